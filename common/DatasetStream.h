@@ -1,0 +1,23 @@
+#pragma once
+// The dataset stream: a MemTable written in the in-memory table JSON storage
+// layout ({"FDBS":{"Version":15,"Manager":{"TableList":[…]}}}), and its Base64
+// "datacontent" form that travels between client and server.
+#include <string>
+#include <string_view>
+
+#include "MemTable.h"
+#include "Status.h"
+
+namespace qv {
+
+// Writes the table (structure, every stored row with its state and original values).
+std::string WriteDatasetJson(const MemTable& table);
+// Replaces structure and rows of `table`. On any error the table is left closed
+// with no rows and the status says what was wrong.
+Status ReadDatasetJson(std::string_view json, MemTable& table);
+
+// "datacontent": Base64 of the JSON text.
+std::string EncodeDatacontent(const MemTable& table);
+Status DecodeDatacontent(std::string_view base64, MemTable& table);
+
+}  // namespace qv
