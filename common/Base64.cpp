@@ -47,32 +47,44 @@ std::string Base64Encode(std::string_view in) {
 }
 
 std::optional<std::string> Base64Decode(std::string_view in) {
-    std::string out;
-    out.reserve(in.size() / 4 * 3);
-    uint32_t acc = 0;
-    int bits = 0, quad = 0, pad = 0;
-    for (unsigned char c : in) {
-        if (c == '\r' || c == '\n') continue;
-        if (c == '=') {
-            ++pad;
-            ++quad;
-            if (quad == 4) quad = 0;
-            continue;
-        }
-        if (pad > 0) return std::nullopt;  // data after padding
-        const int8_t v = kTable[c];
-        if (v < 0) return std::nullopt;
-        acc = (acc << 6) | static_cast<uint32_t>(v);
-        bits += 6;
-        quad = (quad + 1) % 4;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((acc >> bits) & 0xFF));
-        }
+    // Line breaks are allowed anywhere; drop them first so the main loop works on whole quads.
+    std::string stripped;
+    if (in.find_first_of("\r\n") != std::string_view::npos) {
+        stripped.reserve(in.size());
+        for (char c : in)
+            if (c != '\r' && c != '\n') stripped.push_back(c);
+        in = stripped;
     }
-    if (quad != 0) return std::nullopt;  // not a whole number of quads
-    if (pad > 2) return std::nullopt;
-    // Leftover bits must be zero in canonical Base64; tolerate but drop them.
+    if (in.size() % 4 != 0) return std::nullopt;
+    if (in.empty()) return std::string();
+    size_t pad = 0;
+    if (in.back() == '=') ++pad;
+    if (in.size() >= 2 && in[in.size() - 2] == '=') ++pad;
+    std::string out;
+    out.resize(in.size() / 4 * 3 - pad);
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const size_t full = in.size() / 4 - (pad ? 1 : 0);
+    size_t o = 0;
+    for (size_t q = 0; q < full; ++q, p += 4) {
+        const int a = kTable[p[0]], b = kTable[p[1]], c = kTable[p[2]], d = kTable[p[3]];
+        if ((a | b | c | d) < 0) return std::nullopt;
+        const uint32_t v = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+        out[o++] = static_cast<char>(v >> 16);
+        out[o++] = static_cast<char>((v >> 8) & 0xFF);
+        out[o++] = static_cast<char>(v & 0xFF);
+    }
+    if (pad) {
+        const int a = kTable[p[0]], b = kTable[p[1]];
+        if ((a | b) < 0) return std::nullopt;
+        uint32_t v = (uint32_t(a) << 18) | (uint32_t(b) << 12);
+        if (pad == 1) {
+            const int c = kTable[p[2]];
+            if (c < 0) return std::nullopt;
+            v |= uint32_t(c) << 6;
+        }
+        out[o++] = static_cast<char>(v >> 16);
+        if (pad == 1) out[o++] = static_cast<char>((v >> 8) & 0xFF);
+    }
     return out;
 }
 

@@ -185,71 +185,50 @@ std::optional<DateTime> parseCompactDate(std::string_view s, FieldType t) {
     return DateTime::fromValidParts(y, m, d, h, n, sec, ms);
 }
 
-Value readValue(const FieldDef& def, json& v) {
-    if (v.is_null()) return Value{};
+[[noreturn]] void badType(const FieldDef& def) {
+    fail("字段“" + def.name + "”的值类型不符（" + FieldTypeName(def.type) + "）");
+}
+
+Value fromInteger(const FieldDef& def, int64_t i) {
     const FieldType t = def.type;
-    auto bad = [&]() -> Value { fail("字段“" + def.name + "”的值类型不符（" + FieldTypeName(t) + "）"); };
     if (IsIntegerType(t)) {
-        if (v.is_number_integer()) {
-            int64_t i = v.is_number_unsigned() ? static_cast<int64_t>(v.get<uint64_t>()) : v.get<int64_t>();
-            if ((t == FieldType::Int16 && (i < -32768 || i > 32767)) || (t == FieldType::Int32 && (i < INT32_MIN || i > INT32_MAX)))
-                return bad();
-            return i;
-        }
-        return bad();
+        if ((t == FieldType::Int16 && (i < -32768 || i > 32767)) || (t == FieldType::Int32 && (i < INT32_MIN || i > INT32_MAX)))
+            badType(def);
+        return i;
     }
-    if (IsFloatType(t)) {
-        if (v.is_number()) return v.get<double>();
-        if (v.is_string()) {  // BCD values may travel as decimal text
-            if (auto f = ParseFloat(v.get_ref<const std::string&>())) return *f;
-        }
-        return bad();
-    }
-    if (t == FieldType::Boolean) {
-        if (v.is_boolean()) return v.get<bool>();
-        return bad();
-    }
-    if (!v.is_string()) return bad();
-    std::string& s = v.get_ref<std::string&>();
+    if (IsFloatType(t)) return static_cast<double>(i);
+    badType(def);
+}
+
+Value fromFloat(const FieldDef& def, double d) {
+    if (IsFloatType(def.type)) return d;
+    badType(def);
+}
+
+Value fromBool(const FieldDef& def, bool b) {
+    if (def.type == FieldType::Boolean) return b;
+    badType(def);
+}
+
+Value fromString(const FieldDef& def, std::string& s) {
+    const FieldType t = def.type;
     if (IsTextType(t)) return std::move(s);
+    if (IsFloatType(t)) {  // BCD values may travel as decimal text
+        if (auto f = ParseFloat(s)) return *f;
+        badType(def);
+    }
     if (IsDateType(t)) {
         auto d = parseCompactDate(s, t);
         if (!d) fail("字段“" + def.name + "”的日期“" + s + "”无效");
         if (t == FieldType::Date) return d->datePart();
         return *d;
     }
-    // Blob
-    auto bytes = Base64Decode(s);
-    if (!bytes) fail("字段“" + def.name + "”的二进制内容无效");
-    return Blob{std::move(*bytes)};
-}
-
-std::vector<Value> readRowValues(const std::vector<FieldDef>& defs, json& obj, const char* what) {
-    if (!obj.is_object()) fail(std::string("记录的“") + what + "”不是对象");
-    std::vector<Value> vals(defs.size());
-    if (obj.size() == defs.size()) {
-        // Usual case: every column present; match by position first, by name otherwise.
-        size_t i = 0;
-        for (auto it = obj.begin(); it != obj.end(); ++it, ++i) {
-            size_t idx = i;
-            if (!EqualsIgnoreCase(defs[idx].name, it.key())) {
-                idx = defs.size();
-                for (size_t j = 0; j < defs.size(); ++j)
-                    if (EqualsIgnoreCase(defs[j].name, it.key())) { idx = j; break; }
-                if (idx == defs.size()) fail("记录含有未知字段“" + it.key() + "”");
-            }
-            vals[idx] = readValue(defs[idx], it.value());
-        }
-        return vals;
+    if (t == FieldType::Blob) {
+        auto bytes = Base64Decode(s);
+        if (!bytes) fail("字段“" + def.name + "”的二进制内容无效");
+        return Blob{std::move(*bytes)};
     }
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        size_t idx = defs.size();
-        for (size_t j = 0; j < defs.size(); ++j)
-            if (EqualsIgnoreCase(defs[j].name, it.key())) { idx = j; break; }
-        if (idx == defs.size()) fail("记录含有未知字段“" + it.key() + "”");
-        vals[idx] = readValue(defs[idx], it.value());
-    }
-    return vals;
+    badType(def);
 }
 
 json& member(json& obj, const char* name, const std::string& context) {
@@ -259,15 +238,8 @@ json& member(json& obj, const char* name, const std::string& context) {
     return *it;
 }
 
-void readTable(json& root, MemTable& table) {
-    json& fdbs = member(root, "FDBS", "数据集");
-    json& manager = member(fdbs, "Manager", "FDBS");
-    json& tables = member(manager, "TableList", "Manager");
-    if (!tables.is_array() || tables.empty()) fail("TableList 为空");
-    json& t = tables[0];
+std::vector<FieldDef> readColumns(json& t) {
     if (!t.is_object()) fail("TableList 的元素不是对象");
-    std::string name;
-    if (auto it = t.find("Name"); it != t.end() && it->is_string()) name = it->get<std::string>();
     json& cols = member(t, "ColumnList", "表");
     if (!cols.is_array()) fail("ColumnList 不是数组");
     std::vector<FieldDef> defs;
@@ -287,65 +259,257 @@ void readTable(json& root, MemTable& table) {
         if (auto it = c.find("Precision"); it != c.end() && it->is_number_integer()) d.precision = it->get<int>();
         if (auto it = c.find("Scale"); it != c.end() && it->is_number_integer()) d.scale = it->get<int>();
         if (auto it = c.find("ReadOnly"); it != c.end() && it->is_boolean()) d.readOnly = it->get<bool>();
-        if (auto it = c.find("AllowNull"); it == c.end() || !it->is_boolean() || !it->get<bool>()) {
-            // Absent AllowNull means the column was declared NOT NULL; we keep it informative only.
-        }
         for (const auto& e : defs)
             if (EqualsIgnoreCase(e.name, d.name)) fail("字段“" + d.name + "”重复");
         defs.push_back(std::move(d));
     }
+    return defs;
+}
 
-    table.clearFields();
-    for (auto& d : defs) table.addField(d);
-    table.setName(name);
-    table.beginLoad();
-    auto rowsIt = t.find("RowList");
-    if (rowsIt != t.end()) {
-        if (!rowsIt->is_array()) fail("RowList 不是数组");
-        for (auto& r : *rowsIt) {
-            if (!r.is_object()) fail("RowList 的元素不是对象");
-            RowState state = RowState::Unchanged;
-            if (auto it = r.find("RowState"); it != r.end()) {
-                if (!it->is_string()) fail("RowState 无效");
-                const auto& s = it->get_ref<const std::string&>();
-                if (s == "Inserted") state = RowState::Inserted;
-                else if (s == "Modified") state = RowState::Modified;
-                else if (s == "Deleted") state = RowState::Deleted;
-                else if (s == "Unchanged") state = RowState::Unchanged;
-                else fail("RowState“" + s + "”未知");
+// Reads the stream in one pass. Everything but the rows is kept as a small JSON
+// tree; the rows (the bulk of a stream) go straight into the table, so a large
+// result never exists twice in memory.
+class StreamReader {
+public:
+    explicit StreamReader(MemTable& table) : table_(table) {}
+
+    void finish() {
+        json& fdbs = member(root_, "FDBS", "数据集");
+        json& manager = member(fdbs, "Manager", "FDBS");
+        json& tables = member(manager, "TableList", "Manager");
+        if (!tables.is_array() || tables.empty()) fail("TableList 为空");
+        if (!loading_) {
+            // No RowList: a table with its columns and no rows.
+            startTable(tables[0]);
+        }
+        table_.endLoad();
+        loading_ = false;
+    }
+    bool loading() const { return loading_; }
+
+    // ---- SAX interface ----
+    bool null() { return scalar(Value{}, [&] { return json(nullptr); }); }
+    bool boolean(bool b) {
+        return scalarTyped([&](const FieldDef& d) { return fromBool(d, b); }, [&] { return json(b); });
+    }
+    bool number_integer(json::number_integer_t i) {
+        return scalarTyped([&](const FieldDef& d) { return fromInteger(d, i); }, [&] { return json(i); });
+    }
+    bool number_unsigned(json::number_unsigned_t u) {
+        if (u > static_cast<uint64_t>(INT64_MAX)) fail("整数超出范围");
+        const int64_t i = static_cast<int64_t>(u);
+        return scalarTyped([&](const FieldDef& d) { return fromInteger(d, i); }, [&] { return json(i); });
+    }
+    bool number_float(json::number_float_t f, const std::string&) {
+        return scalarTyped([&](const FieldDef& d) { return fromFloat(d, f); }, [&] { return json(f); });
+    }
+    bool string(std::string& s) {
+        if (inRows_ && skipDepth_ == 0 && rowLevel_ == 1 && key_ == "RowState") {
+            rowState_ = s;
+            return true;
+        }
+        return scalarTyped([&](const FieldDef& d) { return fromString(d, s); }, [&] { return json(std::move(s)); });
+    }
+    bool binary(json::binary_t&) { fail("不支持二进制 JSON"); }
+
+    bool start_object(std::size_t) {
+        if (inRows_) {
+            ++rowLevel_;
+            if (skipDepth_ > 0 || rowLevel_ > 2) {
+                if (rowLevel_ > 2 && skipDepth_ == 0) badType(defs_[fieldIdx_]);
+                ++skipDepth_;
+                return true;
             }
-            auto origIt = r.find("Original");
-            auto curIt = r.find("Current");
-            switch (state) {
-                case RowState::Unchanged: {
-                    json* src = origIt != r.end() ? &*origIt : (curIt != r.end() ? &*curIt : nullptr);
-                    if (!src) fail("记录缺少“Original”");
-                    table.loadRow(readRowValues(defs, *src, "Original"));
-                    break;
-                }
-                case RowState::Inserted: {
-                    if (curIt == r.end()) fail("新增记录缺少“Current”");
-                    table.loadRow(readRowValues(defs, *curIt, "Current"), RowState::Inserted);
-                    break;
-                }
-                case RowState::Modified: {
-                    if (curIt == r.end() || origIt == r.end()) fail("修改记录缺少“Original”或“Current”");
-                    auto orig = std::make_unique<std::vector<Value>>(readRowValues(defs, *origIt, "Original"));
-                    table.loadRow(readRowValues(defs, *curIt, "Current"), RowState::Modified, std::move(orig));
-                    break;
-                }
-                case RowState::Deleted: {
-                    if (origIt == r.end()) fail("删除记录缺少“Original”");
-                    auto vals = readRowValues(defs, *origIt, "Original");
-                    auto orig = std::make_unique<std::vector<Value>>(vals);
-                    table.loadRow(std::move(vals), RowState::Deleted, std::move(orig));
-                    break;
-                }
+            if (rowLevel_ == 1) beginRow();
+            else if (rowLevel_ == 2) {
+                if (key_ == "Original") target_ = &orig_, hasOrig_ = true;
+                else if (key_ == "Current") target_ = &cur_, hasCur_ = true;
+                else { ++skipDepth_; return true; }
+                target_->assign(defs_.size(), Value{});
+                nextPos_ = 0;
+            } else {
+                fail("记录的成员不是对象");
+            }
+            return true;
+        }
+        json* p = add(json::object());
+        stack_.push_back(p);
+        path_.push_back(key_);
+        return true;
+    }
+    bool end_object() {
+        if (inRows_) {
+            if (skipDepth_ > 0) { --skipDepth_; --rowLevel_; return true; }
+            if (rowLevel_ == 1) endRow();
+            else if (rowLevel_ == 2) target_ = nullptr;
+            --rowLevel_;
+            return true;
+        }
+        stack_.pop_back();
+        path_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        if (inRows_) {
+            ++rowLevel_;
+            if (skipDepth_ == 0 && rowLevel_ >= 3) badType(defs_[fieldIdx_]);
+            if (skipDepth_ == 0 && rowLevel_ == 2 && (key_ == "Original" || key_ == "Current"))
+                fail("记录的“" + key_ + "”不是对象");
+            if (skipDepth_ == 0 && rowLevel_ == 1) fail("RowList 的元素不是对象");
+            ++skipDepth_;
+            return true;
+        }
+        // The row list of the first table goes straight into the table.
+        if (key_ == "RowList" && stack_.size() == 5 && path_.size() == 5 && path_[1] == "FDBS" &&
+            path_[2] == "Manager" && path_[3] == "TableList" && tableIndex() == 0) {
+            startTable(*stack_.back());
+            inRows_ = true;
+            rowLevel_ = 0;
+            return true;
+        }
+        json* p = add(json::array());
+        stack_.push_back(p);
+        path_.push_back(key_);
+        return true;
+    }
+    bool end_array() {
+        if (inRows_) {
+            if (rowLevel_ == 0) { inRows_ = false; return true; }
+            --skipDepth_;
+            --rowLevel_;
+            return true;
+        }
+        stack_.pop_back();
+        path_.pop_back();
+        return true;
+    }
+    bool key(std::string& k) {
+        key_ = k;
+        if (inRows_ && rowLevel_ == 2 && skipDepth_ == 0) fieldIdx_ = lookupField(k);
+        return true;
+    }
+    bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception& e) {
+        fail(std::string("不是有效的 JSON（位置 ") + std::to_string(pos) + "）：" + e.what());
+    }
+
+private:
+    size_t tableIndex() const {
+        // stack_: root, FDBS, Manager, TableList array, table object
+        return stack_[3]->size() - 1;
+    }
+
+    json* add(json&& v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            stack_.reserve(16);
+            return &root_;
+        }
+        json* top = stack_.back();
+        if (top->is_array()) {
+            top->push_back(std::move(v));
+            return &top->back();
+        }
+        json& slot = (*top)[key_];
+        slot = std::move(v);
+        return &slot;
+    }
+
+    template <typename MakeJson>
+    bool scalar(Value v, MakeJson&& make) {
+        if (inRows_) {
+            if (skipDepth_ > 0) return true;
+            if (rowLevel_ == 2) (*target_)[fieldIdx_] = std::move(v);
+            else if (rowLevel_ == 1 && (key_ == "Original" || key_ == "Current")) fail("记录的“" + key_ + "”不是对象");
+            else if (rowLevel_ == 0) fail("RowList 的元素不是对象");
+            return true;
+        }
+        add(make());
+        return true;
+    }
+    template <typename Convert, typename MakeJson>
+    bool scalarTyped(Convert&& conv, MakeJson&& make) {
+        if (inRows_ && skipDepth_ == 0 && rowLevel_ == 2) {
+            (*target_)[fieldIdx_] = conv(defs_[fieldIdx_]);
+            return true;
+        }
+        return scalar(Value{}, make);
+    }
+
+    void startTable(json& t) {
+        defs_ = readColumns(t);
+        table_.clearFields();
+        for (auto& d : defs_) table_.addField(d);
+        if (auto it = t.find("Name"); it != t.end() && it->is_string()) table_.setName(it->get<std::string>());
+        table_.beginLoad();
+        loading_ = true;
+    }
+
+    size_t lookupField(const std::string& k) {
+        // Writers keep column order, so the next column is nearly always the one.
+        for (size_t n = 0; n < defs_.size(); ++n) {
+            size_t i = (nextPos_ + n) % defs_.size();
+            if (EqualsIgnoreCase(defs_[i].name, k)) {
+                nextPos_ = i + 1;
+                return i;
             }
         }
+        fail("记录含有未知字段“" + k + "”");
     }
-    table.endLoad();
-}
+
+    void beginRow() {
+        rowState_.clear();
+        hasOrig_ = hasCur_ = false;
+        target_ = nullptr;
+    }
+
+    void endRow() {
+        RowState state = RowState::Unchanged;
+        if (rowState_.empty() || rowState_ == "Unchanged") state = RowState::Unchanged;
+        else if (rowState_ == "Inserted") state = RowState::Inserted;
+        else if (rowState_ == "Modified") state = RowState::Modified;
+        else if (rowState_ == "Deleted") state = RowState::Deleted;
+        else fail("RowState“" + rowState_ + "”未知");
+        switch (state) {
+            case RowState::Unchanged:
+                if (!hasOrig_ && !hasCur_) fail("记录缺少“Original”");
+                table_.loadRow(std::move(hasOrig_ ? orig_ : cur_));
+                break;
+            case RowState::Inserted:
+                if (!hasCur_) fail("新增记录缺少“Current”");
+                table_.loadRow(std::move(cur_), RowState::Inserted);
+                break;
+            case RowState::Modified:
+                if (!hasCur_ || !hasOrig_) fail("修改记录缺少“Original”或“Current”");
+                table_.loadRow(std::move(cur_), RowState::Modified, std::make_unique<std::vector<Value>>(std::move(orig_)));
+                break;
+            case RowState::Deleted: {
+                if (!hasOrig_) fail("删除记录缺少“Original”");
+                auto o = std::make_unique<std::vector<Value>>(orig_);
+                table_.loadRow(std::move(orig_), RowState::Deleted, std::move(o));
+                break;
+            }
+        }
+        orig_.clear();
+        cur_.clear();
+    }
+
+    MemTable& table_;
+    json root_;
+    std::vector<json*> stack_;
+    std::vector<std::string> path_{};
+    std::string key_;
+    bool loading_ = false;
+
+    bool inRows_ = false;
+    int rowLevel_ = 0;   // open containers inside RowList: 1 a row, 2 its Original or Current
+    int skipDepth_ = 0;  // inside a member we ignore
+    std::vector<FieldDef> defs_;
+    size_t fieldIdx_ = 0, nextPos_ = 0;
+    std::string rowState_;
+    bool hasOrig_ = false, hasCur_ = false;
+    std::vector<Value> orig_, cur_;
+    std::vector<Value>* target_ = nullptr;
+};
 
 }  // namespace
 
@@ -407,20 +571,17 @@ std::string WriteDatasetJson(const MemTable& table) {
 }
 
 Status ReadDatasetJson(std::string_view text, MemTable& table) {
-    json root;
+    StreamReader reader(table);
     try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        table.close();
-        return Status::Error(std::string("数据集不是有效的 JSON：") + e.what());
-    }
-    try {
-        readTable(root, table);
+        if (!json::sax_parse(text.begin(), text.end(), &reader)) fail("不是有效的 JSON");
+        reader.finish();
     } catch (const ReadError& e) {
-        table.abortLoad();
+        if (reader.loading()) table.abortLoad();
+        else table.close();
         return Status::Error("数据集格式错误：" + e.msg);
     } catch (const std::exception& e) {
-        table.abortLoad();
+        if (reader.loading()) table.abortLoad();
+        else table.close();
         return Status::Error(std::string("数据集格式错误：") + e.what());
     }
     return Status::Ok();

@@ -74,7 +74,9 @@ void ExpectSameTables(const MemTable& a, const MemTable& b) {
         EXPECT_EQ(x.state, y.state) << "row " << r;
         EXPECT_EQ(x.cur, y.cur) << "row " << r;
         ASSERT_EQ(x.orig != nullptr, y.orig != nullptr) << "row " << r;
-        if (x.orig) EXPECT_EQ(*x.orig, *y.orig) << "row " << r;
+        if (x.orig) {
+            EXPECT_EQ(*x.orig, *y.orig) << "row " << r;
+        }
     }
 }
 
@@ -201,6 +203,10 @@ TEST(DatasetStream, BadInputLeavesTheTableClosed) {
         {"fraction in an integer column", replace("\"saledetailid\":1", "\"saledetailid\":1.5")},
         {"bad date", replace("\"Original\":{", "\"Original\":{\"billdate\":\"20210230\",")},
         {"unknown field in a row", replace("\"Original\":{", "\"Original\":{\"ghost\":1,")},
+        {"object as a value", replace("\"saledetailid\":1", "\"saledetailid\":{\"a\":1}")},
+        {"array as a value", replace("\"saledetailid\":1", "\"saledetailid\":[1]")},
+        {"row values not an object", replace("\"Original\":{\"saledetailid\":1,", "\"Original\":[1],\"x\":{")},
+        {"row not an object", replace("\"RowList\":[{", "\"RowList\":[7,{")},
         {"unknown row state", replace("\"RowID\":0", "\"RowID\":0,\"RowState\":\"Lost\"")},
     };
     for (const auto& c : cases) {
