@@ -1,0 +1,13 @@
+#pragma once
+// Conversion between UTF-8 and GBK (code page 936), the encoding the original
+// desktop systems used for names. Both directions replace what they cannot
+// convert by "?", one per character, as the Windows code-page conversion does.
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+std::string Utf8ToGbk(std::string_view utf8);
+std::string GbkToUtf8(std::string_view gbk);
+
+}  // namespace qv
