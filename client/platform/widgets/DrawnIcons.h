@@ -1,0 +1,40 @@
+#pragma once
+// The program's own pictures, drawn with QPainter on a 32 x 32 grid and
+// scaled to the size asked for: ribbon buttons, menu items, tree nodes.
+#include <QIcon>
+#include <QPixmap>
+
+namespace qv {
+
+enum class IconKind {
+    // base data
+    Dictionary, TierScheme, Area, Staff, ChargeType, ChargeItem, ImportItems, OwnerType, Owner,
+    ImportOwners, OwnerInfo, OwnerPictures, Exit,
+    // business
+    NewReceipt, ImportReceipts, ReceiptQuery, DetailStats, TotalStats,
+    // messages
+    SmsSettings, SmsSend, SmsQuery,
+    // office
+    Notebook, Notice, PrintSettings,
+    // tools
+    MySettings, Backup, RefreshViews, RefreshKeys, RefreshPinyin, RefreshClock, ProgramFolder, Calculator,
+    // windows
+    Cascade, Tile, ArrangeIcons, CloseAll, MinimizeAll,
+    // help
+    Upgrade, UpgradeLog, Website, About,
+    // application menu
+    SystemSettings, DataImport, SystemLog, ServerConfig, Password, ChangeOperator, Lock, ChangeAccountSet,
+    // small pictures
+    TreeNode, TreeNodeSelected, Close, DropDownArrow, Search, Clear, Refresh,
+};
+
+// The picture at size x size pixels, transparent around the drawing.
+QPixmap DrawnPixmap(IconKind kind, int size);
+// An icon carrying the picture at 16, 24, 32 and 48 pixels.
+QIcon DrawnIcon(IconKind kind);
+
+// A status picture for image lists (receipt states, print states, …): a round
+// badge of the colour with a short glyph in white, size x size pixels.
+QPixmap DrawnStatusPixmap(const QColor& color, const QString& glyph, int size = 24);
+
+}  // namespace qv
