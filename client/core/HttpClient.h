@@ -1,0 +1,75 @@
+#pragma once
+// HttpClient: the synchronous HTTP client every window and shared helper owns
+// (one libcurl easy handle each, reused so the connection stays open).
+//
+// One request runs at a time per client; a second caller waits for the first.
+// Redirects are followed here rather than by libcurl, so that the session
+// cookie is only ever put on a request to the application server.
+//
+// The session cookie is one value for the whole process: the login's reply
+// sets it, every client sends it with each request to the application server's
+// host and port (UseServer in Globals.h names them) and to no other address.
+// Logout and a change of server clear it. Bodies are never logged.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpResponse {
+    bool ok = false;        // a reply arrived (whatever its status)
+    long status = 0;        // HTTP status code of the last reply
+    std::string body;       // bytes of the reply body
+    std::string error;      // transport error text when !ok
+    std::string finalUrl;   // address of the reply after redirects
+};
+
+inline constexpr int kConnectTimeoutMs = 5000;
+inline constexpr int kResponseTimeoutMs = 30000;
+// The receipt entry's and the data import's detail clients carry whole receipts or batches.
+inline constexpr int kDetailResponseTimeoutMs = 180000;
+
+class HttpClient {
+public:
+    explicit HttpClient(int responseTimeoutMs = kResponseTimeoutMs, int connectTimeoutMs = kConnectTimeoutMs);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void setConnectTimeout(int ms);
+    void setResponseTimeout(int ms);
+    int connectTimeout() const { return connectTimeoutMs_; }
+    int responseTimeout() const { return responseTimeoutMs_; }
+    // Off for clients that talk to other services: they neither send nor take the session cookie.
+    void setUseSessionCookie(bool on) { useSessionCookie_ = on; }
+
+    // POST of a JSON text (UTF-8) with the standard headers and any extra ones.
+    HttpResponse post(const std::string& url, const std::string& body, const HttpHeaders& extra = {});
+    HttpResponse get(const std::string& url);
+
+    // Prepares libcurl for the process; safe to call more than once. Call it
+    // before the first thread starts (the constructor calls it too).
+    static void GlobalInit();
+
+private:
+    HttpResponse perform(const std::string& url, bool isPost, const std::string& body, const HttpHeaders& extra);
+
+    std::mutex busy_;  // one request at a time per client
+    void* curl_ = nullptr;
+    int connectTimeoutMs_;
+    int responseTimeoutMs_;
+    bool useSessionCookie_ = true;
+};
+
+// The application server the session cookie belongs to; clears the cookie.
+void SetSessionServer(const std::string& host, int port);
+// Forgets the session cookie (logout).
+void ClearSessionCookie();
+// "name=value; name2=value2" as it would be sent to host:port, empty when none applies.
+std::string SessionCookieFor(const std::string& host, int port);
+
+}  // namespace qv

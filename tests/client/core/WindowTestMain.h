@@ -1,0 +1,36 @@
+#pragma once
+// Helpers of the window tests: wait for a condition while the event loop
+// runs, and find the modal box or dialog that a step opened.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+// Runs the event loop until cond() holds or the deadline passes.
+inline bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 20000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!cond()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Calls `handle` with the next modal widget that opens (polling from the event
+// loop, so it also works while a job's step is inside exec()).
+inline void OnNextModal(std::function<void(QWidget*)> handle) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            handle(m);
+        }
+    });
+    timer->start();
+}
+
+inline bool NoModal() { return QApplication::activeModalWidget() == nullptr; }
