@@ -1,0 +1,20 @@
+#pragma once
+// What deleting a row means beyond the row: references that forbid it (a house with receipts,
+// a charge item in use, …), rows that go with it (an owner's fixed charge items, a staff
+// member's rights and layouts, a scheme's tiers) and references that are cleared.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "Rights.h"
+#include "Status.h"
+
+namespace qv::server {
+
+// Runs inside the delete's transaction for the keys about to be deleted from `table`;
+// an error refuses the whole delete.
+Status ApplyDeleteRules(Connection& c, const std::string& table, const std::vector<int64_t>& keys,
+                        const OperatorInfo& op);
+
+}  // namespace qv::server

@@ -1,0 +1,138 @@
+#include "Dispatcher.h"
+
+#include "Cookies.h"
+#include "TextForms.h"
+
+namespace qv::server {
+
+namespace {
+
+const char* IdentityMember(Access a) { return a == Access::SessionOldOpId ? "oldopid" : "opid"; }
+
+// Checks the session of a protected method and opens the account set for the handler.
+// Returns the refusal text, or "" when the request may run.
+std::string Admit(MethodContext& ctx, Access access) {
+    std::optional<Session> session = ctx.services.sessions.find(ctx.token);
+    if (!session) return kSessionExpired;
+    auto account = ctx.integer("accountid");
+    auto op = ctx.integer(IdentityMember(access));
+    if (!account || !op || *account != session->accountId || *op != session->opId) return kSessionExpired;
+    if (Status s = ctx.services.store.account(session->accountId, &ctx.account); !s) {
+        ctx.services.sessions.end(ctx.token, "account");
+        return s.message();
+    }
+    if (Status s = ctx.account->acquire(&ctx.db); !s) return s.message();
+    bool found = false;
+    if (Status s = LoadOperator(*ctx.db, session->opId, &ctx.op, &found); !s) return s.message();
+    if (!found || !ctx.op.inService || !ctx.op.desktopLogin) {
+        ctx.services.sessions.endOperator(session->accountId, session->opId, "operator");
+        return "该操作员已离职或不允许登陆，请重新登录！";
+    }
+    ctx.session = session;
+    return {};
+}
+
+}  // namespace
+
+std::string Dispatcher::ReplyText(const Json& object) {
+    Json reply = Json::object();
+    reply["result"] = Json::array({object.is_object() ? object : Json::object()});
+    return reply.dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+std::string Dispatcher::MessageReply(const std::string& msg) {
+    Json o = Json::object();
+    o["msg"] = msg;
+    return ReplyText(o);
+}
+
+DispatchResult Dispatcher::handle(const std::string& method, const std::string& body, const HeaderLookup& headers,
+                                  const std::string& clientAddress) {
+    DispatchResult result;
+    auto refuse = [&](const std::string& msg) {
+        result.outcome = msg;
+        Json o = Json::object();
+        // The login dialog shows a refusal's text only when "myresult" comes first.
+        if (method == "XT_LoginUser") o["myresult"] = "2";
+        o["msg"] = msg;
+        result.body = ReplyText(o);
+        return result;
+    };
+    const MethodInfo* info = registry_.find(method);
+    if (!info) return refuse("服务器不支持该请求：" + method + "！");
+    if (method != "AA_LinkSrv" && services_.store.settings().number("srv_status") == 0)
+        return refuse("服务器已暂停服务，请稍后再试！");
+
+    Json parsed = Json::parse(body, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return refuse("请求内容不是有效的JSON数据！");
+
+    MethodContext ctx(services_, parsed);
+    ctx.method = method;
+    ctx.token = CookieValue(headers("Cookie"), kSessionCookie);
+    ctx.clientAddress = clientAddress;
+    ctx.header = headers;
+    result.accountId = ctx.str("accountid");
+    result.opId = ctx.str(info->access == Access::SessionOldOpId ? "oldopid" : "opid");
+    if (result.opId.empty()) result.opId = ctx.str("newopid");
+    if (info->access != Access::Public) {
+        std::string refusal = Admit(ctx, info->access);
+        if (!refusal.empty()) return refuse(refusal);
+    }
+    try {
+        info->handler(ctx);
+    } catch (const std::exception& e) {
+        result.internalError = e.what();
+        return refuse("服务器处理请求时出错，请稍后重试！");
+    }
+    if (ctx.reply.contains("msg") && ctx.reply["msg"].is_string() && !ctx.quietLog)
+        result.outcome = ctx.reply["msg"].get<std::string>();
+    else if (ctx.quietLog)
+        result.outcome = ctx.reply.value("msg", std::string()).empty() ? "" : "（内容未记录）";
+    result.setCookies = std::move(ctx.setCookies);
+    result.body = ReplyText(ctx.reply);
+    return result;
+}
+
+// ---------------------------------------------------------------- context and registry
+
+std::string MethodContext::str(const char* member) const {
+    if (!body.is_object()) return {};
+    auto it = body.find(member);
+    if (it == body.end() || it->is_null()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
+    if (it->is_number()) return FormatGeneral(it->get<double>());
+    if (it->is_boolean()) return it->get<bool>() ? "1" : "0";
+    return it->dump();
+}
+
+std::optional<int64_t> MethodContext::integer(const char* member) const {
+    if (!body.is_object()) return std::nullopt;
+    auto it = body.find(member);
+    if (it == body.end()) return std::nullopt;
+    if (it->is_number_integer()) return it->get<int64_t>();
+    if (it->is_string()) return ParseInt(it->get<std::string>());
+    return std::nullopt;
+}
+
+const MethodInfo* MethodRegistry::find(const std::string& name) const {
+    auto it = methods_.find(name);
+    return it == methods_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> MethodRegistry::names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, m] : methods_) out.push_back(name);
+    return out;
+}
+
+MethodRegistry MethodRegistry::Standard() {
+    MethodRegistry r;
+    RegisterConnectMethods(r);
+    RegisterLoginMethods(r);
+    RegisterReadMethods(r);
+    RegisterWriteMethods(r);
+    return r;
+}
+
+}  // namespace qv::server

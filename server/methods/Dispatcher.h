@@ -1,0 +1,39 @@
+#pragma once
+// One request from body text to reply text: the method is looked up, the body parsed, the
+// session checked (account set and operator must be the body's), then the handler runs.
+// Every outcome is a reply object {"result":[{…}]} written in pure ASCII (\u escapes).
+#include <string>
+#include <vector>
+
+#include "MethodContext.h"
+
+namespace qv::server {
+
+struct DispatchResult {
+    std::string body;                     // the reply text
+    std::vector<std::string> setCookies;  // Set-Cookie header values
+    // For the log (never a secret): who asked and what came of it.
+    std::string accountId, opId;
+    std::string outcome;                  // the reply's "msg" ("" = success or not shown)
+    std::string internalError;            // an exception's text (log only, never sent)
+};
+
+class Dispatcher {
+public:
+    Dispatcher(Services& services, const MethodRegistry& registry) : services_(services), registry_(registry) {}
+
+    using HeaderLookup = std::function<std::string(const std::string&)>;
+    DispatchResult handle(const std::string& method, const std::string& body, const HeaderLookup& headers,
+                          const std::string& clientAddress);
+
+    // {"result":[object]} as ASCII text.
+    static std::string ReplyText(const Json& object);
+    // A reply that carries only a message.
+    static std::string MessageReply(const std::string& msg);
+
+private:
+    Services& services_;
+    const MethodRegistry& registry_;
+};
+
+}  // namespace qv::server

@@ -1,0 +1,94 @@
+#pragma once
+// What a server method sees of its request, and the registry that maps method names to
+// handlers. Each family of methods registers itself from its own file.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ConnectionPool.h"
+#include "LoginThrottle.h"
+#include "Rights.h"
+#include "SessionManager.h"
+#include "Store.h"
+
+namespace qv::server {
+
+using Json = nlohmann::ordered_json;
+
+// The shared parts of the server every handler may use.
+struct Services {
+    Store& store;
+    SessionManager& sessions;
+    LoginThrottle& throttle;
+};
+
+// Texts of the session refusal and of other common replies.
+inline constexpr const char* kSessionExpired = "登录已失效，请重新登录！";
+
+struct MethodContext {
+    MethodContext(Services& s, const Json& b) : services(s), body(b) {}
+    Services& services;
+    const Json& body;
+    std::string method;
+    std::string token;          // session cookie of the request ("" when none)
+    std::string clientAddress;  // peer address, for the records
+    std::function<std::string(const std::string&)> header;  // request header by name ("" when absent)
+
+    // Filled by the dispatcher for methods that need a session.
+    std::optional<Session> session;
+    ConnectionPool* account = nullptr;
+    PooledConnection db;  // a connection of the session's account set
+    OperatorInfo op;
+
+    Json reply = Json::object();         // the result object
+    std::vector<std::string> setCookies;  // Set-Cookie values
+    bool quietLog = false;                // leave the reply's "msg" out of the log (secrets near)
+
+    // A member as text: strings as they are, numbers in their decimal form, "" when absent.
+    std::string str(const char* member) const;
+    bool has(const char* member) const { return body.is_object() && body.contains(member); }
+    // A member that must be a whole number (decimal text or JSON number).
+    std::optional<int64_t> integer(const char* member) const;
+
+    void msg(const std::string& text) { reply["msg"] = text; }
+};
+
+enum class Access {
+    Public,            // no session (connection test, login lists, login itself, company profile)
+    Session,           // a live session whose account set and operator are "accountid"/"opid"
+    SessionOldOpId,    // the same with the operator in "oldopid" (the password change)
+};
+
+using Handler = std::function<void(MethodContext&)>;
+
+struct MethodInfo {
+    std::string name;  // "AA_GetPackData" (the path without its slash)
+    Access access = Access::Session;
+    Handler handler;
+};
+
+class MethodRegistry {
+public:
+    void add(MethodInfo m) { methods_[m.name] = std::move(m); }
+    const MethodInfo* find(const std::string& name) const;
+    std::vector<std::string> names() const;
+
+    // Every method of this server.
+    static MethodRegistry Standard();
+
+private:
+    std::map<std::string, MethodInfo> methods_;
+};
+
+// Families (one file each).
+void RegisterConnectMethods(MethodRegistry& r);
+void RegisterLoginMethods(MethodRegistry& r);
+void RegisterReadMethods(MethodRegistry& r);
+void RegisterWriteMethods(MethodRegistry& r);
+
+}  // namespace qv::server

@@ -1,0 +1,40 @@
+// "AA_GetPackData/": read a table or view, one page or whole.
+#include "MethodContext.h"
+#include "ReadQuery.h"
+
+namespace qv::server {
+
+namespace {
+
+void GetPackData(MethodContext& ctx) {
+    ctx.reply["datacontent"] = "";
+    ctx.reply["datapage"] = "0";
+    ctx.reply["datacount"] = "0";
+    ReadRequest req;
+    Status s = BuildReadRequest(Catalog::Account(), ctx.str("tablename"), ctx.str("fldname"), ctx.str("sort"),
+                                ctx.str("condition"), &req);
+    if (!s) {
+        ctx.msg(s.message());
+        return;
+    }
+    AddReadRestrictions(ctx.op, &req);
+    // Flag 1 is one page; 0, 3 and anything else read every row.
+    req.paged = ctx.integer("flag").value_or(0) == 1;
+    req.page = ctx.integer("curpage").value_or(1);
+    req.pageSize = ctx.services.store.settings().number("page_size");
+    ReadResult result;
+    if (s = RunRead(*ctx.db, req, &result); !s) {
+        ctx.msg(s.message());
+        return;
+    }
+    ctx.reply["datacontent"] = result.datacontent;
+    ctx.reply["datapage"] = std::to_string(result.pageCount);
+    ctx.reply["datacount"] = std::to_string(result.rowCount);
+    ctx.msg("");
+}
+
+}  // namespace
+
+void RegisterReadMethods(MethodRegistry& r) { r.add({"AA_GetPackData", Access::Session, GetPackData}); }
+
+}  // namespace qv::server

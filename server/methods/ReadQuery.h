@@ -1,0 +1,49 @@
+#pragma once
+// The read statement of "AA_GetPackData/" and the methods built on it:
+//   SELECT <columns> FROM <table> [alias] [WHERE (<condition>) AND <server restrictions>]
+//   [ORDER BY <sort>, <key>] [LIMIT …]
+// prepared under the read authorizer, its rows typed from the schema.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Database.h"
+#include "FragmentChecks.h"
+#include "Rights.h"
+
+namespace qv::server {
+
+struct ReadRequest {
+    TableUse table;
+    std::vector<const ColumnDef*> columns;  // in reply order
+    sql::Condition condition;
+    std::vector<std::string> restrictions;  // SQL terms of the server's own
+    sql::Sort sort;
+    std::optional<int64_t> top;             // "top N"
+    bool paged = false;
+    int64_t page = 1;
+    int64_t pageSize = 100;
+    std::set<std::pair<std::string, std::string>> secrets;  // (table, column) read back as NULL
+};
+
+struct ReadResult {
+    std::string datacontent;
+    int64_t rowCount = 0;   // rows of the whole result
+    int64_t pageCount = 0;
+};
+
+// Parses the client's fragments of a read of `table` into a request (field list, sort,
+// condition), checking every name against the schema.
+Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
+                        const std::string& sort, const std::string& condition, ReadRequest* out);
+
+// The operator's restrictions on reads of a table: the own residential area, shared or own
+// notes only, no confidential attachments, no gateway password without the settings right.
+void AddReadRestrictions(const OperatorInfo& op, ReadRequest* req);
+
+Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out);
+
+}  // namespace qv::server

@@ -1,0 +1,54 @@
+#pragma once
+// The logged-in operator as the server sees him on each request: read from the account set
+// every time, so a right taken away or an operator who left counts at once.
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "Database.h"
+#include "Status.h"
+
+namespace qv::server {
+
+// Role name the login answers for administrators; the client passes every check on it.
+inline constexpr const char* kAdminRoleName = "管理员权限";
+inline constexpr const char* kOperatorRoleName = "操作员";
+
+// Right codes: "01" + module row (3 digits) + operation column (2 digits).
+std::string RightCode(int module, int operation);
+namespace right {
+inline constexpr int kBrowse = 2, kInsert = 3, kUpdate = 4, kDelete = 5;
+inline constexpr const char* kOwnAreaOnly = "0102902";        // 小区业务限制
+inline constexpr const char* kConfidentialFiles = "0102702";  // 查看保密图文
+}  // namespace right
+
+struct OperatorInfo {
+    int64_t staffId = 0;
+    std::string name;
+    std::string tablecode;
+    bool admin = false;
+    bool inService = false;     // useflag 0
+    bool desktopLogin = false;  // loginflag_p 1
+    int64_t departmentId = 0;
+    std::string departmentName;
+    int64_t printWayId = 0;
+    std::string printWayName;
+    int64_t idleMinutes = 0;
+    std::set<std::string> rights;  // the 7-digit codes of xt_authoritydetail
+
+    // The client's check: administrators pass, others need the code.
+    bool hasRight(const std::string& code) const { return admin || rights.count(code) > 0; }
+    // The client's residential-area restriction: the operator holds 0102902, is no
+    // administrator and has an area.
+    bool limitedToOwnArea() const { return !admin && rights.count(right::kOwnAreaOnly) && departmentId > 0; }
+    std::string roleName() const { return admin ? kAdminRoleName : kOperatorRoleName; }
+    std::string rightDetail() const;  // the codes joined by ","
+};
+
+// False when no such staff member exists; a database error comes back as Status.
+Status LoadOperator(Connection& c, int64_t staffId, OperatorInfo* out, bool* found);
+
+// The stored password hash of a staff member ("" when none was ever set).
+Status LoadPasswordHash(Connection& c, int64_t staffId, std::string* out);
+
+}  // namespace qv::server

@@ -1,0 +1,140 @@
+#include "WriteRules.h"
+
+#include <map>
+
+namespace qv::server {
+
+namespace {
+
+// Module rows of the right codes.
+enum Module {
+    kDictionary = 1,
+    kStepScheme = 2,
+    kArea = 3,
+    kStaff = 4,
+    kChargeCategory = 6,
+    kChargeItem = 7,
+    kHouseCategory = 9,
+    kHouse = 10,
+    kSmsSettings = 19,
+    kNotebook = 22,
+    kNoticeBoard = 23,
+    kGridLayout = 26,
+};
+
+Permission R(int module, int operation) { return Permission::NeedsRight(RightCode(module, operation)); }
+
+WriteRule Crud(const std::string& table, int module) {
+    WriteRule r;
+    r.table = table;
+    r.insert = R(module, right::kInsert);
+    r.update = R(module, right::kUpdate);
+    r.remove = R(module, right::kDelete);
+    return r;
+}
+
+std::map<std::string, WriteRule> BuildRules() {
+    std::map<std::string, WriteRule> rules;
+    auto add = [&](WriteRule r) { rules[r.table] = std::move(r); };
+
+    for (const char* t : {"aa_housestatus", "aa_step", "aa_calcformula", "aa_chargetype", "aa_section", "aa_remark",
+                          "aa_phrase", "aa_printway"})
+        add(Crud(t, kDictionary));
+    add(Crud("aa_department", kArea));
+    add(Crud("aa_chargeitem", kChargeItem));
+    add(Crud("aa_stepitem", kStepScheme));
+
+    WriteRule notice = Crud("oa_callboard", kNoticeBoard);
+    notice.ownerColumn = "opid";
+    notice.ownerMessage = "该公告信息不是由您所新增，不能修改或删除！";
+    // Every reader raises the view counter.
+    notice.narrowUpdates.push_back({{"viewcnt"}, R(kNoticeBoard, right::kBrowse), ""});
+    add(notice);
+
+    WriteRule note = Crud("oa_note", kNotebook);
+    note.ownerColumn = "opid";
+    note.ownerMessage = "该记事不是由您所新增，不能修改或删除！";
+    add(note);
+
+    // The settings dialog saves with the browse right that opens it.
+    WriteRule sms;
+    sms.table = "oa_smsconfig";
+    sms.insert = R(kSmsSettings, right::kBrowse);
+    sms.update = R(kSmsSettings, right::kBrowse);
+    add(sms);
+
+    // Owners and staff are saved with their detail rows through their own method; here only
+    // the batch updates of owners and the operator's own settings.
+    WriteRule house;
+    house.table = "aa_house";
+    house.update = R(kHouse, right::kUpdate);
+    house.remove = R(kHouse, right::kDelete);
+    add(house);
+
+    WriteRule staff;
+    staff.table = "aa_staff";
+    staff.remove = R(kStaff, right::kDelete);
+    staff.narrowUpdates.push_back({{"idlemin", "printwayid"}, Permission::Anyone(), "staffid"});
+    add(staff);
+
+    WriteRule houseType;
+    houseType.table = "aa_housetype";
+    houseType.remove = R(kHouseCategory, right::kDelete);
+    add(houseType);
+    WriteRule itemType;
+    itemType.table = "aa_chargeitemtype";
+    itemType.remove = R(kChargeCategory, right::kDelete);
+    add(itemType);
+
+    // "恢复默认列配置" deletes the operator's own layout rows.
+    WriteRule layout;
+    layout.table = "aa_stafflvcfg";
+    layout.remove = R(kGridLayout, right::kInsert);
+    layout.ownerColumn = "staffid";
+    layout.ownerMessage = "只能删除自己的表格列配置！";
+    add(layout);
+
+    WriteRule sms2;
+    sms2.table = "sm_sms";
+    sms2.remove = Permission::Admin();
+    add(sms2);
+    WriteRule log;
+    log.table = "xt_log";
+    log.remove = Permission::Admin();
+    add(log);
+    return rules;
+}
+
+const char* OperationName(WriteAction a) {
+    switch (a) {
+    case WriteAction::Insert: return "新增";
+    case WriteAction::Update: return "修改";
+    case WriteAction::Delete: return "删除";
+    }
+    return "";
+}
+
+}  // namespace
+
+const WriteRule* FindWriteRule(const std::string& table) {
+    static const std::map<std::string, WriteRule> rules = BuildRules();
+    auto it = rules.find(table);
+    return it == rules.end() ? nullptr : &it->second;
+}
+
+std::string RefusalText(const std::string& operation) {
+    return "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料中添加【" + operation + "】权限！";
+}
+
+std::string CheckPermission(const Permission& p, const OperatorInfo& op, WriteAction action) {
+    switch (p.kind) {
+    case Permission::Kind::Anyone: return {};
+    case Permission::Kind::AdminOnly:
+        return op.admin ? std::string() : "操作被阻止！\r\n原因：只有管理员才能执行此操作！";
+    case Permission::Kind::Right: return op.hasRight(p.code) ? std::string() : RefusalText(OperationName(action));
+    case Permission::Kind::Denied: break;
+    }
+    return "不允许通过此方式修改该表的数据！";
+}
+
+}  // namespace qv::server

@@ -1,0 +1,53 @@
+#pragma once
+// Who may write which table through the generic methods ("AA_Insert1/", "AA_Update1/",
+// "AA_Delete1/"), checked on every write against the operator's rights with the codes the
+// client checks before it sends. A table missing here cannot be written that way at all.
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Rights.h"
+
+namespace qv::server {
+
+struct Permission {
+    enum class Kind { Denied, Right, AdminOnly, Anyone };
+    Kind kind = Kind::Denied;
+    std::string code;  // for Right
+
+    static Permission Denied() { return {}; }
+    static Permission NeedsRight(std::string c) { return {Kind::Right, std::move(c)}; }
+    static Permission Admin() { return {Kind::AdminOnly, {}}; }
+    static Permission Anyone() { return {Kind::Anyone, {}}; }
+};
+
+enum class WriteAction { Insert, Update, Delete };
+
+// An update whose SET list names only `columns` follows `permission` instead of the table's
+// update rule (the notice view's "viewcnt=viewcnt+1", an operator's own settings).
+struct NarrowUpdate {
+    std::set<std::string> columns;
+    Permission permission;
+    std::string ownRowColumn;  // when set, only rows with this column = the operator
+};
+
+struct WriteRule {
+    std::string table;
+    Permission insert, update, remove;
+    // Rows that belong to their author: updates and deletes only of the operator's own rows,
+    // inserts must name the operator.
+    std::string ownerColumn;
+    std::string ownerMessage;  // refusal when a row of someone else is touched
+    std::vector<NarrowUpdate> narrowUpdates;
+};
+
+const WriteRule* FindWriteRule(const std::string& table);
+
+// "" when allowed, else the refusal text.
+std::string CheckPermission(const Permission& p, const OperatorInfo& op, WriteAction action);
+
+// The refusal text the client uses: "操作被阻止！" …
+std::string RefusalText(const std::string& operation);
+
+}  // namespace qv::server

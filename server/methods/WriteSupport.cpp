@@ -1,0 +1,91 @@
+#include "WriteSupport.h"
+
+#include "SqlValue.h"
+#include "TextForms.h"
+
+namespace qv::server {
+
+namespace {
+constexpr size_t kChunk = 500;
+
+sql::AuthConfig ReadConfig(const TableUse& t, const sql::Condition& a, const sql::Condition& b = {}) {
+    std::set<std::string> tables = ReadTables(t, a);
+    for (const auto& x : b.subqueryTables) tables.insert(ToLowerAscii(x));
+    sql::AuthConfig cfg = sql::AuthConfig::ForRead(std::move(tables));
+    cfg.secretColumns = SecretColumns(Catalog::Account());
+    return cfg;
+}
+
+std::string KeyList(const std::vector<int64_t>& keys, size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to; ++i) out += (i == from ? "?" : ",?");
+    return out;
+}
+}  // namespace
+
+std::string ValueText(const sql::SqlValue& v) {
+    if (auto s = std::get_if<std::string>(&v)) return *s;
+    if (auto i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (auto d = std::get_if<double>(&v)) return FormatGeneral(*d);
+    return "";
+}
+
+Status SelectKeys(Connection& c, const TableUse& t, const sql::Condition& cond, std::vector<int64_t>* keys) {
+    keys->clear();
+    std::string sql = "SELECT " + t.qualified(t.def->key()) + " FROM " + t.fromSql();
+    if (!cond.empty()) sql += " WHERE " + cond.sql;
+    sql::CheckedStatement stmt;
+    if (Status s = sql::PrepareChecked(c.get(), sql, ReadConfig(t, cond), &stmt); !s) return s;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) keys->push_back(sqlite3_column_int64(stmt.get(), 0));
+    if (rc != SQLITE_DONE) return Status::Error(DbErrorText(c.get()));
+    return Status::Ok();
+}
+
+Status AnyRowMatches(Connection& c, const TableUse& t, const sql::Condition& test, const sql::Condition& except,
+                     bool* found) {
+    *found = false;
+    if (test.empty()) return Status::Ok();
+    std::string where = test.sql;
+    // A row for which the exception is unknown (NULL) is not excepted.
+    if (!except.empty()) where += " AND NOT ifnull(" + except.sql + ", 0)";
+    std::string sql = "SELECT 1 FROM " + t.fromSql() + " WHERE " + where + " LIMIT 1";
+    sql::CheckedStatement stmt;
+    if (Status s = sql::PrepareChecked(c.get(), sql, ReadConfig(t, test, except), &stmt); !s) return s;
+    int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) *found = true;
+    else if (rc != SQLITE_DONE) return Status::Error(DbErrorText(c.get()));
+    return Status::Ok();
+}
+
+Status CountNotOwned(Connection& c, const TableDef& t, const std::vector<int64_t>& keys, const std::string& column,
+                     int64_t staffId, int64_t* count) {
+    *count = 0;
+    for (size_t from = 0; from < keys.size(); from += kChunk) {
+        size_t to = std::min(keys.size(), from + kChunk);
+        Stmt s(c, "SELECT count(*) FROM " + t.name + " WHERE ifnull(" + column + ", 0) <> ? AND " + t.key() + " IN (" +
+                      KeyList(keys, from, to) + ")");
+        if (!s.ok()) return Status::Error(s.error());
+        s.bind(1, staffId);
+        for (size_t i = from; i < to; ++i) s.bind(static_cast<int>(i - from + 2), keys[i]);
+        *count += s.scalarInt().value_or(0);
+    }
+    return Status::Ok();
+}
+
+Status RunForKeys(Connection& c, const std::string& head, const TableDef& t, const std::vector<int64_t>& keys,
+                  const std::vector<sql::SqlValue>& params, const sql::AuthConfig& config) {
+    for (size_t from = 0; from < keys.size(); from += kChunk) {
+        size_t to = std::min(keys.size(), from + kChunk);
+        std::string sql = head + " WHERE " + sql::SqlIdent(t.key()) + " IN (" + KeyList(keys, from, to) + ")";
+        sql::CheckedStatement stmt;
+        if (Status s = sql::PrepareChecked(c.get(), sql, config, &stmt); !s) return s;
+        if (Status s = sql::BindValues(stmt.get(), 1, params); !s) return s;
+        const int first = static_cast<int>(params.size()) + 1;
+        for (size_t i = from; i < to; ++i) sqlite3_bind_int64(stmt.get(), first + static_cast<int>(i - from), keys[i]);
+        if (sqlite3_step(stmt.get()) != SQLITE_DONE) return Status::Error(DbErrorText(c.get()));
+    }
+    return Status::Ok();
+}
+
+}  // namespace qv::server

@@ -1,0 +1,34 @@
+#pragma once
+// Pieces the write methods share: rows selected by a client's condition, owner checks, the
+// duplicate test, and statements over a list of keys.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "FragmentChecks.h"
+#include "SqlAuthorizer.h"
+
+namespace qv::server {
+
+// Keys of the rows of `t` that the (translated) condition selects, read under the read
+// authorizer.
+Status SelectKeys(Connection& c, const TableUse& t, const sql::Condition& cond, std::vector<int64_t>* keys);
+
+// True when some row matches `test` and is not selected by `except` (empty: no exception).
+Status AnyRowMatches(Connection& c, const TableUse& t, const sql::Condition& test, const sql::Condition& except,
+                     bool* found);
+
+// How many of the rows with these keys have `column` other than `staffId`.
+Status CountNotOwned(Connection& c, const TableDef& t, const std::vector<int64_t>& keys, const std::string& column,
+                     int64_t staffId, int64_t* count);
+
+// Runs "<head> WHERE key IN (…)" for the keys in chunks, under `config`, binding `params`
+// before the keys.
+Status RunForKeys(Connection& c, const std::string& head, const TableDef& t, const std::vector<int64_t>& keys,
+                  const std::vector<sql::SqlValue>& params, const sql::AuthConfig& config);
+
+// The text of a literal for a message ('A01' → A01).
+std::string ValueText(const sql::SqlValue& v);
+
+}  // namespace qv::server

@@ -1,0 +1,186 @@
+#include "SqlFunctions.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "DateTime.h"
+#include "TextForms.h"
+
+namespace qv::sql {
+namespace {
+
+struct DateArg {
+    DateTime value;
+    bool hasTime = false;
+};
+
+// A date argument: a text 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss' (the stored forms). NULL, a
+// number or a text that is no date gives nothing, and the function answers NULL.
+std::optional<DateArg> ReadDate(sqlite3_value* v) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    std::string_view text(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    std::optional<DateTime> dt = ParseDateTime(text);
+    if (!dt) return std::nullopt;
+    return DateArg{*dt, text.find(':') != std::string_view::npos};
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+std::string_view TextArg(sqlite3_value* v) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+void ResultText(sqlite3_context* ctx, const std::string& s) {
+    sqlite3_result_text64(ctx, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// qv_datediff(unit, x, y): boundaries of unit crossed from x to y, as the dialect counts them.
+void DateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const std::string_view unit = TextArg(argv[0]);
+    const auto x = ReadDate(argv[1]);
+    const auto y = ReadDate(argv[2]);
+    if (!x || !y) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::int64_t dx = x->value.dayNumber(), dy = y->value.dayNumber();
+    std::int64_t r = 0;
+    if (unit == "day") {
+        r = dy - dx;  // the time of day does not count
+    } else if (unit == "week") {
+        // Weeks start on Sunday; 1970-01-04 (day 3) was one, so day 3 begins week 1.
+        r = FloorDiv(dy + 4, 7) - FloorDiv(dx + 4, 7);
+    } else if (unit == "month") {
+        r = (static_cast<std::int64_t>(y->value.year()) - x->value.year()) * 12 + y->value.month() -
+            x->value.month();
+    } else if (unit == "year") {
+        r = static_cast<std::int64_t>(y->value.year()) - x->value.year();
+    } else {
+        sqlite3_result_error(ctx, "qv_datediff: unknown unit", -1);
+        return;
+    }
+    sqlite3_result_int64(ctx, r);
+}
+
+// qv_dateadd(unit, n, d): d moved by n units; 29 February plus a year is 28 February.
+void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const std::string_view unit = TextArg(argv[0]);
+    const auto d = ReadDate(argv[2]);
+    const int nt = sqlite3_value_numeric_type(argv[1]);
+    if (!d || (nt != SQLITE_INTEGER && nt != SQLITE_FLOAT)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // The dialect truncates a fractional count.
+    const double nd = std::trunc(sqlite3_value_double(argv[1]));
+    if (std::fabs(nd) > 4000000.0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int n = static_cast<int>(nd);
+    DateTime r;
+    if (unit == "day") r = d->value.addDays(n);
+    else if (unit == "week") r = d->value.addDays(static_cast<std::int64_t>(n) * 7);
+    else if (unit == "month") r = d->value.addMonths(n);
+    else if (unit == "year") r = d->value.addYears(n);
+    else {
+        sqlite3_result_error(ctx, "qv_dateadd: unknown unit", -1);
+        return;
+    }
+    if (r.year() < 1 || r.year() > 9999) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    ResultText(ctx, d->hasTime ? FormatDateTime(r) : FormatDate(r));
+}
+
+std::string LocalNow() { return FormatDateTime(DateTime::now()); }
+
+void GetDate(sqlite3_context* ctx, int, sqlite3_value**) {
+    auto now = reinterpret_cast<NowFunction>(sqlite3_user_data(ctx));
+    ResultText(ctx, now ? now() : LocalNow());
+}
+
+// The first n characters (not bytes) of a UTF-8 text.
+std::string CutChars(std::string_view s, std::int64_t n) {
+    std::size_t i = 0;
+    std::int64_t chars = 0;
+    while (i < s.size()) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (chars == n) break;
+            ++chars;
+        }
+        ++i;
+    }
+    return std::string(s.substr(0, i));
+}
+
+std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+// qv_convert(x, style, len): a date in the dialect's style, cut to len characters. A value that
+// is no date keeps its text (the style applies to dates only). Style 0: the stored text as is.
+void Convert(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int style = sqlite3_value_int(argv[1]);
+    const std::int64_t len = sqlite3_value_int64(argv[2]);
+    std::string text;
+    const auto d = style != 0 ? ReadDate(argv[0]) : std::nullopt;
+    if (d) {
+        const DateTime& v = d->value;
+        char ms[8];
+        std::snprintf(ms, sizeof ms, ".%03d", v.msec());
+        switch (style) {
+        case 23: text = FormatDate(v); break;
+        case 20: case 120: text = FormatDateTime(v); break;
+        case 21: case 121: text = FormatDateTime(v) + ms; break;
+        case 8: case 108: text = FormatTime(v); break;
+        case 112: text = FormatDate(v).substr(0, 4) + TwoDigits(v.month()) + TwoDigits(v.day()); break;
+        default: text = FormatDateTime(v); break;
+        }
+    } else {
+        text = std::string(TextArg(argv[0]));
+    }
+    ResultText(ctx, CutChars(text, len));
+}
+
+}  // namespace
+
+Status RegisterSqlFunctions(sqlite3* db, NowFunction now) {
+    const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    struct Def {
+        const char* name;
+        int args;
+        int flags;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        void* data;
+    };
+    const Def defs[] = {
+        {"qv_datediff", 3, pure, DateDiff, nullptr},
+        {"qv_dateadd", 3, pure, DateAdd, nullptr},
+        {"qv_convert", 3, pure, Convert, nullptr},
+        {"qv_getdate", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, GetDate, reinterpret_cast<void*>(now)},
+    };
+    for (const Def& d : defs) {
+        const int rc = sqlite3_create_function_v2(db, d.name, d.args, d.flags, d.data, d.fn, nullptr,
+                                                  nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return Status::Error(std::string("注册数据库函数失败：") + d.name + "（" +
+                                 sqlite3_errmsg(db) + "）");
+    }
+    return Status::Ok();
+}
+
+}  // namespace qv::sql

@@ -1,0 +1,141 @@
+#include "Settings.h"
+
+#include <fstream>
+
+#include "PasswordHash.h"
+#include "TextForms.h"
+
+namespace qv::server {
+
+const std::vector<SettingDef>& SettingDefs() {
+    static const std::vector<SettingDef> defs = {
+        {"dsauth_user", "Iftcbt_Jqtdw", false, false, "连接请求头DSAuthUser"},
+        {"dsauth_password", "Tab_Visit478", true, false, "连接请求头DSAuthPassword"},
+        {"access_code", "", true, false, "客户端验证码（为空表示不需要）"},
+        {"srv_version", "2021062601", false, true, "服务器版本号"},
+        {"srv_status", "1", false, true, "1提供服务，0暂停服务"},
+        {"page_size", "100", false, true, "分页读取的每页行数"},
+        {"body_limit_mb", "100", false, true, "请求内容的最大大小（MB）"},
+        {"session_idle_minutes", "720", false, true, "登录空闲多少分钟后失效"},
+        {"http_threads", "64", false, true, "处理请求的线程数"},
+        {"keepalive_seconds", "5", false, true, "空闲连接保持秒数"},
+        {"login_max_failures", "5", false, true, "连续密码错误多少次后暂时锁定"},
+        {"login_lock_seconds", "60", false, true, "密码错误锁定秒数"},
+    };
+    return defs;
+}
+
+const std::vector<std::string>& CompanyKeys() {
+    static const std::vector<std::string> keys = {"reg_name", "reg_linkman", "reg_tel", "reg_fax", "reg_adr", "reg_zip"};
+    return keys;
+}
+
+namespace {
+const SettingDef* FindDef(const std::string& key) {
+    for (const auto& d : SettingDefs())
+        if (key == d.key) return &d;
+    return nullptr;
+}
+
+std::string Stored(const SettingDef& d, const std::string& value) {
+    if (!d.secret || value.empty()) return value;
+    return HashPassword(value);
+}
+}  // namespace
+
+Status ConfigFile::Read(const std::filesystem::path& path, ConfigFile* out) {
+    std::ifstream in(path);
+    if (!in) return Status::Error("无法读取配置文件：" + path.string());
+    std::string line;
+    int no = 0;
+    while (std::getline(in, line)) {
+        ++no;
+        std::string_view l = Trim(line);
+        if (no == 1 && l.substr(0, 3) == "\xEF\xBB\xBF") l = Trim(l.substr(3));
+        if (l.empty() || l[0] == '#' || l[0] == ';' || l[0] == '[') continue;
+        size_t eq = l.find('=');
+        if (eq == std::string_view::npos)
+            return Status::Error("配置文件第" + std::to_string(no) + "行缺少“=”");
+        std::string key = ToLowerAscii(Trim(l.substr(0, eq)));
+        std::string value(Trim(l.substr(eq + 1)));
+        bool known = FindDef(key) || key == "listen" || key == "data";
+        for (const auto& k : CompanyKeys()) known = known || key == k;
+        if (!known) return Status::Error("配置文件第" + std::to_string(no) + "行：未知的设置项“" + key + "”");
+        if (const SettingDef* d = FindDef(key); d && d->number && !ParseInt(value))
+            return Status::Error("配置文件第" + std::to_string(no) + "行：“" + key + "”应为整数");
+        out->values[key] = value;
+    }
+    return Status::Ok();
+}
+
+Status Settings::load(Connection& system, const ConfigFile& config) {
+    Transaction tx(system);
+    if (!tx.begun()) return tx.beginStatus();
+    for (const auto& d : SettingDefs()) {
+        auto it = config.values.find(d.key);
+        if (it != config.values.end()) {
+            std::string stored = Stored(d, it->second);
+            if (d.secret && !it->second.empty() && stored.empty()) return Status::Error("无法计算密码散列");
+            Stmt s(system, "INSERT INTO xt_serverconfig(cfgkey, cfgvalue, remark) VALUES(?,?,?) "
+                           "ON CONFLICT(cfgkey) DO UPDATE SET cfgvalue = excluded.cfgvalue");
+            s.bind(1, d.key).bind(2, stored).bind(3, d.remark);
+            if (Status st = s.run(); !st) return st;
+        } else {
+            Stmt exists(system, "SELECT 1 FROM xt_serverconfig WHERE cfgkey = ?");
+            exists.bind(1, d.key);
+            if (exists.step()) continue;
+            Stmt s(system, "INSERT INTO xt_serverconfig(cfgkey, cfgvalue, remark) VALUES(?,?,?)");
+            s.bind(1, d.key).bind(2, Stored(d, d.defaultValue)).bind(3, d.remark);
+            if (Status st = s.run(); !st) return st;
+        }
+    }
+    // The company profile lives in its own one-row table.
+    {
+        Stmt has(system, "SELECT count(*) FROM xt_company");
+        if (has.scalarInt().value_or(0) == 0) {
+            if (Status st = system.exec("INSERT INTO xt_company(reg_name, reg_linkman, reg_tel, reg_fax, reg_adr, reg_zip) "
+                                        "VALUES('演示物业服务有限公司', '', '', '', '', '')");
+                !st)
+                return st;
+        }
+        for (const auto& k : CompanyKeys()) {
+            auto it = config.values.find(k);
+            if (it == config.values.end()) continue;
+            Stmt s(system, "UPDATE xt_company SET " + k +
+                               " = ? WHERE companyid = (SELECT min(companyid) FROM xt_company)");
+            s.bind(1, it->second);
+            if (Status st = s.run(); !st) return st;
+        }
+    }
+    if (Status st = tx.commit(); !st) return st;
+
+    std::map<std::string, std::string> values;
+    Stmt all(system, "SELECT cfgkey, cfgvalue FROM xt_serverconfig");
+    while (all.step()) values[all.text(0)] = all.text(1);
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_ = std::move(values);
+    return Status::Ok();
+}
+
+std::string Settings::text(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = values_.find(key);
+    if (it != values_.end()) return it->second;
+    const SettingDef* d = FindDef(key);
+    return d ? d->defaultValue : "";
+}
+
+int64_t Settings::number(const std::string& key) const {
+    std::string t = text(key);
+    if (auto n = ParseInt(t)) return *n;
+    const SettingDef* d = FindDef(key);
+    return d ? ParseInt(d->defaultValue).value_or(0) : 0;
+}
+
+bool Settings::matchesSecret(const std::string& key, const std::string& candidate) const {
+    std::string stored = text(key);
+    if (stored.empty()) return candidate.empty();
+    return VerifyPassword(stored, candidate);
+}
+
+}  // namespace qv::server

@@ -1,0 +1,85 @@
+#include "E2eFixture.h"
+
+#include "Catalog.h"
+#include "PasswordHash.h"
+
+namespace qv::test {
+
+ServerProcess* E2eTest::server = nullptr;
+
+void E2eTest::SetUpTestSuite() {
+    server = new ServerProcess({"--admin-password", kAdminPassword});
+    ASSERT_TRUE(server->running()) << server->output();
+}
+
+void E2eTest::TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+}
+
+void E2eTest::SetUp() {
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->running());
+    admin = adminClient();
+}
+
+std::unique_ptr<QvClient> E2eTest::adminClient() {
+    auto c = std::make_unique<QvClient>(server->baseUrl());
+    Reply r = c->login(1, 1, kAdminPassword);
+    EXPECT_EQ(r.str("myresult"), "0") << r.raw;
+    return c;
+}
+
+namespace {
+std::filesystem::path AccountFile(const ServerProcess& s) { return s.dataDir() / "accounts" / "act_1.db"; }
+}  // namespace
+
+void E2eTest::exec(const std::string& sql) {
+    server::Connection c;
+    ASSERT_TRUE(server::Connection::Open(AccountFile(*server), false, &c).ok());
+    qv::Status s = c.exec(sql);
+    ASSERT_TRUE(s.ok()) << s.message() << " in " << sql;
+}
+
+std::string E2eTest::scalar(const std::string& sql) {
+    server::Connection c;
+    EXPECT_TRUE(server::Connection::Open(AccountFile(*server), false, &c).ok());
+    server::Stmt s(c, sql);
+    EXPECT_TRUE(s.ok()) << s.error();
+    if (!s.step()) return "NO ROW";
+    return s.isNull(0) ? "NULL" : s.text(0);
+}
+
+int64_t E2eTest::count(const std::string& table, const std::string& where) {
+    return std::stoll(scalar("SELECT count(*) FROM " + table + " WHERE " + where));
+}
+
+int E2eTest::addOperator(const std::string& code, const std::string& password, const std::vector<std::string>& rights,
+                         bool isAdmin, int departmentId, bool desktopLogin, bool inService) {
+    server::Connection c;
+    EXPECT_TRUE(server::Connection::Open(AccountFile(*server), false, &c).ok());
+    server::Stmt s(c, "INSERT INTO aa_staff(name, namecode, tablecode, useflag, loginflag_p, gly_flag, departmentid, pwd) "
+                      "VALUES(?, '', ?, ?, ?, ?, ?, ?)");
+    s.bind(1, "操作员" + code).bind(2, code).bind(3, inService ? 0 : 1).bind(4, desktopLogin ? 1 : 0);
+    s.bind(5, isAdmin ? 1 : 0);
+    if (departmentId > 0) s.bind(6, departmentId);
+    else s.bindNull(6);
+    s.bind(7, server::HashPassword(password));
+    EXPECT_TRUE(s.run().ok());
+    const int id = static_cast<int>(c.lastInsertId());
+    for (const auto& r : rights) {
+        server::Stmt a(c, "INSERT INTO xt_authoritydetail(staffid, tablecode) VALUES(?, ?)");
+        a.bind(1, id).bind(2, r);
+        EXPECT_TRUE(a.run().ok());
+    }
+    return id;
+}
+
+std::vector<std::string> ClientTables() {
+    std::vector<std::string> out;
+    for (const auto& t : server::Catalog::Account().all())
+        if (!t.internal) out.push_back(t.name);
+    return out;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,42 @@
+#pragma once
+// A running server with the demonstration account set, an administrator client logged in,
+// and direct access to the account set's file for setting up and checking rows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "QvClient.h"
+#include "ServerProcess.h"
+
+namespace qv::test {
+
+inline constexpr const char* kAdminPassword = "Adm1n#密码";
+
+class E2eTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    // A client of its own, logged in as the administrator (staff 1).
+    std::unique_ptr<QvClient> adminClient();
+    // A new operator with the given rights (7-digit codes); returns the staff id.
+    int addOperator(const std::string& code, const std::string& password, const std::vector<std::string>& rights,
+                    bool admin = false, int departmentId = 0, bool desktopLogin = true, bool inService = true);
+    // Statements of our own on the account set's file (setting up, checking results).
+    void exec(const std::string& sql);
+    std::string scalar(const std::string& sql);  // first column of the first row, "NULL" or "NO ROW"
+    int64_t count(const std::string& table, const std::string& where = "1=1");
+
+    static ServerProcess* server;
+    std::unique_ptr<QvClient> admin;  // logged in before each test
+};
+
+// Every table and view a client may name.
+std::vector<std::string> ClientTables();
+
+}  // namespace qv::test

@@ -1,0 +1,97 @@
+#include "ServerProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+
+#ifndef QV_SERVER_BINARY
+#error "QV_SERVER_BINARY must name the quorvel-server program"
+#endif
+
+namespace qv::test {
+
+std::filesystem::path NewTempPath(const std::string& prefix) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data())) return {};
+    std::filesystem::remove(tmpl);
+    return tmpl;
+}
+
+ServerProcess::ServerProcess(std::vector<std::string> args, std::filesystem::path dataDir) {
+    if (dataDir.empty()) {
+        dataDir = NewTempPath("qv-e2e");
+        ownDir_ = true;
+    }
+    dataDir_ = dataDir;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    std::vector<std::string> argv = {QV_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data", dataDir_.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        std::vector<char*> cargs;
+        for (auto& a : argv) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        ::execv(cargs[0], cargs.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    // Wait for "listening on 127.0.0.1:PORT".
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::regex listening("listening on [0-9.]+:([0-9]+)");
+    char buf[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0) continue;
+        ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        output_.append(buf, static_cast<size_t>(n));
+        std::smatch m;
+        if (std::regex_search(output_, m, listening)) {
+            port_ = std::stoi(m[1]);
+            break;
+        }
+    }
+    // The rest of the output is not read: the program writes little, and a full pipe would
+    // only block it after the test is over. Redirect further output away from the pipe.
+    ::close(out[0]);
+}
+
+ServerProcess::~ServerProcess() {
+    stop();
+    if (ownDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
+std::string ServerProcess::baseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/QRVSrv/22.2/TServerMethods1/";
+}
+
+int ServerProcess::stop() {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    pid_t r = 0;
+    while ((r = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        ::usleep(20000);
+    if (r == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    port_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,39 @@
+#pragma once
+// The real quorvel-server program started for a test: its own temporary data folder, a free
+// loopback port chosen by the system (the program prints it), stopped with SIGTERM at the end.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+class ServerProcess {
+public:
+    // Extra arguments after --listen/--data (for example {"--admin-password", "pw"}).
+    explicit ServerProcess(std::vector<std::string> args, std::filesystem::path dataDir = {});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool running() const { return port_ > 0; }
+    int port() const { return port_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    const std::string& output() const { return output_; }  // what the program printed up to "listening"
+    std::string baseUrl() const;  // http://127.0.0.1:PORT/QRVSrv/22.2/TServerMethods1/
+    // Stops the program; returns its exit status (-1 when it did not end normally).
+    int stop();
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    bool ownDir_ = false;
+    std::filesystem::path dataDir_;
+    std::string output_;
+};
+
+// A fresh temporary folder (not created).
+std::filesystem::path NewTempPath(const std::string& prefix);
+
+}  // namespace qv::test

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "../support/TempDir.h"
+#include "Catalog.h"
+#include "Cookies.h"
+#include "LoginThrottle.h"
+#include "Migrations.h"
+#include "SessionManager.h"
+
+using namespace qv;
+using namespace qv::server;
+
+namespace {
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Connection c;
+        ASSERT_TRUE(Connection::Open(dir / "sys.db", true, &c).ok());
+        ASSERT_TRUE(CreateOrMigrate(c, Catalog::System(), kSystemDbVersion, SystemMigrations()).ok());
+        ConfigFile cfg;
+        cfg.values["session_idle_minutes"] = "30";
+        ASSERT_TRUE(settings.load(c, cfg).ok());
+        pool = std::make_unique<ConnectionPool>(dir / "sys.db");
+        sessions = std::make_unique<SessionManager>(*pool, settings);
+        sessions->setClock([this] { return now; });
+    }
+    std::string open(int64_t op, const std::string& guid = "{G}") {
+        std::string token;
+        Session s;
+        EXPECT_TRUE(sessions->open(guid, 1, op, "client", "machine", &token, &s).ok());
+        return token;
+    }
+    std::string stored(const std::string& sql) {
+        PooledConnection c;
+        EXPECT_TRUE(pool->acquire(&c).ok());
+        return Stmt(*c, sql).scalarText().value_or("NULL");
+    }
+    test::TempDir dir;
+    Settings settings;
+    std::unique_ptr<ConnectionPool> pool;
+    std::unique_ptr<SessionManager> sessions;
+    SessionManager::Clock::time_point now = SessionManager::Clock::now();
+};
+
+}  // namespace
+
+TEST_F(SessionTest, TokensAreRandomAndKeptOnlyAsHashes) {
+    const std::string a = open(1), b = open(1);
+    EXPECT_EQ(a.size(), 64u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(stored("SELECT count(*) FROM xt_session WHERE tokenhash = '" + a + "'"), "0");
+    EXPECT_EQ(stored("SELECT count(*) FROM xt_session WHERE logouttime IS NULL"), "2");
+    auto s = sessions->find(a);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->opId, 1);
+    EXPECT_EQ(s->loginguid, "{G}");
+    EXPECT_FALSE(sessions->find(""));
+    EXPECT_FALSE(sessions->find(a + "0"));
+}
+
+TEST_F(SessionTest, IdleSessionsExpireAndUseKeepsThemAlive) {
+    const std::string a = open(1), b = open(2);
+    now += std::chrono::minutes(20);
+    EXPECT_TRUE(sessions->find(a));
+    now += std::chrono::minutes(20);
+    EXPECT_TRUE(sessions->find(a)) << "used 20 minutes ago";
+    EXPECT_FALSE(sessions->find(b)) << "idle for 40 minutes";
+    EXPECT_EQ(stored("SELECT endreason FROM xt_session WHERE opid = 2"), "timeout");
+    // The timed-out session can still be recognised (for an unlock with the password).
+    auto timedOut = sessions->findTimedOut(b);
+    ASSERT_TRUE(timedOut);
+    EXPECT_EQ(timedOut->opId, 2);
+    EXPECT_FALSE(sessions->findTimedOut(a));
+    // Sessions nobody asks for again are dropped when the next login comes.
+    now += std::chrono::minutes(31);
+    open(3);
+    EXPECT_EQ(sessions->liveCount(), 1u);
+    EXPECT_EQ(stored("SELECT endreason FROM xt_session WHERE opid = 1"), "timeout");
+}
+
+TEST_F(SessionTest, EndingAndOperatorRemoval) {
+    const std::string a = open(1), b = open(1, "{H}"), c = open(3);
+    sessions->end(a, "logout");
+    EXPECT_FALSE(sessions->find(a));
+    EXPECT_FALSE(sessions->findTimedOut(a)) << "a logout is final";
+    EXPECT_TRUE(sessions->find(b));
+    sessions->endOperator(1, 1, "operator");
+    EXPECT_FALSE(sessions->find(b));
+    EXPECT_TRUE(sessions->find(c));
+    EXPECT_EQ(sessions->liveCount(), 1u);
+}
+
+TEST_F(SessionTest, LiveSessionsSurviveARestart) {
+    const std::string a = open(5);
+    const std::string ended = open(6);
+    sessions->end(ended, "logout");
+    SessionManager again(*pool, settings);
+    ASSERT_TRUE(again.load().ok());
+    auto s = again.find(a);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->opId, 5);
+    EXPECT_FALSE(again.find(ended));
+}
+
+TEST(LoginThrottleTest, LocksAfterTheLimitAndSuccessResets) {
+    using C = LoginThrottle::Clock;
+    LoginThrottle t(3, std::chrono::seconds(60));
+    const C::time_point t0 = C::now();
+    t.failed(1, 7, t0);
+    t.failed(1, 7, t0);
+    EXPECT_EQ(t.waitSeconds(1, 7, t0), 0);
+    t.succeeded(1, 7);
+    t.failed(1, 7, t0);
+    t.failed(1, 7, t0);
+    EXPECT_EQ(t.waitSeconds(1, 7, t0), 0) << "success started the count again";
+    t.failed(1, 7, t0);
+    EXPECT_EQ(t.waitSeconds(1, 7, t0), 60);
+    EXPECT_EQ(t.waitSeconds(1, 8, t0), 0) << "other operators are not locked";
+    EXPECT_EQ(t.waitSeconds(2, 7, t0), 0) << "nor the same id of another account set";
+    EXPECT_EQ(t.waitSeconds(1, 7, t0 + std::chrono::seconds(61)), 0);
+}
+
+TEST(CookieTest, SessionCookieIsFoundAmongOthers) {
+    struct Case {
+        const char* header;
+        const char* expected;
+    } cases[] = {
+        {"QVSESSION=abc", "abc"},
+        {"a=1; QVSESSION=abc; b=2", "abc"},
+        {"a=1;QVSESSION=\"abc\"", "abc"},
+        {"XQVSESSION=no; QVSESSIONX=no", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CookieValue(c.header, kSessionCookie), c.expected) << c.header;
+    EXPECT_NE(SessionCookie("t").find("HttpOnly"), std::string::npos);
+    EXPECT_NE(ClearedSessionCookie().find("Max-Age=0"), std::string::npos);
+}
