@@ -1,0 +1,21 @@
+#pragma once
+// Excel 97-2003 workbooks (.xls): a BIFF8 Workbook stream in a compound file.
+// Strings go to the shared string table; numbers, dates and booleans keep
+// their type; bold cells and number formats get their own cell formats.
+#include <string>
+
+#include "SheetData.h"
+
+namespace qv::sheet {
+
+constexpr int kXlsMaxRows = 65536;
+constexpr int kXlsMaxColumns = 256;
+constexpr int kMaxCellChars = 32767;
+
+// The Workbook stream alone (globals and one substream per sheet).
+Status BuildBiff8Workbook(const Workbook& book, std::string& out);
+// The whole .xls file.
+Status BuildXls(const Workbook& book, std::string& out);
+Status WriteXls(const Workbook& book, const std::string& path);
+
+}  // namespace qv::sheet

@@ -1,0 +1,132 @@
+#include <QFrame>
+#include <QMessageBox>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "DataGrid.h"
+#include "GridDelegate.h"
+#include "GridEditors.h"
+#include "GridModel.h"
+#include "GridView.h"
+
+// The grid's editing: error messages, appending lines, and the popups of popup columns.
+namespace qv {
+
+// ---------------------------------------------------------------- editing
+
+void DataGrid::reportEditError(const QString& msg) {
+    emit editFailed(msg);
+    if (!showEditErrors_ || msg.isEmpty()) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), msg, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+bool DataGrid::appendRow() {
+    MemTable* t = table();
+    if (!t || !t->isOpen()) {
+        reportEditError(QStringLiteral("表格还没有数据，不能添加行"));
+        return false;
+    }
+    try {
+        t->append();
+        if (newRowDefaults) newRowDefaults(*t);
+        t->post();
+    } catch (const std::exception& e) {
+        try {
+            t->cancel();
+        } catch (...) {
+        }
+        reportEditError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    const int vr = model_->viewRowOfSource(t->recNo());
+    emit rowAppended(vr);
+    return vr >= 0;
+}
+
+bool DataGrid::editCell(int viewRow, int column) {
+    const QModelIndex i = model_->indexOfViewRow(viewRow, column + 1);
+    if (!i.isValid() || !(i.flags() & Qt::ItemIsEditable)) return false;
+    view_->setFocus();
+    view_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->edit(i);
+    return view_->editing() || i.data(Qt::CheckStateRole).isValid();
+}
+
+void DataGrid::focusNextCell() {
+    closePopup();
+    view_->setFocus();
+    if (popupEditor_) {
+        emit delegate_->closeEditor(popupEditor_, QAbstractItemDelegate::EditNextItem);
+        popupEditor_ = nullptr;
+        return;
+    }
+    const QModelIndex next = view_->neighbourCell(view_->currentIndex(), true);
+    if (!next.isValid()) return;
+    view_->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (look_.editable && (next.flags() & Qt::ItemIsEditable)) view_->edit(next);
+}
+
+// ---------------------------------------------------------------- popups
+
+void DataGrid::setPopupControl(int index, QWidget* control) {
+    QFrame*& host = popupHosts_[index];
+    if (!host) {
+        host = new QFrame(this, Qt::Popup);
+        host->setFrameShape(QFrame::Box);
+        auto* lay = new QVBoxLayout(host);
+        lay->setContentsMargins(1, 1, 1, 1);
+    }
+    if (QWidget* old = popupControls_[index]; old && old != control) host->layout()->removeWidget(old);
+    popupControls_[index] = control;
+    if (control) {
+        const QSize size = control->size().expandedTo(control->minimumSizeHint());
+        host->layout()->addWidget(control);
+        control->show();
+        host->resize(size + QSize(2, 2));
+    }
+}
+
+QWidget* DataGrid::popupControl(int index) const {
+    auto it = popupControls_.find(index);
+    return it == popupControls_.end() ? nullptr : it->second.data();
+}
+
+void DataGrid::openPopup(PopupEdit* editor, const QModelIndex& index) {
+    const int c = index.column() - 1;
+    if (c < 0 || c >= columnCount()) return;
+    const int which = columns()[static_cast<size_t>(c)].popupIndex;
+    auto host = popupHosts_.find(which);
+    QWidget* control = popupControl(which);
+    if (host == popupHosts_.end() || !control) {
+        reportEditError(QStringLiteral("“%1”没有可用的下拉选择").arg(columns()[static_cast<size_t>(c)].caption));
+        return;
+    }
+    popupEditor_ = editor;
+    emit popupOpening(c, model_->viewRowOf(index), control);
+    QFrame* frame = host->second;
+    QPoint at = editor->mapToGlobal(QPoint(0, editor->height()));
+    if (const QScreen* s = editor->screen()) {
+        const QRect avail = s->availableGeometry();
+        if (at.y() + frame->height() > avail.bottom()) at.setY(editor->mapToGlobal(QPoint(0, 0)).y() - frame->height());
+        if (at.x() + frame->width() > avail.right()) at.setX(avail.right() - frame->width());
+        at.setX(std::max(at.x(), avail.left()));
+    }
+    frame->move(at);
+    frame->show();
+    control->setFocus();
+}
+
+void DataGrid::closePopup() {
+    for (auto& [i, host] : popupHosts_)
+        if (host->isVisible()) host->hide();
+}
+
+bool DataGrid::popupVisible() const {
+    for (const auto& [i, host] : popupHosts_)
+        if (host->isVisible()) return true;
+    return false;
+}
+
+}  // namespace qv

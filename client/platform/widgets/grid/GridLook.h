@@ -1,0 +1,28 @@
+#pragma once
+// What the grid's painters and editors share: its styles and options, owned
+// by the DataGrid and read by its view, header, delegate and footer.
+#include <QString>
+#include <functional>
+
+#include "GridStyles.h"
+
+class QModelIndex;
+
+namespace qv {
+
+class PopupEdit;
+
+struct GridLook {
+    GridStyles styles = PlainGridStyles();
+    bool checkBoxes = false;   // a check box per row and a select-all box in the indicator header
+    bool editable = false;
+    QString noDataText;
+    int rowHeight = 20;
+    // The popup editor of a cell asks the grid to open its popup control.
+    std::function<void(PopupEdit*, const QModelIndex&)> openPopup;
+};
+
+// The check box mark, drawn the same way in rows and in the header.
+void DrawCheckMark(class QPainter* p, const class QRect& box, int state /* Qt::CheckState */);
+
+}  // namespace qv
