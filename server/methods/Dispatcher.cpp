@@ -132,6 +132,13 @@ MethodRegistry MethodRegistry::Standard() {
     RegisterLoginMethods(r);
     RegisterReadMethods(r);
     RegisterWriteMethods(r);
+    RegisterGridLayoutMethods(r);
+    RegisterSmsQueueMethods(r);
+    RegisterSystemSettingsMethods(r);
+    RegisterMaintenanceMethods(r);
+    RegisterFileMethods(r);
+    RegisterPrintStyleMethods(r);
+    RegisterWarnMethods(r);
     return r;
 }
 

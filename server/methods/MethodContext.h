@@ -90,5 +90,12 @@ void RegisterConnectMethods(MethodRegistry& r);
 void RegisterLoginMethods(MethodRegistry& r);
 void RegisterReadMethods(MethodRegistry& r);
 void RegisterWriteMethods(MethodRegistry& r);
+void RegisterGridLayoutMethods(MethodRegistry& r);
+void RegisterSmsQueueMethods(MethodRegistry& r);
+void RegisterSystemSettingsMethods(MethodRegistry& r);
+void RegisterMaintenanceMethods(MethodRegistry& r);
+void RegisterFileMethods(MethodRegistry& r);
+void RegisterPrintStyleMethods(MethodRegistry& r);
+void RegisterWarnMethods(MethodRegistry& r);
 
 }  // namespace qv::server

@@ -56,7 +56,8 @@ void AddReadRestrictions(const OperatorInfo& op, ReadRequest* req) {
                                     t.qualified("flag") + " = 0)");
     if ((table == "aa_picfile" || table == "v_aa_picfilelist") && !op.hasRight(right::kConfidentialFiles))
         req->restrictions.push_back("(ifnull(" + t.qualified("bm") + ", 0) = 0)");
-    if (!op.hasRight(RightCode(19, right::kBrowse))) req->secrets.insert({"oa_smsconfig", "webpwd"});
+    // The gateway password is the server's to use when it sends; no client ever reads it back.
+    req->secrets.insert({"oa_smsconfig", "webpwd"});
 }
 
 namespace {
@@ -88,6 +89,16 @@ sql::AuthConfig ReadConfig(const ReadRequest& req) {
 }
 
 }  // namespace
+
+Status CountRows(Connection& c, const ReadRequest& req, int64_t* out) {
+    const std::string where = AndAll({req.condition.sql, AndAll(req.restrictions)});
+    const std::string sql = "SELECT count(*) FROM " + req.table.fromSql() + (where.empty() ? "" : " WHERE " + where);
+    sql::CheckedStatement stmt;
+    if (Status s = sql::PrepareChecked(c.get(), sql, ReadConfig(req), &stmt); !s) return s;
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) return Status::Error(DbErrorText(c.get()));
+    *out = sqlite3_column_int64(stmt.get(), 0);
+    return Status::Ok();
+}
 
 Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out) {
     const std::string where = AndAll({req.condition.sql, AndAll(req.restrictions)});

@@ -41,9 +41,13 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
                         const std::string& sort, const std::string& condition, ReadRequest* out);
 
 // The operator's restrictions on reads of a table: the own residential area, shared or own
-// notes only, no confidential attachments, no gateway password without the settings right.
+// notes only, no confidential attachments, never the gateway password.
 void AddReadRestrictions(const OperatorInfo& op, ReadRequest* req);
 
 Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out);
+
+// The number of rows the request's condition and restrictions select (field list, sort and
+// "top" do not count).
+Status CountRows(Connection& c, const ReadRequest& req, int64_t* out);
 
 }  // namespace qv::server

@@ -158,6 +158,25 @@ const NarrowUpdate* NarrowRule(const WriteRule& rule, const sql::SetList& set) {
     return nullptr;
 }
 
+// The clients never read the gateway password back, so their settings dialog sends it empty
+// unless it was typed again: an empty one keeps the stored password.
+void KeepStoredGatewayPassword(const TableDef& def, sql::SetList* set) {
+    if (!EqualsIgnoreCase(def.name, "oa_smsconfig")) return;
+    sql::SetList kept;
+    for (auto& item : set->items) {
+        const auto* text = std::get_if<std::string>(&item.value);
+        const bool emptyPassword = EqualsIgnoreCase(item.column, "webpwd") && !item.increment &&
+                                   (sql::IsNull(item.value) || (text && text->empty()));
+        if (emptyPassword) continue;
+        if (!kept.sql.empty()) kept.sql += ", ";
+        const std::string col = sql::SqlIdent(item.column);
+        kept.sql += item.increment ? col + " = " + col + " + ?" : col + " = ?";
+        kept.params.push_back(item.value);
+        kept.items.push_back(std::move(item));
+    }
+    *set = std::move(kept);
+}
+
 void Update(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     TableUse t;
@@ -166,6 +185,8 @@ void Update(MethodContext& ctx) {
     const TableDef& def = *t.def;
     sql::SetList set;
     if (Status s = sql::ParseSetList(ctx.str("fldcontent"), &set); !s) return ctx.msg(s.message());
+    KeepStoredGatewayPassword(def, &set);
+    if (set.items.empty()) return ctx.msg("没有要修改的字段！");
     const NarrowUpdate* narrow = NarrowRule(*rule, set);
     if (std::string e = CheckPermission(narrow ? narrow->permission : rule->update, ctx.op, WriteAction::Update);
         !e.empty())

@@ -17,8 +17,11 @@ enum Module {
     kHouseCategory = 9,
     kHouse = 10,
     kSmsSettings = 19,
+    kSendSms = 20,
     kNotebook = 22,
     kNoticeBoard = 23,
+    kPrintStyles = 24,
+    kBackup = 25,
     kGridLayout = 26,
 };
 
@@ -105,6 +108,28 @@ std::map<std::string, WriteRule> BuildRules() {
     return rules;
 }
 
+std::map<std::string, MethodRule> BuildMethodRules() {
+    std::map<std::string, MethodRule> rules;
+    auto add = [&](MethodRule r) { rules[r.method] = std::move(r); };
+    // A layout is replaced or copied with the right that opens the column editor.
+    add({"XT_ColCfg", R(kGridLayout, right::kInsert), "表格列配置", "新增", {"aa_stafflvcfg"}});
+    add({"XT_ColCopy", R(kGridLayout, right::kInsert), "表格列配置", "新增", {"aa_stafflvcfg"}});
+    // The automatic message of a receipt follows its save or print and needs no right of its own;
+    // the composers need the right to send messages.
+    const std::vector<std::string> smsTables = {"sm_sms", "ss_sale", "aa_housechargeitem", "aa_house"};
+    add({"AA_OA_Mysms/receipt", Permission::Anyone(), "", "", smsTables});
+    add({"AA_OA_Mysms/bulk", R(kSendSms, right::kInsert), "发送短信", "新增", smsTables});
+    add({"AA_EditBill/settings", Permission::Admin(), "", "", {"xt_accountset", "xt_billconfig"}});
+    add({"XT_BakMyData", R(kBackup, right::kInsert), "备份数据", "新增", {}});
+    // The copy holds every password hash of the account set.
+    add({"AA_GetFile/backup", Permission::Admin(), "", "", {}});
+    add({"PR_File", R(kPrintStyles, 6), "打印配置", "审核", {"xt_printstyle"}});
+    // Maintenance the client offers every operator: the views, the key counters
+    // ("sqlite_sequence") and the "namecode" column of every table with a "name".
+    add({"XT_Refresh", Permission::Anyone(), "", "", {"sqlite_sequence"}});
+    return rules;
+}
+
 const char* OperationName(WriteAction a) {
     switch (a) {
     case WriteAction::Insert: return "新增";
@@ -120,6 +145,29 @@ const WriteRule* FindWriteRule(const std::string& table) {
     static const std::map<std::string, WriteRule> rules = BuildRules();
     auto it = rules.find(table);
     return it == rules.end() ? nullptr : &it->second;
+}
+
+const MethodRule& MethodRuleOf(const std::string& method) {
+    static const std::map<std::string, MethodRule> rules = BuildMethodRules();
+    return rules.at(method);
+}
+
+std::string AdminOnlyText() { return "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：增加管理员权限！"; }
+
+std::string RefusalText(const std::string& menu, const std::string& operation) {
+    return "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->" + menu + "中添加【" +
+           operation + "】权限！";
+}
+
+std::string CheckMethodRule(const MethodRule& rule, const OperatorInfo& op) {
+    switch (rule.permission.kind) {
+    case Permission::Kind::Anyone: return {};
+    case Permission::Kind::AdminOnly: return op.admin ? std::string() : AdminOnlyText();
+    case Permission::Kind::Right:
+        return op.hasRight(rule.permission.code) ? std::string() : RefusalText(rule.menu, rule.operation);
+    case Permission::Kind::Denied: break;
+    }
+    return "不允许执行此操作！";
 }
 
 std::string RefusalText(const std::string& operation) {

@@ -49,5 +49,24 @@ std::string CheckPermission(const Permission& p, const OperatorInfo& op, WriteAc
 
 // The refusal text the client uses: "操作被阻止！" …
 std::string RefusalText(const std::string& operation);
+// The same naming the menu the right belongs to ("备份数据", "新增").
+std::string RefusalText(const std::string& menu, const std::string& operation);
+// The refusal of an administrators-only command.
+std::string AdminOnlyText();
+
+// The methods that write with statements of their own: who may call them (the codes the
+// client checks before it sends) and the tables each one writes. A method form is named
+// "method/form" ("AA_OA_Mysms/bulk").
+struct MethodRule {
+    std::string method;
+    Permission permission;
+    std::string menu, operation;  // for the refusal text
+    std::vector<std::string> tables;
+};
+
+// The rule of a method form; throws std::out_of_range for a name without one (a typo of ours).
+const MethodRule& MethodRuleOf(const std::string& method);
+// "" when the operator may call it, else the refusal text.
+std::string CheckMethodRule(const MethodRule& rule, const OperatorInfo& op);
 
 }  // namespace qv::server

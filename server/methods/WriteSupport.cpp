@@ -88,4 +88,25 @@ Status RunForKeys(Connection& c, const std::string& head, const TableDef& t, con
     return Status::Ok();
 }
 
+Status InsertValues(Connection& c, const TableDef& t, const std::vector<const ColumnDef*>& cols,
+                    const std::vector<sql::SqlValue>& values, int64_t* id) {
+    if (cols.size() != values.size()) return Status::Error("字段与数据的个数不一致！");
+    std::string list, marks;
+    for (const ColumnDef* col : cols) {
+        list += (list.empty() ? "" : ", ") + sql::SqlIdent(col->name);
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    const std::string sql = "INSERT INTO " + t.name + " (" + list + ") VALUES (" + marks + ")";
+    sql::CheckedStatement stmt;
+    if (Status s = sql::PrepareChecked(c.get(), sql,
+                                       sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Insert, ToLowerAscii(t.name), {}),
+                                       &stmt);
+        !s)
+        return s;
+    if (Status s = sql::BindValues(stmt.get(), 1, values); !s) return s;
+    if (sqlite3_step(stmt.get()) != SQLITE_DONE) return Status::Error(DbErrorText(c.get()));
+    if (id) *id = c.lastInsertId();
+    return Status::Ok();
+}
+
 }  // namespace qv::server

@@ -28,6 +28,11 @@ Status CountNotOwned(Connection& c, const TableDef& t, const std::vector<int64_t
 Status RunForKeys(Connection& c, const std::string& head, const TableDef& t, const std::vector<int64_t>& keys,
                   const std::vector<sql::SqlValue>& params, const sql::AuthConfig& config);
 
+// INSERT of one row of `t` (columns checked by the caller, values coerced) under the write
+// authorizer; *id the new key when not null.
+Status InsertValues(Connection& c, const TableDef& t, const std::vector<const ColumnDef*>& cols,
+                    const std::vector<sql::SqlValue>& values, int64_t* id = nullptr);
+
 // The text of a literal for a message ('A01' → A01).
 std::string ValueText(const sql::SqlValue& v);
 

@@ -24,18 +24,37 @@ std::string Join(const std::vector<std::string>& parts, const std::string& sep) 
     return out;
 }
 
-int StartWidth(const std::string& startno) {
-    int digits = 0;
-    for (char ch : startno)
-        if (ch >= '0' && ch <= '9') ++digits;
-    return digits > 0 ? digits : 4;
+const std::string& EffectiveStart(const std::string& startno) {
+    static const std::string fallback = "0001";
+    return IsBillStartNumber(startno) ? startno : fallback;
 }
 
-int64_t StartValue(const std::string& startno) {
-    auto v = ParseInt(startno);
-    return v && *v > 0 ? *v : 1;
-}
+int StartWidth(const std::string& startno) { return static_cast<int>(EffectiveStart(startno).size()); }
+
+int64_t StartValue(const std::string& startno) { return ParseInt(EffectiveStart(startno)).value_or(1); }
 }  // namespace
+
+const std::vector<std::string>& BillCodeTypes() {
+    static const std::vector<std::string> v = {"年", "年月", "月年", "年月日", "月日年", "自定义"};
+    return v;
+}
+
+const std::vector<std::string>& BillStartNumbers() {
+    static const std::vector<std::string> v = {"01", "001", "0001", "00001", "000001", "0000001", "00000001"};
+    return v;
+}
+
+bool IsBillCodeType(const std::string& codetype) {
+    for (const auto& t : BillCodeTypes())
+        if (t == codetype) return true;
+    return false;
+}
+
+bool IsBillStartNumber(const std::string& startno) {
+    for (const auto& t : BillStartNumbers())
+        if (t == startno) return true;
+    return false;
+}
 
 std::string BillDatePart(const BillRule& rule, const DateTime& date) {
     const std::string y = Pad(date.year(), 4), m = Pad(date.month(), 2), d = Pad(date.day(), 2);
@@ -54,24 +73,36 @@ std::string FormatBillCode(const BillRule& rule, const DateTime& date, const std
                 rule.separator);
 }
 
+std::string BillExample(const BillRule& rule, const DateTime& date) {
+    return FormatBillCode(rule, date, "", StartValue(rule.startno));
+}
+
+Status LoadBillRule(Connection& c, const std::string& ruleName, BillRule* out) {
+    Stmt s(c, "SELECT billmark, codetype, separator, startno, dateseparator, notype, departmentlimit "
+              "FROM xt_billconfig WHERE billtype = ? ORDER BY billconfigid LIMIT 1");
+    if (!s.ok()) return Status::Error(s.error());
+    s.bind(1, ruleName);
+    if (!s.step()) {
+        if (!s.error().empty()) return Status::Error(s.error());
+        return Status::Error("编号规则【" + ruleName + "】不存在，请在系统设置中设置编号规则！");
+    }
+    BillRule rule;
+    rule.billtype = ruleName;
+    rule.billmark = s.text(0);
+    rule.codetype = s.text(1);
+    rule.separator = s.text(2);
+    rule.startno = s.text(3);
+    rule.dateseparator = s.int64(4) != 0;
+    rule.notype = s.int64(5) != 0;
+    rule.departmentlimit = s.int64(6) != 0;
+    *out = std::move(rule);
+    return Status::Ok();
+}
+
 Status NextBillCode(Connection& c, const std::string& ruleName, const DateTime& date, int64_t departmentId,
                     const std::string& table, const std::string& column, std::string* out) {
     BillRule rule;
-    {
-        Stmt s(c, "SELECT billmark, codetype, separator, startno, dateseparator, notype, departmentlimit "
-                  "FROM xt_billconfig WHERE billtype = ? ORDER BY billconfigid LIMIT 1");
-        s.bind(1, ruleName);
-        if (!s.ok()) return Status::Error(s.error());
-        if (!s.step()) return Status::Error("编号规则【" + ruleName + "】不存在，请在系统设置中设置编号规则！");
-        rule.billtype = ruleName;
-        rule.billmark = s.text(0);
-        rule.codetype = s.text(1);
-        rule.separator = s.text(2);
-        rule.startno = s.text(3);
-        rule.dateseparator = s.int64(4) != 0;
-        rule.notype = s.int64(5) != 0;
-        rule.departmentlimit = s.int64(6) != 0;
-    }
+    if (Status s = LoadBillRule(c, ruleName, &rule); !s) return s;
     std::string areaMark;
     std::string key = ruleName;
     const std::string datePart = BillDatePart(rule, date);

@@ -2,13 +2,20 @@
 // Codes and bill numbers from the rules of "xt_billconfig".
 //
 // number = prefix, date part and running number joined by the rule's separator (empty parts
-// left out). The running number has the width of "startno" and starts at its value; it starts
-// again when the date part changes, and runs on across dates when "notype" is set. With
+// left out). The date part is "yyyy", "yyyymm", "mmyyyy", "yyyymmdd" or "mmddyyyy" by
+// "codetype" (with the separator between year, month and day when "dateseparator" is set), none for
+// "自定义". The running number has the width of "startno" and starts at its value; it starts
+// again when the date part changes (a new year, month or day, by the kind), and runs on across
+// dates when "notype" is set; without a date part it never starts again. With
 // "departmentlimit" every residential area has its own sequence and its "billmark" joins the
 // prefix. A number once handed out is never handed out again (a counter row per sequence),
 // and a number some row already carries (typed by a user) is skipped.
+//
+// A kind or start number outside the offered choices counts as "自定义" / "0001", the way the
+// settings dialog corrects them.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Database.h"
 #include "DateTime.h"
@@ -27,8 +34,19 @@ struct BillRule {
     bool departmentlimit = false;
 };
 
+// The choices of "codetype" and "startno".
+const std::vector<std::string>& BillCodeTypes();
+const std::vector<std::string>& BillStartNumbers();
+bool IsBillCodeType(const std::string& codetype);
+bool IsBillStartNumber(const std::string& startno);
+
 std::string BillDatePart(const BillRule& rule, const DateTime& date);
 std::string FormatBillCode(const BillRule& rule, const DateTime& date, const std::string& areaMark, int64_t running);
+// The first number of the rule on that date (the "example" of the settings dialog).
+std::string BillExample(const BillRule& rule, const DateTime& date);
+
+// The rule row of `ruleName`; an error naming the rule when there is none.
+Status LoadBillRule(Connection& c, const std::string& ruleName, BillRule* out);
 
 // Rule names ("billtype" of xt_billconfig) of the four numbered kinds.
 inline constexpr const char* kRuleReceipt = "收据";

@@ -55,7 +55,10 @@ Status EnsureTables(Connection& c, const Catalog& catalog) {
     return Status::Ok();
 }
 
-Status RecreateViews(Connection& c, const Catalog& catalog) {
+}  // namespace
+
+Status RecreateViews(Connection& c, const Catalog& catalog, int* count) {
+    if (count) *count = 0;
     std::set<std::string> views;
     if (Status s = Names(c, "view", &views); !s) return s;
     for (const auto& v : views)
@@ -64,11 +67,10 @@ Status RecreateViews(Connection& c, const Catalog& catalog) {
         if (!t.view) continue;
         if (Status s = c.exec(t.createSql()); !s)
             return Status::Error("视图" + t.name + "无法创建：" + s.message());
+        if (count) ++*count;
     }
     return Status::Ok();
 }
-
-}  // namespace
 
 Status CreateOrMigrate(Connection& c, const Catalog& catalog, int latestVersion,
                        const std::vector<MigrationStep>& steps) {

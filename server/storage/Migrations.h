@@ -23,6 +23,10 @@ struct MigrationStep {
 Status CreateOrMigrate(Connection& c, const Catalog& catalog, int latestVersion,
                        const std::vector<MigrationStep>& steps);
 
+// Drops every view of the file and creates the catalogue's views again (inside the caller's
+// transaction); *count is the number created.
+Status RecreateViews(Connection& c, const Catalog& catalog, int* count = nullptr);
+
 // The steps of the two kinds of file (none yet beyond the first version of each).
 const std::vector<MigrationStep>& AccountMigrations();
 const std::vector<MigrationStep>& SystemMigrations();

@@ -61,7 +61,8 @@ Status Store::Open(const StoreOptions& options, std::unique_ptr<Store>* out) {
     std::unique_ptr<Store> store(new Store());
     store->dataDir_ = fs::absolute(options.dataDir).lexically_normal();
     if (Status s = EnsureFolder(store->dataDir_); !s) return s;
-    if (Status s = EnsureFolder(store->dataDir_ / "accounts"); !s) return s;
+    for (const fs::path& dir : {store->dataDir_ / "accounts", store->backupDir(), store->printStyleDir()})
+        if (Status s = EnsureFolder(dir); !s) return s;
 
     const fs::path sysPath = store->dataDir_ / "system.db";
     {
@@ -106,6 +107,11 @@ Status Store::openAccountFile(int64_t id, const std::string& dbfile, ConnectionP
         Connection c;
         if (Status s = Connection::Open(path, false, &c); !s) return s;
         if (Status s = CreateOrMigrate(c, Catalog::Account(), kAccountDbVersion, AccountMigrations()); !s) return s;
+        // Settings and rules that a newer server knows and an older file lacks.
+        Transaction tx(c);
+        if (!tx.begun()) return tx.beginStatus();
+        if (Status s = EnsureAccountDefaults(c); !s) return Status::Error("账套" + std::to_string(id) + "的默认设置无法补充：" + s.message());
+        if (Status s = tx.commit(); !s) return s;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     auto& slot = accounts_[id];

@@ -30,6 +30,9 @@ public:
     static Status Open(const StoreOptions& options, std::unique_ptr<Store>* out);
 
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    // Folders of the data folder, created at start, readable by the server's user only.
+    std::filesystem::path backupDir() const { return dataDir_ / "backup"; }
+    std::filesystem::path printStyleDir() const { return dataDir_ / "printstyles"; }
     ConnectionPool& system() { return *system_; }
     Settings& settings() { return settings_; }
 

@@ -23,6 +23,16 @@ void E2eTest::SetUp() {
     admin = adminClient();
 }
 
+void FreshServerTest::SetUp() {
+    E2eTest::SetUpTestSuite();
+    E2eTest::SetUp();
+}
+
+void FreshServerTest::TearDown() {
+    admin.reset();
+    E2eTest::TearDownTestSuite();
+}
+
 std::unique_ptr<QvClient> E2eTest::adminClient() {
     auto c = std::make_unique<QvClient>(server->baseUrl());
     Reply r = c->login(1, 1, kAdminPassword);

@@ -36,6 +36,16 @@ protected:
     std::unique_ptr<QvClient> admin;  // logged in before each test
 };
 
+// The same with a server and data folder of its own for every test: for tests whose rows use
+// fixed keys or that change the account set's settings.
+class FreshServerTest : public E2eTest {
+protected:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // Every table and view a client may name.
 std::vector<std::string> ClientTables();
 

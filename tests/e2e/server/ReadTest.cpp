@@ -170,7 +170,7 @@ TEST_F(E2eTest, PrivateNotesAndConfidentialFilesStayHidden) {
     MemTable adminFiles;
     ASSERT_TRUE(LoadDataset(admin->read("aa_picfile a", "*", "refermasterid=1", ""), adminFiles));
     EXPECT_EQ(adminFiles.recordCount(), 2);
-    // The gateway password reaches only operators who may open the settings.
+    // The gateway password is the server's alone: no operator reads it back, administrators neither.
     exec("UPDATE oa_smsconfig SET webpwd = 'gateway-secret'");
     MemTable sms;
     ASSERT_TRUE(LoadDataset(c.read("oa_smsconfig a", "*", "", "smsconfigid desc"), sms));
@@ -178,5 +178,6 @@ TEST_F(E2eTest, PrivateNotesAndConfidentialFilesStayHidden) {
     EXPECT_TRUE(IsNull(sms.valueAt(0, sms.fieldIndex("webpwd"))));
     MemTable smsAdmin;
     ASSERT_TRUE(LoadDataset(admin->read("oa_smsconfig a", "*", "", "smsconfigid desc"), smsAdmin));
-    EXPECT_EQ(smsAdmin.textAt(0, smsAdmin.fieldIndex("webpwd")), "gateway-secret");
+    EXPECT_TRUE(IsNull(smsAdmin.valueAt(0, smsAdmin.fieldIndex("webpwd"))));
+    EXPECT_EQ(smsAdmin.textAt(0, smsAdmin.fieldIndex("webname")), "");
 }

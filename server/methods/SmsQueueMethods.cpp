@@ -1,0 +1,145 @@
+// "AA_OA_Mysms/": finished message texts into the queue ("sm_sms", state waiting) and the
+// message counters of the records they refer to raised, all messages of a request in one
+// transaction. Sending them through the gateway is the queue's later work, not this method's.
+#include "MethodContext.h"
+#include "TextForms.h"
+#include "ValueCoercion.h"
+#include "WriteRules.h"
+#include "WriteSupport.h"
+
+namespace qv::server {
+
+namespace {
+
+constexpr int64_t kMaxMessages = 10000;
+
+struct Message {
+    int64_t referId = 0;
+    std::string mobile, linkman, content;
+};
+
+// What a message refers to, by "referbilltype".
+struct Reference {
+    const char* table;     // "" for typed numbers
+    const char* key;
+    const char* counter;   // message count column
+    const char* date;      // date of the last message
+    const char* codeSql;   // SELECT code, area FROM … WHERE key = ?
+    const char* missing;   // refusal when the record is gone
+};
+
+const Reference* ReferenceOf(int64_t type) {
+    static const Reference receipt{"ss_sale", "saleid", "dj_smsqty", "dj_smsdate",
+                                   "SELECT billcode, departmentid FROM ss_sale WHERE saleid = ?", "收据"};
+    static const Reference typed{"", "", "", "", "", ""};
+    static const Reference charge{"aa_housechargeitem", "housechargeitemid", "sf_smsqty", "sf_smsdate",
+                                  "SELECT h.tablecode, h.departmentid FROM aa_housechargeitem hc "
+                                  "LEFT JOIN aa_house h ON h.houseid = hc.houseid WHERE hc.housechargeitemid = ?",
+                                  "固定收费项目"};
+    static const char* houseSql = "SELECT tablecode, departmentid FROM aa_house WHERE houseid = ?";
+    static const Reference contract{"aa_house", "houseid", "ht_smsqty", "ht_smsdate", houseSql, "业主"};
+    static const Reference birthday{"aa_house", "houseid", "sr_smsqty", "sr_smsdate", houseSql, "业主"};
+    static const Reference owner{"aa_house", "houseid", "yz_smsqty", "yz_smsdate", houseSql, "业主"};
+    switch (type) {
+    case 1:
+    case 2:
+    case 3: return &receipt;
+    case 4: return &typed;
+    case 5: return &charge;
+    case 6: return &contract;
+    case 7: return &birthday;
+    case 8: return &owner;
+    default: return nullptr;
+    }
+}
+
+// 11 digits starting 13, 15, 16, 17, 18 or 19 (the numbers the client lets through).
+bool IsMobileNumber(const std::string& s) {
+    if (s.size() != 11 || s[0] != '1') return false;
+    for (char ch : s)
+        if (ch < '0' || ch > '9') return false;
+    return s[1] == '3' || (s[1] >= '5' && s[1] <= '9');
+}
+
+std::string Nth(size_t i) { return "第" + std::to_string(i + 1) + "条短信"; }
+
+std::string ReadMessage(const Json& body, size_t i, Message* out) {
+    auto it = body.find("snddata" + std::to_string(i));
+    if (it == body.end()) return "短信数据不完整：缺少snddata" + std::to_string(i) + "！";
+    const Json& a = *it;
+    if (!a.is_array() || a.size() != 4 || !a[1].is_string() || !a[2].is_string() || !a[3].is_string())
+        return Nth(i) + "的数据格式不对！";
+    std::optional<int64_t> id;
+    if (a[0].is_number_integer()) id = a[0].get<int64_t>();
+    else if (a[0].is_string()) id = ParseInt(a[0].get<std::string>());
+    if (!id) return Nth(i) + "引用的单据编号不正确！";
+    out->referId = *id;
+    out->mobile = std::string(Trim(a[1].get<std::string>()));
+    out->linkman = a[2].get<std::string>();
+    out->content = a[3].get<std::string>();
+    if (!IsMobileNumber(out->mobile)) return Nth(i) + "的手机号码不正确：" + out->mobile;
+    return {};
+}
+
+void QueueMessages(MethodContext& ctx) {
+    ctx.reply["msg"] = "";
+    const int64_t type = ctx.integer("referbilltype").value_or(0);
+    const Reference* ref = ReferenceOf(type);
+    if (!ref) return ctx.msg("短信来源类型不正确！");
+    // The automatic message of a receipt follows its save or print; the composers need the right.
+    const bool automatic = type == 1 || type == 2;
+    const MethodRule& rule = MethodRuleOf(automatic ? "AA_OA_Mysms/receipt" : "AA_OA_Mysms/bulk");
+    if (std::string e = CheckMethodRule(rule, ctx.op); !e.empty()) return ctx.msg(e);
+    const auto count = ctx.integer("sndcnt");
+    if (!count || *count < 1 || *count > kMaxMessages) return ctx.msg("短信条数不正确！");
+
+    const TableDef& sms = *Catalog::Account().find("sm_sms");
+    std::vector<Message> messages(static_cast<size_t>(*count));
+    for (size_t i = 0; i < messages.size(); ++i) {
+        if (std::string e = ReadMessage(ctx.body, i, &messages[i]); !e.empty()) return ctx.msg(e);
+        sql::SqlValue v;
+        if (Status s = CoerceForColumn(*sms.column("linkman"), messages[i].linkman, &v); !s)
+            return ctx.msg(Nth(i) + "：" + s.message());
+    }
+
+    std::vector<const ColumnDef*> cols;
+    for (const char* n : {"billstate", "opid", "createdate", "linkman", "mobile", "content", "billcode", "referbilltype",
+                          "referbillid"})
+        cols.push_back(sms.column(n));
+    const std::string now = FormatDateTime(DateTime::now());
+
+    Transaction tx(*ctx.db);
+    if (!tx.begun()) return ctx.msg(tx.beginStatus().message());
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const Message& m = messages[i];
+        std::string code;
+        int64_t referId = 0;
+        if (*ref->table) {
+            Stmt find(*ctx.db, ref->codeSql);
+            find.bind(1, m.referId);
+            if (!find.step()) {
+                if (!find.error().empty()) return ctx.msg(find.error());
+                return ctx.msg(Nth(i) + "引用的" + ref->missing + "不存在（可能已被删除），请刷新后重试！");
+            }
+            code = find.text(0);
+            // The lists the composers send from show only the operator's own area.
+            if (!automatic && ctx.op.limitedToOwnArea() && (find.isNull(1) || find.int64(1) != ctx.op.departmentId))
+                return ctx.msg(Nth(i) + "引用的" + ref->missing + "不属于您的小区！");
+            referId = m.referId;
+            Stmt raise(*ctx.db, std::string("UPDATE ") + ref->table + " SET " + ref->counter + " = ifnull(" +
+                                    ref->counter + ", 0) + 1, " + ref->date + " = ? WHERE " + ref->key + " = ?");
+            raise.bind(1, now).bind(2, m.referId);
+            if (Status s = raise.run(); !s) return ctx.msg(s.message());
+        }
+        const std::vector<sql::SqlValue> values = {int64_t{0}, ctx.op.staffId, now,  m.linkman, m.mobile,
+                                                   m.content,  code,           type, referId};
+        if (Status s = InsertValues(*ctx.db, sms, cols, values); !s) return ctx.msg(s.message());
+    }
+    if (Status s = tx.commit(); !s) return ctx.msg(s.message());
+}
+
+}  // namespace
+
+void RegisterSmsQueueMethods(MethodRegistry& r) { r.add({"AA_OA_Mysms", Access::Session, QueueMessages}); }
+
+}  // namespace qv::server

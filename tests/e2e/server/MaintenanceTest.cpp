@@ -1,0 +1,153 @@
+// "XT_Refresh/" (views, key counters, mnemonic codes), "XT_BakMyData/" and the download of a
+// backup with "AA_GetFile/" fileflag "0".
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Base64.h"
+#include "E2eFixture.h"
+#include "MethodBodies.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class MaintenanceTest : public FreshServerTest {
+protected:
+    Reply refresh(QvClient& c, const std::string& kind) {
+        Json b = Envelope(c);
+        b["refreshflag"] = kind;
+        return c.post("XT_Refresh", b);
+    }
+    Reply backup(QvClient& c) {
+        Json b = Envelope(c);
+        b["op"] = "系统管理员";
+        return c.post("XT_BakMyData", b);
+    }
+    Reply getFile(QvClient& c, const std::string& flag, const std::string& uid) {
+        Json b = Envelope(c);
+        b["fileflag"] = flag;
+        b["fileuid"] = uid;
+        return c.post("AA_GetFile", b);
+    }
+    static std::string FileBytes(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+}  // namespace
+
+TEST_F(MaintenanceTest, RefreshingTheViewsCreatesThemAgain) {
+    exec("DROP VIEW v_oa_sms");
+    EXPECT_EQ(admin->read("v_oa_sms a", "*", "").str("datacontent"), "");
+    Reply r = refresh(*admin, "0");
+    EXPECT_EQ(r.str("msg").rfind("刷新成功！", 0), 0u) << r.str("msg");
+    EXPECT_NE(r.str("msg").find("视图"), std::string::npos);
+    MemTable t;
+    EXPECT_TRUE(LoadDataset(admin->read("v_oa_sms a", "*", ""), t));
+}
+
+TEST_F(MaintenanceTest, RefreshingTheKeysRaisesCountersBehindTheirTable) {
+    exec("INSERT INTO aa_phrase(phraseid, name, defaultflag, useflag) VALUES(40, '甲', 0, 0), (41, '乙', 0, 0)");
+    // As after a restore by another tool: the counter lags behind the keys in use.
+    exec("UPDATE sqlite_sequence SET seq = 3 WHERE name = 'aa_phrase'");
+    exec("DELETE FROM sqlite_sequence WHERE name = 'aa_remark'");
+    exec("INSERT INTO aa_remark(remarkid, name, defaultflag, useflag, typeflag) VALUES(7, '说明', 0, 0, 0)");
+    exec("DELETE FROM sqlite_sequence WHERE name = 'aa_remark'");
+    Reply r = refresh(*admin, "1");
+    EXPECT_NE(r.str("msg").find("修正2个"), std::string::npos) << r.str("msg");
+    EXPECT_EQ(scalar("SELECT seq FROM sqlite_sequence WHERE name = 'aa_phrase'"), "41");
+    EXPECT_EQ(scalar("SELECT seq FROM sqlite_sequence WHERE name = 'aa_remark'"), "7");
+    EXPECT_NE(refresh(*admin, "1").str("msg").find("修正0个"), std::string::npos);
+}
+
+TEST_F(MaintenanceTest, RefreshingTheCodesGivesEveryNamedRowItsInitials) {
+    exec("INSERT INTO aa_department(departmentid, name, namecode, useflag) VALUES(5, '东方3号楼', '', 0), "
+         "(6, '西区', 'WRONG', 0), (7, '', '', 0)");
+    exec("INSERT INTO aa_house(houseid, name, tablecode, useflag) VALUES(8, '张三', 'A-1', 0)");
+    exec("UPDATE aa_chargetype SET namecode = NULL WHERE name = '现金'");
+    Reply r = refresh(*admin, "2");
+    EXPECT_EQ(r.str("msg").rfind("刷新成功！", 0), 0u) << r.str("msg");
+    EXPECT_EQ(scalar("SELECT group_concat(namecode, ',') FROM (SELECT namecode FROM aa_department ORDER BY departmentid)"),
+              "DF3HL,XQ,");
+    EXPECT_EQ(scalar("SELECT namecode FROM aa_house WHERE houseid = 8"), "ZS");
+    EXPECT_EQ(scalar("SELECT namecode FROM aa_chargetype WHERE name = '现金'"), "XJ");
+    EXPECT_NE(refresh(*admin, "2").str("msg").find("已更新0条"), std::string::npos);
+    EXPECT_NE(refresh(*admin, "7").str("msg").find("刷新类型不正确"), std::string::npos);
+}
+
+TEST_F(MaintenanceTest, ABackupDownloadsByteForByte) {
+    exec("INSERT INTO aa_phrase(name, defaultflag, useflag) VALUES('备份前', 0, 0)");
+    Reply r = backup(*admin);
+    ASSERT_EQ(r.str("msg"), "") << r.raw;
+    const std::string name = r.str("backfile");
+    ASSERT_EQ(name.rfind("backup/1_", 0), 0u) << name;
+    const auto path = server->dataDir() / name;
+    ASSERT_TRUE(std::filesystem::is_regular_file(path));
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::none);
+    const std::string onDisk = FileBytes(path);
+    // One self-contained file (rollback journal, not WAL) holding the account set.
+    ASSERT_GT(onDisk.size(), 100u);
+    EXPECT_EQ(onDisk.substr(0, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(static_cast<int>(onDisk[18]), 1);
+    EXPECT_EQ(static_cast<int>(onDisk[19]), 1);
+    Reply file = getFile(*admin, "0", name);
+    ASSERT_EQ(file.str("msg"), "") << file.raw.substr(0, 200);
+    auto bytes = Base64Decode(file.str("filecontent"));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_TRUE(*bytes == onDisk) << bytes->size() << " bytes downloaded, " << onDisk.size() << " on disk";
+    {
+        sqlite3* copy = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &copy, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(copy, "SELECT count(*) FROM aa_phrase WHERE name = '备份前'", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+        sqlite3_finalize(st);
+        sqlite3_close_v2(copy);
+    }
+    // The plain name works as well; a second backup gets a name of its own.
+    EXPECT_EQ(getFile(*admin, "0", name.substr(name.find('/') + 1)).str("filecontent"), file.str("filecontent"));
+    const std::string second = backup(*admin).str("backfile");
+    EXPECT_NE(second, name);
+    EXPECT_TRUE(std::filesystem::is_regular_file(server->dataDir() / second));
+}
+
+TEST_F(MaintenanceTest, BackupsNeedTheirRightAndDownloadsStayInsideTheBackupFolder) {
+    const int none = addOperator("bak-0", "pw-0", {});
+    auto plain = LoggedIn(server->baseUrl(), none, "pw-0");
+    EXPECT_NE(backup(*plain).str("msg").find("备份数据中添加【新增】权限"), std::string::npos);
+    const int backer = addOperator("bak-1", "pw-1", {"0102503"});
+    auto c = LoggedIn(server->baseUrl(), backer, "pw-1");
+    Reply made = backup(*c);
+    ASSERT_EQ(made.str("msg"), "") << made.raw;
+    const std::string name = made.str("backfile");
+    // The copy holds every password hash: only administrators take it away.
+    Reply refused = getFile(*c, "0", name);
+    EXPECT_NE(refused.str("msg").find("增加管理员权限"), std::string::npos) << refused.raw;
+    EXPECT_TRUE(refused.result.contains("filecontent"));
+    EXPECT_EQ(refused.str("filecontent"), "");
+
+    const std::string stamp = name.substr(name.find('_') + 1);
+    for (const std::string& uid : {std::string("../system.db"), std::string("backup/../system.db"),
+                                   std::string("/etc/passwd"), std::string("accounts/act_1.db"), std::string("system.db"),
+                                   "backup/2_" + stamp, "backup/1_" + stamp + "/../../system.db",
+                                   std::string("backup/1_20000101000000.bak"), std::string("")}) {
+        Reply r = getFile(*admin, "0", uid);
+        EXPECT_NE(r.str("msg"), "") << uid;
+        EXPECT_EQ(r.str("filecontent"), "") << uid;
+    }
+    for (const char* flag : {"1", "7"}) {
+        Reply r = getFile(*admin, flag, "x.jpg");
+        EXPECT_NE(r.str("msg"), "") << flag;
+        EXPECT_TRUE(r.result.contains("filecontent")) << flag;
+    }
+}

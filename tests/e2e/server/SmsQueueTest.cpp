@@ -1,0 +1,114 @@
+// "AA_OA_Mysms/": messages queued waiting, the message counters of the referenced records,
+// all messages of a request or none, and who may queue what.
+#include <gtest/gtest.h>
+
+#include "E2eFixture.h"
+#include "MethodBodies.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class SmsQueueTest : public FreshServerTest {
+protected:
+    void SetUp() override {
+        FreshServerTest::SetUp();
+        exec("INSERT INTO aa_department(departmentid, name, useflag) VALUES(1, '东区', 0), (2, '西区', 0)");
+        exec("INSERT INTO aa_house(houseid, name, tablecode, departmentid, useflag) VALUES(11, '张三', 'A-101', 1, 0), "
+             "(12, '李四', 'B-202', 2, 0)");
+        exec("INSERT INTO aa_chargeitem(chargeitemid, name, tablecode, chargeflag, useflag) VALUES(5, '物业费', 'SF001', 0, 0)");
+        exec("INSERT INTO aa_housechargeitem(housechargeitemid, houseid, chargeitemid) VALUES(31, 11, 5)");
+        exec("INSERT INTO ss_sale(saleid, billcode, billdate, houseid, phone, departmentid, dj_smsqty, billstate) "
+             "VALUES(21, 'SK-2021-06-26-0001', '2021-06-26', 11, '13800000000', 1, 0, 0)");
+    }
+    std::string queue(QvClient& c, int type, const std::vector<Sms>& m) {
+        return c.post("AA_OA_Mysms", SmsBody(c, type, m)).str("msg");
+    }
+};
+
+}  // namespace
+
+TEST_F(SmsQueueTest, AReceiptMessageIsQueuedWaitingAndCountedOnTheReceipt) {
+    ASSERT_EQ(queue(*admin, 1, {{21, "13800000000", "张三", "您的收据SK-2021-06-26-0001已开具"}}), "");
+    EXPECT_EQ(count("sm_sms"), 1);
+    EXPECT_EQ(scalar("SELECT billstate || '|' || opid || '|' || mobile || '|' || linkman || '|' || content || '|' || "
+                     "billcode || '|' || referbilltype || '|' || referbillid || '|' || ifnull(senddate, 'null') FROM sm_sms"),
+              "0|1|13800000000|张三|您的收据SK-2021-06-26-0001已开具|SK-2021-06-26-0001|1|21|null");
+    EXPECT_EQ(scalar("SELECT createdate IS NOT NULL FROM sm_sms"), "1");
+    EXPECT_EQ(scalar("SELECT dj_smsqty FROM ss_sale WHERE saleid = 21"), "1");
+    EXPECT_EQ(scalar("SELECT dj_smsdate = (SELECT createdate FROM sm_sms) FROM ss_sale WHERE saleid = 21"), "1");
+    MemTable view;
+    ASSERT_TRUE(LoadDataset(admin->read("v_oa_sms a", "*", "", "smsid asc"), view));
+    ASSERT_EQ(view.recordCount(), 1);
+    EXPECT_EQ(view.textAt(0, view.fieldIndex("by_billstate")), "待发送");
+    EXPECT_EQ(view.textAt(0, view.fieldIndex("by_referbillcode")), "SK-2021-06-26-0001");
+    // The client decides about repeats (it queues the automatic message only while the count
+    // is 0); the server queues whatever it is sent and counts it.
+    ASSERT_EQ(queue(*admin, 2, {{21, "13800000000", "张三", "打印后"}}), "");
+    EXPECT_EQ(count("sm_sms"), 2);
+    EXPECT_EQ(scalar("SELECT dj_smsqty FROM ss_sale WHERE saleid = 21"), "2");
+}
+
+TEST_F(SmsQueueTest, BulkMessagesCountOnTheirKindOfRecordAllOrNothing) {
+    struct Case {
+        int type;
+        int64_t id;
+        const char* counter;  // SQL of the referenced record's count, "" for typed numbers
+        const char* code;
+    } cases[] = {
+        {3, 21, "SELECT dj_smsqty FROM ss_sale WHERE saleid = 21", "SK-2021-06-26-0001"},
+        {4, 0, "", ""},
+        {5, 31, "SELECT sf_smsqty FROM aa_housechargeitem WHERE housechargeitemid = 31", "A-101"},
+        {6, 11, "SELECT ht_smsqty FROM aa_house WHERE houseid = 11", "A-101"},
+        {7, 11, "SELECT sr_smsqty FROM aa_house WHERE houseid = 11", "A-101"},
+        {8, 12, "SELECT yz_smsqty FROM aa_house WHERE houseid = 12", "B-202"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.type);
+        const int64_t before = count("sm_sms");
+        ASSERT_EQ(queue(*admin, k.type, {{k.id, "13900000001", "甲", "一"}, {k.id, "15900000002", "乙", "二"}}), "");
+        EXPECT_EQ(count("sm_sms"), before + 2);
+        EXPECT_EQ(count("sm_sms", "referbilltype = " + std::to_string(k.type) + " AND billcode = '" + k.code +
+                                      "' AND referbillid = " + std::to_string(k.id)),
+                  2);
+        if (*k.counter) {
+            EXPECT_EQ(scalar(k.counter), "2");
+        }
+    }
+    // A bad number, a record that is gone or a missing array: nothing of the request is kept.
+    const int64_t before = count("sm_sms");
+    Json missing = SmsBody(*admin, 6, {{11, "13900000001", "甲", "一"}});
+    missing["sndcnt"] = "2";
+    const struct {
+        const char* what;
+        Json body;
+        const char* expected;
+    } bad[] = {
+        {"landline", SmsBody(*admin, 6, {{11, "13900000001", "甲", "一"}, {11, "02088888888", "乙", "二"}}), "第2条短信的手机号码"},
+        {"gone", SmsBody(*admin, 6, {{11, "13900000001", "甲", "一"}, {99, "13900000002", "乙", "二"}}), "不存在"},
+        {"missing array", missing, "snddata1"},
+        {"unknown kind", SmsBody(*admin, 9, {{11, "13900000001", "甲", "一"}}), "类型"},
+    };
+    for (const auto& k : bad) {
+        const std::string msg = admin->post("AA_OA_Mysms", k.body).str("msg");
+        EXPECT_NE(msg.find(k.expected), std::string::npos) << k.what << ": " << msg;
+    }
+    EXPECT_EQ(count("sm_sms"), before);
+    EXPECT_EQ(scalar("SELECT ht_smsqty FROM aa_house WHERE houseid = 11"), "2");
+}
+
+TEST_F(SmsQueueTest, ComposersNeedTheRightAndStayInTheOperatorsArea) {
+    const int plain = addOperator("sms-0", "pw-0", {});
+    auto c = LoggedIn(server->baseUrl(), plain, "pw-0");
+    // The automatic message follows a receipt save and needs no right of its own.
+    EXPECT_EQ(queue(*c, 1, {{21, "13800000000", "张三", "自动"}}), "");
+    const std::string refused = queue(*c, 6, {{11, "13900000001", "甲", "一"}});
+    EXPECT_NE(refused.find("发送短信中添加【新增】权限"), std::string::npos) << refused;
+
+    const int limited = addOperator("sms-1", "pw-1", {"0102003", "0102902"}, false, 1);
+    auto east = LoggedIn(server->baseUrl(), limited, "pw-1");
+    EXPECT_EQ(queue(*east, 6, {{11, "13900000001", "甲", "一"}}), "");
+    EXPECT_NE(queue(*east, 8, {{12, "13900000001", "乙", "二"}}).find("不属于您的小区"), std::string::npos);
+    EXPECT_EQ(scalar("SELECT yz_smsqty FROM aa_house WHERE houseid = 12"), "0");
+}

@@ -1,0 +1,87 @@
+// Reading the numbered detail blocks, and the names a client may give for stored files.
+#include <gtest/gtest.h>
+
+#include "DetailBlocks.h"
+#include "FileNames.h"
+
+using namespace qv;
+using namespace qv::server;
+
+TEST(DetailBlocksTest, RowNumbersRunOnAcrossBlocks) {
+    Json b = Json::parse(R"({
+        "detailtbname0":"xt_accountset","insertcnt0":"0","editcnt0":"2",
+        "editdata0":["cfgvalues='1'","accountsetid=3","accountsetid=0","accountsetid=3"],
+        "editdata1":["cfgvalues='2'","accountsetid=4","accountsetid=0","accountsetid=4"],
+        "delcnt0":"1","deldata0":["accountsetid=9"],
+        "detailtbname1":"xt_billconfig","insertcnt1":"1",
+        "insertdata0":["billtype,billmark","'收据','SK'","billconfigid=0","","billconfigid"],
+        "editcnt1":"1","editdata2":["billmark='SJ'","billconfigid=1","billconfigid=0","billconfigid=1"],
+        "delcnt1":"0"})");
+    std::vector<DetailBlock> blocks;
+    ASSERT_TRUE(ReadDetailBlocks(b, 2, &blocks).ok());
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].table, "xt_accountset");
+    ASSERT_EQ(blocks[0].edits.size(), 2u);
+    EXPECT_EQ(blocks[0].edits[1].set, "cfgvalues='2'");
+    EXPECT_EQ(blocks[0].deletes, (std::vector<std::string>{"accountsetid=9"}));
+    ASSERT_EQ(blocks[1].inserts.size(), 1u);
+    EXPECT_EQ(blocks[1].inserts[0].values, "'收据','SK'");
+    ASSERT_EQ(blocks[1].edits.size(), 1u);
+    EXPECT_EQ(blocks[1].edits[0].row, "billconfigid=1") << "block 1's first edit is editdata2";
+
+    for (const char* broken : {"editdata2", "detailtbname1", "delcnt0"}) {
+        Json copy = b;
+        copy.erase(broken);
+        std::vector<DetailBlock> out;
+        Status s = ReadDetailBlocks(copy, 2, &out);
+        EXPECT_FALSE(s.ok()) << broken;
+        EXPECT_NE(s.message().find(broken), std::string::npos) << s.message();
+        EXPECT_TRUE(out.empty());
+    }
+    Json shortRow = b;
+    shortRow["editdata1"] = Json::array({"cfgvalues='2'"});
+    std::vector<DetailBlock> out;
+    EXPECT_FALSE(ReadDetailBlocks(shortRow, 2, &out).ok());
+}
+
+TEST(DetailBlocksTest, RowKeysAreKeyEqualsNumberOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t id;
+    } cases[] = {
+        {"accountsetid=5", true, 5}, {" AccountSetId = 12 ", true, 12}, {"accountsetid=5 or 1=1", false, 0},
+        {"accountsetid=5=5", false, 0}, {"cfgkey=5", false, 0}, {"accountsetid=", false, 0},
+        {"accountsetid='5'", false, 0}, {"5", false, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t id = 0;
+        EXPECT_EQ(ParseRowKey(c.text, "accountsetid", &id).ok(), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(id, c.id) << c.text;
+        }
+    }
+}
+
+TEST(FileNamesTest, BackupNamesAndPlainNames) {
+    const DateTime t = DateTime::fromParts(2021, 6, 26, 14, 3, 9);
+    EXPECT_EQ(BackupFileName(1, t), "1_20210626140309.bak");
+    EXPECT_EQ(BackupFileName(12, t, 3), "12_20210626140309_3.bak");
+    struct Case {
+        const char* name;
+        int64_t account;  // 0: not a backup name
+    } backups[] = {
+        {"1_20210626140309.bak", 1},        {"backup/1_20210626140309.bak", 1}, {"backup\\7_20210626140309_2.bak", 7},
+        {"../1_20210626140309.bak", 0},     {"backup/../1_20210626140309.bak", 0}, {"x/1_20210626140309.bak", 0},
+        {"1_2021062614030.bak", 0},         {"1_20210626140309.db", 0},         {"1_20210626140309_.bak", 0},
+        {"_20210626140309.bak", 0},         {"1_20210626140309.bak/", 0},       {"", 0},
+        {"backup/backup/1_20210626140309.bak", 0},
+    };
+    for (const auto& c : backups) {
+        auto a = BackupAccountOf(c.name);
+        EXPECT_EQ(a.value_or(0), c.account) << c.name;
+    }
+    for (const char* ok : {"ss_receipt1.fr3", "收据样式.fr3", "a b.fr3"}) EXPECT_TRUE(IsPlainFileName(ok)) << ok;
+    for (const char* bad : {"", "../x.fr3", "a/b.fr3", "a\\b.fr3", "C:x.fr3", ".hidden", "x..fr3", "a\nb"})
+        EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+}
