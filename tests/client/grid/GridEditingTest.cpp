@@ -167,7 +167,7 @@ TEST_F(Editing, CheckBoxTogglesWithAClickAndImagesShowTheirPicture) {
 }
 
 TEST_F(Editing, PopupOpensTheWindowsControlAndThePickMovesOn) {
-    auto* pe = edit<PopupEdit>(0, 8);
+    auto* pe = edit<GridPopupEdit>(0, 8);
     ASSERT_TRUE(pe);
     emit pe->openRequested();
     ASSERT_GE(failed->count(), 1) << "no popup control yet: said so";

@@ -18,6 +18,8 @@ struct GridCfgFixture : LocalDbFixture {
             "('业主目录主项',0,1,'业主姓名','业主姓名','name','',4)",
             "('收据查询主项',0,1,'单号','单号','billcode','',0)",
         };
+        // The shipped file carries the default layouts; this fixture wants only its own rows.
+        Exec(conn, QStringLiteral("delete from s_gridcfg"));
         for (const char* r : rows)
             Exec(conn, QStringLiteral("insert into s_gridcfg (gridname,m_colno,m_showflag,m_colcaption,d_colcaption,"
                                       "s_truecolname,s_bycolname,d_colproperties) values ") + QString::fromUtf8(r));

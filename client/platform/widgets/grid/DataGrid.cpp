@@ -27,7 +27,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     lay->addWidget(footer_);
     setFocusProxy(view_);
 
-    look_.openPopup = [this](PopupEdit* e, const QModelIndex& i) { openPopup(e, i); };
+    look_.openPopup = [this](GridPopupEdit* e, const QModelIndex& i) { openPopup(e, i); };
     view_->appendRow = [this] { return appendRow(); };
     auto* header = static_cast<GridHeader*>(view_->header());
     header->setSectionsClickable(true);

@@ -29,7 +29,7 @@ class GridModel;
 class GridView;
 class MemTable;
 class MemTableModel;
-class PopupEdit;
+class GridPopupEdit;
 
 class DataGrid : public QWidget {
     Q_OBJECT
@@ -153,7 +153,7 @@ private:
     void applyColumnWidths();
     void applyLook();
     void reportEditError(const QString& msg);
-    void openPopup(PopupEdit* editor, const QModelIndex& index);
+    void openPopup(GridPopupEdit* editor, const QModelIndex& index);
     // Keeps the ticked rows and the focused row over a new sort or grouping.
     void reorder(const std::function<void()>& change);
 
@@ -176,7 +176,7 @@ private:
     bool applyingWidths_ = false;
     std::map<int, QFrame*> popupHosts_;
     std::map<int, QPointer<QWidget>> popupControls_;
-    QPointer<PopupEdit> popupEditor_;
+    QPointer<GridPopupEdit> popupEditor_;
 };
 
 }  // namespace qv

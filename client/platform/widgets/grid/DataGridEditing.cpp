@@ -93,7 +93,7 @@ QWidget* DataGrid::popupControl(int index) const {
     return it == popupControls_.end() ? nullptr : it->second.data();
 }
 
-void DataGrid::openPopup(PopupEdit* editor, const QModelIndex& index) {
+void DataGrid::openPopup(GridPopupEdit* editor, const QModelIndex& index) {
     const int c = index.column() - 1;
     if (c < 0 || c >= columnCount()) return;
     const int which = columns()[static_cast<size_t>(c)].popupIndex;

@@ -198,9 +198,9 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         }
         case EditorKind::Calc: w = new CalcEdit(parent); break;
         case EditorKind::Popup: {
-            auto* pe = new PopupEdit(parent);
+            auto* pe = new GridPopupEdit(parent);
             const QPersistentModelIndex at(index);
-            connect(pe, &PopupEdit::openRequested, this, [this, pe, at] {
+            connect(pe, &GridPopupEdit::openRequested, this, [this, pe, at] {
                 if (look_->openPopup && at.isValid()) look_->openPopup(pe, at);
             });
             w = pe;
@@ -256,7 +256,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         case EditorKind::Calc:
             static_cast<CalcEdit*>(editor)->setValue(v.isValid() ? std::optional<double>(v.toDouble()) : std::nullopt);
             break;
-        case EditorKind::Popup: static_cast<PopupEdit*>(editor)->setText(index.data(Qt::DisplayRole).toString()); break;
+        case EditorKind::Popup: static_cast<GridPopupEdit*>(editor)->setText(index.data(Qt::DisplayRole).toString()); break;
         case EditorKind::Combo: static_cast<QComboBox*>(editor)->setEditText(v.toString()); break;
         default: {
             auto* e = static_cast<QLineEdit*>(editor);

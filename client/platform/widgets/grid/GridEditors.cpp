@@ -118,7 +118,7 @@ bool CalcEdit::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
 }
 
-PopupEdit::PopupEdit(QWidget* parent) : QWidget(parent) {
+GridPopupEdit::GridPopupEdit(QWidget* parent) : QWidget(parent) {
     auto* lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -131,10 +131,10 @@ PopupEdit::PopupEdit(QWidget* parent) : QWidget(parent) {
     lay->addWidget(edit_, 1);
     lay->addWidget(button_);
     setFocusProxy(edit_);
-    connect(button_, &QToolButton::clicked, this, &PopupEdit::openRequested);
+    connect(button_, &QToolButton::clicked, this, &GridPopupEdit::openRequested);
 }
 
-bool PopupEdit::eventFilter(QObject* o, QEvent* e) {
+bool GridPopupEdit::eventFilter(QObject* o, QEvent* e) {
     if (o == edit_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool open = (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) || k->key() == Qt::Key_F4 ||

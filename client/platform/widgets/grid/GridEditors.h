@@ -33,10 +33,10 @@ private:
     QFrame* pad_ = nullptr;
 };
 
-class PopupEdit : public QWidget {
+class GridPopupEdit : public QWidget {
     Q_OBJECT
 public:
-    explicit PopupEdit(QWidget* parent = nullptr);
+    explicit GridPopupEdit(QWidget* parent = nullptr);
     QLineEdit* lineEdit() const { return edit_; }
     void setText(const QString& t) { edit_->setText(t); }
 

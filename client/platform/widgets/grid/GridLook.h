@@ -10,7 +10,7 @@ class QModelIndex;
 
 namespace qv {
 
-class PopupEdit;
+class GridPopupEdit;
 
 struct GridLook {
     GridStyles styles = PlainGridStyles();
@@ -19,7 +19,7 @@ struct GridLook {
     QString noDataText;
     int rowHeight = 20;
     // The popup editor of a cell asks the grid to open its popup control.
-    std::function<void(PopupEdit*, const QModelIndex&)> openPopup;
+    std::function<void(GridPopupEdit*, const QModelIndex&)> openPopup;
 };
 
 // The check box mark, drawn the same way in rows and in the header.

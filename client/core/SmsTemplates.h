@@ -1,0 +1,33 @@
+#pragma once
+// Text-message templates and the automatic message of a receipt. The client
+// never sends messages itself: it fills a template with one record's data and
+// hands the text to the server's queue ("AA_OA_Mysms/").
+//
+// These run on the caller's thread (a job, or the thread that prints) with the
+// data module's text-message tables and clients, each under its lock.
+#include <QString>
+
+namespace qv {
+
+// 0 to 5: gSmsTemplet1 … gSmsTemplet6; any other index an empty text.
+QString SM_GetSmsTemplate(int index);
+
+// The template filled from one record: types 1 to 3 a receipt (its lines
+// fill "<收费明细>" with the line format gSmsTemplet2, joined by "、"), 5 a
+// charge reminder, 6 a contract, 7 a birthday and 8 an owner reminder. Other
+// types, a failed read and a read without rows give the template unchanged.
+QString SM_ReplaceSmsTemplate(int type, int id, const QString& templ);
+
+// What SM_AddBillSmsQueue did (its callers ignore it; it never shows anything).
+enum class BillSmsResult {
+    Queued,        // the server took the message
+    NotQueued,     // no mobile number, or the receipt already had a message
+    Failed,        // no reply, or the server's message (msg) was not empty
+};
+
+// Queues the automatic message of a receipt after it was saved (trigger 1) or
+// printed (trigger 2), with the default template, when its phone holds a
+// mobile number and no message has been queued for it yet ("dj_smsqty" 0).
+BillSmsResult SM_AddBillSmsQueue(int trigger, int saleId, QString* serverMessage = nullptr);
+
+}  // namespace qv
