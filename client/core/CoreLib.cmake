@@ -22,8 +22,8 @@ add_library(qv_client_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Clt_ShowBillInfo.h
 )
 target_include_directories(qv_client_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(qv_client_core PUBLIC qv_common qv_memtable_model qv_widgets CURL::libcurl
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network)
+target_link_libraries(qv_client_core PUBLIC qv_common qv_memtable_model qv_widgets qv_widgets_grid qv_localdb CURL::libcurl
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Sql)
 foreach(_lib qv_client_core_utils qv_util)
   if(TARGET ${_lib})
     target_link_libraries(qv_client_core PUBLIC ${_lib})
