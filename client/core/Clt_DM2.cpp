@@ -9,7 +9,7 @@
 #include "Amounts.h"
 #include "DrawnIcons.h"
 #include "Globals.h"
-#include "GridStyles.h"  // the style structs only
+#include "GridStyles.h"
 #include "LocalDb.h"
 #include "Localizer.h"
 
@@ -126,32 +126,8 @@ QVariant TClt_DM1::frxReport1UserFunction(const QString& methodName, const QVari
     return QVariant();
 }
 
-const GridStyles& TClt_DM1::cxStyleRepository1() const {
-    // Tahoma 9 pt (with the CJK font for the Chinese texts), Windows' system colours.
-    static const GridStyles styles = [] {
-        auto font = [](bool bold) {
-            QFont f;
-            f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei")});
-            f.setPointSize(9);
-            f.setBold(bold);
-            return f;
-        };
-        using namespace syscolor;
-        GridStyles g;
-        g.content = {kInfoBk, kWindowText, font(false)};
-        g.contentEven = {QColor(), kWindowText, font(false)};
-        g.contentOdd = {kInfoBk, kWindowText, font(false)};
-        g.contentReadOnly = {QColor(), kGray, font(false)};
-        g.selection = {QColor(255, 255, 0), kMaroon, font(true)};
-        g.header = {QColor(), kWindowText, font(false)};
-        g.footer = {kWindow, QColor(255, 0, 0), font(true)};
-        g.indicator = {kBtnHighlight, kWindowText, font(true)};
-        g.group = {kWindow, QColor(0, 0, 255), font(true)};
-        g.groupSummary = {QColor(255, 255, 128), QColor(255, 0, 255), font(true)};
-        return g;
-    }();
-    return styles;
-}
+// The ten styles are defined once, with the grid that draws them.
+const GridStyles& TClt_DM1::cxStyleRepository1() const { return DataModuleGridStyles(); }
 
 SharedPairLock::SharedPairLock(std::mutex& m) : m_(m) {
     QCoreApplication* app = QCoreApplication::instance();

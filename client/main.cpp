@@ -1,0 +1,91 @@
+// quorvel: the desktop client. Start-up prepares the process, lets one copy
+// run, checks the local databases, creates the data module, then leads
+// through the connection and login dialogs to the main window.
+#include <QApplication>
+#include <QFont>
+#include <QScreen>
+
+#include "Clt_ConCfg.h"
+#include "Clt_LoginUser.h"
+#include "FontSubstitutes.h"
+#include "Globals.h"
+#include "HttpClient.h"
+#include "LoginLogic.h"
+#include "Main.h"
+#include "SingleInstance.h"
+#include "StartupLogic.h"
+#include "TextUtils.h"
+#include "ClientIdentity.h"
+#include "WaitLoading1.h"
+#include "WindowHelpers.h"
+
+using namespace qv;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The main window ends the run itself (after its exit job), never the last closed dialog.
+    app.setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutes();
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(12);
+    app.setFont(font);
+    // Dates and times everywhere go through the fixed forms yyyy-mm-dd and hh:mm:ss (TextForms.h).
+
+    SetStartupDefaults();
+    // The program folder comes before the shared texts: they read its config.ini.
+    gExeDir = ProgramFolderOf(QCoreApplication::applicationFilePath());
+    InitGlobalTexts();
+    gAppTitle = QString::fromUtf8(kAppTitle);
+    app.setApplicationName(QStringLiteral("quorvel"));
+    app.setApplicationDisplayName(ApplicationTitle());
+
+    if (!CheckSingleInstance(ApplicationTitle())) return 0;
+    if (const QString missing = LocalFilesProblem(gExeDir); !missing.isEmpty()) {
+        ShowHint(missing);
+        return 0;
+    }
+    gClientGuid = NewGuidString();
+    HttpClient::GlobalInit();
+    if (QString failure; !StartDataModule(&failure)) {
+        ShowHint(failure);
+        return 0;
+    }
+
+    {
+        TFrm_Clt_ConCfg connect;
+        connect.ConCfgMode = 0;
+        connect.exec();
+    }
+    if (!gConnected) return 0;
+
+    switch (CompareBuilds(gServerBuild, gClientBuild)) {
+        case BuildComparison::Equal: {
+            gLoginClient = LoginClientText();
+            gLoginMachine = QStringLiteral("PC") + GetMachineText();
+            {
+                TFrm_Clt_LoginUser login;
+                login.LoginMode = kLoginStartup;
+                login.exec();
+            }
+            if (!gLoggedIn) return 0;
+            auto* main = new TFrm_Main;
+            Frm_Main = main;
+            Frm_WaitLoading1 = new TFrm_WaitLoading1;
+            // Maximised; the geometry too, for desktops without a window manager that would do it.
+            if (QScreen* screen = QGuiApplication::primaryScreen()) main->setGeometry(screen->availableGeometry());
+            main->showMaximized();
+            app.exec();
+            delete Frm_WaitLoading1.data();
+            delete main;
+            return 0;
+        }
+        case BuildComparison::ServerNewer:
+            // The online upgrade window comes with the upgrade module.
+            ShowHint(ServerNewerText(gServerBuild, gClientBuild));
+            return 0;
+        case BuildComparison::ClientNewer:
+            ShowHint(ClientNewerText());
+            return 0;
+    }
+    return 0;
+}

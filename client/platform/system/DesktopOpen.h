@@ -1,0 +1,25 @@
+#pragma once
+// Handing things to the desktop: a web address to the browser, a folder to
+// the file browser, and the calculator. Nothing here waits for the program
+// that opens them.
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// True for an absolute http or https address with a host.
+bool IsWebAddress(const QString& url);
+// Opens the address in the desktop's browser; false (nothing started) for
+// anything that is not a web address or when the desktop refuses it.
+bool OpenWebAddress(const QString& url);
+// Opens an existing folder in the desktop's file browser.
+bool OpenLocalFolder(const QString& path);
+
+// The calculator programs tried in order, and the first one installed (its
+// full path), or empty.
+QStringList CalculatorCandidates();
+QString FindCalculatorProgram();
+// Starts the calculator detached; false when none is installed or it did not start.
+bool StartCalculator();
+
+}  // namespace qv

@@ -1,0 +1,164 @@
+// The settings commands wired into the real main window the way the ribbon runs them,
+// against the real server: a title saved in 系统设置 becomes the main window's caption, a
+// backup made from the ribbon downloads byte for byte, and 刷新电脑时间 asks a time server on
+// loopback.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "Clt_SysCfg.h"
+#include "DataGrid.h"
+#include "Globals.h"
+#include "GridModel.h"
+#include "Jobs.h"
+#include "Main.h"
+#include "ModuleCommands.h"
+#include "Ribbon.h"
+#include "ServerToolRequests.h"
+#include "ServerTools.h"
+#include "SettingsCommands.h"
+#include "SettingsE2e.h"
+#include "SntpTestServers.h"
+#include "WaitLoading1.h"
+#include "WindowTestMain.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// What the main window's wiring registers for the ribbon (see SettingsCommands.h).
+const std::vector<std::pair<const char*, std::function<int(QWidget*)>>>& SettingsCommands() {
+    static const std::vector<std::pair<const char*, std::function<int(QWidget*)>>> commands = {
+        {"B_S_SysSet", [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; }},
+        {"B_T_Wdsz", [](QWidget* m) { return OpenMyCfg(m), 0; }},
+        {"B_S_EditMyPWD", [](QWidget* m) { return OpenUserChangePWD(m), 0; }},
+        {"dxBarLargeButton11", [](QWidget* m) { return BackupAccountData(m), 0; }},
+        {"dxBarLargeButton7", [](QWidget* m) { return RefreshServerViews(m), 0; }},
+        {"dxBarLargeButton8", [](QWidget* m) { return RefreshServerKeys(m), 0; }},
+        {"dxBarLargeButton9", [](QWidget* m) { return RefreshServerNameCodes(m), 0; }},
+        {"dxBarLargeButton10", [](QWidget* m) { return RefreshComputerClock(m), 0; }},
+    };
+    return commands;
+}
+
+void RegisterSettingsCommands() {
+    for (const auto& [name, run] : SettingsCommands()) RegisterModuleWindow(QString::fromLatin1(name), {nullptr, run});
+}
+
+void UnregisterSettingsCommands() {
+    for (const auto& c : SettingsCommands()) UnregisterModuleWindow(QString::fromLatin1(c.first));
+}
+
+std::string FileBytes(const QString& p) {
+    std::ifstream in(p.toStdString(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class MainWindowCommands : public SettingsE2e {
+protected:
+    void SetUp() override {
+        SettingsE2e::SetUp();
+        if (HasFatalFailure()) return;
+        gExeDir = programDir.path();
+        RegisterSettingsCommands();
+        Frm_WaitLoading1 = new TFrm_WaitLoading1;
+        main = std::make_unique<TFrm_Main>();
+        Frm_Main = main.get();
+        main->resize(1280, 800);
+        main->show();
+        ASSERT_TRUE(WaitFor([&] { return main->LockTM.isActive() && main->isEnabled(); }, 60000));
+    }
+    void TearDown() override {
+        if (main) {
+            main->LockTM.stop();
+            main->ExitWithoutQuestion = true;
+        }
+        Frm_Main = nullptr;
+        main.reset();
+        delete Frm_WaitLoading1.data();
+        UnregisterSettingsCommands();
+        SettingsE2e::TearDown();
+    }
+    bool idle() { return RunningJobCount(main.get()) == 0 && main->isEnabled(); }
+
+    QTemporaryDir programDir;
+    std::unique_ptr<TFrm_Main> main;
+};
+
+TEST_F(MainWindowCommands, TheSavedTitleBecomesTheCaption) {
+    QAction* command = main->dxRibbon1->action(QStringLiteral("B_S_SysSet"));
+    ASSERT_NE(command, nullptr);
+    main->UpdateCommandStates();
+    EXPECT_TRUE(command->isEnabled()) << "registered: no longer shown disabled";
+    const QString before = main->windowTitle();
+
+    bool edited = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<TFrm_Clt_SysCfg*>(w);
+        if (!dlg) return;
+        if (!WaitFor([&] { return dlg->FDM_Master1.recordCount() > 0 && dlg->isEnabled() && dlg->BitBtn4->isEnabled(); }))
+            return dlg->reject();
+        const int row = dlg->FDM_Master1.findRow({"cfgkey"}, {Value{std::string("softname")}});
+        GridModel* m = dlg->cxGDBTV_M1->gridModel();
+        const int col = dlg->cxGDBTV_M1->columnOfField(QStringLiteral("cfgvalues")) + 1;
+        edited = row >= 0 && m->setData(m->index(row, col), QStringLiteral("金色家园物业收费系统"), Qt::EditRole);
+        dlg->BitBtn4->click();
+    });
+    command->trigger();
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(main->ReloadFlag, 1) << "a save reloads the session";
+    ASSERT_TRUE(WaitFor([&] { return main->windowTitle() == QStringLiteral("金色家园物业收费系统") && idle(); }, 60000))
+        << main->windowTitle().toStdString() << " (before: " << before.toStdString() << ")";
+    main->dxRibbon1->setCurrentIndex(4);  // 工具
+    SaveShot(main.get(), QStringLiteral("main_tools"));
+}
+
+TEST_F(MainWindowCommands, BackupFromTheRibbonDownloadsByteForByte) {
+    TServerTools* tools = TServerTools::Of(main.get());
+    QStringList shown;
+    QTemporaryDir dir;
+    tools->AskQuestion = [](const QString&) { return true; };
+    tools->AskSavePath = [&dir](QWidget*, const QString& proposed) { return dir.filePath(proposed); };
+    tools->Inform = [&shown](const QString& t) { shown << t; };
+    main->dxRibbon1->action(QStringLiteral("dxBarLargeButton11"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return shown.size() == 1 && idle(); }, 60000));
+    const QString saved = dir.filePath(BackupFilePart(tools->BackupFileName));
+    EXPECT_EQ(shown[0], DownloadDoneText(saved));
+    const std::string onServer = FileBytes(QString::fromStdString(
+        (backupDir() / BackupFilePart(tools->BackupFileName).toStdString()).string()));
+    ASSERT_FALSE(onServer.empty());
+    EXPECT_EQ(FileBytes(saved), onServer);
+}
+
+TEST_F(MainWindowCommands, TheClockCommandAsksALocalTimeServer) {
+    sntp::testing::ChronyServer chrony;
+    if (const std::string why = chrony.Start(); !why.empty()) GTEST_SKIP() << why;
+    QFile ini(gExeDir + QStringLiteral("/config.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Other]\ntimeserver=127.0.0.1\ntimeserverport=%1\n").arg(chrony.port()).toUtf8());
+    ini.close();
+    TServerTools* tools = TServerTools::Of(main.get());
+    QStringList shown;
+    tools->Inform = [&shown](const QString& t) { shown << t; };
+    // The clock of the machine is stood in for; the settings file and the query are the command's own.
+    std::atomic<int> set{0};
+    tools->SyncClock = [&set] {
+        return SyncClockFromTimeServer(gExeDir + QStringLiteral("/config.ini"), [&set](std::chrono::nanoseconds) {
+            ++set;
+            return qv::Status::Ok();
+        });
+    };
+    main->dxRibbon1->action(QStringLiteral("dxBarLargeButton10"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return shown.size() == 1 && idle(); }, 60000));
+    EXPECT_EQ(shown[0], QStringLiteral("刷新成功！"));
+    EXPECT_EQ(set, 1);
+}
+
+}  // namespace
