@@ -2,6 +2,7 @@
 // run, checks the local databases, creates the data module, then leads
 // through the connection and login dialogs to the main window.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QScreen>
 
@@ -10,6 +11,7 @@
 #include "FontSubstitutes.h"
 #include "Globals.h"
 #include "HttpClient.h"
+#include "Jobs.h"
 #include "LoginLogic.h"
 #include "Main.h"
 #include "SingleInstance.h"
@@ -75,6 +77,10 @@ int main(int argc, char** argv) {
             if (QScreen* screen = QGuiApplication::primaryScreen()) main->setGeometry(screen->availableGeometry());
             main->showMaximized();
             app.exec();
+            // The exit job has ended the loop from its last step; let it finish before its window goes.
+            QDeadlineTimer deadline(5000);
+            while (RunningJobCount(main) > 0 && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             delete Frm_WaitLoading1.data();
             delete main;
             return 0;

@@ -41,12 +41,10 @@ public:
     QList<ClickLabel*> StatusPanels;  // dxRibbonStatusBar1's panels 0 to 4
     QList<QIcon> cxImgs_Tree, cxImgs_Toolbar;
 
-    HttpClient NHP_User, NHP_Refresh, NHP_BackFile, NHP_SysSet, NHP_DefaultData, NHP_SmsCfg;
+    HttpClient NHP_User, NHP_SysSet, NHP_DefaultData, NHP_SmsCfg;
     MemTable FDM_SysSet, FDM_DefaultData, FDM_SmsCfg;
     QTimer LockTM;
 
-    QString BackupFileName, BackupSavePath;
-    int RefreshFlag = 0;
     int ReloadFlag = 0;
     int NewTabSheet = -1;
     bool ExitWithoutQuestion = false;

@@ -279,7 +279,7 @@ TEST_F(MainWindow, CloseAllAndMinimiseAllLeaveTheHomePage) {
     main->dxBarLargeButton4Click();
     EXPECT_EQ(no->text, QStringLiteral("是否确定全部关闭当前子窗口？"));
     EXPECT_EQ(main->MdiArea->subWindowList().size(), 3);
-    AnswerNextBox(true);
+    auto yes = AnswerNextBox(true);
     main->dxBarLargeButton4Click();
     ASSERT_TRUE(WaitFor([&] { return main->MdiArea->subWindowList().size() == 1; }));
     EXPECT_EQ(main->ChildCaptions(), QStringList{QStringLiteral("导航窗口")});
@@ -317,7 +317,7 @@ TEST_F(MainWindow, SessionCommandsLogOutAndReloadAfterTheirDialogs) {
     EXPECT_EQ(main->ReloadFlag, 1);
 
     main->connectResult = false;  // a test that failed: no login dialog
-    AnswerNextBox();
+    auto yes = AnswerNextBox();
     main->B_S_ConCfgClick();
     EXPECT_EQ(main->logouts, 2);
     EXPECT_EQ(main->loginModes, QList<int>{4});
@@ -336,7 +336,7 @@ TEST_F(MainWindow, SessionCommandsLogOutAndReloadAfterTheirDialogs) {
     EXPECT_EQ(main->loads, 3);
     EXPECT_FALSE(main->LockTM.isActive());
 
-    AnswerNextBox(false);
+    auto no = AnswerNextBox(false);
     main->B_S_ChangeActClick();
     EXPECT_EQ(main->logouts, 3);  // No: nothing is logged out
 }

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "BillRequests.h"
+#include "Jobs.h"
 #include "ClientSettings.h"
 #include "Clt_LoginUser.h"
 #include "LoginLogic.h"
@@ -52,7 +53,10 @@ protected:
         dlg.MaskEdit1->setText(password);
         auto box = AnswerNextBox();
         dlg.BitBtn1Click();
-        EXPECT_TRUE(WaitFor([&] { return box->seen || !dlg.isVisible(); }, 60000));
+        EXPECT_TRUE(WaitFor([&] { return box->seen || !dlg.isVisible(); }, 60000))
+            << "modal " << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none")
+            << " enabled " << dlg.isEnabled() << " jobs " << RunningJobCount(&dlg) << " wait " << (gDialogWaitForm ? 1 : 0)
+            << " top " << QApplication::topLevelWidgets().size();
         EXPECT_TRUE(WaitFor([&] { return !gDialogWaitForm; }));
         return box->seen ? box->text : QString();
     }
