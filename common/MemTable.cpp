@@ -738,10 +738,8 @@ void MemTable::setSort(std::vector<SortKey> keys) {
     for (const auto& k : keys)
         if (k.field < 0 || k.field >= fieldCount()) throw MemTableError("排序字段越界");
     sort_ = std::move(keys);
-    if (!sort_.empty() || true) {
-        // Clearing the sort returns to storage order.
-        resetAfterViewChange(keep);
-    }
+    // An empty key list returns the view to storage order.
+    resetAfterViewChange(keep);
 }
 
 void MemTable::setSortText(std::string_view text) {
