@@ -10,10 +10,12 @@
 #include "Clt_LoginUser.h"
 #include "FontSubstitutes.h"
 #include "Globals.h"
+#include "HomeCommands.h"
 #include "HttpClient.h"
 #include "Jobs.h"
 #include "LoginLogic.h"
 #include "Main.h"
+#include "ShellWiring.h"
 #include "SingleInstance.h"
 #include "StartupLogic.h"
 #include "TextUtils.h"
@@ -24,6 +26,8 @@
 using namespace qv;
 
 int main(int argc, char** argv) {
+    // The home page's web view shares its GL context; Qt WebEngine asks for it before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // The main window ends the run itself (after its exit job), never the last closed dialog.
     app.setQuitOnLastWindowClosed(false);
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     gClientGuid = NewGuidString();
+    RegisterShellWindows();
     HttpClient::GlobalInit();
     if (QString failure; !StartDataModule(&failure)) {
         ShowHint(failure);
@@ -85,10 +90,13 @@ int main(int argc, char** argv) {
             delete main;
             return 0;
         }
-        case BuildComparison::ServerNewer:
-            // The online upgrade window comes with the upgrade module.
-            ShowHint(ServerNewerText(gServerBuild, gClientBuild));
+        case BuildComparison::ServerNewer: {
+            // The upgrade form ends the run itself: 退出系统, Esc, or its setup program started.
+            QWidget* upgrade = CreateUpgradeForm();
+            app.exec();
+            delete upgrade;
             return 0;
+        }
         case BuildComparison::ClientNewer:
             ShowHint(ClientNewerText());
             return 0;

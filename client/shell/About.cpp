@@ -127,12 +127,18 @@ TFrm_About::TFrm_About(QWidget* owner)
     };
     rows->addWidget(caption("版本："), 1, 0);
     rows->addWidget(LB_Ver, 1, 1);
-    rows->addWidget(caption("联系电话："), 2, 0);
-    rows->addWidget(LB_Phone, 2, 1);
-    rows->addWidget(caption("QQ："), 3, 0);
-    rows->addWidget(LB_QQ, 3, 1, Qt::AlignLeft);
-    rows->addWidget(caption("官方网站："), 4, 0);
-    rows->addWidget(LB_OfficialURL, 4, 1, Qt::AlignLeft);
+    // A contact the installation has not set is left out rather than shown blank.
+    const auto contact = [&](const char* text, QLabel* value, int row, Qt::Alignment align) {
+        QLabel* c = caption(text);
+        rows->addWidget(c, row, 0);
+        rows->addWidget(value, row, 1, align);
+        const bool known = !value->text().isEmpty();
+        c->setVisible(known);
+        value->setVisible(known);
+    };
+    contact("联系电话：", LB_Phone, 2, {});
+    contact("QQ：", LB_QQ, 3, Qt::AlignLeft);
+    contact("官方网站：", LB_OfficialURL, 4, Qt::AlignLeft);
     rows->setColumnStretch(1, 1);
     rows->setRowStretch(5, 1);
 

@@ -161,7 +161,7 @@ QMdiSubWindow* TFrm_Main::ShowChildWindow(QWidget* window) {
 }
 
 void TFrm_Main::AddChildTab() {
-    QMdiSubWindow* active = MdiArea->activeSubWindow();
+    QMdiSubWindow* active = MdiArea->currentSubWindow();
     if (!active) return;
     NewTabSheet = cxPageControl1->addPage(active);
 }
@@ -174,7 +174,7 @@ QStringList TFrm_Main::ChildCaptions() const {
 
 bool TFrm_Main::cxPageControl1CanClose(int) {
     // The strip never removes a tab itself: the window closes, and its end removes the tab.
-    QMdiSubWindow* active = MdiArea->activeSubWindow();
+    QMdiSubWindow* active = MdiArea->currentSubWindow();
     if (active && active->windowTitle() != kHomePage) active->close();
     return false;
 }

@@ -14,6 +14,7 @@
 #include "Main.h"
 #include "ModuleCommands.h"
 #include "SessionSettings.h"
+#include "SettingsCommands.h"
 #include "ShellExit.h"
 #include "ShellRules.h"
 #include "WindowHelpers.h"
@@ -67,7 +68,7 @@ void TFrm_Main::CopyReceiptToNew(int mode) {
     if (mode == 0) RunModuleCommand(kReceiptEntry);
     if (!ReceiptEntryWasOpen) return;
     gReceiptEntryReuse = mode;
-    QMdiSubWindow* active = MdiArea->activeSubWindow();
+    QMdiSubWindow* active = MdiArea->currentSubWindow();
     QWidget* child = active ? active->widget() : nullptr;
     if (!child) return;
     for (QMenu* menu : child->findChildren<QMenu*>()) {
@@ -83,11 +84,9 @@ void TFrm_Main::CopyReceiptToNew(int mode) {
 
 void TFrm_Main::B_M_URLClick() { OpenWebAddress(gMakerWebUrl); }
 
-void TFrm_Main::dxBarLargeButton12Click() { OpenLocalFolder(gExeDir); }
+void TFrm_Main::dxBarLargeButton12Click() { OpenProgramFolder(this); }
 
-void TFrm_Main::dxBarLargeButton13Click() {
-    if (!StartCalculator()) ShowHint(QStringLiteral("没有找到计算器程序！"));
-}
+void TFrm_Main::dxBarLargeButton13Click() { OpenCalculator(this); }
 
 // ---- session commands ----
 

@@ -56,12 +56,6 @@ QString ClientNewerText() {
     return QStringLiteral("您当前使用的客户端版本高于服务器版本，请使用在线升级或下载安装最新的服务器版本！");
 }
 
-QString ServerNewerText(int serverBuild, int clientBuild) {
-    return QStringLiteral("服务器版本(Build%1)高于当前客户端版本(Build%2)，请升级客户端后再使用！")
-        .arg(serverBuild)
-        .arg(clientBuild);
-}
-
 QString LoginClientText() { return GetClientAddressText() + u':' + QString::number(gServerPort); }
 
 }  // namespace qv

@@ -22,8 +22,6 @@ bool StartDataModule(QString* message);
 enum class BuildComparison { Equal, ServerNewer, ClientNewer };
 BuildComparison CompareBuilds(int serverBuild, int clientBuild);
 QString ClientNewerText();
-// Shown instead of the upgrade window until the client can upgrade itself.
-QString ServerNewerText(int serverBuild, int clientBuild);
 
 // The address text + ":" + the chosen server's port (sent as "loginclt").
 QString LoginClientText();

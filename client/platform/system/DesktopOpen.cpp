@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -37,11 +36,6 @@ QString FindCalculatorProgram() {
         if (!path.isEmpty()) return path;
     }
     return QString();
-}
-
-bool StartCalculator() {
-    const QString program = FindCalculatorProgram();
-    return !program.isEmpty() && QProcess::startDetached(program, {});
 }
 
 }  // namespace qv

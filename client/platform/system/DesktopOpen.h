@@ -19,7 +19,5 @@ bool OpenLocalFolder(const QString& path);
 // full path), or empty.
 QStringList CalculatorCandidates();
 QString FindCalculatorProgram();
-// Starts the calculator detached; false when none is installed or it did not start.
-bool StartCalculator();
 
 }  // namespace qv

@@ -166,6 +166,8 @@ TEST(AboutDialog, TextsAndLinks) {
     TFrm_About bare;
     bare.OpenAddress = about.OpenAddress;
     bare.show();
+    EXPECT_TRUE(bare.LB_QQ->isVisible()) << "set in config.ini";
+    EXPECT_FALSE(bare.LB_OfficialURL->isVisible()) << "no address: the row is left out";
     opened.clear();
     bare.LB_OfficialURLClick();
     EXPECT_TRUE(opened.isEmpty());

@@ -97,7 +97,9 @@ TEST(ModuleCommands, RightsThatLetACommandThrough) {
 TEST(ModuleCommands, ChildWindowsAndImportsAsTheRibbonOpensThem) {
     for (const ModuleCommand& c : ModuleCommands()) {
         EXPECT_EQ(c.window == CommandWindow::Child, !c.childCaption.isEmpty()) << c.component.toStdString();
-        if (c.window == CommandWindow::Child) EXPECT_EQ(c.childCaption, c.caption) << c.component.toStdString();
+        if (c.window == CommandWindow::Child) {
+            EXPECT_EQ(c.childCaption, c.caption) << c.component.toStdString();
+        }
     }
     QStringList imports;
     for (const ModuleCommand& c : ModuleCommands())

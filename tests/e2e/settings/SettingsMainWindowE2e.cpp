@@ -1,7 +1,7 @@
-// The settings commands wired into the real main window the way the ribbon runs them,
-// against the real server: a title saved in 系统设置 becomes the main window's caption, a
-// backup made from the ribbon downloads byte for byte, and 刷新电脑时间 asks a time server on
-// loopback.
+// The shell's windows wired into the real main window as the program wires them, against
+// the real server: the first load opens the home page, a title saved in 系统设置 becomes the
+// main window's caption, a backup made from the ribbon downloads byte for byte, and
+// 刷新电脑时间 asks a time server on loopback.
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,11 +17,13 @@
 #include "Jobs.h"
 #include "Main.h"
 #include "ModuleCommands.h"
+#include "PageStrip.h"
 #include "Ribbon.h"
 #include "ServerToolRequests.h"
 #include "ServerTools.h"
 #include "SettingsCommands.h"
 #include "SettingsE2e.h"
+#include "ShellWiring.h"
 #include "SntpTestServers.h"
 #include "WaitLoading1.h"
 #include "WindowTestMain.h"
@@ -31,27 +33,9 @@ using namespace qv::test;
 
 namespace {
 
-// What the main window's wiring registers for the ribbon (see SettingsCommands.h).
-const std::vector<std::pair<const char*, std::function<int(QWidget*)>>>& SettingsCommands() {
-    static const std::vector<std::pair<const char*, std::function<int(QWidget*)>>> commands = {
-        {"B_S_SysSet", [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; }},
-        {"B_T_Wdsz", [](QWidget* m) { return OpenMyCfg(m), 0; }},
-        {"B_S_EditMyPWD", [](QWidget* m) { return OpenUserChangePWD(m), 0; }},
-        {"dxBarLargeButton11", [](QWidget* m) { return BackupAccountData(m), 0; }},
-        {"dxBarLargeButton7", [](QWidget* m) { return RefreshServerViews(m), 0; }},
-        {"dxBarLargeButton8", [](QWidget* m) { return RefreshServerKeys(m), 0; }},
-        {"dxBarLargeButton9", [](QWidget* m) { return RefreshServerNameCodes(m), 0; }},
-        {"dxBarLargeButton10", [](QWidget* m) { return RefreshComputerClock(m), 0; }},
-    };
-    return commands;
-}
-
-void RegisterSettingsCommands() {
-    for (const auto& [name, run] : SettingsCommands()) RegisterModuleWindow(QString::fromLatin1(name), {nullptr, run});
-}
-
-void UnregisterSettingsCommands() {
-    for (const auto& c : SettingsCommands()) UnregisterModuleWindow(QString::fromLatin1(c.first));
+void UnregisterShellWindows() {
+    for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
+    UnregisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"));
 }
 
 std::string FileBytes(const QString& p) {
@@ -67,7 +51,7 @@ protected:
         SettingsE2e::SetUp();
         if (HasFatalFailure()) return;
         gExeDir = programDir.path();
-        RegisterSettingsCommands();
+        RegisterShellWindows();
         Frm_WaitLoading1 = new TFrm_WaitLoading1;
         main = std::make_unique<TFrm_Main>();
         Frm_Main = main.get();
@@ -83,7 +67,7 @@ protected:
         Frm_Main = nullptr;
         main.reset();
         delete Frm_WaitLoading1.data();
-        UnregisterSettingsCommands();
+        UnregisterShellWindows();
         SettingsE2e::TearDown();
     }
     bool idle() { return RunningJobCount(main.get()) == 0 && main->isEnabled(); }
@@ -91,6 +75,23 @@ protected:
     QTemporaryDir programDir;
     std::unique_ptr<TFrm_Main> main;
 };
+
+TEST_F(MainWindowCommands, TheFirstLoadOpensTheHomePageAndTheWiredCommandsAreEnabled) {
+    ASSERT_TRUE(WaitFor([&] { return main->cxPageControl1->count() == 1; }, 60000));
+    EXPECT_EQ(main->cxPageControl1->caption(0), QStringLiteral("导航窗口"));
+    main->UpdateCommandStates();
+    for (const char* on : {"B_S_SysSet", "B_T_Wdsz", "B_S_EditMyPWD", "dxBarLargeButton11", "dxBarLargeButton7",
+                           "dxBarLargeButton8", "dxBarLargeButton9", "dxBarLargeButton10", "B_M_About",
+                           "dxBarLargeButton18", "B_M_Update", "dxBarLargeButton12", "dxBarLargeButton13"})
+        EXPECT_TRUE(main->dxRibbon1->action(QString::fromLatin1(on))->isEnabled()) << on;
+    // Windows of modules not in the program yet stay disabled.
+    EXPECT_FALSE(main->dxRibbon1->action(QStringLiteral("B_B_ChargeList"))->isEnabled());
+    // A second load (as after saved settings) keeps the one home page.
+    main->ReloadFlag = 1;
+    main->StartLoadJob();
+    ASSERT_TRUE(WaitFor([&] { return idle(); }, 60000));
+    EXPECT_EQ(main->cxPageControl1->count(), 1);
+}
 
 TEST_F(MainWindowCommands, TheSavedTitleBecomesTheCaption) {
     QAction* command = main->dxRibbon1->action(QStringLiteral("B_S_SysSet"));

@@ -1,0 +1,51 @@
+#include "ShellWiring.h"
+
+#include "Clt_GridCfg.h"
+#include "HomeCommands.h"
+#include "Main.h"
+#include "ModuleCommands.h"
+#include "SettingsCommands.h"
+
+namespace qv {
+
+namespace {
+
+// A modal command or job without a result of its own.
+ModuleWindow Run(void (*command)(QWidget*)) {
+    return {nullptr, [command](QWidget* m) {
+                command(m);
+                return 0;
+            }};
+}
+
+}  // namespace
+
+void RegisterShellWindows() {
+    RegisterGridColCfgEditor();
+
+    // 1 when the settings were saved: the main window then reloads the session settings.
+    RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; }});
+    RegisterModuleWindow(QStringLiteral("B_T_Wdsz"), Run(OpenMyCfg));
+    RegisterModuleWindow(QStringLiteral("B_S_EditMyPWD"), Run(OpenUserChangePWD));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton11"), Run(BackupAccountData));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton7"), Run(RefreshServerViews));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton8"), Run(RefreshServerKeys));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton9"), Run(RefreshServerNameCodes));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton10"), Run(RefreshComputerClock));
+
+    RegisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"), {[](QWidget* m) {
+                                                                  auto* main = static_cast<TFrm_Main*>(m);
+                                                                  return CreateHomePage(m, [main](const QString& c) {
+                                                                      // A link whose window is not built yet does nothing.
+                                                                      if (RegisteredModuleWindow(c)) main->RunModuleCommand(c);
+                                                                  });
+                                                              },
+                                                              nullptr});
+    RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton18"), {CreateUpdateLogWindow, nullptr});
+    RegisterModuleWindow(QStringLiteral("B_M_Update"), {nullptr, [](QWidget* m) {
+                                                            return RunOnlineUpgradeCommand(m, [m] { m->close(); });
+                                                        }});
+}
+
+}  // namespace qv
