@@ -17,15 +17,9 @@ QString BillOperationFailureText(int proflag) {
 }
 
 QString YesNoDelBill(HttpClient& http, int modalflag, int proflag, int billflag, int tbid) {
-    QString msg = BillOperationFailureText(proflag);
-    try {
-        RequestBody body = RequestBody::Envelope();
-        body.add("modalflag", modalflag).add("proflag", proflag).add("billflag", billflag).add("tbid", tbid);
-        if (auto result = PostRequest(http, QStringLiteral("AA_YesNoDelBill/"), body))
-            if (auto m = ResultText(*result, "msg")) msg = *m;
-    } catch (...) {
-    }
-    return msg;
+    RequestBody body = RequestBody::Envelope();
+    body.add("modalflag", modalflag).add("proflag", proflag).add("billflag", billflag).add("tbid", tbid);
+    return PostForMessage(http, QStringLiteral("AA_YesNoDelBill/"), body, BillOperationFailureText(proflag));
 }
 
 void SendLogout(HttpClient& http) {
@@ -47,22 +41,18 @@ void SendLogout(HttpClient& http) {
 }
 
 QString ChangeLoginPwd(HttpClient& http, int editflag, const QString& oldpwd, const QString& newpwd, int newopid) {
-    QString msg = (editflag == 0 || editflag == 1) ? QStringLiteral("重置密码失败！") : QStringLiteral("修改密码失败！");
-    try {
-        RequestBody body;
-        body.add("loginflag", "0")
-            .add("accountid", gAccountId)
-            .add("editflag", editflag)
-            .add("oldpwd", oldpwd)
-            .add("newpwd", newpwd)
-            .add("oldopid", gOperatorId)
-            .add("newopid", newopid)
-            .add("op", gOperatorName);
-        if (auto result = PostRequest(http, QStringLiteral("XT_LoginPWD/"), body))
-            if (auto m = ResultText(*result, "msg")) msg = *m;
-    } catch (...) {
-    }
-    return msg;
+    const QString failed =
+        (editflag == 0 || editflag == 1) ? QStringLiteral("重置密码失败！") : QStringLiteral("修改密码失败！");
+    RequestBody body;
+    body.add("loginflag", "0")
+        .add("accountid", gAccountId)
+        .add("editflag", editflag)
+        .add("oldpwd", oldpwd)
+        .add("newpwd", newpwd)
+        .add("oldopid", gOperatorId)
+        .add("newopid", newopid)
+        .add("op", gOperatorName);
+    return PostForMessage(http, QStringLiteral("XT_LoginPWD/"), body, failed);
 }
 
 void GetReport(MemTable& dest, HttpClient& http, int modalflag, int reportflag, int dateflag,

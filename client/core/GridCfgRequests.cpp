@@ -24,11 +24,6 @@ std::vector<int> SentFields(const MemTable& rows) {
     return out;
 }
 
-QString MessageOr(const std::optional<Json>& reply, const QString& fallback) {
-    if (!reply) return fallback;
-    return ResultText(*reply, "msg").value_or(fallback);
-}
-
 }  // namespace
 
 QStringList ColCfgFieldNames(const MemTable& rows) {
@@ -91,23 +86,12 @@ QString PostColumnConfig(HttpClient& http, const MemTable& rows, const QString& 
     const QString failed = QStringLiteral("保存失败！");
     // Without loaded rows a save would only wipe the operator's layout.
     if (!rows.isOpen()) return failed;
-    try {
-        return MessageOr(PostRequest(http, QStringLiteral("XT_ColCfg/"), BuildColCfgRequest(rows, gridName, gOperatorId)),
-                         failed);
-    } catch (...) {
-        return failed;
-    }
+    return PostForMessage(http, QStringLiteral("XT_ColCfg/"), BuildColCfgRequest(rows, gridName, gOperatorId), failed);
 }
 
 QString PostColumnCopy(HttpClient& http, const QString& gridName, const QStringList& staffIds) {
-    const QString failed = QStringLiteral("复制失败！");
-    try {
-        return MessageOr(
-            PostRequest(http, QStringLiteral("XT_ColCopy/"), BuildColCopyRequest(gridName, gOperatorId, staffIds)),
-            failed);
-    } catch (...) {
-        return failed;
-    }
+    return PostForMessage(http, QStringLiteral("XT_ColCopy/"), BuildColCopyRequest(gridName, gOperatorId, staffIds),
+                          QStringLiteral("复制失败！"));
 }
 
 QString PostRestoreDefaults(HttpClient& http, const QString& gridName) {

@@ -1,5 +1,6 @@
 #include "Requests.h"
 
+#include "Base64.h"
 #include "DatasetStream.h"
 #include "Globals.h"
 #include "MemTable.h"
@@ -91,6 +92,35 @@ std::optional<int> ResultInt(const Json& result, const char* member) {
     return static_cast<int>(v);
 }
 
+QString MessageOr(const std::optional<Json>& reply, const QString& fallback) {
+    if (!reply) return fallback;
+    return ResultText(*reply, "msg").value_or(fallback);
+}
+
+QString PostForMessage(HttpClient& http, const QString& method, const RequestBody& body, const QString& failText) {
+    try {
+        return MessageOr(PostRequest(http, method, body), failText);
+    } catch (...) {
+        return failText;
+    }
+}
+
+std::optional<std::string> PostGetFile(HttpClient& http, const QString& fileflag, const QString& fileuid) {
+    try {
+        RequestBody body = RequestBody::Envelope();
+        body.add("fileflag", fileflag).add("fileuid", fileuid);
+        const auto reply = PostRequest(http, QStringLiteral("AA_GetFile/"), body);
+        if (!reply) return std::nullopt;
+        const auto content = ResultText(*reply, "filecontent");
+        if (!content || content->isEmpty()) return std::nullopt;
+        std::optional<std::string> bytes = Base64Decode(content->toStdString());
+        if (!bytes || bytes->empty()) return std::nullopt;
+        return bytes;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 bool LoadDatacontent(const Json& result, const char* member, MemTable& dest) {
     auto it = result.find(member);
     if (it == result.end() || !it->is_string()) return false;
@@ -160,35 +190,22 @@ QString InsertData(int reload, MemTable& dest, HttpClient& http, const QString& 
 QString UpdateData(int reload, MemTable& dest, HttpClient& http, const QString& tbname, const QString& fldcontent,
                    const QString& checkid, const QString& checkfld, const QString& condition,
                    const QString& reloadTable, const QString& sortField) {
-    QString msg = QStringLiteral("保存失败！");
-    try {
-        RequestBody body = RequestBody::Envelope();
-        body.add("tbname", tbname)
-            .add("fldcontent", fldcontent)
-            .add("checkid", checkid)
-            .add("checkfld", checkfld)
-            .add("condition", condition);
-        const auto result = PostRequest(http, QStringLiteral("AA_Update1/"), body);
-        if (result)
-            if (auto m = ResultText(*result, "msg")) msg = *m;
-    } catch (...) {
-    }
+    RequestBody body = RequestBody::Envelope();
+    body.add("tbname", tbname)
+        .add("fldcontent", fldcontent)
+        .add("checkid", checkid)
+        .add("checkfld", checkfld)
+        .add("condition", condition);
+    const QString msg = PostForMessage(http, QStringLiteral("AA_Update1/"), body, QStringLiteral("保存失败！"));
     if (msg.isEmpty() && reload > 0)
         GetPackData(dest, http, 0, reloadTable, QStringLiteral("*"), sortField + QStringLiteral(" asc"), 1, condition);
     return msg;
 }
 
 QString DeleteData(HttpClient& http, const QString& tbname, const QString& condition) {
-    QString msg = QStringLiteral("删除失败！");
-    try {
-        RequestBody body = RequestBody::Envelope();
-        body.add("tbname", tbname).add("condition", condition);
-        const auto result = PostRequest(http, QStringLiteral("AA_Delete1/"), body);
-        if (result)
-            if (auto m = ResultText(*result, "msg")) msg = *m;
-    } catch (...) {
-    }
-    return msg;
+    RequestBody body = RequestBody::Envelope();
+    body.add("tbname", tbname).add("condition", condition);
+    return PostForMessage(http, QStringLiteral("AA_Delete1/"), body, QStringLiteral("删除失败！"));
 }
 
 }  // namespace qv

@@ -52,6 +52,17 @@ std::optional<int> ResultInt(const Json& result, const char* member);
 // member is missing or empty, or when the stream cannot be read.
 bool LoadDatacontent(const Json& result, const char* member, MemTable& dest);
 
+// The reply's "msg" (empty = done), or fallback when there is no reply or it
+// has no "msg".
+QString MessageOr(const std::optional<Json>& reply, const QString& fallback);
+// Posts body to method and returns MessageOr of the reply: the one shape of
+// every request that answers only with a message.
+QString PostForMessage(HttpClient& http, const QString& method, const RequestBody& body, const QString& failText);
+// "AA_GetFile/": the file of kind fileflag named fileuid, decoded; nothing
+// when the server refused it, the reply has no content, or the content is
+// empty or not Base64.
+std::optional<std::string> PostGetFile(HttpClient& http, const QString& fileflag, const QString& fileuid);
+
 // ---- the four generic table requests ----
 // Reads a page of a table or view into dest ("AA_GetPackData/"). dest is closed
 // and the paging counters zeroed before sending.

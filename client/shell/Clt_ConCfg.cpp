@@ -23,8 +23,6 @@
 namespace qv {
 
 namespace {
-constexpr int kWidth = 680, kHeight = 518, kPictureWidth = 388;
-
 QLabel* FieldLabel(const QString& text, const char* name, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -46,47 +44,23 @@ TFrm_Clt_ConCfg::TFrm_Clt_ConCfg(QWidget* owner)
     : FramelessDialog(gConCfgFirstShow ? nullptr : (owner ? owner : Frm_Main.data())), steps_(this) {
     setObjectName(QStringLiteral("Frm_Clt_ConCfg"));
     setWindowTitle(QStringLiteral("服务器配置"));
-    setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("QDialog#Frm_Clt_ConCfg { background: white; }"));
     steps_.setUseDialogWaitForm(true);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(kPictureWidth, kHeight);
-    Image1->setPixmap(DialogSidePicture(QSize(kPictureWidth, kHeight)));
-    row->addWidget(Image1);
-
-    GridPanel1 = new QWidget(this);
-    GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
-    row->addWidget(GridPanel1, 1);
-    auto* col = new QVBoxLayout(GridPanel1);
-    col->setContentsMargins(18, 8, 18, 10);
-    col->setSpacing(8);
-
-    SpeedButton1 = new QToolButton(GridPanel1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    const SideDialogFrame frame = BuildSideDialogFrame(this);
+    Image1 = frame.picture;
+    GridPanel1 = frame.panel;
+    Image2 = frame.logo;
+    SpeedButton1 = frame.topButton;
+    QVBoxLayout* col = frame.column;
     SpeedButton1->setText(QStringLiteral("点击试用"));
-    SpeedButton1->setAutoRaise(true);
     SpeedButton1->setStyleSheet(
         QStringLiteral("QToolButton { color: red; font-weight: bold; } QToolButton:disabled { color: grey; }"));
     // The demonstration server is found through the maker's web service.
     SpeedButton1->setEnabled(!gMakerWebUrl.isEmpty());
-    col->addWidget(SpeedButton1, 0, Qt::AlignLeft);
 
-    Image2 = new QLabel(GridPanel1);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setPixmap(DialogLogoPicture(QSize(220, 56)));
-    Image2->setAlignment(Qt::AlignCenter);
-    col->addWidget(Image2);
-    col->addSpacing(10);
-
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(12);
+    QGridLayout* grid = AddFieldGrid(col, 10, 12);
     Label12 = FieldLabel(QStringLiteral("连接方式："), "Label12", GridPanel1);
     ComboBox1 = new QComboBox(GridPanel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -107,24 +81,9 @@ TFrm_Clt_ConCfg::TFrm_Clt_ConCfg(QWidget* owner)
     grid->addWidget(Edit2, 2, 1);
     grid->addWidget(Label13, 3, 0);
     grid->addWidget(Edit3, 3, 1);
-    col->addLayout(grid);
     col->addSpacing(16);
-
-    auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("连接服务器(&O)"), GridPanel1);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), GridPanel1);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton* b : {BitBtn1, BitBtn2}) b->setMinimumSize(110, 32);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    col->addLayout(buttons);
-    col->addStretch(1);
-
-    LB_CopyRight_S = MakeCopyrightLabel(GridPanel1);
-    LB_OfficialURL = MakeOfficialUrlLabel(GridPanel1);
-    col->addWidget(LB_CopyRight_S);
-    col->addWidget(LB_OfficialURL);
+    AddButtonRow(col, GridPanel1, QStringLiteral("连接服务器(&O)"), &BitBtn1, &BitBtn2);
+    AddDialogFooter(col, GridPanel1, &LB_CopyRight_S, &LB_OfficialURL);
 
     for (QWidget* w : std::initializer_list<QWidget*>{Image1, GridPanel1, Image2, Label12, Label5, Label9, Label13})
         addDragHandle(w);

@@ -32,8 +32,6 @@
 namespace qv {
 
 namespace {
-constexpr int kWidth = 680, kHeight = 518, kPictureWidth = 388;
-
 QLabel* BoldLabel(const QString& text, const char* name, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -48,50 +46,26 @@ TFrm_Clt_LoginUser::TFrm_Clt_LoginUser(QWidget* owner)
     : FramelessDialog(gLoginFirstShow ? nullptr : (owner ? owner : Frm_Main.data())), steps_(this) {
     setObjectName(QStringLiteral("Frm_Clt_LoginUser"));
     setWindowTitle(QStringLiteral("系统登陆"));
-    setFixedSize(kWidth, kHeight);
     setStyleSheet(QStringLiteral("QDialog#Frm_Clt_LoginUser { background: white; }"));
     steps_.setUseDialogWaitForm(true);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(kPictureWidth, kHeight);
-    Image1->setPixmap(DialogSidePicture(QSize(kPictureWidth, kHeight)));
-    row->addWidget(Image1);
+    const SideDialogFrame frame = BuildSideDialogFrame(this);
+    Image1 = frame.picture;
+    GridPanel1 = frame.panel;
+    Image2 = frame.logo;
+    SpeedButton1 = frame.topButton;
+    QVBoxLayout* col = frame.column;
     LB_Ver = new ClickLabel(QString(), Image1);
     LB_Ver->setObjectName(QStringLiteral("LB_Ver"));
     LB_Ver->setStyleSheet(QStringLiteral("color: white;"));
     LB_Ver->move(8, 6);
     connect(LB_Ver, &ClickLabel::clicked, this, &TFrm_Clt_LoginUser::LB_VerClick);
-
-    GridPanel1 = new QWidget(this);
-    GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
-    row->addWidget(GridPanel1, 1);
-    auto* col = new QVBoxLayout(GridPanel1);
-    col->setContentsMargins(18, 8, 18, 10);
-    col->setSpacing(8);
-
-    SpeedButton1 = new QToolButton(GridPanel1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("服务器配置"));
     SpeedButton1->setIcon(DrawnIcon(IconKind::ServerConfig));
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton1->setAutoRaise(true);
     SpeedButton1->hide();
-    col->addWidget(SpeedButton1, 0, Qt::AlignLeft);
 
-    Image2 = new QLabel(GridPanel1);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setPixmap(DialogLogoPicture(QSize(220, 56)));
-    Image2->setAlignment(Qt::AlignCenter);
-    col->addWidget(Image2);
-    col->addSpacing(14);
-
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(14);
+    QGridLayout* grid = AddFieldGrid(col, 14, 14);
     Label4 = BoldLabel(QStringLiteral("账   套："), "Label4", GridPanel1);
     Box_LoginAct = new PopupEdit(GridPanel1);
     Box_LoginAct->setObjectName(QStringLiteral("Box_LoginAct"));
@@ -118,27 +92,13 @@ TFrm_Clt_LoginUser::TFrm_Clt_LoginUser(QWidget* owner)
     grid->addWidget(Box_LoginUser, 1, 1);
     grid->addWidget(Label2, 2, 0);
     grid->addWidget(MaskEdit1, 2, 1);
-    col->addLayout(grid);
     col->addSpacing(14);
-
-    auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("登陆(&O)"), GridPanel1);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), GridPanel1);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton* b : {BitBtn1, BitBtn2}) b->setMinimumSize(110, 32);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    col->addLayout(buttons);
+    AddButtonRow(col, GridPanel1, QStringLiteral("登陆(&O)"), &BitBtn1, &BitBtn2);
     CheckBox1 = new QCheckBox(QStringLiteral("记住密码"), GridPanel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setStyleSheet(QStringLiteral("color: grey;"));
     col->addWidget(CheckBox1, 0, Qt::AlignRight);
-    col->addStretch(1);
-    LB_CopyRight_S = MakeCopyrightLabel(GridPanel1);
-    LB_OfficialURL = MakeOfficialUrlLabel(GridPanel1);
-    col->addWidget(LB_CopyRight_S);
-    col->addWidget(LB_OfficialURL);
+    AddDialogFooter(col, GridPanel1, &LB_CopyRight_S, &LB_OfficialURL);
 
     BuildPickerPanel();
 

@@ -1,6 +1,5 @@
 #include "HomeRequests.h"
 
-#include "Base64.h"
 #include "MemTable.h"
 #include "PrintStyleSync.h"
 #include "Requests.h"
@@ -42,19 +41,9 @@ void LoadServerPrintStylesInto(HttpClient& http, MemTable& dest) {
 
 std::optional<QByteArray> DownloadPrintTemplate(HttpClient& http, const QString& printFile) {
     if (!IsPlainPrintFileName(printFile)) return std::nullopt;
-    try {
-        RequestBody body = RequestBody::Envelope();
-        body.add("fileflag", "2").add("fileuid", printFile);
-        const auto result = PostRequest(http, QStringLiteral("AA_GetFile/"), body);
-        if (!result) return std::nullopt;
-        const auto text = ResultText(*result, "filecontent");
-        if (!text || text->isEmpty()) return std::nullopt;
-        const auto bytes = Base64Decode(text->toStdString());
-        if (!bytes || bytes->empty()) return std::nullopt;
-        return QByteArray::fromStdString(*bytes);
-    } catch (...) {
-        return std::nullopt;
-    }
+    const std::optional<std::string> bytes = PostGetFile(http, QStringLiteral("2"), printFile);
+    if (!bytes) return std::nullopt;
+    return QByteArray::fromStdString(*bytes);
 }
 
 }  // namespace qv

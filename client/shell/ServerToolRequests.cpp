@@ -6,7 +6,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "Base64.h"
 #include "DesktopOpen.h"
 #include "Globals.h"
 #include "Requests.h"
@@ -19,9 +18,7 @@ QString PostRefresh(HttpClient& http, int refreshFlag, const ClockSyncFunction& 
     if (refreshFlag == RefreshClock) return clockSync ? clockSync() : failed;
     RequestBody body = RequestBody::Envelope();
     body.add("refreshflag", refreshFlag);
-    const auto reply = PostRequest(http, QStringLiteral("XT_Refresh/"), body);
-    if (!reply) return failed;
-    return ResultText(*reply, "msg").value_or(failed);
+    return PostForMessage(http, QStringLiteral("XT_Refresh/"), body, failed);
 }
 
 QString RefreshResultText(const QString& result) { return result.isEmpty() ? QStringLiteral("刷新成功！") : result; }
@@ -63,14 +60,8 @@ QString DownloadDoneText(const QString& savePath) { return QStringLiteral("下�
 QString DownloadBackup(HttpClient& http, const QString& backfile, const QString& savePath) {
     const QString failed = QStringLiteral("下载文件失败！");
     if (savePath.isEmpty()) return failed;
-    RequestBody body = RequestBody::Envelope();
-    body.add("fileflag", "0").add("fileuid", backfile);
-    const auto reply = PostRequest(http, QStringLiteral("AA_GetFile/"), body);
-    if (!reply) return failed;
-    const auto content = ResultText(*reply, "filecontent");
-    if (!content) return failed;
-    const std::optional<std::string> bytes = Base64Decode(content->toStdString());
-    if (!bytes || bytes->empty()) return failed;
+    const std::optional<std::string> bytes = PostGetFile(http, QStringLiteral("0"), backfile);
+    if (!bytes) return failed;
     QSaveFile out(savePath);
     if (!out.open(QIODevice::WriteOnly)) return failed;
     if (out.write(bytes->data(), static_cast<qint64>(bytes->size())) != static_cast<qint64>(bytes->size())) {

@@ -38,9 +38,7 @@ RequestBody BuildSysCfgSaveBody(const MemTable& settings, const MemTable& rules)
 }
 
 QString PostSysCfgSave(HttpClient& http, const RequestBody& body) {
-    const auto reply = PostRequest(http, QStringLiteral("AA_EditBill/"), body);
-    if (!reply) return QStringLiteral("保存失败！");
-    return ResultText(*reply, "msg").value_or(QStringLiteral("保存失败！"));
+    return PostForMessage(http, QStringLiteral("AA_EditBill/"), body, QStringLiteral("保存失败！"));
 }
 
 }  // namespace qv

@@ -17,18 +17,26 @@ QString SelectText(bool visibleOnly) {
                : QStringLiteral("select * from s_gridcfg where gridname=? order by m_showflag asc,m_colno asc");
 }
 
+// The layout rows of one grid, as both readers take them.
+Status SelectGridCfg(LocalDbConnection& conn, const QString& gridName, bool visibleOnly, QSqlQuery& q) {
+    if (Status st = conn.open(); !st)
+        return st;
+    q = QSqlQuery(conn.database());
+    q.prepare(SelectText(visibleOnly));
+    q.addBindValue(gridName);
+    if (!q.exec())
+        return QueryError(q, "读取表格列配置失败：");
+    return Status::Ok();
+}
+
 }  // namespace
 
 Status ReadGridCfg(LocalDbConnection& conn, const QString& gridName, bool visibleOnly,
                    std::vector<GridCfgRow>& rows) {
     rows.clear();
-    if (Status st = conn.open(); !st)
+    QSqlQuery q;
+    if (Status st = SelectGridCfg(conn, gridName, visibleOnly, q); !st)
         return st;
-    QSqlQuery q(conn.database());
-    q.prepare(SelectText(visibleOnly));
-    q.addBindValue(gridName);
-    if (!q.exec())
-        return QueryError(q, "读取表格列配置失败：");
     const QSqlRecord rec = q.record();
     auto col = [&rec](const char* name) { return rec.indexOf(QLatin1String(name)); };
     const int c[] = {col("recid"),           col("gridname"),          col("m_colno"),
@@ -73,13 +81,9 @@ Status ReadGridCfg(LocalDbConnection& conn, const QString& gridName, bool visibl
 
 Status ReadGridCfgTable(LocalDbConnection& conn, const QString& gridName, bool visibleOnly, MemTable& table) {
     table.close();
-    if (Status st = conn.open(); !st)
+    QSqlQuery q;
+    if (Status st = SelectGridCfg(conn, gridName, visibleOnly, q); !st)
         return st;
-    QSqlQuery q(conn.database());
-    q.prepare(SelectText(visibleOnly));
-    q.addBindValue(gridName);
-    if (!q.exec())
-        return QueryError(q, "读取表格列配置失败：");
     return CopyQueryToTable(QStringLiteral("s_gridcfg"), q, table);
 }
 
