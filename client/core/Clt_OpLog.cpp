@@ -35,14 +35,7 @@ TFrm_Clt_OpLog::TFrm_Clt_OpLog(QWidget* owner)
     auto* top = new QHBoxLayout(Panel1);
     top->setContentsMargins(8, 4, 8, 4);
     auto button = [this](const char* name, const QString& text, IconKind icon) {
-        auto* b = new QToolButton(Panel1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setIcon(DrawnIcon(icon));
-        b->setIconSize(QSize(24, 24));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setAutoRaise(true);
-        return b;
+        return MakeIconButton(Panel1, name, text, icon, 24);
     };
     SpBtAdd = button("SpBtAdd", QStringLiteral("导出"), IconKind::DataImport);
     SpBtClose = button("SpBtClose", QStringLiteral("退出"), IconKind::Exit);

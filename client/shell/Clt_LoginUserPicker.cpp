@@ -23,13 +23,7 @@ namespace qv {
 namespace {
 
 QToolButton* PanelButton(const QString& text, const char* name, IconKind icon, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setIcon(DrawnIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
-    return b;
+    return MakeIconButton(parent, name, text, icon);
 }
 
 int IntAt(const MemTable& t, int row, const char* field) {

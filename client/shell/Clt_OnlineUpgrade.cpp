@@ -32,6 +32,26 @@ int Percent(std::uint64_t received, std::uint64_t total) {
     return total == 0 ? -1 : static_cast<int>(std::min<std::uint64_t>(100, received * 100 / total));
 }
 
+// The component's check, download and start for a source, as both upgrade
+// jobs run it; a failure it did not report counts as a failed download.
+UpgradeResult RunUpgradeFrom(const UpgradeSource& source, UpgradeMessages messages, const std::atomic<bool>* cancel,
+                             const UpgradePrompts& prompts) {
+    upgrade::Updater updater(source.settings);
+    UpgradeRequest req;
+    req.infoUrl = source.infoUrl.toStdString();
+    req.currentBuild = source.currentBuild;
+    req.downloadDir = source.downloadDir.toStdString();
+    req.messages = messages;
+    req.cancel = cancel;
+    try {
+        return RunUpgrade(updater, req, prompts);
+    } catch (...) {
+        UpgradeResult failed;
+        failed.outcome = UpgradeOutcome::DownloadFailed;
+        return failed;
+    }
+}
+
 }  // namespace
 
 UpgradeSource DefaultUpgradeSource() {
@@ -131,13 +151,6 @@ void TFrm_Clt_OnlineUpgrade::StartUpgrade() {
 void TFrm_Clt_OnlineUpgrade::UpgradeJob(UpgradeSource source, UpgradeMessages messages,
                                         QPointer<TFrm_Clt_OnlineUpgrade> self,
                                         std::shared_ptr<std::atomic<bool>> cancel) {
-    upgrade::Updater updater(source.settings);
-    UpgradeRequest req;
-    req.infoUrl = source.infoUrl.toStdString();
-    req.currentBuild = source.currentBuild;
-    req.downloadDir = source.downloadDir.toStdString();
-    req.messages = messages;
-    req.cancel = cancel.get();
     UpgradePrompts prompts;
     prompts.ask = [](const QString& q) {
         bool yes = false;
@@ -154,12 +167,7 @@ void TFrm_Clt_OnlineUpgrade::UpgradeJob(UpgradeSource source, UpgradeMessages me
             if (self) self->ShowState(pc < 0 ? QString() : QStringLiteral("已下载 %1%").arg(pc));
         }, Qt::QueuedConnection);
     };
-    UpgradeResult result;
-    try {
-        result = RunUpgrade(updater, req, prompts);
-    } catch (...) {
-        result.outcome = UpgradeOutcome::DownloadFailed;
-    }
+    const UpgradeResult result = RunUpgradeFrom(source, messages, cancel.get(), prompts);
     Synchronize([this, result] {
         LastResult = result;
         running_ = false;
@@ -218,13 +226,6 @@ void TOnlineUpgradeCheck::ShowProgress(std::uint64_t received, std::uint64_t tot
 // Job thread, as the upgrade window's job.
 void TOnlineUpgradeCheck::Job(UpgradeSource source, UpgradeMessages messages, QPointer<TOnlineUpgradeCheck> self,
                               std::shared_ptr<std::atomic<bool>> cancel) {
-    upgrade::Updater updater(source.settings);
-    UpgradeRequest req;
-    req.infoUrl = source.infoUrl.toStdString();
-    req.currentBuild = source.currentBuild;
-    req.downloadDir = source.downloadDir.toStdString();
-    req.messages = messages;
-    req.cancel = cancel.get();
     UpgradePrompts prompts;
     prompts.ask = [this](const QString& q) {
         bool yes = false;
@@ -257,12 +258,7 @@ void TOnlineUpgradeCheck::Job(UpgradeSource source, UpgradeMessages messages, QP
             if (self) self->ShowProgress(got, total);
         }, Qt::QueuedConnection);
     };
-    UpgradeResult result;
-    try {
-        result = RunUpgrade(updater, req, prompts);
-    } catch (...) {
-        result.outcome = UpgradeOutcome::DownloadFailed;
-    }
+    const UpgradeResult result = RunUpgradeFrom(source, messages, cancel.get(), prompts);
     Synchronize([this, result] {
         delete progress_.data();
         LastResult = result;

@@ -36,17 +36,6 @@ WarnListHooks& Hooks() {
 
 RightsSession CurrentSession() { return RightsSession{gRoleName, gRightDetail, gDepartmentId}; }
 
-QToolButton* BarButton(QWidget* parent, const char* name, const QString& text, IconKind icon) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setIcon(DrawnIcon(icon));
-    b->setIconSize(QSize(24, 24));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
-    return b;
-}
-
 }  // namespace
 
 void SetWarnListHooks(WarnListHooks hooks) { Hooks() = std::move(hooks); }
@@ -65,10 +54,10 @@ TFrm_XT_WarnList::TFrm_XT_WarnList(QWidget* owner)
     Panel1->setStyleSheet(QStringLiteral("#Panel1 { border-bottom: 1px solid #c8d3e0; }"));
     auto* top = new QHBoxLayout(Panel1);
     top->setContentsMargins(8, 4, 8, 4);
-    SpeedButton3 = BarButton(Panel1, "SpeedButton3", QStringLiteral("转入开单"), IconKind::NewReceipt);
-    SpeedButton1 = BarButton(Panel1, "SpeedButton1", QStringLiteral("发送提醒短信"), IconKind::SmsSend);
-    SpeedButton2 = BarButton(Panel1, "SpeedButton2", QStringLiteral("导出"), IconKind::DataImport);
-    SpBtClose = BarButton(Panel1, "SpBtClose", QStringLiteral("退出"), IconKind::Exit);
+    SpeedButton3 = MakeIconButton(Panel1, "SpeedButton3", QStringLiteral("转入开单"), IconKind::NewReceipt, 24);
+    SpeedButton1 = MakeIconButton(Panel1, "SpeedButton1", QStringLiteral("发送提醒短信"), IconKind::SmsSend, 24);
+    SpeedButton2 = MakeIconButton(Panel1, "SpeedButton2", QStringLiteral("导出"), IconKind::DataImport, 24);
+    SpBtClose = MakeIconButton(Panel1, "SpBtClose", QStringLiteral("退出"), IconKind::Exit, 24);
     top->addWidget(SpeedButton3);
     top->addStretch(1);
     top->addWidget(SpeedButton1);

@@ -1,5 +1,7 @@
 #include "DrawnIcons.h"
 
+#include <QToolButton>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -394,6 +396,17 @@ QPixmap DrawnStatusPixmap(const QColor& color, const QString& glyph, int size) {
     Badge(p, QPointF(16, 16), 14, color);
     Glyph(p, QRectF(2, 2, 28, 28), glyph, Qt::white, glyph.size() > 1 ? 12 : 17);
     return pm;
+}
+
+QToolButton* MakeIconButton(QWidget* parent, const char* name, const QString& text, IconKind icon, int iconSize) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setIcon(DrawnIcon(icon));
+    if (iconSize > 0) b->setIconSize(QSize(iconSize, iconSize));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    return b;
 }
 
 }  // namespace qv

@@ -4,6 +4,9 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QToolButton;
+class QWidget;
+
 namespace qv {
 
 enum class IconKind {
@@ -32,6 +35,10 @@ enum class IconKind {
 QPixmap DrawnPixmap(IconKind kind, int size);
 // An icon carrying the picture at 16, 24, 32 and 48 pixels.
 QIcon DrawnIcon(IconKind kind);
+
+// A flat tool-bar button with its picture and the text beside it; iconSize 0
+// keeps the style's size.
+QToolButton* MakeIconButton(QWidget* parent, const char* name, const QString& text, IconKind icon, int iconSize = 0);
 
 // A status picture for image lists (receipt states, print states, …): a round
 // badge of the colour with a short glyph in white, size x size pixels.
