@@ -40,4 +40,3 @@ if(NOT _qv_patch)
 endif()
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/ClientIdentity.cpp PROPERTIES COMPILE_DEFINITIONS
   "QV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR};QV_VERSION_MINOR=${PROJECT_VERSION_MINOR};QV_VERSION_PATCH=${_qv_patch};QV_VERSION_TWEAK=${_qv_tweak}")
-list(APPEND QV_CLIENT_LIBS qv_client_core)

@@ -21,4 +21,3 @@ add_library(qv_client_helpers STATIC
 target_include_directories(qv_client_helpers PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(qv_client_helpers PUBLIC qv_client_core qv_widgets qv_widgets_grid qv_localdb
   Qt6::Core Qt6::Gui Qt6::Widgets)
-list(APPEND QV_CLIENT_LIBS qv_client_helpers)

@@ -27,6 +27,3 @@ target_link_libraries(qv_shell_home PUBLIC qv_client_core qv_client_core_utils q
   qv_localdb qv_upgrade qv_system qv_util Qt6::Widgets Qt6::WebEngineWidgets
   # the reminder lists' layouts and their column editor
   qv_client_helpers)
-
-list(APPEND QV_CLIENT_LIBS qv_shell_home)
-set(QV_CLIENT_LIBS ${QV_CLIENT_LIBS} PARENT_SCOPE)

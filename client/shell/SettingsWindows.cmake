@@ -17,6 +17,3 @@ target_include_directories(qv_shell_settings PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(qv_shell_settings PUBLIC qv_client_core qv_client_core_utils qv_widgets qv_widgets_grid
   qv_memtable_model qv_sntp qv_system Qt6::Widgets)
 set_target_properties(qv_shell_settings PROPERTIES AUTOMOC ON)
-
-list(APPEND QV_CLIENT_LIBS qv_shell_settings)
-set(QV_CLIENT_LIBS ${QV_CLIENT_LIBS} PARENT_SCOPE)
