@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ActivityIndicator.h"
+#include "CellRead.h"
 #include "Closures.h"
 #include "Clt_DM2.h"
 #include "Clt_LoginUser.h"
@@ -26,15 +27,6 @@ QToolButton* PanelButton(const QString& text, const char* name, IconKind icon, Q
     return MakeIconButton(parent, name, text, icon);
 }
 
-int IntAt(const MemTable& t, int row, const char* field) {
-    const int f = t.fieldIndex(field);
-    return f < 0 ? 0 : QString::fromStdString(t.textAt(row, f)).toInt();
-}
-
-QString TextAt(const MemTable& t, int row, const char* field) {
-    const int f = t.fieldIndex(field);
-    return f < 0 ? QString() : QString::fromStdString(t.textAt(row, f));
-}
 }  // namespace
 
 void TFrm_Clt_LoginUser::BuildPickerPanel() {
@@ -254,9 +246,9 @@ void TFrm_Clt_LoginUser::PickRow() {
         Box_LoginUser->clearChoice();
         if (PickKind == kPickAccountSets) Box_LoginAct->clearChoice();
     } else if (PickKind == kPickOperators) {
-        Box_LoginUser->setChoice(TextAt(FDM_Pop, row, "name"), IntAt(FDM_Pop, row, "staffid"));
+        Box_LoginUser->setChoice(CellText(FDM_Pop, row, "name"), static_cast<int>(CellInt(FDM_Pop, row, "staffid")));
     } else {
-        Box_LoginAct->setChoice(TextAt(FDM_Pop, row, "accountname"), IntAt(FDM_Pop, row, "sysinfoid"));
+        Box_LoginAct->setChoice(CellText(FDM_Pop, row, "accountname"), static_cast<int>(CellInt(FDM_Pop, row, "sysinfoid")));
         Box_LoginUser->clearChoice();  // operators belong to an account set
     }
     ClosePicker();

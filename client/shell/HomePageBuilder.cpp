@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "CellRead.h"
 #include "GbkText.h"
 #include "MemTable.h"
 #include "TextForms.h"
@@ -16,31 +17,6 @@ bool FitsGbk(char32_t c) {
     if (c < 0x80) return true;
     const QString one = QString::fromUcs4(&c, 1);
     return Utf8ToGbk(one.toStdString()) != "?";
-}
-
-QString FieldText(const MemTable& t, int row, const char* name) {
-    const int f = t.fieldIndex(name);
-    return f < 0 ? QString() : QString::fromStdString(t.textAt(row, f));
-}
-
-double FieldFloat(const MemTable& t, int row, const char* name) {
-    const int f = t.fieldIndex(name);
-    if (f < 0) return 0;
-    const Value& v = t.valueAt(row, f);
-    if (auto* d = std::get_if<double>(&v)) return *d;
-    if (auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
-    if (auto* s = std::get_if<std::string>(&v)) return ParseFloat(*s).value_or(0);
-    return 0;
-}
-
-int64_t FieldInt(const MemTable& t, int row, const char* name) {
-    const int f = t.fieldIndex(name);
-    if (f < 0) return 0;
-    const Value& v = t.valueAt(row, f);
-    if (auto* i = std::get_if<int64_t>(&v)) return *i;
-    if (auto* d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
-    if (auto* s = std::get_if<std::string>(&v)) return ParseInt(*s).value_or(0);
-    return 0;
 }
 
 }  // namespace
@@ -70,9 +46,9 @@ std::vector<HomeNotice> NoticesFromTable(const MemTable& table) {
     const int opdate = table.fieldIndex("opdate");
     for (int r = 0; r < table.recordCount(); ++r) {
         HomeNotice n;
-        n.id = FieldInt(table, r, "callboardid");
-        n.title = FieldText(table, r, "title");
-        n.author = FieldText(table, r, "by_op");
+        n.id = CellInt(table, r, "callboardid");
+        n.title = CellText(table, r, "title");
+        n.author = CellText(table, r, "by_op");
         if (opdate >= 0) {
             const Value& v = table.valueAt(r, opdate);
             std::optional<DateTime> dt;
@@ -91,13 +67,13 @@ std::optional<HomeWarnCounts> WarnCountsFromTable(const MemTable& table) {
     if (!table.isOpen() || table.recordCount() == 0) return std::nullopt;
     const int row = table.recNo() >= 0 ? table.recNo() : 0;
     HomeWarnCounts c;
-    c.arrears = FieldFloat(table, row, "t_qkamt");
-    c.deposits = FieldFloat(table, row, "t_yjamt");
-    c.prepaid = FieldFloat(table, row, "t_ysamt");
-    c.owners = FieldInt(table, row, "yzcnt");
-    c.charges = FieldInt(table, row, "sfcnt");
-    c.contracts = FieldInt(table, row, "htcnt");
-    c.birthdays = FieldInt(table, row, "srcnt");
+    c.arrears = CellFloat(table, row, "t_qkamt");
+    c.deposits = CellFloat(table, row, "t_yjamt");
+    c.prepaid = CellFloat(table, row, "t_ysamt");
+    c.owners = CellInt(table, row, "yzcnt");
+    c.charges = CellInt(table, row, "sfcnt");
+    c.contracts = CellInt(table, row, "htcnt");
+    c.birthdays = CellInt(table, row, "srcnt");
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include "CellRead.h"
 #include "MemTable.h"
 #include "TextForms.h"
 
@@ -10,37 +11,10 @@ namespace qv {
 
 namespace {
 
-std::optional<QString> TextOf(const MemTable& t, int row, const char* name) {
-    const int f = t.fieldIndex(name);
-    if (f < 0 || IsNull(t.valueAt(row, f))) return std::nullopt;
-    return QString::fromStdString(t.textAt(row, f));
-}
-
 // A missing text is stored empty: the catalogue's text columns hold no NULL.
 QString PlainText(const MemTable& t, int row, const char* name) {
-    const std::optional<QString> v = TextOf(t, row, name);
+    const std::optional<QString> v = CellTextOrNull(t, row, name);
     return v && !v->isNull() ? *v : QString(QLatin1String(""));
-}
-
-int IntOf(const MemTable& t, int row, const char* name) {
-    const int f = t.fieldIndex(name);
-    if (f < 0) return 0;
-    const Value& v = t.valueAt(row, f);
-    if (auto* i = std::get_if<int64_t>(&v)) return static_cast<int>(*i);
-    if (auto* d = std::get_if<double>(&v)) return static_cast<int>(*d);
-    if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
-    if (auto* s = std::get_if<std::string>(&v)) return static_cast<int>(ParseInt(*s).value_or(0));
-    return 0;
-}
-
-bool BoolOf(const MemTable& t, int row, const char* name) {
-    const int f = t.fieldIndex(name);
-    if (f < 0) return false;
-    const Value& v = t.valueAt(row, f);
-    if (auto* b = std::get_if<bool>(&v)) return *b;
-    if (auto* i = std::get_if<int64_t>(&v)) return *i != 0;
-    if (auto* s = std::get_if<std::string>(&v)) return ParseBool(*s).value_or(false);
-    return false;
 }
 
 std::optional<DateTime> WholeSeconds(const std::optional<QString>& text) {
@@ -77,15 +51,15 @@ std::vector<PrintCfgRow> ServerStylesFromTable(const MemTable& t) {
         s.defaultName = PlainText(t, r, "DefaultName");
         s.mydefineName = PlainText(t, r, "MydefineName");
         s.remark = PlainText(t, r, "remark");
-        s.curno = IntOf(t, r, "curno");
-        s.flag1 = IntOf(t, r, "flag1");
-        s.flag2 = IntOf(t, r, "flag2");
-        s.qty = IntOf(t, r, "qty");
-        s.defaultStyle = BoolOf(t, r, "defaultstyle");
-        s.postop = TextOf(t, r, "postop");
-        s.postdatetime = UploadTimeText(TextOf(t, r, "postdatetime"));
+        s.curno = static_cast<int>(CellInt(t, r, "curno"));
+        s.flag1 = static_cast<int>(CellInt(t, r, "flag1"));
+        s.flag2 = static_cast<int>(CellInt(t, r, "flag2"));
+        s.qty = static_cast<int>(CellInt(t, r, "qty"));
+        s.defaultStyle = CellBool(t, r, "defaultstyle");
+        s.postop = CellTextOrNull(t, r, "postop");
+        s.postdatetime = UploadTimeText(CellTextOrNull(t, r, "postdatetime"));
         if (const int f = t.fieldIndex("postaccountid"); f >= 0 && !IsNull(t.valueAt(r, f)))
-            s.postaccountid = IntOf(t, r, "postaccountid");
+            s.postaccountid = static_cast<int>(CellInt(t, r, "postaccountid"));
         out.push_back(std::move(s));
     }
     return out;

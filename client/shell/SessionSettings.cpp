@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "CellRead.h"
 #include "Globals.h"
 #include "IniFile.h"
 #include "MemTable.h"
@@ -10,11 +11,6 @@
 namespace qv {
 
 namespace {
-
-QString Text(const MemTable& t, int row, const char* field) {
-    const int f = t.fieldIndex(field);
-    return f < 0 ? QString() : QString::fromStdString(t.textAt(row, f));
-}
 
 int Number(const QString& text, int fallback) {
     int v = fallback;
@@ -58,16 +54,16 @@ bool TakeFirst(const MemTable& t, const char* idField, QString& name, int& id) {
         return true;
     }
     if (t.fieldIndex("name") < 0 || t.fieldIndex(idField) < 0) return false;
-    name = Text(t, 0, "name");
-    id = Number(Text(t, 0, idField), 0);
+    name = CellText(t, 0, "name");
+    id = Number(CellText(t, 0, idField), 0);
     return true;
 }
 
 // Exactly one row: that staff member; otherwise the value stays as reset.
 void TakeSingle(const MemTable& t, QString& name, int& id) {
     if (!t.isOpen() || t.recordCount() != 1 || t.fieldIndex("name") < 0 || t.fieldIndex("staffid") < 0) return;
-    name = Text(t, 0, "name");
-    id = Number(Text(t, 0, "staffid"), 0);
+    name = CellText(t, 0, "name");
+    id = Number(CellText(t, 0, "staffid"), 0);
 }
 
 }  // namespace
@@ -82,7 +78,7 @@ bool ApplySetting(const QString& key, const QString& value) {
 
 void ApplySettingsRows(const MemTable& rows) {
     if (!rows.isOpen() || rows.fieldIndex("cfgkey") < 0) return;
-    for (int i = 0; i < rows.recordCount(); ++i) ApplySetting(Text(rows, i, "cfgkey"), Text(rows, i, "cfgvalues"));
+    for (int i = 0; i < rows.recordCount(); ++i) ApplySetting(CellText(rows, i, "cfgkey"), CellText(rows, i, "cfgvalues"));
 }
 
 void ApplyCompanyProfile(const Json& result) {
@@ -99,7 +95,7 @@ void ApplyCompanyProfile(const Json& result) {
 
 void ApplySmsConfig(const MemTable& t) {
     const bool row = t.isOpen() && !t.isEmpty();
-    auto text = [&](const char* f) { return row ? Text(t, 0, f) : QString(); };
+    auto text = [&](const char* f) { return row ? CellText(t, 0, f) : QString(); };
     gSmsSendType = Number(text("sendtype"), 0);
     gSmsDefaultTemplet = Number(text("defaulttemplet"), 0);
     gSmsWebName = text("webname");

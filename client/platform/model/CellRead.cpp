@@ -1,0 +1,64 @@
+#include "CellRead.h"
+
+#include <cmath>
+
+#include "MemTableModel.h"
+#include "TextForms.h"
+
+namespace qv {
+
+namespace {
+
+const Value* CellAt(const MemTable& t, int row, const char* field) {
+    if (!t.isOpen() || row < 0 || row >= t.recordCount()) return nullptr;
+    const int f = t.fieldIndex(field);
+    if (f < 0) return nullptr;
+    const Value& v = t.valueAt(row, f);
+    return IsNull(v) ? nullptr : &v;
+}
+
+}  // namespace
+
+QString CellText(const MemTable& t, int row, const char* field) {
+    return CellTextOrNull(t, row, field).value_or(QString());
+}
+
+std::optional<QString> CellTextOrNull(const MemTable& t, int row, const char* field) {
+    if (!CellAt(t, row, field)) return std::nullopt;
+    return ToQString(t.textAt(row, t.fieldIndex(field)));
+}
+
+int64_t CellInt(const MemTable& t, int row, const char* field) {
+    const Value* v = CellAt(t, row, field);
+    if (!v) return 0;
+    if (auto* i = std::get_if<int64_t>(v)) return *i;
+    if (auto* d = std::get_if<double>(v)) return std::isfinite(*d) ? static_cast<int64_t>(*d) : 0;
+    if (auto* b = std::get_if<bool>(v)) return *b ? 1 : 0;
+    if (auto* s = std::get_if<std::string>(v)) {
+        if (auto i = ParseInt(*s)) return *i;
+        if (auto d = ParseFloat(*s); d && std::isfinite(*d)) return static_cast<int64_t>(*d);
+    }
+    return 0;
+}
+
+double CellFloat(const MemTable& t, int row, const char* field) {
+    const Value* v = CellAt(t, row, field);
+    if (!v) return 0;
+    if (auto* d = std::get_if<double>(v)) return *d;
+    if (auto* i = std::get_if<int64_t>(v)) return static_cast<double>(*i);
+    if (auto* b = std::get_if<bool>(v)) return *b ? 1 : 0;
+    if (auto* s = std::get_if<std::string>(v)) return ParseFloat(*s).value_or(0);
+    return 0;
+}
+
+bool CellBool(const MemTable& t, int row, const char* field) {
+    const Value* v = CellAt(t, row, field);
+    if (!v) return false;
+    if (auto* b = std::get_if<bool>(v)) return *b;
+    if (auto* i = std::get_if<int64_t>(v)) return *i != 0;
+    if (auto* d = std::get_if<double>(v)) return *d != 0;
+    if (auto* s = std::get_if<std::string>(v)) return ParseBool(*s).value_or(false);
+    return false;
+}
+
+}  // namespace qv
