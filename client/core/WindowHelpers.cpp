@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "Globals.h"
+#include "PageStrip.h"
 
 namespace qv {
 
@@ -34,6 +35,10 @@ bool ShowQuestion(const QString& text) {
 void SelectOrCloseTab(bool select, const QString& caption) {
     QWidget* main = Frm_Main.data();
     if (!main) return;
+    // The main window's own strip first: its pages are the child windows.
+    for (PageStrip* strip : main->findChildren<PageStrip*>()) {
+        if (select ? strip->selectPage(caption) : strip->removePage(caption)) return;
+    }
     for (QTabWidget* tabs : main->findChildren<QTabWidget*>()) {
         for (int i = 0; i < tabs->count(); ++i) {
             if (tabs->tabText(i) != caption) continue;
