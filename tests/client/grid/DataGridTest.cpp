@@ -183,13 +183,9 @@ TEST(DataGrid, GroupsExpandCollapseAndKeepTheirStateOverAReload) {
 }
 
 TEST(DataGrid, HundredThousandRowsLoadWithOneResetAndPaintOnlyWhatShows) {
-    MemTable t;
-    gridtest::MakeLineTable(t);
-    t.open();
-    MemTableModel source(&t);
-    DataGrid grid;
-    grid.setSourceModel(&source);
-    grid.setColumns(gridtest::LineColumns());
+    gridtest::EmptyLineGrid empty;
+    MemTable& t = empty.table;
+    DataGrid& grid = empty.grid;
     grid.setFooterVisible(true);
     grid.resize(900, 400);
     grid.show();
@@ -246,13 +242,9 @@ TEST(DataGrid, FollowsTheTablesCurrentRowBothWays) {
 }
 
 TEST(DataGrid, EmptyGridShowsTheNoDataText) {
-    MemTable t;
-    gridtest::MakeLineTable(t);
-    t.open();
-    MemTableModel source(&t);
-    DataGrid grid;
-    grid.setSourceModel(&source);
-    grid.setColumns(gridtest::LineColumns());
+    gridtest::EmptyLineGrid empty;
+    MemTable& t = empty.table;
+    DataGrid& grid = empty.grid;
     grid.resize(600, 200);
     grid.show();
     auto textPixels = [&] {

@@ -169,14 +169,8 @@ TEST(ExportGridData, TheCommandsDialogsAndMessages) {
     FakePrompts fp;
 
     // An empty grid: nothing at all.
-    MemTable empty;
-    gridtest::MakeLineTable(empty);
-    empty.open();
-    MemTableModel em(&empty);
-    DataGrid eg;
-    eg.setSourceModel(&em);
-    eg.setColumns(gridtest::LineColumns());
-    ExportGridData(&window, &eg, fp.prompts());
+    gridtest::EmptyLineGrid empty;
+    ExportGridData(&window, &empty.grid, fp.prompts());
     EXPECT_EQ(fp.asked, 0);
     EXPECT_TRUE(fp.info.isEmpty());
 

@@ -102,4 +102,12 @@ GridWithTable::~GridWithTable() {
     model.reset();
 }
 
+EmptyLineGrid::EmptyLineGrid() {
+    MakeLineTable(table);
+    table.open();
+    model = std::make_unique<MemTableModel>(&table);
+    grid.setSourceModel(model.get());
+    grid.setColumns(LineColumns());
+}
+
 }  // namespace gridtest

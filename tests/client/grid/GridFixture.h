@@ -36,4 +36,12 @@ struct GridWithTable {
     std::unique_ptr<qv::DataGrid> grid;
 };
 
+// A grid with the line columns over an open table of the lines' fields and no rows (not shown).
+struct EmptyLineGrid {
+    EmptyLineGrid();
+    qv::MemTable table;
+    std::unique_ptr<qv::MemTableModel> model;
+    qv::DataGrid grid;
+};
+
 }  // namespace gridtest

@@ -4,57 +4,30 @@
 // database the build made, and small table builders.
 #include <QFile>
 #include <QTemporaryDir>
-#include <functional>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "Clt_DM2.h"
-#include "DatasetStream.h"
-#include "FakeServer.h"
 #include "Globals.h"
 #include "LocalDb.h"
-#include "MemTable.h"
+#include "StandInServer.h"
 
 namespace helpers {
 
-using Json = nlohmann::ordered_json;
-
-inline Json BodyOf(const RecordedRequest& r) { return Json::parse(r.body); }
-
-// A reply carrying the table as "datacontent".
-inline std::string PackReply(const qv::MemTable& t) {
-    return R"({"result":[{"datacontent":")" + qv::EncodeDatacontent(t) + R"(","datapage":"1","datacount":")" +
-           std::to_string(t.recordCount()) + R"("}]})";
-}
-
-// Builds a table from field names with types and rows of texts (empty = null).
-struct TableSpec {
-    std::vector<std::pair<std::string, qv::FieldType>> fields;
-    std::vector<std::vector<std::string>> rows;
-};
-inline void Fill(qv::MemTable& t, const TableSpec& spec) {
-    t.clearFields();
-    for (const auto& [name, type] : spec.fields) t.addField(name, type, type == qv::FieldType::WideString ? 200 : 0);
-    t.open();
-    for (const auto& row : spec.rows) {
-        t.append();
-        for (size_t i = 0; i < row.size() && i < spec.fields.size(); ++i)
-            if (!row[i].empty()) t.field(static_cast<int>(i)).setString(row[i]);
-        t.post();
-    }
-    t.mergeChangeLog();
-}
+using standin::BodyOf;
+using standin::Fill;
+using standin::Json;
+using standin::PackReply;
+using standin::TableSpec;
 
 // A fake application server: the reads answer with the table registered for
 // the body's "tablename" (first word, without the alias); every read and
 // write is recorded by the FakeServer underneath.
-class FakeAppServer {
+class FakeAppServer : public standin::StandInServer {
 public:
     FakeAppServer() {
-        server.on("/QRVSrv/22.2/TServerMethods1/AA_GetPackData/", [this](const httplib::Request& req,
-                                                                         httplib::Response& res) {
+        on("AA_GetPackData", [this](const httplib::Request& req, httplib::Response& res) {
             const Json body = Json::parse(req.body);
             std::string table = body.value("tablename", "");
             table = table.substr(0, table.find(' '));
@@ -68,31 +41,16 @@ public:
             Fill(t, it->second);
             res.set_content(PackReply(t), "application/json");
         });
-        qv::gBaseUrl = QString::fromStdString(server.url("/QRVSrv/22.2/TServerMethods1/"));
-        qv::gAccountId = 1;
-        qv::gOperatorId = 7;
     }
-    ~FakeAppServer() { qv::gBaseUrl.clear(); }
     void table(const std::string& name, TableSpec spec) {
         std::lock_guard lock(m_);
         tables_[name] = std::move(spec);
-    }
-    void reply(const std::string& method, const std::string& json) {
-        server.reply("/QRVSrv/22.2/TServerMethods1/" + method + "/", json);
-    }
-    // Requests to one method, in order.
-    std::vector<RecordedRequest> calls(const std::string& method) const {
-        std::vector<RecordedRequest> out;
-        for (auto& r : server.requests())
-            if (r.path.find("/" + method + "/") != std::string::npos) out.push_back(r);
-        return out;
     }
     std::vector<std::string> readTables() const {
         std::vector<std::string> out;
         for (auto& r : calls("AA_GetPackData")) out.push_back(BodyOf(r).value("tablename", ""));
         return out;
     }
-    FakeServer server;
 
 private:
     std::mutex m_;

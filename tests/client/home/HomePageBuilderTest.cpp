@@ -17,21 +17,11 @@ using hometest::TableSpec;
 
 namespace {
 
-const TableSpec kNotices{{{"title", FieldType::WideString},
-                          {"by_op", FieldType::WideString},
-                          {"opdate", FieldType::DateTime},
-                          {"callboardid", FieldType::Int32}},
+const TableSpec kNotices{hometest::kNoticeFields,
                          {{"物业费调整通知", "张会计", "2024-03-01 09:05:30", "9"},
                           {"停水<今晚>&明早", "李\"主管\"", "2024-02-27 18:00:00", "7"}}};
 
-const TableSpec kCounts{{{"t_qkamt", FieldType::Float},
-                         {"t_yjamt", FieldType::Float},
-                         {"t_ysamt", FieldType::Float},
-                         {"yzcnt", FieldType::Int32},
-                         {"sfcnt", FieldType::Int32},
-                         {"htcnt", FieldType::Int32},
-                         {"srcnt", FieldType::Int32}},
-                        {{"1234.5", "0", "-20", "3", "12", "0", "1"}}};
+const TableSpec kCounts{hometest::kWarnCountFields, {{"1234.5", "0", "-20", "3", "12", "0", "1"}}};
 
 QString Fill(const TableSpec& notices, const TableSpec& counts, int styles) {
     MemTable n, c;

@@ -1,73 +1,53 @@
 #pragma once
-// What the home-page tests share: tables built from texts, the reply that
-// carries a table, a loopback server standing in for the application server,
-// and a private program folder with copies of the local databases the build made.
+// What the home-page tests share: a loopback server standing in for the
+// application server, the columns of its tables, and a private program folder
+// with copies of the local databases the build made.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
-#include "DatasetStream.h"
-#include "FakeServer.h"
 #include "Globals.h"
 #include "LocalDb.h"
-#include "MemTable.h"
+#include "StandInServer.h"
 
 namespace hometest {
 
-using Json = nlohmann::ordered_json;
-
-inline Json BodyOf(const RecordedRequest& r) { return Json::parse(r.body); }
-
-struct TableSpec {
-    std::vector<std::pair<std::string, qv::FieldType>> fields;
-    std::vector<std::vector<std::string>> rows;  // texts; "" is null
-};
-
-inline void Fill(qv::MemTable& t, const TableSpec& spec) {
-    t.clearFields();
-    for (const auto& [name, type] : spec.fields) t.addField(name, type, qv::IsTextType(type) ? 200 : 0);
-    t.open();
-    for (const auto& row : spec.rows) {
-        t.append();
-        for (size_t i = 0; i < row.size() && i < spec.fields.size(); ++i)
-            if (!row[i].empty()) t.field(static_cast<int>(i)).setString(row[i]);
-        t.post();
-    }
-    t.mergeChangeLog();
-    t.first();
-}
-
-inline std::string DataReply(const TableSpec& spec) {
-    qv::MemTable t;
-    Fill(t, spec);
-    return R"({"result":[{"datacontent":")" + qv::EncodeDatacontent(t) + R"(","datapage":"1","datacount":")" +
-           std::to_string(t.recordCount()) + R"("}]})";
-}
-
-inline std::string Method(const std::string& name) { return "/QRVSrv/22.2/TServerMethods1/" + name + "/"; }
+using standin::BodyOf;
+using standin::DataReply;
+using standin::Fill;
+using standin::Json;
+using standin::MethodPath;
+using standin::TableSpec;
 
 // A stand-in application server: the tests give it replies per method.
-struct AppServer {
-    FakeServer server;
-    AppServer() {
-        qv::gBaseUrl = QString::fromStdString(server.url("/QRVSrv/22.2/TServerMethods1/"));
-        qv::gAccountId = 1;
-        qv::gOperatorId = 7;
-    }
-    ~AppServer() { qv::gBaseUrl.clear(); }
-    void reply(const std::string& method, const std::string& json) { server.reply(Method(method), json); }
+struct AppServer : standin::StandInServer {
     void table(const std::string& method, const TableSpec& spec) { reply(method, DataReply(spec)); }
-    void on(const std::string& method, FakeServer::Handler h) { server.on(Method(method), std::move(h)); }
-    std::vector<RecordedRequest> calls(const std::string& method) const {
-        std::vector<RecordedRequest> out;
-        for (auto& r : server.requests())
-            if (r.path.find("/" + method + "/") != std::string::npos) out.push_back(r);
-        return out;
-    }
 };
+
+// The columns of the notices and of the reminder counts the page is built from.
+inline const standin::Fields kNoticeFields{{"title", qv::FieldType::WideString},
+                                           {"by_op", qv::FieldType::WideString},
+                                           {"opdate", qv::FieldType::DateTime},
+                                           {"callboardid", qv::FieldType::Int32}};
+inline const standin::Fields kWarnCountFields{{"t_qkamt", qv::FieldType::Float}, {"t_yjamt", qv::FieldType::Float},
+                                              {"t_ysamt", qv::FieldType::Float}, {"yzcnt", qv::FieldType::Int32},
+                                              {"sfcnt", qv::FieldType::Int32},   {"htcnt", qv::FieldType::Int32},
+                                              {"srcnt", qv::FieldType::Int32}};
+// The columns of the print styles "PR_Warn/" answers with.
+inline const standin::Fields kPrintStyleFields{{"PrintFile", qv::FieldType::WideString},
+                                               {"postdatetime", qv::FieldType::DateTime},
+                                               {"stylename", qv::FieldType::WideString},
+                                               {"DefaultName", qv::FieldType::WideString},
+                                               {"MydefineName", qv::FieldType::WideString},
+                                               {"curno", qv::FieldType::Int32},
+                                               {"flag1", qv::FieldType::Int32},
+                                               {"flag2", qv::FieldType::Int32},
+                                               {"qty", qv::FieldType::Int32},
+                                               {"defaultstyle", qv::FieldType::Boolean},
+                                               {"remark", qv::FieldType::WideString},
+                                               {"postop", qv::FieldType::WideString},
+                                               {"postaccountid", qv::FieldType::Int32}};
 
 // A program folder of its own: gExeDir points at it, with copies of the
 // three local databases and the "Navigator" folder of the build.
@@ -94,6 +74,5 @@ struct ProgramFolder {
     ~ProgramFolder() { qv::gExeDir = saved; }
     QString path(const QString& rel) const { return dir.filePath(rel); }
 };
-
 
 }  // namespace hometest

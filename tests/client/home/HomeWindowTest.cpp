@@ -26,37 +26,14 @@ using hometest::TableSpec;
 
 namespace {
 
-const TableSpec kNotices{{{"title", FieldType::WideString},
-                          {"by_op", FieldType::WideString},
-                          {"opdate", FieldType::DateTime},
-                          {"callboardid", FieldType::Int32}},
+const TableSpec kNotices{hometest::kNoticeFields,
                          {{"电梯<维保>通知", "物业前台", "2024-03-01 09:05:00", "9"},
                           {"缴费时间调整", "财务部", "2024-02-27 18:00:00", "7"}}};
 
-const TableSpec kWarn{{{"t_qkamt", FieldType::Float},
-                       {"t_yjamt", FieldType::Float},
-                       {"t_ysamt", FieldType::Float},
-                       {"yzcnt", FieldType::Int32},
-                       {"sfcnt", FieldType::Int32},
-                       {"htcnt", FieldType::Int32},
-                       {"srcnt", FieldType::Int32}},
-                      {{"1234.5", "0", "88", "4", "3", "2", "1"}}};
+const TableSpec kWarn{hometest::kWarnCountFields, {{"1234.5", "0", "88", "4", "3", "2", "1"}}};
 
 TableSpec Styles(std::initializer_list<const char*> files) {
-    TableSpec s{{{"PrintFile", FieldType::WideString},
-                 {"postdatetime", FieldType::DateTime},
-                 {"stylename", FieldType::WideString},
-                 {"DefaultName", FieldType::WideString},
-                 {"MydefineName", FieldType::WideString},
-                 {"curno", FieldType::Int32},
-                 {"flag1", FieldType::Int32},
-                 {"flag2", FieldType::Int32},
-                 {"qty", FieldType::Int32},
-                 {"defaultstyle", FieldType::Boolean},
-                 {"remark", FieldType::WideString},
-                 {"postop", FieldType::WideString},
-                 {"postaccountid", FieldType::Int32}},
-                {}};
+    TableSpec s{hometest::kPrintStyleFields, {}};
     int n = 1;
     for (const char* f : files)
         s.rows.push_back({f, "2024-03-01 10:00:00", "收据样式" + std::to_string(n), "收据", "收款收据",

@@ -39,20 +39,7 @@ PrintCfgRow Style(const char* file, std::optional<QString> posted) {
 
 // The columns and rows "PR_Warn/" answers.
 TableSpec ServerTable(const std::vector<PrintCfgRow>& rows) {
-    TableSpec s{{{"PrintFile", FieldType::WideString},
-                 {"postdatetime", FieldType::DateTime},
-                 {"stylename", FieldType::WideString},
-                 {"DefaultName", FieldType::WideString},
-                 {"MydefineName", FieldType::WideString},
-                 {"curno", FieldType::Int32},
-                 {"flag1", FieldType::Int32},
-                 {"flag2", FieldType::Int32},
-                 {"qty", FieldType::Int32},
-                 {"defaultstyle", FieldType::Boolean},
-                 {"remark", FieldType::WideString},
-                 {"postop", FieldType::WideString},
-                 {"postaccountid", FieldType::Int32}},
-                {}};
+    TableSpec s{hometest::kPrintStyleFields, {}};
     for (const PrintCfgRow& r : rows)
         s.rows.push_back({r.printFile.toStdString(), r.postdatetime.value_or(QString()).toStdString(),
                           r.stylename.toStdString(), r.defaultName.toStdString(), r.mydefineName.toStdString(),
@@ -68,7 +55,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(conn.open()) << "local print database missing";
         // Templates by name; a name not here gets an empty "filecontent".
-        app.server.on(hometest::Method("AA_GetFile"), [this](const httplib::Request& req, httplib::Response& res) {
+        app.server.on(hometest::MethodPath("AA_GetFile"), [this](const httplib::Request& req, httplib::Response& res) {
             const auto body = hometest::Json::parse(req.body);
             const std::string uid = body.value("fileuid", "");
             const auto it = files.find(uid);

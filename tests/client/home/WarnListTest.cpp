@@ -116,7 +116,7 @@ protected:
         if (!Clt_DM1) CreateDataModule();
         ASSERT_TRUE(Clt_DM1);
         // The operator's own layouts are missing: the lists fall back to the local defaults.
-        app.server.on(hometest::Method("AA_GetPackData"), [](const httplib::Request& req, httplib::Response& res) {
+        app.server.on(hometest::MethodPath("AA_GetPackData"), [](const httplib::Request& req, httplib::Response& res) {
             const auto body = hometest::Json::parse(req.body);
             const std::string table = body.value("tablename", "");
             if (table == "v_xt_warnlist a") res.set_content(hometest::DataReply(kCharges), "application/json");
@@ -267,7 +267,7 @@ TEST_F(WarnListWindowTest, ButtonsOfLaterModulesAreDisabledUntilTheirWindowsExis
 }
 
 TEST_F(WarnListWindowTest, AnEmptyListHandsNothingOver) {
-    app.server.on(hometest::Method("AA_GetPackData"), [](const httplib::Request& req, httplib::Response& res) {
+    app.server.on(hometest::MethodPath("AA_GetPackData"), [](const httplib::Request& req, httplib::Response& res) {
         const auto body = hometest::Json::parse(req.body);
         if (body.value("tablename", "") == "v_aa_houselist a")
             res.set_content(hometest::DataReply(TableSpec{kHouses.fields, {}}), "application/json");

@@ -3,6 +3,7 @@
 
 #include "BillNumberRules.h"
 #include "MemTable.h"
+#include "SettingsTables.h"
 
 using namespace qv;
 
@@ -69,16 +70,7 @@ TEST(BillNumberRules, ValuesOutsideTheChoicesAreReplaced) {
 class RuleRowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        t.addField("billconfigid", FieldType::Int32);
-        t.addField("billtype", FieldType::WideString, 50);
-        t.addField("billmark", FieldType::WideString, 50);
-        t.addField("codetype", FieldType::WideString, 50);
-        t.addField("separator", FieldType::WideString, 10);
-        t.addField("startno", FieldType::WideString, 20);
-        t.addField("dateseparator", FieldType::Boolean);
-        t.addField("notype", FieldType::Boolean);
-        t.addField("departmentlimit", FieldType::Boolean);
-        t.addField("example", FieldType::WideString, 100);
+        settings_test::AddRuleFields(t);
         t.beginLoad();
         t.loadRow({int64_t(1), std::string("收据"), std::string("SK"), std::string("年月日"), Value{},
                    std::string("0001"), true, false, false, std::string("stored")});

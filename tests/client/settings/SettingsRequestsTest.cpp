@@ -12,6 +12,8 @@
 #include "MemTable.h"
 #include "MyCfgRequests.h"
 #include "ServerToolRequests.h"
+#include "SettingsTables.h"
+#include "StandInServer.h"
 #include "SysCfgRequests.h"
 
 using namespace qv;
@@ -20,27 +22,17 @@ namespace {
 
 class SettingsRequests : public ::testing::Test {
 protected:
-    void SetUp() override {
-        gBaseUrl = BuildBaseUrl(QStringLiteral("127.0.0.1"), server.port());
-        gAccountId = 1;
-        gOperatorId = 7;
-        gOperatorName = QStringLiteral("张三");
-    }
-    void TearDown() override { gBaseUrl.clear(); }
+    void SetUp() override { gOperatorName = QStringLiteral("张三"); }
     nlohmann::ordered_json lastBody() { return nlohmann::ordered_json::parse(server.last().body); }
 
-    FakeServer server;
+    standin::StandInServer standIn;  // account 1, operator 7
+    FakeServer& server = standIn.server;
     HttpClient http{3000, 1000};
 };
 
 // The settings rows as "xt_accountset" delivers them, and the rule rows.
 void LoadSettings(MemTable& t) {
-    t.addField("accountsetid", FieldType::Int32);
-    t.addField("cfgkey", FieldType::WideString, 50);
-    t.addField("cfgvalues", FieldType::WideString, 200);
-    t.addField("name", FieldType::WideString, 100);
-    t.addField("remark", FieldType::WideString, 200);
-    t.addField("typeflag", FieldType::Int32);
+    settings_test::AddSettingFields(t);
     t.beginLoad();
     t.loadRow({int64_t(2), std::string("amtpoint"), std::string("2"), std::string("金额小数位数"),
                std::string("计算金额保留的小数位数"), int64_t(0)});

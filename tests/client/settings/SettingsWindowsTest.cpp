@@ -90,7 +90,7 @@ TEST_F(SettingsWindows, SysCfgStaysWhileItsReadsRun) {
         const Json b = Json::parse(req.body);
         if (b.value("tablename", "") == "xt_billconfig")
             for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        res.set_content(DatasetReply(b.value("tablename", "") == "xt_billconfig" ? rules : settings), "application/json");
+        res.set_content(PackReply(b.value("tablename", "") == "xt_billconfig" ? rules : settings), "application/json");
     });
     TFrm_Clt_SysCfg dlg;
     dlg.show();

@@ -17,21 +17,12 @@ using namespace qv;
 
 namespace {
 
-class RealServerTest : public ::testing::Test {
+class RealServerTest : public test::LoggedInServerTest {
 protected:
-    void SetUp() override {
-        InitGlobalTexts();
-        server = std::make_unique<RealServer>();
-        ASSERT_TRUE(server->started()) << server->log().toStdString();
-        const QString failed = server->login();
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    }
     void TearDown() override {
         // Our open connections first: the server waits for idle keep-alive connections when it stops.
         httpOwner.reset();
-        server.reset();
-        gBaseUrl.clear();
-        SetSessionServer("", 0);
+        LoggedInServerTest::TearDown();
     }
 
     // A new residential area through the generic insert; its key.
@@ -46,7 +37,6 @@ protected:
         return t.recordCount() == 1 ? static_cast<int>(t.field("departmentid").asInteger()) : 0;
     }
 
-    std::unique_ptr<RealServer> server;
     std::unique_ptr<HttpClient> httpOwner = std::make_unique<HttpClient>();
     HttpClient& http = *httpOwner;
 };

@@ -11,9 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QWebEnginePage>
 
 #include "Base64.h"
@@ -23,8 +21,9 @@
 #include "HomeTestSupport.h"
 #include "Jobs.h"
 #include "PrintCfg.h"
-#include "HomeServer.h"
+#include "RealServer.h"
 #include "Requests.h"
+#include "Screenshot.h"
 #include "TextUtils.h"
 #include "WindowTestMain.h"
 #include "XT_WarnList.h"
@@ -36,22 +35,11 @@ namespace {
 
 QString Day(int offset) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
 
-void Shot(QWidget* w, const char* name) {
-    const QByteArray dir = qgetenv("QV_SCREENSHOT_DIR");
-    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-    QTest::qWait(1500);  // the web view paints on its own
-    QScreen* s = w->screen();
-    s->grabWindow(0).save(QString::fromLocal8Bit(dir) + u'/' + QLatin1String(name));
-}
-
-class HomeE2E : public ::testing::Test {
+class HomeE2E : public test::LoggedInServerTest {
 protected:
     void SetUp() override {
-        InitGlobalTexts();
-        server = std::make_unique<HomeServer>();
-        ASSERT_TRUE(server->started()) << server->output();
-        const QString failed = server->login();
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        LoggedInServerTest::SetUp();
+        if (HasFatalFailure()) return;
         gRoleName = QStringLiteral("系统管理员权限");
         gRightDetail.clear();
         gDepartmentId = 0;
@@ -76,9 +64,7 @@ protected:
         delete Clt_DM1;
         Clt_DM1 = nullptr;
         http.reset();
-        server.reset();
-        gBaseUrl.clear();
-        SetSessionServer("", 0);
+        LoggedInServerTest::TearDown();
     }
     int Insert(const char* table, const char* key, const QString& fields, const QString& values) {
         MemTable t;
@@ -150,14 +136,13 @@ protected:
         list.WarnKind = kind;
         list.show();
         EXPECT_TRUE(WaitFor([&] { return !list.WarnCondition.isEmpty() && RunningJobCount(&list) == 0; }, 30000));
-        if (kind == 5) Shot(&list, "warnlist-charges.png");
+        if (kind == 5) test::SaveShot(&list, QStringLiteral("warnlist-charges"), test::ShotOf::Screen);
         const int rows = list.FDM_Master1.isOpen() ? list.FDM_Master1.recordCount() : -1;
         list.close();
         return rows;
     }
 
     hometest::ProgramFolder folder;
-    std::unique_ptr<HomeServer> server;
     std::unique_ptr<HttpClient> http = std::make_unique<HttpClient>();
 };
 
@@ -206,7 +191,7 @@ TEST_F(HomeE2E, PageShowsTheServersNoticesAndCountsAndEachCountIsItsList) {
     };
     if (WaitFor(readText, 20000)) {
         EXPECT_TRUE(text.contains(QStringLiteral("停水通知<今晚>")));
-        Shot(home.get(), "home.png");
+        test::SaveShot(home.get(), QStringLiteral("home"), test::ShotOf::Screen);
         home->Page->runJavaScript(QStringLiteral("document.querySelector('a[href=\"ShowForm_SJCX\"]').click()"));
         EXPECT_TRUE(WaitFor([&] { return !ran.isEmpty(); }, 5000));
         EXPECT_EQ(ran, QStringList{QStringLiteral("dxBarLargeButton17")});

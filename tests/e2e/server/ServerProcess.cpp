@@ -77,8 +77,13 @@ std::string ServerProcess::baseUrl() const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/QRVSrv/22.2/TServerMethods1/";
 }
 
+void ServerProcess::pause(bool on) {
+    if (pid_ > 0) ::kill(pid_, on ? SIGSTOP : SIGCONT);
+}
+
 int ServerProcess::stop() {
     if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGCONT);  // a stopped program would not see the SIGTERM
     ::kill(pid_, SIGTERM);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -22,7 +22,10 @@ public:
     const std::filesystem::path& dataDir() const { return dataDir_; }
     const std::string& output() const { return output_; }  // what the program printed up to "listening"
     std::string baseUrl() const;  // http://127.0.0.1:PORT/QRVSrv/22.2/TServerMethods1/
-    // Stops the program; returns its exit status (-1 when it did not end normally).
+    // Suspends (SIGSTOP) or resumes the program: while stopped, connections wait and nothing answers.
+    void pause(bool on);
+    // Stops the program (resuming it first when paused); returns its exit status (-1 when it did
+    // not end normally).
     int stop();
 
 private:

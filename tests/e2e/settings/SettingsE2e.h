@@ -1,44 +1,43 @@
 #pragma once
-// The real quorvel-server with a temporary data folder, spoken to through the
-// client's own request layer; operators are logged in the way the login dialog
-// does it and the session globals are set from the reply.
-#include <gtest/gtest.h>
-
+// The real quorvel-server with the administrator logged in, for the settings
+// windows and server tools; other operators are written into the account
+// set's file and logged in the way the login dialog does it.
 #include <QString>
 #include <QStringList>
-#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
-#include "ServerProcess.h"
-
-class QWidget;
+#include "RealServer.h"
+#include "Screenshot.h"
 
 namespace qv::test {
 
-class SettingsE2e : public ::testing::Test {
+class SettingsE2e : public LoggedInServerTest {
 protected:
-    static constexpr const char* kAdminPassword = "E2e-Admin-7";
-
-    void SetUp() override;
-    void TearDown() override;
-
     // Logs the operator with this staff number in to the demonstration account
     // set and sets the session globals; empty on success, else what went wrong.
-    QString loginAs(const QString& tablecode, const QString& password);
+    QString loginAs(const QString& tablecode, const QString& password) { return server->loginAs(tablecode, password); }
     // A new operator of the demonstration account set, written into its file
     // as an administrator would have set him up; his staff id.
     int addOperator(const std::string& tablecode, const std::string& password, const QStringList& rights,
-                    bool administrator = false);
+                    bool administrator = false) {
+        NewStaff s{tablecode, "操作员" + tablecode, "", password, {}, true, administrator, 0};
+        for (const QString& r : rights) s.rights.push_back(r.toStdString());
+        return server->addStaff(s);
+    }
     // One value of the account set's file, "NO ROW" or "NULL".
-    std::string scalar(const std::string& sql);
-    std::filesystem::path accountFile() const;
-    std::filesystem::path backupDir() const;
-
-    std::unique_ptr<ServerProcess> server;
-    int accountId = 0;
+    std::string scalar(const std::string& sql) { return server->scalar(sql); }
+    std::filesystem::path backupDir() const { return server->dataDir() / "backup"; }
 };
 
-// Saves a grab of the window into $QV_SHOTS_DIR/<name>.png when that folder is set.
-void SaveShot(QWidget* w, const QString& name);
+// The whole content of a file; empty when it cannot be read.
+inline std::string FileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 }  // namespace qv::test

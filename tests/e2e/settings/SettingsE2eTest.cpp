@@ -2,15 +2,11 @@
 // settings saved and read back as the session load reads them, a bill-number rule that the
 // server's numbering then follows, own settings and password changes of an operator who is
 // no administrator, the maintenance refreshes, and a backup downloaded byte for byte.
-#include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <fstream>
-#include <sstream>
 
+#include "BoxAnswer.h"
 #include "Clt_MyCfg.h"
 #include "Clt_SysCfg.h"
 #include "Clt_UserChangePWD.h"
@@ -32,35 +28,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-// The first box that opens: its text, answered with OK.
-struct NextBox {
-    QString text;
-    bool seen = false;
-    QTimer timer;
-    NextBox() {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            timer.stop();
-            text = box->text();
-            seen = true;
-            box->accept();
-        });
-    }
-    void expect() {
-        seen = false;
-        timer.start();
-    }
-};
-
-std::string FileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Sets a cell through the grid as an edit in it does (the row is posted at once).
 bool SetCell(DataGrid* grid, int viewRow, const char* field, const QVariant& v) {
@@ -142,7 +109,7 @@ TEST_F(SettingsE2eTest, OnlyAdministratorsSaveSystemSettings) {
 
     addOperator("cz0", "pw-0", {QStringLiteral("0102503")});
     ASSERT_EQ(loginAs(QStringLiteral("cz0"), QStringLiteral("pw-0")), QString());
-    NextBox box;
+    BoxAnswer box;
     box.expect();
     QWidget main;
     EXPECT_FALSE(OpenSysCfg(&main)) << "the command refuses him before anything opens";
@@ -197,7 +164,7 @@ TEST_F(SettingsE2eTest, PasswordChangeAndResetCountAtTheNextLogin) {
     addOperator("cz2", "old-1", {});
     ASSERT_EQ(loginAs(QStringLiteral("cz2"), QStringLiteral("old-1")), QString());
     QWidget main;
-    NextBox box;
+    BoxAnswer box;
     {
         TFrm_Clt_UserChangePWD dlg(&main);
         dlg.show();

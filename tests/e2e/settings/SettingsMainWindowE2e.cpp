@@ -6,9 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "Clt_SysCfg.h"
 #include "DataGrid.h"
@@ -36,13 +34,6 @@ namespace {
 void UnregisterShellWindows() {
     for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
     UnregisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"));
-}
-
-std::string FileBytes(const QString& p) {
-    std::ifstream in(p.toStdString(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 class MainWindowCommands : public SettingsE2e {
@@ -132,10 +123,9 @@ TEST_F(MainWindowCommands, BackupFromTheRibbonDownloadsByteForByte) {
     ASSERT_TRUE(WaitFor([&] { return shown.size() == 1 && idle(); }, 60000));
     const QString saved = dir.filePath(BackupFilePart(tools->BackupFileName));
     EXPECT_EQ(shown[0], DownloadDoneText(saved));
-    const std::string onServer = FileBytes(QString::fromStdString(
-        (backupDir() / BackupFilePart(tools->BackupFileName).toStdString()).string()));
+    const std::string onServer = FileBytes(backupDir() / BackupFilePart(tools->BackupFileName).toStdString());
     ASSERT_FALSE(onServer.empty());
-    EXPECT_EQ(FileBytes(saved), onServer);
+    EXPECT_EQ(FileBytes(saved.toStdString()), onServer);
 }
 
 TEST_F(MainWindowCommands, TheClockCommandAsksALocalTimeServer) {

@@ -1,7 +1,5 @@
 #include "ShellE2E.h"
 
-#include <fstream>
-
 #include "ConnectLogic.h"
 #include "Globals.h"
 #include "LoginLogic.h"
@@ -9,19 +7,6 @@
 #include "TextUtils.h"
 
 using namespace qv;
-
-std::unique_ptr<test::ServerProcess> StartServer(const std::vector<std::string>& settings) {
-    std::vector<std::string> args = {"--admin-password", kAdminPassword};
-    if (!settings.empty()) {
-        static int serial = 0;
-        const std::string path = test::NewTempPath("qv-shell-cfg").string() + "-" + std::to_string(++serial) + ".conf";
-        std::ofstream out(path);
-        for (const std::string& s : settings) out << s << "\n";
-        args.push_back("--config");
-        args.push_back(path);
-    }
-    return std::make_unique<test::ServerProcess>(args);
-}
 
 RecordingProxy::RecordingProxy(int serverPort) : serverPort_(serverPort) {
     front_.on("/", [this](const httplib::Request& req, httplib::Response& res) {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "FakeServer.h"
-#include "ServerProcess.h"
+#include "RealServer.h"
 #include "ShellFixture.h"
 
-inline constexpr const char* kAdminPassword = "E2e-Admin-7";
-
-// Starts quorvel-server; extra settings go into a configuration file.
-std::unique_ptr<qv::test::ServerProcess> StartServer(const std::vector<std::string>& settings = {});
+// The server is started with the shared administrator password; extra settings go into a
+// configuration file.
+using qv::test::kAdminPassword;
+using qv::test::StartServer;
 
 class RecordingProxy {
 public:
