@@ -10,6 +10,7 @@
 #include "Globals.h"
 #include "WaitLoading1.h"
 #include "ActivityIndicator.h"
+#include "PageStrip.h"
 #include "WindowHelpers.h"
 #include "WindowTestMain.h"
 
@@ -208,6 +209,21 @@ TEST(WindowHelpers, SelectOrCloseTabActsOnTheFirstMatchOnly) {
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("业主目录"));
     SelectOrCloseTab(false, QStringLiteral("没有这个"));
     EXPECT_EQ(tabs->count(), 3);
+    Frm_Main = nullptr;
+}
+
+TEST(WindowHelpers, SelectOrCloseTabFindsThePagesOfTheMainWindowsStrip) {
+    QWidget main;
+    auto* strip = new PageStrip(&main);
+    strip->addPage(QStringLiteral("导航窗口"));
+    strip->addPage(QStringLiteral("升级日志"));
+    strip->addPage(QStringLiteral("收据查询"));
+    Frm_Main = &main;
+    SelectOrCloseTab(true, QStringLiteral("升级日志"));
+    EXPECT_EQ(strip->currentIndex(), 1);
+    SelectOrCloseTab(false, QStringLiteral("升级日志"));
+    ASSERT_EQ(strip->count(), 2);
+    EXPECT_EQ(strip->caption(1), QStringLiteral("收据查询"));
     Frm_Main = nullptr;
 }
 

@@ -56,8 +56,12 @@ TEST_F(Defaults, EveryGridHasSoundRows) {
             EXPECT_GE(row.m_colwidth, 40) << grid << " " << row.s_truecolname.toStdString();
             EXPECT_GE(row.d_colproperties, 0);
             EXPECT_LE(row.d_colproperties, 8);
-            if (row.d_colproperties == 4) EXPECT_EQ(row.d_coldisplayformat, QStringLiteral("0.00")) << grid;
-            if (row.d_footer) EXPECT_EQ(row.d_totalfooterkind, 5) << grid;
+            if (row.d_colproperties == 4) {
+                EXPECT_EQ(row.d_coldisplayformat, QStringLiteral("0.00")) << grid;
+            }
+            if (row.d_footer) {
+                EXPECT_EQ(row.d_totalfooterkind, 5) << grid;
+            }
             numbers.insert(row.m_colno);
             fields.insert(row.s_truecolname);
         }
