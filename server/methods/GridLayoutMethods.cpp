@@ -32,16 +32,22 @@ std::string RowText(const Json& body, int64_t i, std::string* error) {
     return v.is_string() ? v.get<std::string>() : std::to_string(v.get<int64_t>());
 }
 
-// "gridname" of the request: present, within the column's length.
-std::string GridName(MethodContext& ctx, std::string* error) {
-    const std::string grid = ctx.str("gridname");
-    if (Trim(grid).empty()) {
-        *error = "表格名称不能为空！";
-        return {};
-    }
+// The checks both methods start with: the method's rule for the operator, then "gridname" of
+// the request (present, within the column's length). The refusal text, or "".
+std::string CheckLayoutRequest(MethodContext& ctx, const char* method, std::string* grid) {
+    if (std::string e = CheckMethodRule(MethodRuleOf(method), ctx.op); !e.empty()) return e;
+    *grid = ctx.str("gridname");
+    if (Trim(*grid).empty()) return "表格名称不能为空！";
     sql::SqlValue v;
-    if (Status s = CoerceForColumn(*LayoutTable().column("gridname"), grid, &v); !s) *error = s.message();
-    return grid;
+    if (Status s = CoerceForColumn(*LayoutTable().column("gridname"), *grid, &v); !s) return s.message();
+    return {};
+}
+
+// Removes one operator's layout of one grid.
+Status DeleteLayout(Connection& db, int64_t staffId, const std::string& grid) {
+    Stmt del(db, "DELETE FROM aa_stafflvcfg WHERE staffid = ? AND gridname = ?");
+    del.bind(1, staffId).bind(2, grid);
+    return del.run();
 }
 
 std::optional<int64_t> RowCount(MethodContext& ctx) {
@@ -52,10 +58,8 @@ std::optional<int64_t> RowCount(MethodContext& ctx) {
 
 void SaveLayout(MethodContext& ctx) {
     ctx.reply["msg"] = "";
-    if (std::string e = CheckMethodRule(MethodRuleOf("XT_ColCfg"), ctx.op); !e.empty()) return ctx.msg(e);
-    std::string error;
-    const std::string grid = GridName(ctx, &error);
-    if (!error.empty()) return ctx.msg(error);
+    std::string grid;
+    if (std::string e = CheckLayoutRequest(ctx, "XT_ColCfg", &grid); !e.empty()) return ctx.msg(e);
     const auto rows = RowCount(ctx);
     if (!rows) return ctx.msg("列配置的行数不正确！");
 
@@ -73,33 +77,31 @@ void SaveLayout(MethodContext& ctx) {
     }
 
     std::vector<std::vector<sql::SqlValue>> table;
+    std::string error;
     for (int64_t i = 0; i < *rows; ++i) {
         const std::string text = RowText(ctx.body, i, &error);
         if (!error.empty()) return ctx.msg(error);
+        const std::string row = "第" + std::to_string(i + 1) + "行";
         std::vector<sql::SqlValue> raw;
         // Older clients send an empty slot for a null number, newer ones "null": both are NULL.
         if (Status s = sql::ParseValueList(text, true, &raw); !s)
-            return ctx.msg("第" + std::to_string(i + 1) + "行：" + s.message());
+            return ctx.msg(row + "：" + s.message());
         if (raw.size() != cols.size())
-            return ctx.msg("第" + std::to_string(i + 1) + "行：字段与数据的个数不一致！");
+            return ctx.msg(row + "：字段与数据的个数不一致！");
         std::vector<sql::SqlValue> values(raw.size());
         for (size_t k = 0; k < raw.size(); ++k)
             if (Status s = CoerceForColumn(*cols[k], raw[k], &values[k]); !s)
-                return ctx.msg("第" + std::to_string(i + 1) + "行：" + s.message());
+                return ctx.msg(row + "：" + s.message());
         const auto* staff = std::get_if<int64_t>(&values[0]);
         if (!staff || *staff != ctx.op.staffId) return ctx.msg("只能保存当前操作员自己的列配置！");
         const auto* rowGrid = std::get_if<std::string>(&values[1]);
-        if (!rowGrid || *rowGrid != grid) return ctx.msg("第" + std::to_string(i + 1) + "行的表格名称与请求不符！");
+        if (!rowGrid || *rowGrid != grid) return ctx.msg(row + "的表格名称与请求不符！");
         table.push_back(std::move(values));
     }
 
     Transaction tx(*ctx.db);
     if (!tx.begun()) return ctx.msg(tx.beginStatus().message());
-    {
-        Stmt del(*ctx.db, "DELETE FROM aa_stafflvcfg WHERE staffid = ? AND gridname = ?");
-        del.bind(1, ctx.op.staffId).bind(2, grid);
-        if (Status s = del.run(); !s) return ctx.msg(s.message());
-    }
+    if (Status s = DeleteLayout(*ctx.db, ctx.op.staffId, grid); !s) return ctx.msg(s.message());
     for (const auto& values : table)
         if (Status s = InsertValues(*ctx.db, def, cols, values); !s) return ctx.msg(s.message());
     if (Status s = tx.commit(); !s) return ctx.msg(s.message());
@@ -117,15 +119,14 @@ std::string CopiedColumns() {
 
 void CopyLayout(MethodContext& ctx) {
     ctx.reply["msg"] = "";
-    if (std::string e = CheckMethodRule(MethodRuleOf("XT_ColCopy"), ctx.op); !e.empty()) return ctx.msg(e);
-    std::string error;
-    const std::string grid = GridName(ctx, &error);
-    if (!error.empty()) return ctx.msg(error);
+    std::string grid;
+    if (std::string e = CheckLayoutRequest(ctx, "XT_ColCopy", &grid); !e.empty()) return ctx.msg(e);
     auto source = ctx.integer("souid");
     if (!source || *source != ctx.op.staffId) return ctx.msg("只能复制当前操作员自己的列配置！");
     const auto rows = RowCount(ctx);
     if (!rows) return ctx.msg("要复制到的操作员个数不正确！");
     std::vector<int64_t> targets;
+    std::string error;
     for (int64_t i = 0; i < *rows; ++i) {
         const std::string text = RowText(ctx.body, i, &error);
         if (!error.empty()) return ctx.msg(error);
@@ -145,9 +146,7 @@ void CopyLayout(MethodContext& ctx) {
             if (!who.error().empty()) return ctx.msg(who.error());
             return ctx.msg("员工（编号" + std::to_string(target) + "）不存在或不是操作员，不能复制列配置！");
         }
-        Stmt del(*ctx.db, "DELETE FROM aa_stafflvcfg WHERE staffid = ? AND gridname = ?");
-        del.bind(1, target).bind(2, grid);
-        if (Status s = del.run(); !s) return ctx.msg(s.message());
+        if (Status s = DeleteLayout(*ctx.db, target, grid); !s) return ctx.msg(s.message());
         Stmt copy(*ctx.db, "INSERT INTO aa_stafflvcfg (staffid, " + cols + ") SELECT ?, " + cols +
                                " FROM aa_stafflvcfg WHERE staffid = ? AND gridname = ? ORDER BY stafflvcfgid");
         copy.bind(1, target).bind(2, ctx.op.staffId).bind(3, grid);

@@ -125,24 +125,8 @@ void Insert(MethodContext& ctx) {
         if (Status s = AnyRowMatches(*ctx.db, t, test, {}, &dup); !s) return ctx.msg(s.message());
         if (dup) return ctx.msg(DuplicateText(ctx.str("repeat"), test, cols, values));
     }
-    std::string list, marks;
-    for (const ColumnDef* c : cols) {
-        list += (list.empty() ? "" : ", ") + sql::SqlIdent(c->name);
-        marks += marks.empty() ? "?" : ", ?";
-    }
-    const std::string sql = "INSERT INTO " + def.name + " (" + list + ") VALUES (" + marks + ")";
-    {
-        sql::CheckedStatement stmt;
-        if (Status s = sql::PrepareChecked(ctx.db->get(), sql,
-                                           sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Insert,
-                                                                     ToLowerAscii(def.name), {}),
-                                           &stmt);
-            !s)
-            return ctx.msg(s.message());
-        if (Status s = sql::BindValues(stmt.get(), 1, values); !s) return ctx.msg(s.message());
-        if (sqlite3_step(stmt.get()) != SQLITE_DONE) return ctx.msg(DbErrorText(ctx.db->get()));
-    }
-    const int64_t id = ctx.db->lastInsertId();
+    int64_t id = 0;
+    if (Status s = InsertValues(*ctx.db, def, cols, values, &id); !s) return ctx.msg(s.message());
     if (Status s = tx.commit(); !s) return ctx.msg(s.message());
     ctx.reply["mytbid"] = std::to_string(id);
 }
@@ -167,12 +151,7 @@ void KeepStoredGatewayPassword(const TableDef& def, sql::SetList* set) {
         const auto* text = std::get_if<std::string>(&item.value);
         const bool emptyPassword = EqualsIgnoreCase(item.column, "webpwd") && !item.increment &&
                                    (sql::IsNull(item.value) || (text && text->empty()));
-        if (emptyPassword) continue;
-        if (!kept.sql.empty()) kept.sql += ", ";
-        const std::string col = sql::SqlIdent(item.column);
-        kept.sql += item.increment ? col + " = " + col + " + ?" : col + " = ?";
-        kept.params.push_back(item.value);
-        kept.items.push_back(std::move(item));
+        if (!emptyPassword) sql::AppendSetItem(std::move(item), &kept);
     }
     *set = std::move(kept);
 }

@@ -30,6 +30,13 @@ const std::set<std::string, std::less<>>& ForbiddenWords() {
     return words;
 }
 
+// The operator of a sum or a product at a token, "" when it is none.
+std::string AdditiveOperator(const Token& t) { return t.isOp("+") || t.isOp("-") ? t.text : ""; }
+std::string MultiplicativeOperator(const Token& t) {
+    if (t.kind == Token::Kind::Star) return "*";
+    return t.isOp("/") ? "/" : "";
+}
+
 }  // namespace
 
 bool IsReservedWord(std::string_view word) {
@@ -160,44 +167,26 @@ bool ExpressionParser::ParseValueExpression(std::string* sql) {
     return true;
 }
 
-bool ExpressionParser::parseOr(Expr* out) {
-    std::size_t at = peek().pos;
-    Expr first;
-    if (!parseAnd(&first)) return false;
-    if (!peek().isWord("or")) {
-        *out = std::move(first);
-        return true;
-    }
-    if (!requireBool(first, at)) return false;
-    std::string sql = "(" + first.sql;
-    while (peek().isWord("or")) {
-        advance();
-        at = peek().pos;
-        Expr next;
-        if (!parseAnd(&next) || !requireBool(next, at)) return false;
-        sql += " OR " + next.sql;
-    }
-    out->sql = sql + ")";
-    out->type = Type::Bool;
-    return true;
-}
+bool ExpressionParser::parseOr(Expr* out) { return parseChain("or", " OR ", &ExpressionParser::parseAnd, out); }
 
-bool ExpressionParser::parseAnd(Expr* out) {
+bool ExpressionParser::parseAnd(Expr* out) { return parseChain("and", " AND ", &ExpressionParser::parseNot, out); }
+
+bool ExpressionParser::parseChain(std::string_view word, const char* sqlWord, Parse operand, Expr* out) {
     std::size_t at = peek().pos;
     Expr first;
-    if (!parseNot(&first)) return false;
-    if (!peek().isWord("and")) {
+    if (!(this->*operand)(&first)) return false;
+    if (!peek().isWord(word)) {
         *out = std::move(first);
         return true;
     }
     if (!requireBool(first, at)) return false;
     std::string sql = "(" + first.sql;
-    while (peek().isWord("and")) {
+    while (peek().isWord(word)) {
         advance();
         at = peek().pos;
         Expr next;
-        if (!parseNot(&next) || !requireBool(next, at)) return false;
-        sql += " AND " + next.sql;
+        if (!(this->*operand)(&next) || !requireBool(next, at)) return false;
+        sql += sqlWord + next.sql;
     }
     out->sql = sql + ")";
     out->type = Type::Bool;
@@ -283,32 +272,22 @@ bool ExpressionParser::parsePredicate(Expr* out) {
 }
 
 bool ExpressionParser::parseAdditive(Expr* out) {
-    std::size_t at = peek().pos;
-    Expr left;
-    if (!parseMultiplicative(&left)) return false;
-    while (peek().isOp("+") || peek().isOp("-")) {
-        const std::string op = peek().text;
-        advance();
-        const std::size_t rat = peek().pos;
-        Expr right;
-        if (!requireValue(left, at) || !parseMultiplicative(&right) || !requireValue(right, rat))
-            return false;
-        left.sql = "(" + left.sql + " " + op + " " + right.sql + ")";
-    }
-    *out = std::move(left);
-    return true;
+    return parseArithmetic(AdditiveOperator, &ExpressionParser::parseMultiplicative, out);
 }
 
 bool ExpressionParser::parseMultiplicative(Expr* out) {
+    return parseArithmetic(MultiplicativeOperator, &ExpressionParser::parseUnary, out);
+}
+
+bool ExpressionParser::parseArithmetic(std::string (*operatorOf)(const Token&), Parse operand, Expr* out) {
     std::size_t at = peek().pos;
     Expr left;
-    if (!parseUnary(&left)) return false;
-    while (peek().kind == Token::Kind::Star || peek().isOp("/")) {
-        const std::string op = peek().kind == Token::Kind::Star ? "*" : "/";
+    if (!(this->*operand)(&left)) return false;
+    for (std::string op = operatorOf(peek()); !op.empty(); op = operatorOf(peek())) {
         advance();
         const std::size_t rat = peek().pos;
         Expr right;
-        if (!requireValue(left, at) || !parseUnary(&right) || !requireValue(right, rat)) return false;
+        if (!requireValue(left, at) || !(this->*operand)(&right) || !requireValue(right, rat)) return false;
         left.sql = "(" + left.sql + " " + op + " " + right.sql + ")";
     }
     *out = std::move(left);

@@ -49,12 +49,17 @@ private:
         std::string sql;
         Type type = Type::Value;
     };
+    using Parse = bool (ExpressionParser::*)(Expr*);
     bool parseOr(Expr* out);
     bool parseAnd(Expr* out);
+    // operand (word operand)*: two or more operands must be conditions, written as one chain.
+    bool parseChain(std::string_view word, const char* sqlWord, Parse operand, Expr* out);
     bool parseNot(Expr* out);
     bool parsePredicate(Expr* out);
     bool parseAdditive(Expr* out);
     bool parseMultiplicative(Expr* out);
+    // operand (op operand)*, each step in its own parentheses; operatorOf names the op at a token.
+    bool parseArithmetic(std::string (*operatorOf)(const Token&), Parse operand, Expr* out);
     bool parseUnary(Expr* out);
     bool parsePrimary(Expr* out);
     bool parseFunction(const std::string& name, std::size_t at, Expr* out);

@@ -109,6 +109,8 @@ struct SetList {
 };
 // A column set twice is refused.
 Status ParseSetList(std::string_view text, SetList* out);
+// Adds one item to a SET list: its text to sql, its value to params.
+void AppendSetItem(SetItem item, SetList* list);
 
 // "condition2" of the total report: "convert(nvarchar(7),b.billdate,120) as by_date,b.by_skr".
 struct SelectItem {

@@ -50,19 +50,21 @@ Status ConfigFile::Read(const std::filesystem::path& path, ConfigFile* out) {
     int no = 0;
     while (std::getline(in, line)) {
         ++no;
+        auto lineError = [&](const std::string& what) {
+            return Status::Error("配置文件第" + std::to_string(no) + "行" + what);
+        };
         std::string_view l = Trim(line);
         if (no == 1 && l.substr(0, 3) == "\xEF\xBB\xBF") l = Trim(l.substr(3));
         if (l.empty() || l[0] == '#' || l[0] == ';' || l[0] == '[') continue;
         size_t eq = l.find('=');
-        if (eq == std::string_view::npos)
-            return Status::Error("配置文件第" + std::to_string(no) + "行缺少“=”");
+        if (eq == std::string_view::npos) return lineError("缺少“=”");
         std::string key = ToLowerAscii(Trim(l.substr(0, eq)));
         std::string value(Trim(l.substr(eq + 1)));
         bool known = FindDef(key) || key == "listen" || key == "data";
         for (const auto& k : CompanyKeys()) known = known || key == k;
-        if (!known) return Status::Error("配置文件第" + std::to_string(no) + "行：未知的设置项“" + key + "”");
+        if (!known) return lineError("：未知的设置项“" + key + "”");
         if (const SettingDef* d = FindDef(key); d && d->number && !ParseInt(value))
-            return Status::Error("配置文件第" + std::to_string(no) + "行：“" + key + "”应为整数");
+            return lineError("：“" + key + "”应为整数");
         out->values[key] = value;
     }
     return Status::Ok();
