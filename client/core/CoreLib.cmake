@@ -16,10 +16,12 @@ add_library(qv_client_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/WaitLoading1.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Clt_ShowBillInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowHelpers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/JobDialog.cpp
   # headers with Q_OBJECT, for moc
   ${CMAKE_CURRENT_LIST_DIR}/Clt_DM2.h
   ${CMAKE_CURRENT_LIST_DIR}/WaitLoading1.h
   ${CMAKE_CURRENT_LIST_DIR}/Clt_ShowBillInfo.h
+  ${CMAKE_CURRENT_LIST_DIR}/JobDialog.h
 )
 target_include_directories(qv_client_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(qv_client_core PUBLIC qv_common qv_memtable_model qv_widgets qv_widgets_grid qv_localdb CURL::libcurl

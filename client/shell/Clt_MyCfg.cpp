@@ -1,9 +1,7 @@
 #include "Clt_MyCfg.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QShowEvent>
 
 #include "Globals.h"
@@ -13,7 +11,7 @@
 namespace qv {
 
 TFrm_Clt_MyCfg::TFrm_Clt_MyCfg(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+    : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint),
       steps(this) {
     setObjectName(QStringLiteral("Frm_Clt_MyCfg"));
@@ -57,17 +55,8 @@ TFrm_Clt_MyCfg::TFrm_Clt_MyCfg(QWidget* owner)
 
 TFrm_Clt_MyCfg::~TFrm_Clt_MyCfg() = default;
 
-void TFrm_Clt_MyCfg::reject() {
-    if (RunningJobCount(this) > 0) return;
-    QDialog::reject();
-}
-
-void TFrm_Clt_MyCfg::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+void TFrm_Clt_MyCfg::FirstShow() {
+    CentreOnScreen();
     Edit1->setText(QString::number(gIdleLockMinutes));
     StartLoadJob();
 }

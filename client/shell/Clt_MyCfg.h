@@ -8,12 +8,13 @@
 #include <QPushButton>
 
 #include "HttpClient.h"
+#include "JobDialog.h"
 #include "MemTable.h"
 #include "WaitSteps.h"
 
 namespace qv {
 
-class TFrm_Clt_MyCfg : public QDialog {
+class TFrm_Clt_MyCfg : public JobDialog {
     Q_OBJECT
 public:
     explicit TFrm_Clt_MyCfg(QWidget* owner = nullptr);
@@ -37,16 +38,13 @@ public:
     MemTable FDM_Master1, FDM_Edit1;
     HttpClient NHP_Master1, NHP_Edit1;
 
-    // Esc and 退出: refused while a job of the dialog still runs (it uses the dialog's clients and tables).
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FirstShow() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     TWaitSteps steps;
-    bool shown_ = false;
 };
 
 }  // namespace qv

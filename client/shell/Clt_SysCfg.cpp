@@ -102,7 +102,7 @@ void PostIfEditing(MemTable& t) {
 }  // namespace
 
 TFrm_Clt_SysCfg::TFrm_Clt_SysCfg(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+    : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::WindowMaximizeButtonHint),
       steps(this),
       rulesSteps(this) {
@@ -180,15 +180,7 @@ TFrm_Clt_SysCfg::~TFrm_Clt_SysCfg() {
     FDM_Master2.close();
 }
 
-void TFrm_Clt_SysCfg::reject() {
-    if (RunningJobCount(this) > 0) return;
-    QDialog::reject();
-}
-
-void TFrm_Clt_SysCfg::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
+void TFrm_Clt_SysCfg::FirstShow() {
     SetChildFormSize(this);
     EnsureMinFormSize(this);
     if (QWidget* o = parentWidget()) move(o->geometry().center() - QPoint(width() / 2, height() / 2));
@@ -198,7 +190,7 @@ void TFrm_Clt_SysCfg::showEvent(QShowEvent* e) {
 
 void TFrm_Clt_SysCfg::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
-    if (shown_) EnsureMinFormSize(this);
+    if (Shown()) EnsureMinFormSize(this);
 }
 
 bool TFrm_Clt_SysCfg::eventFilter(QObject* watched, QEvent* e) {

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include "HttpClient.h"
+#include "JobDialog.h"
 #include "MemTable.h"
 #include "Requests.h"
 #include "WaitSteps.h"
@@ -19,7 +20,7 @@ class ActivityIndicator;
 class DataGrid;
 class MemTableModel;
 
-class TFrm_Clt_SysCfg : public QDialog {
+class TFrm_Clt_SysCfg : public JobDialog {
     Q_OBJECT
 public:
     explicit TFrm_Clt_SysCfg(QWidget* owner = nullptr);
@@ -47,11 +48,9 @@ public:
     MemTable FDM_Master2;  // bill-number rules
     HttpClient NHP_Master1, NHP_Master2, NHP_Edit1;
 
-    // Esc and 退出: refused while a job of the dialog still runs (it uses the dialog's clients and tables).
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FirstShow() override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -65,7 +64,6 @@ private:
     TWaitSteps rulesSteps;  // the rules grid, held by its own light read
     MemTableModel* model1_ = nullptr;
     MemTableModel* model2_ = nullptr;
-    bool shown_ = false;
     bool rulesLoading_ = false;
 };
 

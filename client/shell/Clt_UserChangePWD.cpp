@@ -1,10 +1,8 @@
 #include "Clt_UserChangePWD.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QShowEvent>
 
 #include "BillRequests.h"
@@ -25,7 +23,7 @@ QString CheckNewPassword(const QString& newPwd, const QString& repeat) {
 }
 
 TFrm_Clt_UserChangePWD::TFrm_Clt_UserChangePWD(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+    : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint),
       steps(this) {
     setObjectName(QStringLiteral("Frm_Clt_UserChangePWD"));
@@ -90,17 +88,8 @@ TFrm_Clt_UserChangePWD::TFrm_Clt_UserChangePWD(QWidget* owner)
     connect(SpeedButton1, &QPushButton::clicked, this, &TFrm_Clt_UserChangePWD::SpeedButton1Click);
 }
 
-void TFrm_Clt_UserChangePWD::reject() {
-    if (RunningJobCount(this) > 0) return;
-    QDialog::reject();
-}
-
-void TFrm_Clt_UserChangePWD::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+void TFrm_Clt_UserChangePWD::FirstShow() {
+    CentreOnScreen();
     ComboBox1->setText(gOperatorName);
     MaskEdit1->setFocus();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "HttpClient.h"
+#include "JobDialog.h"
 #include "WaitSteps.h"
 
 namespace qv {
@@ -16,7 +17,7 @@ namespace qv {
 // message ("两次新密码不一致，请重新输入！", "新密码内容太长，请重新输入！").
 QString CheckNewPassword(const QString& newPwd, const QString& repeat);
 
-class TFrm_Clt_UserChangePWD : public QDialog {
+class TFrm_Clt_UserChangePWD : public JobDialog {
     Q_OBJECT
 public:
     explicit TFrm_Clt_UserChangePWD(QWidget* owner = nullptr);
@@ -40,16 +41,13 @@ public:
     QPushButton* SpeedButton1 = nullptr;  // 重置密码为空
     HttpClient NHP_Edit1;
 
-    // Esc and 退出: refused while a job of the dialog still runs (it uses the dialog's clients and tables).
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FirstShow() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     TWaitSteps steps;
-    bool shown_ = false;
 };
 
 }  // namespace qv
