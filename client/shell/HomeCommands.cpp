@@ -20,13 +20,17 @@ std::function<void(QWidget*, const QString&)>& NoticeViewer() {
 
 }  // namespace
 
-QWidget* CreateHomePage(QWidget* mainWindow, RibbonCommandRunner runCommand) {
+QWidget* CreateHomePage(QWidget* mainWindow, RibbonCommandRunner runCommand,
+                        std::function<bool(const QString& component)> commandAvailable) {
     PrepareWebEngineEnvironment();
     auto* w = new TFrm_XT_Welcome(mainWindow);
     w->RunRibbonCommand = std::move(runCommand);
-    w->OpenNotice = [](QWidget* owner, const QString& key) {
-        if (NoticeViewer()) NoticeViewer()(owner, key);
-    };
+    w->CommandAvailable = std::move(commandAvailable);
+    if (NoticeViewer()) {
+        w->OpenNotice = [](QWidget* owner, const QString& key) {
+            if (NoticeViewer()) NoticeViewer()(owner, key);
+        };
+    }
     return w;
 }
 

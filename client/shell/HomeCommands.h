@@ -56,7 +56,11 @@ using RibbonCommandRunner = std::function<void(const QString& component)>;
 
 // The home page window, captioned "导航窗口", owned by the main window; it
 // sizes itself to the main window's client area and starts loading its page.
-QWidget* CreateHomePage(QWidget* mainWindow, RibbonCommandRunner runCommand);
+// Links to commands that commandAvailable denies (windows not in the
+// program) are shown greyed, as are the notice links before
+// SetHomeNoticeViewer has run.
+QWidget* CreateHomePage(QWidget* mainWindow, RibbonCommandRunner runCommand,
+                        std::function<bool(const QString& component)> commandAvailable = {});
 
 // The read-only notice view of the notice-board module, for the notice links.
 void SetHomeNoticeViewer(std::function<void(QWidget* owner, const QString& noticeKey)> viewer);

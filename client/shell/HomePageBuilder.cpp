@@ -111,6 +111,25 @@ QString FillHomePage(const QString& pageTemplate, const QString& noticeHtml, int
     return page;
 }
 
+QString MarkUnavailableLinks(const QString& page, const std::function<bool(const QString& linkName)>& isLive) {
+    static const QString opening = QStringLiteral("<a href=\"");
+    QString out;
+    out.reserve(page.size() + 256);
+    qsizetype from = 0;
+    for (qsizetype at = page.indexOf(opening); at >= 0; at = page.indexOf(opening, from)) {
+        const qsizetype nameStart = at + opening.size();
+        const qsizetype nameEnd = page.indexOf(u'"', nameStart);
+        if (nameEnd < 0) break;
+        out += QStringView(page).mid(from, at - from);
+        const QString name = page.mid(nameStart, nameEnd - nameStart);
+        out += isLive(name) ? opening : QStringLiteral("<a class=\"off\" tabindex=\"-1\" href=\"");
+        out += name;
+        from = nameEnd;
+    }
+    out += QStringView(page).mid(from);
+    return out;
+}
+
 QByteArray HomePageBytes(const QString& page) { return QByteArray::fromStdString(Utf8ToGbk(page.toStdString())); }
 
 bool WriteHomePageFile(const QString& path, const QString& page, QString* error) {

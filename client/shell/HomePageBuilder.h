@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,11 @@ QString GeneralNumber(double value);
 // The template with every placeholder replaced (case-sensitive, every occurrence).
 QString FillHomePage(const QString& pageTemplate, const QString& noticeHtml, int styleUpdateCount,
                      const HomeWarnCounts& counts);
+
+// Every link whose target cannot open anything yet (isLive false for its
+// link name) gets the class "off": the page shows it greyed, it takes no
+// clicks and the keyboard passes it by.
+QString MarkUnavailableLinks(const QString& page, const std::function<bool(const QString& linkName)>& isLive);
 
 // The page as GBK bytes, without a byte-order mark.
 QByteArray HomePageBytes(const QString& page);

@@ -18,6 +18,19 @@ ModuleWindow Run(void (*command)(QWidget*)) {
             }};
 }
 
+bool HasWindow(const QString& component) { return RegisteredModuleWindow(component) != nullptr; }
+
+// The home page's links run the ribbon's commands; those without their window are greyed.
+QWidget* CreateWiredHomePage(QWidget* mainWindow) {
+    auto* main = static_cast<TFrm_Main*>(mainWindow);
+    return CreateHomePage(
+        mainWindow,
+        [main](const QString& component) {
+            if (HasWindow(component)) main->RunModuleCommand(component);
+        },
+        HasWindow);
+}
+
 }  // namespace
 
 void RegisterShellWindows() {
@@ -33,14 +46,7 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton9"), Run(RefreshServerNameCodes));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton10"), Run(RefreshComputerClock));
 
-    RegisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"), {[](QWidget* m) {
-                                                                  auto* main = static_cast<TFrm_Main*>(m);
-                                                                  return CreateHomePage(m, [main](const QString& c) {
-                                                                      // A link whose window is not built yet does nothing.
-                                                                      if (RegisteredModuleWindow(c)) main->RunModuleCommand(c);
-                                                                  });
-                                                              },
-                                                              nullptr});
+    RegisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"), {CreateWiredHomePage, nullptr});
     RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton18"), {CreateUpdateLogWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_M_Update"), {nullptr, [](QWidget* m) {

@@ -152,6 +152,7 @@ bool TFrm_XT_Welcome::BuildPage() {
     if (!counts) return false;
     PageText = HomePageTemplate();
     PageText = FillHomePage(PageText, NoticeListHtml(NoticesFromTable(FDM_Callboard)), StyleUpdateCount, *counts);
+    PageText = MarkUnavailableLinks(PageText, [this](const QString& name) { return LinkIsLive(name); });
     if (!WriteHomePageFile(PageFile(), PageText)) return false;
     CppWebBrowser1->load(QUrl::fromLocalFile(PageFile()));
     ++pageBuilds_;
@@ -172,10 +173,24 @@ bool TFrm_XT_Welcome::DecideNavigation(const QUrl& url) {
     return false;
 }
 
+bool TFrm_XT_Welcome::LinkIsLive(const QString& linkName) const {
+    const HomeLinkAction action = HomeLinkActionOf(linkName);
+    switch (action.kind) {
+        case HomeLinkKind::RibbonCommand:
+            return RunRibbonCommand && (!CommandAvailable || CommandAvailable(action.component));
+        case HomeLinkKind::Notice:
+            return static_cast<bool>(OpenNotice);
+        default:
+            return true;
+    }
+}
+
 void TFrm_XT_Welcome::RunLinkAction(const HomeLinkAction& action) {
     switch (action.kind) {
         case HomeLinkKind::RibbonCommand:
-            if (RunRibbonCommand) RunRibbonCommand(action.component);
+            // A greyed link can still be reached by a script; it opens nothing either way.
+            if (RunRibbonCommand && (!CommandAvailable || CommandAvailable(action.component)))
+                RunRibbonCommand(action.component);
             break;
         case HomeLinkKind::WarnList:
             OpenWarnList(action.warnKind);

@@ -60,7 +60,11 @@ public:
     // ---- what the links open (the opener sets them) ----
     // A ribbon command by its button name; the main window maps it to its command.
     std::function<void(const QString& component)> RunRibbonCommand;
-    // The read-only notice view (another module's window) for a notice key.
+    // Whether a ribbon command has its window in this program; a link to one
+    // that has not is shown greyed. Unset: every command is taken as there.
+    std::function<bool(const QString& component)> CommandAvailable;
+    // The read-only notice view (another module's window) for a notice key;
+    // unset while that module is not part of the program (the links are greyed).
     std::function<void(QWidget* owner, const QString& key)> OpenNotice;
     // The reminder list of a kind; by default TFrm_XT_WarnList, modal.
     std::function<void(QWidget* owner, int kind)> OpenWarnListOf;
@@ -86,6 +90,8 @@ public:
 
     // The link dispatcher: true lets the navigation go ahead.
     bool DecideNavigation(const QUrl& url);
+    // False for a link that would open nothing in this program.
+    bool LinkIsLive(const QString& linkName) const;
     void RunLinkAction(const HomeLinkAction& action);
     void OpenWarnList(int kind);
 

@@ -184,3 +184,20 @@ TEST(HomePageBuilder, TemplateShowsOnlyShippedFilesAndEveryLink) {
     // And the template holds nothing its GBK file could not.
     EXPECT_EQ(QString::fromStdString(GbkToUtf8(HomePageBytes(t).toStdString())), t);
 }
+
+TEST(HomePageBuilder, LinksThatOpenNothingYetAreMarkedOff) {
+    const QString page = Fill(kNotices, kCounts, 0);
+    EXPECT_EQ(MarkUnavailableLinks(page, [](const QString&) { return true; }), page);
+    const QString marked = MarkUnavailableLinks(page, [](const QString& name) {
+        return name != QLatin1String("ShowForm_SFXM") && !name.startsWith(QLatin1String("ShowForm_NBGG"));
+    });
+    EXPECT_TRUE(marked.contains(QStringLiteral("<a class=\"off\" tabindex=\"-1\" href=\"ShowForm_SFXM\"")));
+    EXPECT_TRUE(marked.contains(QStringLiteral("<a class=\"off\" tabindex=\"-1\" href=\"ShowForm_NBGG9\"")));
+    EXPECT_TRUE(marked.contains(QStringLiteral("<a class=\"off\" tabindex=\"-1\" href=\"ShowForm_NBGG7\"")));
+    EXPECT_TRUE(marked.contains(QStringLiteral("<a href=\"ShowForm_XTSZ\"")));
+    EXPECT_TRUE(marked.contains(QStringLiteral("<a href=\"ShowForm_SRTX\"")));
+    // Only the opening tags change; everything else stays as it was.
+    QString unmarked = marked;
+    unmarked.replace(QStringLiteral("<a class=\"off\" tabindex=\"-1\" href=\""), QStringLiteral("<a href=\""));
+    EXPECT_EQ(unmarked, page);
+}

@@ -164,6 +164,32 @@ TEST_F(HomeWindowTest, LinksClickedInTheViewRunTheirCommands) {
     }
 }
 
+TEST_F(HomeWindowTest, LinksWithoutTheirWindowAreGreyedAndTakeNoClick) {
+    auto w = std::make_unique<TFrm_XT_Welcome>();
+    w->RunRibbonCommand = [this](const QString& c) { ran << QStringLiteral("ribbon ") + c; };
+    w->CommandAvailable = [](const QString& c) { return c == QLatin1String("B_S_SysSet"); };
+    // No notice view in this program: OpenNotice stays unset.
+    w->resize(1100, 680);
+    w->show();
+    ASSERT_TRUE(Loaded(w.get()));
+    for (const char* off : {"ShowForm_SFXM", "ShowForm_SJKD", "ShowForm_NBGG7"})
+        EXPECT_TRUE(w->PageText.contains(QStringLiteral("<a class=\"off\" tabindex=\"-1\" href=\"%1\"").arg(QLatin1String(off)))) << off;
+    for (const char* on : {"ShowForm_XTSZ", "ShowForm_SRTX", "ShowForm_DYYS"})
+        EXPECT_TRUE(w->PageText.contains(QStringLiteral("<a href=\"%1\"").arg(QLatin1String(on)))) << on;
+
+    if (!ViewShowsPage(w.get())) GTEST_SKIP() << "Qt WebEngine does not run on this machine";
+    EXPECT_EQ(RunScript(w->Page, QStringLiteral("getComputedStyle(document.querySelector('a.off')).pointerEvents"))
+                  .toString(),
+              QStringLiteral("none"));
+    // Even reached by a script, a greyed link opens nothing.
+    RunScript(w->Page, QStringLiteral("document.querySelector('a[href=\"ShowForm_SFXM\"]').click(); 1"));
+    QTest::qWait(300);
+    EXPECT_TRUE(ran.isEmpty());
+    RunScript(w->Page, QStringLiteral("document.querySelector('a[href=\"ShowForm_XTSZ\"]').click(); 1"));
+    ASSERT_TRUE(WaitFor([&] { return !ran.isEmpty(); }, 5000));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("ribbon B_S_SysSet")});
+}
+
 TEST_F(HomeWindowTest, SynchronisesWaitingStylesAndRebuildsThePage) {
     auto w = Open();
     ASSERT_TRUE(Loaded(w.get()));
