@@ -24,14 +24,14 @@ struct TableSpec {
     std::vector<std::vector<std::string>> rows;
 };
 
-// The table with the spec's fields and rows, positioned on its first row.
-inline void Fill(qv::MemTable& t, const TableSpec& spec) {
+// The table with the given fields and rows, positioned on its first row.
+inline void Fill(qv::MemTable& t, const TableSpec& shape) {
     t.clearFields();
-    for (const auto& [name, type] : spec.fields) t.addField(name, type, qv::IsTextType(type) ? 200 : 0);
+    for (const auto& [name, type] : shape.fields) t.addField(name, type, qv::IsTextType(type) ? 200 : 0);
     t.open();
-    for (const auto& row : spec.rows) {
+    for (const auto& row : shape.rows) {
         t.append();
-        for (size_t i = 0; i < row.size() && i < spec.fields.size(); ++i)
+        for (size_t i = 0; i < row.size() && i < shape.fields.size(); ++i)
             if (!row[i].empty()) t.field(static_cast<int>(i)).setString(row[i]);
         t.post();
     }
@@ -45,9 +45,9 @@ inline std::string PackReply(const qv::MemTable& t) {
            std::to_string(t.recordCount()) + R"("}]})";
 }
 
-inline std::string DataReply(const TableSpec& spec) {
+inline std::string DataReply(const TableSpec& shape) {
     qv::MemTable t;
-    Fill(t, spec);
+    Fill(t, shape);
     return PackReply(t);
 }
 

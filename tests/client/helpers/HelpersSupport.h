@@ -42,9 +42,9 @@ public:
             res.set_content(PackReply(t), "application/json");
         });
     }
-    void table(const std::string& name, TableSpec spec) {
+    void table(const std::string& name, TableSpec shape) {
         std::lock_guard lock(m_);
-        tables_[name] = std::move(spec);
+        tables_[name] = std::move(shape);
     }
     std::vector<std::string> readTables() const {
         std::vector<std::string> out;

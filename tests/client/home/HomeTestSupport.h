@@ -22,7 +22,7 @@ using standin::TableSpec;
 
 // A stand-in application server: the tests give it replies per method.
 struct AppServer : standin::StandInServer {
-    void table(const std::string& method, const TableSpec& spec) { reply(method, DataReply(spec)); }
+    void table(const std::string& method, const TableSpec& shape) { reply(method, DataReply(shape)); }
 };
 
 // The columns of the notices and of the reminder counts the page is built from.
