@@ -21,14 +21,6 @@
 
 namespace qv {
 
-namespace {
-
-QToolButton* PanelButton(const QString& text, const char* name, IconKind icon, QWidget* parent) {
-    return MakeIconButton(parent, name, text, icon);
-}
-
-}  // namespace
-
 void TFrm_Clt_LoginUser::BuildPickerPanel() {
     PL_Login = new QFrame(this);
     PL_Login->setObjectName(QStringLiteral("PL_Login"));
@@ -42,8 +34,8 @@ void TFrm_Clt_LoginUser::BuildPickerPanel() {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setToolTip(QStringLiteral("按回车(Enter)查询，按Ctrl+回车(Enter)选择数据......"));
     Edit1->setPlaceholderText(QStringLiteral("请输入查询内容"));
-    SpBtSearch = PanelButton(QStringLiteral("查询"), "SpBtSearch", IconKind::Search, PL_Login);
-    SpBtClear = PanelButton(QStringLiteral("清空数据"), "SpBtClear", IconKind::Clear, PL_Login);
+    SpBtSearch = MakeIconButton(PL_Login, "SpBtSearch", QStringLiteral("查询"), IconKind::Search);
+    SpBtClear = MakeIconButton(PL_Login, "SpBtClear", QStringLiteral("清空数据"), IconKind::Clear);
     SpBtClear->setToolTip(QStringLiteral("清空已选数据"));
     top->addWidget(Edit1, 1);
     top->addWidget(SpBtSearch);
@@ -74,8 +66,8 @@ void TFrm_Clt_LoginUser::BuildPickerPanel() {
     v->addWidget(cxGrid1, 1);
 
     auto* bottom = new QHBoxLayout;
-    SpBtRefresh = PanelButton(QStringLiteral("刷新"), "SpBtRefresh", IconKind::Refresh, PL_Login);
-    SpBtClose = PanelButton(QStringLiteral("退出"), "SpBtClose", IconKind::Close, PL_Login);
+    SpBtRefresh = MakeIconButton(PL_Login, "SpBtRefresh", QStringLiteral("刷新"), IconKind::Refresh);
+    SpBtClose = MakeIconButton(PL_Login, "SpBtClose", QStringLiteral("退出"), IconKind::Close);
     bottom->addWidget(SpBtRefresh);
     bottom->addStretch(1);
     bottom->addWidget(SpBtClose);

@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "AboutLogic.h"
-#include "ChildTabFollow.h"
 #include "DesktopOpen.h"
 #include "GbkText.h"
 #include "Globals.h"
@@ -106,7 +105,6 @@ void TFrm_Clt_UpdateLog::ApplyColours() {
 
 void TFrm_Clt_UpdateLog::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    SelectTabOnActivation(this);
     ApplyColours();
 }
 

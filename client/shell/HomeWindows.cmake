@@ -13,7 +13,6 @@ add_library(qv_shell_home STATIC
   ${_qv_home}/WarnListLogic.cpp ${_qv_home}/WarnListLogic.h
   ${_qv_home}/AboutLogic.cpp ${_qv_home}/AboutLogic.h
   ${_qv_home}/UpgradeFlow.cpp ${_qv_home}/UpgradeFlow.h
-  ${_qv_home}/ChildTabFollow.cpp ${_qv_home}/ChildTabFollow.h
   ${_qv_home}/XT_Welcome.cpp ${_qv_home}/XT_Welcome.h
   ${_qv_home}/XT_WarnList.cpp ${_qv_home}/XT_WarnList.h
   ${_qv_home}/About.cpp ${_qv_home}/About.h

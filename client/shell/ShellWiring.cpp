@@ -20,15 +20,12 @@ ModuleWindow Run(void (*command)(QWidget*)) {
 
 bool HasWindow(const QString& component) { return RegisteredModuleWindow(component) != nullptr; }
 
-// The home page's links run the ribbon's commands; those without their window are greyed.
+// The home page's links run the ribbon's commands; those without their window
+// are greyed and never run.
 QWidget* CreateWiredHomePage(QWidget* mainWindow) {
     auto* main = static_cast<TFrm_Main*>(mainWindow);
     return CreateHomePage(
-        mainWindow,
-        [main](const QString& component) {
-            if (HasWindow(component)) main->RunModuleCommand(component);
-        },
-        HasWindow);
+        mainWindow, [main](const QString& component) { main->RunModuleCommand(component); }, HasWindow);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <QWebEngineView>
 
 #include "ActivityIndicator.h"
-#include "ChildTabFollow.h"
 #include "Globals.h"
 #include "HomePageBuilder.h"
 #include "HomeRequests.h"
@@ -71,11 +70,6 @@ TFrm_XT_Welcome::~TFrm_XT_Welcome() = default;
 QString TFrm_XT_Welcome::NavigatorDir() const { return gExeDir + QStringLiteral("/Navigator"); }
 
 QString TFrm_XT_Welcome::PageFile() const { return NavigatorDir() + QStringLiteral("/index.html"); }
-
-void TFrm_XT_Welcome::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    SelectTabOnActivation(this);
-}
 
 void TFrm_XT_Welcome::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
@@ -173,11 +167,15 @@ bool TFrm_XT_Welcome::DecideNavigation(const QUrl& url) {
     return false;
 }
 
+bool TFrm_XT_Welcome::CommandIsLive(const QString& component) const {
+    return RunRibbonCommand && (!CommandAvailable || CommandAvailable(component));
+}
+
 bool TFrm_XT_Welcome::LinkIsLive(const QString& linkName) const {
     const HomeLinkAction action = HomeLinkActionOf(linkName);
     switch (action.kind) {
         case HomeLinkKind::RibbonCommand:
-            return RunRibbonCommand && (!CommandAvailable || CommandAvailable(action.component));
+            return CommandIsLive(action.component);
         case HomeLinkKind::Notice:
             return static_cast<bool>(OpenNotice);
         default:
@@ -189,8 +187,7 @@ void TFrm_XT_Welcome::RunLinkAction(const HomeLinkAction& action) {
     switch (action.kind) {
         case HomeLinkKind::RibbonCommand:
             // A greyed link can still be reached by a script; it opens nothing either way.
-            if (RunRibbonCommand && (!CommandAvailable || CommandAvailable(action.component)))
-                RunRibbonCommand(action.component);
+            if (CommandIsLive(action.component)) RunRibbonCommand(action.component);
             break;
         case HomeLinkKind::WarnList:
             OpenWarnList(action.warnKind);

@@ -92,6 +92,7 @@ public:
     bool DecideNavigation(const QUrl& url);
     // False for a link that would open nothing in this program.
     bool LinkIsLive(const QString& linkName) const;
+    bool CommandIsLive(const QString& component) const;
     void RunLinkAction(const HomeLinkAction& action);
     void OpenWarnList(int kind);
 
@@ -100,7 +101,6 @@ signals:
     void syncFinished(const QString& result);
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:

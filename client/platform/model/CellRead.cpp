@@ -9,12 +9,16 @@ namespace qv {
 
 namespace {
 
-const Value* CellAt(const MemTable& t, int row, const char* field) {
-    if (!t.isOpen() || row < 0 || row >= t.recordCount()) return nullptr;
+// The cell's field index, or -1 for no row, no such field or a NULL.
+int CellField(const MemTable& t, int row, const char* field) {
+    if (!t.isOpen() || row < 0 || row >= t.recordCount()) return -1;
     const int f = t.fieldIndex(field);
-    if (f < 0) return nullptr;
-    const Value& v = t.valueAt(row, f);
-    return IsNull(v) ? nullptr : &v;
+    return f < 0 || IsNull(t.valueAt(row, f)) ? -1 : f;
+}
+
+const Value* CellAt(const MemTable& t, int row, const char* field) {
+    const int f = CellField(t, row, field);
+    return f < 0 ? nullptr : &t.valueAt(row, f);
 }
 
 }  // namespace
@@ -24,8 +28,9 @@ QString CellText(const MemTable& t, int row, const char* field) {
 }
 
 std::optional<QString> CellTextOrNull(const MemTable& t, int row, const char* field) {
-    if (!CellAt(t, row, field)) return std::nullopt;
-    return ToQString(t.textAt(row, t.fieldIndex(field)));
+    const int f = CellField(t, row, field);
+    if (f < 0) return std::nullopt;
+    return ToQString(t.textAt(row, f));
 }
 
 int64_t CellInt(const MemTable& t, int row, const char* field) {
