@@ -6,22 +6,22 @@
 #include <QFont>
 #include <QScreen>
 
-#include "Clt_ConCfg.h"
-#include "Clt_LoginUser.h"
-#include "FontSubstitutes.h"
-#include "Globals.h"
-#include "HomeCommands.h"
-#include "HttpClient.h"
-#include "Jobs.h"
-#include "LoginLogic.h"
-#include "Main.h"
-#include "ShellWiring.h"
-#include "SingleInstance.h"
-#include "StartupLogic.h"
-#include "TextUtils.h"
-#include "ClientIdentity.h"
-#include "WaitLoading1.h"
-#include "WindowHelpers.h"
+#include "client/shell/startup/Clt_ConCfg.h"
+#include "client/shell/startup/Clt_LoginUser.h"
+#include "client/platform/widgets/FontSubstitutes.h"
+#include "client/core/session/Globals.h"
+#include "client/shell/home/HomeCommands.h"
+#include "client/core/http/HttpClient.h"
+#include "client/core/jobs/Jobs.h"
+#include "client/shell/startup/LoginLogic.h"
+#include "client/shell/main/Main.h"
+#include "client/shell/wiring/ShellWiring.h"
+#include "client/platform/system/SingleInstance.h"
+#include "client/shell/startup/StartupLogic.h"
+#include "client/core/text/TextUtils.h"
+#include "client/core/session/ClientIdentity.h"
+#include "client/core/jobs/WaitLoading1.h"
+#include "client/core/jobs/WindowHelpers.h"
 
 using namespace qv;
 

@@ -1,9 +1,9 @@
-#include "DatasetStream.h"
+#include "common/DatasetStream.h"
 
 #include <nlohmann/json.hpp>
 
-#include "Base64.h"
-#include "TextForms.h"
+#include "common/Base64.h"
+#include "common/TextForms.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "MemTable.h"
-#include "Status.h"
+#include "common/MemTable.h"
+#include "common/Status.h"
 
 namespace qv {
 

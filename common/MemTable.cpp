@@ -1,9 +1,9 @@
-#include "MemTable.h"
+#include "common/MemTable.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "TextForms.h"
+#include "common/TextForms.h"
 
 namespace qv {
 

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "DateTime.h"
+#include "common/DateTime.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "TextForms.h"
+#include "common/TextForms.h"
 
 #include <charconv>
 #include <cmath>

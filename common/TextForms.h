@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "DateTime.h"
+#include "common/DateTime.h"
 
 namespace qv {
 

@@ -9,8 +9,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "ServerApp.h"
-#include "Settings.h"
+#include "server/http/ServerApp.h"
+#include "server/storage/Settings.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "Base64.h"
-#include "DatasetStream.h"
+#include "common/Base64.h"
+#include "common/DatasetStream.h"
 
 using namespace qv;
 using Clock = std::chrono::steady_clock;

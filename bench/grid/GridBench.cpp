@@ -10,11 +10,11 @@
 #include <QTableView>
 #include <cstdio>
 
-#include "DataGrid.h"
-#include "GridHelpers.h"
-#include "GridModel.h"
-#include "GridView.h"
-#include "MemTableModel.h"
+#include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/grid/GridHelpers.h"
+#include "client/platform/widgets/grid/GridModel.h"
+#include "client/platform/widgets/grid/GridView.h"
+#include "client/platform/model/MemTableModel.h"
 
 using namespace qv;
 

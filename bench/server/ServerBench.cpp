@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "Database.h"
-#include "QvClient.h"
-#include "ServerProcess.h"
+#include "server/storage/Database.h"
+#include "tests/e2e/server/QvClient.h"
+#include "tests/e2e/server/ServerProcess.h"
 
 using namespace qv;
 using namespace qv::test;

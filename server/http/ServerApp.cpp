@@ -1,4 +1,4 @@
-#include "ServerApp.h"
+#include "server/http/ServerApp.h"
 
 #include <chrono>
 #include <limits>
@@ -7,12 +7,12 @@
 
 #include <httplib.h>
 
-#include "Dispatcher.h"
-#include "LoginThrottle.h"
-#include "ServerLog.h"
-#include "SessionManager.h"
-#include "Store.h"
-#include "TextForms.h"
+#include "server/methods/Dispatcher.h"
+#include "server/session/LoginThrottle.h"
+#include "server/http/ServerLog.h"
+#include "server/session/SessionManager.h"
+#include "server/storage/Store.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

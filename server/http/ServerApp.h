@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "Status.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

@@ -1,9 +1,9 @@
-#include "ServerLog.h"
+#include "server/http/ServerLog.h"
 
 #include <sys/stat.h>
 
-#include "DateTime.h"
-#include "TextForms.h"
+#include "common/DateTime.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

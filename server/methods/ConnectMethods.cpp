@@ -1,6 +1,6 @@
 // "AA_LinkSrv/" (connection test) and "XT_GetUserInfo/" (company profile).
-#include "Catalog.h"
-#include "MethodContext.h"
+#include "server/storage/Catalog.h"
+#include "server/methods/MethodContext.h"
 
 namespace qv::server {
 

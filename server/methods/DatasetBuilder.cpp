@@ -1,8 +1,8 @@
-#include "DatasetBuilder.h"
+#include "server/methods/DatasetBuilder.h"
 
 #include <cmath>
 
-#include "TextForms.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -8,9 +8,9 @@
 
 #include <sqlite3.h>
 
-#include "Catalog.h"
-#include "MemTable.h"
-#include "Status.h"
+#include "server/storage/Catalog.h"
+#include "common/MemTable.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

@@ -1,4 +1,4 @@
-#include "DeleteRules.h"
+#include "server/methods/DeleteRules.h"
 
 #include <algorithm>
 #include <map>

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "Rights.h"
-#include "Status.h"
+#include "server/storage/Database.h"
+#include "server/methods/Rights.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

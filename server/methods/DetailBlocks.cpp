@@ -1,6 +1,6 @@
-#include "DetailBlocks.h"
+#include "server/methods/DetailBlocks.h"
 
-#include "TextForms.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "MethodContext.h"
-#include "Status.h"
+#include "server/methods/MethodContext.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

@@ -1,7 +1,7 @@
-#include "Dispatcher.h"
+#include "server/methods/Dispatcher.h"
 
-#include "Cookies.h"
-#include "TextForms.h"
+#include "server/session/Cookies.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MethodContext.h"
+#include "server/methods/MethodContext.h"
 
 namespace qv::server {
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "Base64.h"
-#include "FileNames.h"
-#include "MethodContext.h"
-#include "WriteRules.h"
+#include "common/Base64.h"
+#include "server/methods/FileNames.h"
+#include "server/methods/MethodContext.h"
+#include "server/methods/WriteRules.h"
 
 namespace qv::server {
 

@@ -1,8 +1,8 @@
-#include "FileNames.h"
+#include "server/methods/FileNames.h"
 
 #include <cstdio>
 
-#include "TextForms.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -1,7 +1,7 @@
-#include "FragmentChecks.h"
+#include "server/methods/FragmentChecks.h"
 
-#include "SqlValue.h"
-#include "TextForms.h"
+#include "server/sql/SqlValue.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

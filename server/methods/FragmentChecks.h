@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Catalog.h"
-#include "FragmentTranslator.h"
-#include "SqlAuthorizer.h"
-#include "Status.h"
+#include "server/storage/Catalog.h"
+#include "server/sql/FragmentTranslator.h"
+#include "server/sql/SqlAuthorizer.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

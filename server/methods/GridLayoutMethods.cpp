@@ -1,12 +1,12 @@
 // "XT_ColCfg/": the operator's layout of one grid replaced by the rows he sends;
 // "XT_ColCopy/": his layout of one grid copied over the layouts of other operators.
 // Each request is one transaction.
-#include "MethodContext.h"
-#include "SqlValue.h"
-#include "TextForms.h"
-#include "ValueCoercion.h"
-#include "WriteRules.h"
-#include "WriteSupport.h"
+#include "server/methods/MethodContext.h"
+#include "server/sql/SqlValue.h"
+#include "common/TextForms.h"
+#include "server/methods/ValueCoercion.h"
+#include "server/methods/WriteRules.h"
+#include "server/methods/WriteSupport.h"
 
 namespace qv::server {
 

@@ -1,13 +1,13 @@
 // "AA_GetLoginData/" (lists of the login dialog), "XT_LoginUser/" (login, change of operator,
 // unlock, logout) and "XT_LoginPWD/" (password change and reset).
-#include "Cookies.h"
-#include "DatasetBuilder.h"
-#include "DatasetStream.h"
-#include "FragmentChecks.h"
-#include "MethodContext.h"
-#include "PasswordHash.h"
-#include "SqlAuthorizer.h"
-#include "TextForms.h"
+#include "server/session/Cookies.h"
+#include "server/methods/DatasetBuilder.h"
+#include "common/DatasetStream.h"
+#include "server/methods/FragmentChecks.h"
+#include "server/methods/MethodContext.h"
+#include "server/storage/PasswordHash.h"
+#include "server/sql/SqlAuthorizer.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

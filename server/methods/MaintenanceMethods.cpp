@@ -2,14 +2,14 @@
 // codes); "XT_BakMyData/": a consistent copy of the account set into the backup folder.
 #include <mutex>
 
-#include "Backup.h"
-#include "FileNames.h"
-#include "Migrations.h"
-#include "MethodContext.h"
-#include "Pinyin.h"
-#include "SqlValue.h"
-#include "TextForms.h"
-#include "WriteRules.h"
+#include "server/storage/Backup.h"
+#include "server/methods/FileNames.h"
+#include "server/storage/Migrations.h"
+#include "server/methods/MethodContext.h"
+#include "common/text/Pinyin.h"
+#include "server/sql/SqlValue.h"
+#include "common/TextForms.h"
+#include "server/methods/WriteRules.h"
 
 namespace qv::server {
 

@@ -10,11 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ConnectionPool.h"
-#include "LoginThrottle.h"
-#include "Rights.h"
-#include "SessionManager.h"
-#include "Store.h"
+#include "server/storage/ConnectionPool.h"
+#include "server/session/LoginThrottle.h"
+#include "server/methods/Rights.h"
+#include "server/session/SessionManager.h"
+#include "server/storage/Store.h"
 
 namespace qv::server {
 

@@ -6,14 +6,14 @@
 
 #include <filesystem>
 
-#include "Base64.h"
-#include "DatasetBuilder.h"
-#include "DatasetStream.h"
-#include "FileNames.h"
-#include "MethodContext.h"
-#include "TextForms.h"
-#include "ValueCoercion.h"
-#include "WriteRules.h"
+#include "common/Base64.h"
+#include "server/methods/DatasetBuilder.h"
+#include "common/DatasetStream.h"
+#include "server/methods/FileNames.h"
+#include "server/methods/MethodContext.h"
+#include "common/TextForms.h"
+#include "server/methods/ValueCoercion.h"
+#include "server/methods/WriteRules.h"
 
 namespace qv::server {
 

@@ -1,6 +1,6 @@
 // "AA_GetPackData/": read a table or view, one page or whole.
-#include "MethodContext.h"
-#include "ReadQuery.h"
+#include "server/methods/MethodContext.h"
+#include "server/methods/ReadQuery.h"
 
 namespace qv::server {
 

@@ -1,12 +1,12 @@
-#include "ReadQuery.h"
+#include "server/methods/ReadQuery.h"
 
 #include <algorithm>
 
-#include "DatasetBuilder.h"
-#include "DatasetStream.h"
-#include "SqlAuthorizer.h"
-#include "SqlValue.h"
-#include "TextForms.h"
+#include "server/methods/DatasetBuilder.h"
+#include "common/DatasetStream.h"
+#include "server/sql/SqlAuthorizer.h"
+#include "server/sql/SqlValue.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

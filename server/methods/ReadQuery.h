@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "Database.h"
-#include "FragmentChecks.h"
-#include "Rights.h"
+#include "server/storage/Database.h"
+#include "server/methods/FragmentChecks.h"
+#include "server/methods/Rights.h"
 
 namespace qv::server {
 

@@ -1,4 +1,4 @@
-#include "Rights.h"
+#include "server/methods/Rights.h"
 
 #include <cstdio>
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "Database.h"
-#include "Status.h"
+#include "server/storage/Database.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

@@ -1,11 +1,11 @@
 // "AA_OA_Mysms/": finished message texts into the queue ("sm_sms", state waiting) and the
 // message counters of the records they refer to raised, all messages of a request in one
 // transaction. Sending them through the gateway is the queue's later work, not this method's.
-#include "MethodContext.h"
-#include "TextForms.h"
-#include "ValueCoercion.h"
-#include "WriteRules.h"
-#include "WriteSupport.h"
+#include "server/methods/MethodContext.h"
+#include "common/TextForms.h"
+#include "server/methods/ValueCoercion.h"
+#include "server/methods/WriteRules.h"
+#include "server/methods/WriteSupport.h"
 
 namespace qv::server {
 

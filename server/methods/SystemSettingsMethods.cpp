@@ -7,15 +7,15 @@
 #include <map>
 #include <set>
 
-#include "AccountSetup.h"
-#include "BillNumbers.h"
-#include "DetailBlocks.h"
-#include "MethodContext.h"
-#include "SqlValue.h"
-#include "TextForms.h"
-#include "ValueCoercion.h"
-#include "WriteRules.h"
-#include "WriteSupport.h"
+#include "server/storage/AccountSetup.h"
+#include "server/storage/BillNumbers.h"
+#include "server/methods/DetailBlocks.h"
+#include "server/methods/MethodContext.h"
+#include "server/sql/SqlValue.h"
+#include "common/TextForms.h"
+#include "server/methods/ValueCoercion.h"
+#include "server/methods/WriteRules.h"
+#include "server/methods/WriteSupport.h"
 
 namespace qv::server {
 

@@ -1,8 +1,8 @@
-#include "ValueCoercion.h"
+#include "server/methods/ValueCoercion.h"
 
 #include <cmath>
 
-#include "TextForms.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -3,9 +3,9 @@
 // in the column's own form: whole numbers for ints, 0/1 for flags (any non-zero value is 1),
 // "yyyy-mm-dd" / "yyyy-mm-dd hh:mm:ss" texts for dates, texts within their length. A value
 // that does not fit is refused with a message naming the column; nothing is stored half.
-#include "Catalog.h"
-#include "SqlValue.h"
-#include "Status.h"
+#include "server/storage/Catalog.h"
+#include "server/sql/SqlValue.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

@@ -2,11 +2,11 @@
 // four reminder lists show on opening: the same conditions, read through the same translator
 // and the same residential-area restriction as the lists' own reads, so a count and its
 // list never disagree.
-#include "DatasetBuilder.h"
-#include "DatasetStream.h"
-#include "MethodContext.h"
-#include "ReadQuery.h"
-#include "TextForms.h"
+#include "server/methods/DatasetBuilder.h"
+#include "common/DatasetStream.h"
+#include "server/methods/MethodContext.h"
+#include "server/methods/ReadQuery.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -1,13 +1,13 @@
 // "AA_Insert1/", "AA_Update1/", "AA_Delete1/": one row in, rows changed, rows out, each in one
 // transaction, each checked against the write rules and the operator's rights.
-#include "BillNumbers.h"
-#include "DeleteRules.h"
-#include "MethodContext.h"
-#include "SqlValue.h"
-#include "TextForms.h"
-#include "ValueCoercion.h"
-#include "WriteRules.h"
-#include "WriteSupport.h"
+#include "server/storage/BillNumbers.h"
+#include "server/methods/DeleteRules.h"
+#include "server/methods/MethodContext.h"
+#include "server/sql/SqlValue.h"
+#include "common/TextForms.h"
+#include "server/methods/ValueCoercion.h"
+#include "server/methods/WriteRules.h"
+#include "server/methods/WriteSupport.h"
 
 namespace qv::server {
 

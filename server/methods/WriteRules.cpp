@@ -1,4 +1,4 @@
-#include "WriteRules.h"
+#include "server/methods/WriteRules.h"
 
 #include <map>
 

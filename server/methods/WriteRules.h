@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Rights.h"
+#include "server/methods/Rights.h"
 
 namespace qv::server {
 

@@ -1,7 +1,7 @@
-#include "WriteSupport.h"
+#include "server/methods/WriteSupport.h"
 
-#include "SqlValue.h"
-#include "TextForms.h"
+#include "server/sql/SqlValue.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "FragmentChecks.h"
-#include "SqlAuthorizer.h"
+#include "server/storage/Database.h"
+#include "server/methods/FragmentChecks.h"
+#include "server/sql/SqlAuthorizer.h"
 
 namespace qv::server {
 

@@ -1,6 +1,6 @@
-#include "Cookies.h"
+#include "server/session/Cookies.h"
 
-#include "TextForms.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -1,4 +1,4 @@
-#include "LoginThrottle.h"
+#include "server/session/LoginThrottle.h"
 
 namespace qv::server {
 

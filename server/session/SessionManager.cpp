@@ -1,9 +1,9 @@
-#include "SessionManager.h"
+#include "server/session/SessionManager.h"
 
 #include <vector>
 
-#include "PasswordHash.h"
-#include "TextForms.h"
+#include "server/storage/PasswordHash.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "ConnectionPool.h"
-#include "Settings.h"
-#include "Status.h"
+#include "server/storage/ConnectionPool.h"
+#include "server/storage/Settings.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

@@ -1,7 +1,7 @@
 // The dialect's functions and the exists sub-query, written out as their SQLite forms.
 #include <cstdint>
 
-#include "ExpressionParser.h"
+#include "server/sql/ExpressionParser.h"
 
 namespace qv::sql {
 namespace {

@@ -1,4 +1,4 @@
-#include "ExpressionParser.h"
+#include "server/sql/ExpressionParser.h"
 
 #include <charconv>
 #include <cmath>

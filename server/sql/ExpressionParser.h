@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "FragmentLexer.h"
-#include "FragmentTranslator.h"
+#include "server/sql/FragmentLexer.h"
+#include "server/sql/FragmentTranslator.h"
 
 namespace qv::sql {
 

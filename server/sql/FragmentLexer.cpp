@@ -1,4 +1,4 @@
-#include "FragmentLexer.h"
+#include "server/sql/FragmentLexer.h"
 
 namespace qv::sql {
 namespace {

@@ -1,9 +1,9 @@
-#include "FragmentTranslator.h"
+#include "server/sql/FragmentTranslator.h"
 
 #include <algorithm>
 
-#include "ExpressionParser.h"
-#include "FragmentLexer.h"
+#include "server/sql/ExpressionParser.h"
+#include "server/sql/FragmentLexer.h"
 
 namespace qv::sql {
 namespace {

@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "SqlFunctions.h"
-#include "SqlValue.h"
-#include "Status.h"
+#include "server/sql/SqlFunctions.h"
+#include "server/sql/SqlValue.h"
+#include "common/Status.h"
 
 namespace qv::sql {
 

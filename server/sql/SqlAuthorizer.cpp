@@ -1,11 +1,11 @@
-#include "SqlAuthorizer.h"
+#include "server/sql/SqlAuthorizer.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
 
-#include "SqlFunctions.h"
+#include "server/sql/SqlFunctions.h"
 
 namespace qv::sql {
 namespace {

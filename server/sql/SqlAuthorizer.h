@@ -26,7 +26,7 @@
 
 #include <sqlite3.h>
 
-#include "Status.h"
+#include "common/Status.h"
 
 namespace qv::sql {
 

@@ -1,12 +1,12 @@
-#include "SqlFunctions.h"
+#include "server/sql/SqlFunctions.h"
 
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
-#include "DateTime.h"
-#include "TextForms.h"
+#include "common/DateTime.h"
+#include "common/TextForms.h"
 
 namespace qv::sql {
 namespace {

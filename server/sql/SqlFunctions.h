@@ -3,7 +3,7 @@
 
 #include <sqlite3.h>
 
-#include "Status.h"
+#include "common/Status.h"
 
 namespace qv::sql {
 

@@ -1,8 +1,8 @@
-#include "SqlValue.h"
+#include "server/sql/SqlValue.h"
 
 #include <cmath>
 
-#include "TextForms.h"
+#include "common/TextForms.h"
 
 namespace qv::sql {
 

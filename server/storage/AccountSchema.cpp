@@ -1,5 +1,5 @@
 // Tables of one account set. Views are in AccountViews.cpp.
-#include "AccountSchema.h"
+#include "server/storage/AccountSchema.h"
 
 namespace qv::server {
 

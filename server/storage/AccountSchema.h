@@ -1,5 +1,5 @@
 #pragma once
-#include "Catalog.h"
+#include "server/storage/Catalog.h"
 
 namespace qv::server {
 // Fill a catalogue with the account set's tables, then its views (views need the tables).

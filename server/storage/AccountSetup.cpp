@@ -1,7 +1,7 @@
-#include "AccountSetup.h"
+#include "server/storage/AccountSetup.h"
 
-#include "BillNumbers.h"
-#include "TextForms.h"
+#include "server/storage/BillNumbers.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -3,7 +3,7 @@
 // the computed columns.
 #include <stdexcept>
 
-#include "AccountSchema.h"
+#include "server/storage/AccountSchema.h"
 
 namespace qv::server {
 

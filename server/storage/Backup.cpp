@@ -1,4 +1,4 @@
-#include "Backup.h"
+#include "server/storage/Backup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

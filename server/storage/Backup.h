@@ -4,8 +4,8 @@
 // into place when complete, readable by the server's user only.
 #include <filesystem>
 
-#include "Database.h"
-#include "Status.h"
+#include "server/storage/Database.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

@@ -1,9 +1,9 @@
-#include "BillNumbers.h"
+#include "server/storage/BillNumbers.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "TextForms.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

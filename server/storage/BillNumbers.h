@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "DateTime.h"
-#include "Status.h"
+#include "server/storage/Database.h"
+#include "common/DateTime.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

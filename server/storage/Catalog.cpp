@@ -1,9 +1,9 @@
-#include "Catalog.h"
+#include "server/storage/Catalog.h"
 
 #include <stdexcept>
 
-#include "SqlValue.h"
-#include "TextForms.h"
+#include "server/sql/SqlValue.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "MemTable.h"
+#include "common/MemTable.h"
 
 namespace qv::server {
 

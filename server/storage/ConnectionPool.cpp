@@ -1,4 +1,4 @@
-#include "ConnectionPool.h"
+#include "server/storage/ConnectionPool.h"
 
 namespace qv::server {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "Database.h"
-#include "Status.h"
+#include "server/storage/Database.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

@@ -1,8 +1,8 @@
-#include "Database.h"
+#include "server/storage/Database.h"
 
 #include <variant>
 
-#include "SqlFunctions.h"
+#include "server/sql/SqlFunctions.h"
 
 namespace qv::server {
 

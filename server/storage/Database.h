@@ -16,8 +16,8 @@
 
 #include <sqlite3.h>
 
-#include "SqlValue.h"
-#include "Status.h"
+#include "server/sql/SqlValue.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

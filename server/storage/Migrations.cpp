@@ -1,9 +1,9 @@
-#include "Migrations.h"
+#include "server/storage/Migrations.h"
 
 #include <set>
 
-#include "SqlValue.h"
-#include "TextForms.h"
+#include "server/sql/SqlValue.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

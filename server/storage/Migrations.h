@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "Catalog.h"
-#include "Database.h"
-#include "Status.h"
+#include "server/storage/Catalog.h"
+#include "server/storage/Database.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

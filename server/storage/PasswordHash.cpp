@@ -1,4 +1,4 @@
-#include "PasswordHash.h"
+#include "server/storage/PasswordHash.h"
 
 #include <memory>
 #include <mutex>

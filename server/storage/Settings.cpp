@@ -1,9 +1,9 @@
-#include "Settings.h"
+#include "server/storage/Settings.h"
 
 #include <fstream>
 
-#include "PasswordHash.h"
-#include "TextForms.h"
+#include "server/storage/PasswordHash.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "Status.h"
+#include "server/storage/Database.h"
+#include "common/Status.h"
 
 namespace qv::server {
 

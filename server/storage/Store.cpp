@@ -1,14 +1,14 @@
-#include "Store.h"
+#include "server/storage/Store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AccountSetup.h"
-#include "Catalog.h"
-#include "Migrations.h"
-#include "PasswordHash.h"
-#include "TextForms.h"
+#include "server/storage/AccountSetup.h"
+#include "server/storage/Catalog.h"
+#include "server/storage/Migrations.h"
+#include "server/storage/PasswordHash.h"
+#include "common/TextForms.h"
 
 namespace qv::server {
 

@@ -1,6 +1,6 @@
 // Tables of the system file: account sets, server settings, company profile, logins and the
 // print styles uploaded to the server.
-#include "AccountSchema.h"
+#include "server/storage/AccountSchema.h"
 
 namespace qv::server {
 

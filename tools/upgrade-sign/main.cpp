@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "Base64.h"
-#include "UpdateInfo.h"
-#include "UpdateSigning.h"
+#include "common/Base64.h"
+#include "client/platform/upgrade/UpdateInfo.h"
+#include "client/platform/upgrade/UpdateSigning.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "GridCfg.h"
+#include "client/platform/localdb/GridCfg.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "LocalDbSql.h"
-#include "QueryTable.h"
+#include "client/platform/localdb/LocalDbSql.h"
+#include "client/platform/localdb/QueryTable.h"
 
 namespace qv {
 

@@ -4,8 +4,8 @@
 #include <QString>
 #include <vector>
 
-#include "LocalDb.h"
-#include "MemTable.h"
+#include "client/platform/localdb/LocalDb.h"
+#include "common/MemTable.h"
 
 namespace qv {
 

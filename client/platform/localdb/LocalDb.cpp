@@ -1,4 +1,4 @@
-#include "LocalDb.h"
+#include "client/platform/localdb/LocalDb.h"
 
 #include <QFileInfo>
 #include <QMutex>

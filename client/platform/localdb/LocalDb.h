@@ -13,7 +13,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include "Status.h"
+#include "common/Status.h"
 
 namespace qv {
 

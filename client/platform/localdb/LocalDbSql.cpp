@@ -1,4 +1,4 @@
-#include "LocalDbSql.h"
+#include "client/platform/localdb/LocalDbSql.h"
 
 #include <QSqlError>
 #include <QVariant>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "Status.h"
+#include "common/Status.h"
 
 namespace qv {
 

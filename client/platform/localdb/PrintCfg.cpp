@@ -1,9 +1,9 @@
-#include "PrintCfg.h"
+#include "client/platform/localdb/PrintCfg.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "LocalDbSql.h"
+#include "client/platform/localdb/LocalDbSql.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "LocalDb.h"
+#include "client/platform/localdb/LocalDb.h"
 
 namespace qv {
 

@@ -1,10 +1,10 @@
-#include "QueryTable.h"
+#include "client/platform/localdb/QueryTable.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "LocalDbSql.h"
+#include "client/platform/localdb/LocalDbSql.h"
 
 namespace qv {
 

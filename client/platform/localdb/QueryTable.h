@@ -4,8 +4,8 @@
 // fields, every row is loaded as unchanged, and the table is left open.
 #include <QSqlQuery>
 
-#include "LocalDb.h"
-#include "MemTable.h"
+#include "client/platform/localdb/LocalDb.h"
+#include "common/MemTable.h"
 
 namespace qv {
 

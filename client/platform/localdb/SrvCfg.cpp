@@ -1,10 +1,10 @@
-#include "SrvCfg.h"
+#include "client/platform/localdb/SrvCfg.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "LocalDbSql.h"
+#include "client/platform/localdb/LocalDbSql.h"
 
 namespace qv {
 

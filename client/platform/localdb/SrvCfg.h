@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "LocalDb.h"
+#include "client/platform/localdb/LocalDb.h"
 
 namespace qv {
 

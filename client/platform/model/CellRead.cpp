@@ -1,9 +1,9 @@
-#include "CellRead.h"
+#include "client/platform/model/CellRead.h"
 
 #include <cmath>
 
-#include "MemTableModel.h"
-#include "TextForms.h"
+#include "client/platform/model/MemTableModel.h"
+#include "common/TextForms.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "MemTable.h"
+#include "common/MemTable.h"
 
 namespace qv {
 

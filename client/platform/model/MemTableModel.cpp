@@ -1,10 +1,10 @@
-#include "MemTableModel.h"
+#include "client/platform/model/MemTableModel.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
-#include "TextForms.h"
+#include "common/TextForms.h"
 
 namespace qv {
 

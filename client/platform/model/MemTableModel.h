@@ -4,7 +4,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 
-#include "MemTable.h"
+#include "common/MemTable.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "ClockSync.h"
+#include "client/platform/sntp/ClockSync.h"
 
 #include <cerrno>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "SntpClient.h"
-#include "Status.h"
+#include "client/platform/sntp/SntpClient.h"
+#include "common/Status.h"
 
 namespace qv::sntp {
 

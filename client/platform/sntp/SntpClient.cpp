@@ -1,4 +1,4 @@
-#include "SntpClient.h"
+#include "client/platform/sntp/SntpClient.h"
 
 #include <netdb.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "TimeServerSettings.h"
+#include "client/platform/sntp/TimeServerSettings.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,10 +1,10 @@
-#include "CompoundFile.h"
+#include "client/platform/spreadsheet/CompoundFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 
-#include "SheetInternal.h"
+#include "client/platform/spreadsheet/SheetInternal.h"
 
 namespace qv::sheet {
 

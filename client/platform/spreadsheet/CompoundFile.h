@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Status.h"
+#include "common/Status.h"
 
 namespace qv::sheet {
 

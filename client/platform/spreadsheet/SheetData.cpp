@@ -1,4 +1,4 @@
-#include "SheetData.h"
+#include "client/platform/spreadsheet/SheetData.h"
 
 #include <atomic>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "TextForms.h"
-#include "SheetInternal.h"
+#include "common/TextForms.h"
+#include "client/platform/spreadsheet/SheetInternal.h"
 
 namespace qv::sheet {
 

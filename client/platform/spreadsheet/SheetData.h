@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DateTime.h"
-#include "Status.h"
+#include "common/DateTime.h"
+#include "common/Status.h"
 
 namespace qv::sheet {
 

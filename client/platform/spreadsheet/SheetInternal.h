@@ -2,7 +2,7 @@
 // Helpers the writers share; not part of the library's interface.
 #include <string>
 
-#include "Status.h"
+#include "common/Status.h"
 
 namespace qv::sheet {
 

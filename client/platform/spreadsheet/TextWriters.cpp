@@ -1,10 +1,10 @@
-#include "TextWriters.h"
+#include "client/platform/spreadsheet/TextWriters.h"
 
 #include <cmath>
 #include <map>
 
-#include "SheetInternal.h"
-#include "TextForms.h"
+#include "client/platform/spreadsheet/SheetInternal.h"
+#include "common/TextForms.h"
 
 namespace qv::sheet {
 

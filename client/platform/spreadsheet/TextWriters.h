@@ -3,7 +3,7 @@
 // Excel 2003 XML spreadsheet (which Excel and LibreOffice open as a workbook).
 #include <string>
 
-#include "SheetData.h"
+#include "client/platform/spreadsheet/SheetData.h"
 
 namespace qv::sheet {
 

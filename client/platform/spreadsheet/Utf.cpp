@@ -1,4 +1,4 @@
-#include "SheetInternal.h"
+#include "client/platform/spreadsheet/SheetInternal.h"
 
 namespace qv::sheet {
 

@@ -1,4 +1,4 @@
-#include "XlsWriter.h"
+#include "client/platform/spreadsheet/XlsWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "CompoundFile.h"
-#include "SheetInternal.h"
+#include "client/platform/spreadsheet/CompoundFile.h"
+#include "client/platform/spreadsheet/SheetInternal.h"
 
 namespace qv::sheet {
 

@@ -4,7 +4,7 @@
 // their type; bold cells and number formats get their own cell formats.
 #include <string>
 
-#include "SheetData.h"
+#include "client/platform/spreadsheet/SheetData.h"
 
 namespace qv::sheet {
 

@@ -1,4 +1,4 @@
-#include "XlsxWriter.h"
+#include "client/platform/spreadsheet/XlsxWriter.h"
 
 #include <xlsxwriter.h>
 
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 
-#include "SheetInternal.h"
-#include "XlsWriter.h"
+#include "client/platform/spreadsheet/SheetInternal.h"
+#include "client/platform/spreadsheet/XlsWriter.h"
 
 namespace qv::sheet {
 

@@ -2,7 +2,7 @@
 // Excel 2007 workbooks (.xlsx) through libxlsxwriter.
 #include <string>
 
-#include "SheetData.h"
+#include "client/platform/spreadsheet/SheetData.h"
 
 namespace qv::sheet {
 

@@ -1,4 +1,4 @@
-#include "DesktopOpen.h"
+#include "client/platform/system/DesktopOpen.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

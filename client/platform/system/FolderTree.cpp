@@ -1,4 +1,4 @@
-#include "FolderTree.h"
+#include "client/platform/system/FolderTree.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -1,4 +1,4 @@
-#include "IdleTime.h"
+#include "client/platform/system/IdleTime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "ProtectedText.h"
+#include "client/platform/system/ProtectedText.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "client/platform/system/SingleInstance.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "HttpFetch.h"
+#include "client/platform/upgrade/HttpFetch.h"
 
 #include <curl/curl.h>
 

@@ -1,11 +1,11 @@
-#include "UpdateInfo.h"
+#include "client/platform/upgrade/UpdateInfo.h"
 
 #include <sodium.h>
 
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "Base64.h"
+#include "common/Base64.h"
 
 namespace qv::upgrade {
 namespace {

@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "Status.h"
+#include "common/Status.h"
 
 namespace qv::upgrade {
 

@@ -1,9 +1,9 @@
-#include "UpdateSigning.h"
+#include "client/platform/upgrade/UpdateSigning.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "Base64.h"
+#include "common/Base64.h"
 
 namespace qv::upgrade {
 namespace {

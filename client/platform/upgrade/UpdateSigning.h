@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "Status.h"
-#include "UpdateInfo.h"
+#include "common/Status.h"
+#include "client/platform/upgrade/UpdateInfo.h"
 
 namespace qv::upgrade {
 

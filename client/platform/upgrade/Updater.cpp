@@ -1,4 +1,4 @@
-#include "Updater.h"
+#include "client/platform/upgrade/Updater.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <random>
 
-#include "HttpFetch.h"
+#include "client/platform/upgrade/HttpFetch.h"
 
 namespace qv::upgrade {
 namespace {

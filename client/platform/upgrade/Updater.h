@@ -13,8 +13,8 @@
 #include <mutex>
 #include <string>
 
-#include "Status.h"
-#include "UpdateInfo.h"
+#include "common/Status.h"
+#include "client/platform/upgrade/UpdateInfo.h"
 
 namespace qv::upgrade {
 

@@ -1,4 +1,4 @@
-#include "UpgradeSettings.h"
+#include "client/platform/upgrade/UpgradeSettings.h"
 
 #include <QFile>
 #include <QSettings>

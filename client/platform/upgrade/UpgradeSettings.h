@@ -12,7 +12,7 @@
 #include <QString>
 #include <string>
 
-#include "Updater.h"
+#include "client/platform/upgrade/Updater.h"
 
 namespace qv::upgrade {
 

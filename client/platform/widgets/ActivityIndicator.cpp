@@ -1,4 +1,4 @@
-#include "ActivityIndicator.h"
+#include "client/platform/widgets/ActivityIndicator.h"
 
 #include <QPainter>
 #include <QPainterPath>

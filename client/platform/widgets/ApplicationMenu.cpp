@@ -1,4 +1,4 @@
-#include "ApplicationMenu.h"
+#include "client/platform/widgets/ApplicationMenu.h"
 
 #include <QAction>
 #include <QKeyEvent>

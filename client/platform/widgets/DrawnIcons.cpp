@@ -1,11 +1,11 @@
-#include "DrawnIcons.h"
+#include "client/platform/widgets/DrawnIcons.h"
 
 #include <QToolButton>
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "IconParts.h"
+#include "client/platform/widgets/IconParts.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "FontSubstitutes.h"
+#include "client/platform/widgets/FontSubstitutes.h"
 
 #include <QFont>
 #include <QFontDatabase>

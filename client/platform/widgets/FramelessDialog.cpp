@@ -1,4 +1,4 @@
-#include "FramelessDialog.h"
+#include "client/platform/widgets/FramelessDialog.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

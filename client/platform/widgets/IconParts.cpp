@@ -1,4 +1,4 @@
-#include "IconParts.h"
+#include "client/platform/widgets/IconParts.h"
 
 #include <QFont>
 #include <QLinearGradient>

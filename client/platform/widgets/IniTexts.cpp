@@ -1,9 +1,9 @@
-#include "IniTexts.h"
+#include "client/platform/widgets/IniTexts.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
-#include "GbkText.h"
+#include "common/text/GbkText.h"
 
 namespace qv {
 

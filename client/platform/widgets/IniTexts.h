@@ -18,7 +18,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "Status.h"
+#include "common/Status.h"
 
 namespace qv {
 

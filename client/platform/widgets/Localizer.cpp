@@ -1,4 +1,4 @@
-#include "Localizer.h"
+#include "client/platform/widgets/Localizer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

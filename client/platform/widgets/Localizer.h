@@ -12,8 +12,8 @@
 #include <memory>
 #include <mutex>
 
-#include "IniTexts.h"
-#include "Status.h"
+#include "client/platform/widgets/IniTexts.h"
+#include "common/Status.h"
 
 class QTranslator;
 

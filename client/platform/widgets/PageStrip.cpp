@@ -1,4 +1,4 @@
-#include "PageStrip.h"
+#include "client/platform/widgets/PageStrip.h"
 
 #include <QHelpEvent>
 #include <QMdiSubWindow>
@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
-#include "Localizer.h"
+#include "client/platform/widgets/Localizer.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "PopupEdit.h"
+#include "client/platform/widgets/PopupEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "DrawnIcons.h"
-#include "Localizer.h"
+#include "client/platform/widgets/DrawnIcons.h"
+#include "client/platform/widgets/Localizer.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "Ribbon.h"
+#include "client/platform/widgets/Ribbon.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ApplicationMenu.h"
-#include "RibbonStyle.h"
+#include "client/platform/widgets/ApplicationMenu.h"
+#include "client/platform/widgets/RibbonStyle.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "RibbonStyle.h"
+#include "client/platform/widgets/RibbonStyle.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "TreeView.h"
+#include "client/platform/widgets/TreeView.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

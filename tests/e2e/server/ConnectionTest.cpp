@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "Catalog.h"
-#include "E2eFixture.h"
+#include "server/storage/Catalog.h"
+#include "tests/e2e/server/E2eFixture.h"
 
 using namespace qv;
 using namespace qv::test;

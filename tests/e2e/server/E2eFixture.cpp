@@ -1,7 +1,7 @@
-#include "E2eFixture.h"
+#include "tests/e2e/server/E2eFixture.h"
 
-#include "Catalog.h"
-#include "PasswordHash.h"
+#include "server/storage/Catalog.h"
+#include "server/storage/PasswordHash.h"
 
 namespace qv::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "QvClient.h"
-#include "ServerProcess.h"
+#include "server/storage/Database.h"
+#include "tests/e2e/server/QvClient.h"
+#include "tests/e2e/server/ServerProcess.h"
 
 namespace qv::test {
 

@@ -2,8 +2,8 @@
 // defaults and copied over other operators' layouts, each all or nothing.
 #include <gtest/gtest.h>
 
-#include "E2eFixture.h"
-#include "MethodBodies.h"
+#include "tests/e2e/server/E2eFixture.h"
+#include "tests/e2e/server/MethodBodies.h"
 
 using namespace qv;
 using namespace qv::test;

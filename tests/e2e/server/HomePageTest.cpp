@@ -3,11 +3,11 @@
 // "2", uploaded with "PR_File/".
 #include <gtest/gtest.h>
 
-#include "Base64.h"
-#include "DateTime.h"
-#include "E2eFixture.h"
-#include "MethodBodies.h"
-#include "TextForms.h"
+#include "common/Base64.h"
+#include "common/DateTime.h"
+#include "tests/e2e/server/E2eFixture.h"
+#include "tests/e2e/server/MethodBodies.h"
+#include "common/TextForms.h"
 
 using namespace qv;
 using namespace qv::test;

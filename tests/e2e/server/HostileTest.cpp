@@ -1,7 +1,7 @@
 // Fragments that try to run something else are refused with a message, and nothing changes.
 #include <gtest/gtest.h>
 
-#include "E2eFixture.h"
+#include "tests/e2e/server/E2eFixture.h"
 
 using namespace qv;
 using namespace qv::test;

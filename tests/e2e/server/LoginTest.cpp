@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "E2eFixture.h"
+#include "tests/e2e/server/E2eFixture.h"
 
 using namespace qv;
 using namespace qv::test;

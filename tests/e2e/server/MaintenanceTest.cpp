@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "Base64.h"
-#include "E2eFixture.h"
-#include "MethodBodies.h"
+#include "common/Base64.h"
+#include "tests/e2e/server/E2eFixture.h"
+#include "tests/e2e/server/MethodBodies.h"
 
 using namespace qv;
 using namespace qv::test;

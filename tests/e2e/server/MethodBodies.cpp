@@ -1,4 +1,4 @@
-#include "MethodBodies.h"
+#include "tests/e2e/server/MethodBodies.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "QvClient.h"
+#include "tests/e2e/server/QvClient.h"
 
 namespace qv::test {
 

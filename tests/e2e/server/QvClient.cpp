@@ -1,8 +1,8 @@
-#include "QvClient.h"
+#include "tests/e2e/server/QvClient.h"
 
 #include <mutex>
 
-#include "DatasetStream.h"
+#include "common/DatasetStream.h"
 
 namespace qv::test {
 

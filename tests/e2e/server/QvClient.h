@@ -8,7 +8,7 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
-#include "MemTable.h"
+#include "common/MemTable.h"
 
 namespace qv::test {
 

@@ -2,8 +2,8 @@
 // sends and the server's own restrictions.
 #include <gtest/gtest.h>
 
-#include "Catalog.h"
-#include "E2eFixture.h"
+#include "server/storage/Catalog.h"
+#include "tests/e2e/server/E2eFixture.h"
 
 using namespace qv;
 using namespace qv::test;

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "E2eFixture.h"
+#include "tests/e2e/server/E2eFixture.h"
 
 using namespace qv;
 using namespace qv::test;

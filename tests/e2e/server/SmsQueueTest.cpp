@@ -2,8 +2,8 @@
 // all messages of a request or none, and who may queue what.
 #include <gtest/gtest.h>
 
-#include "E2eFixture.h"
-#include "MethodBodies.h"
+#include "tests/e2e/server/E2eFixture.h"
+#include "tests/e2e/server/MethodBodies.h"
 
 using namespace qv;
 using namespace qv::test;

@@ -3,10 +3,10 @@
 // gateway password the text-message settings keep.
 #include <gtest/gtest.h>
 
-#include "DateTime.h"
-#include "E2eFixture.h"
-#include "MethodBodies.h"
-#include "TextForms.h"
+#include "common/DateTime.h"
+#include "tests/e2e/server/E2eFixture.h"
+#include "tests/e2e/server/MethodBodies.h"
+#include "common/TextForms.h"
 
 using namespace qv;
 using namespace qv::test;

@@ -2,7 +2,7 @@
 // references, and all-or-nothing.
 #include <gtest/gtest.h>
 
-#include "E2eFixture.h"
+#include "tests/e2e/server/E2eFixture.h"
 
 using namespace qv;
 using namespace qv::test;

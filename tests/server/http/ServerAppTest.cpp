@@ -4,8 +4,8 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
-#include "../support/TempDir.h"
-#include "ServerApp.h"
+#include "tests/server/support/TempDir.h"
+#include "server/http/ServerApp.h"
 
 using namespace qv;
 using namespace qv::server;

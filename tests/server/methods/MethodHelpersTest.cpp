@@ -1,8 +1,8 @@
 // Reading the numbered detail blocks, and the names a client may give for stored files.
 #include <gtest/gtest.h>
 
-#include "DetailBlocks.h"
-#include "FileNames.h"
+#include "server/methods/DetailBlocks.h"
+#include "server/methods/FileNames.h"
 
 using namespace qv;
 using namespace qv::server;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "../support/TempDir.h"
-#include "Catalog.h"
-#include "DatasetBuilder.h"
-#include "Database.h"
-#include "FragmentChecks.h"
-#include "ServerApp.h"
-#include "ValueCoercion.h"
-#include "WriteRules.h"
+#include "tests/server/support/TempDir.h"
+#include "server/storage/Catalog.h"
+#include "server/methods/DatasetBuilder.h"
+#include "server/storage/Database.h"
+#include "server/methods/FragmentChecks.h"
+#include "server/http/ServerApp.h"
+#include "server/methods/ValueCoercion.h"
+#include "server/methods/WriteRules.h"
 
 using namespace qv;
 using namespace qv::server;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "../support/TempDir.h"
-#include "Catalog.h"
-#include "Cookies.h"
-#include "LoginThrottle.h"
-#include "Migrations.h"
-#include "SessionManager.h"
+#include "tests/server/support/TempDir.h"
+#include "server/storage/Catalog.h"
+#include "server/session/Cookies.h"
+#include "server/session/LoginThrottle.h"
+#include "server/storage/Migrations.h"
+#include "server/session/SessionManager.h"
 
 using namespace qv;
 using namespace qv::server;

@@ -1,4 +1,4 @@
-#include "SqlTestDb.h"
+#include "tests/server/sql/SqlTestDb.h"
 
 #include <gtest/gtest.h>
 

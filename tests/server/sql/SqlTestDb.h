@@ -6,8 +6,8 @@
 
 #include <sqlite3.h>
 
-#include "FragmentTranslator.h"
-#include "SqlAuthorizer.h"
+#include "server/sql/FragmentTranslator.h"
+#include "server/sql/SqlAuthorizer.h"
 
 namespace qv::sql::test {
 

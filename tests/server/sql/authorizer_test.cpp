@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "SqlTestDb.h"
+#include "tests/server/sql/SqlTestDb.h"
 
 namespace qv::sql::test {
 namespace {

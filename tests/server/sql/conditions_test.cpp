@@ -2,7 +2,7 @@
 // the rows each one selects show that the translation keeps the dialect's meaning.
 #include <gtest/gtest.h>
 
-#include "SqlTestDb.h"
+#include "tests/server/sql/SqlTestDb.h"
 
 namespace qv::sql::test {
 namespace {

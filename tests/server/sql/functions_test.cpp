@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "SqlTestDb.h"
+#include "tests/server/sql/SqlTestDb.h"
 
 namespace qv::sql::test {
 namespace {

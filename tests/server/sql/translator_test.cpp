@@ -2,7 +2,7 @@
 // SET lists, and the total report's select and group lists, each run where it can be.
 #include <gtest/gtest.h>
 
-#include "SqlTestDb.h"
+#include "tests/server/sql/SqlTestDb.h"
 
 namespace qv::sql::test {
 namespace {

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "../support/TempDir.h"
-#include "AccountSetup.h"
-#include "Backup.h"
-#include "BillNumbers.h"
-#include "Store.h"
+#include "tests/server/support/TempDir.h"
+#include "server/storage/AccountSetup.h"
+#include "server/storage/Backup.h"
+#include "server/storage/BillNumbers.h"
+#include "server/storage/Store.h"
 
 using namespace qv;
 using namespace qv::server;

@@ -2,10 +2,10 @@
 // after which the running number starts again.
 #include <gtest/gtest.h>
 
-#include "../support/TempDir.h"
-#include "BillNumbers.h"
-#include "Catalog.h"
-#include "Migrations.h"
+#include "tests/server/support/TempDir.h"
+#include "server/storage/BillNumbers.h"
+#include "server/storage/Catalog.h"
+#include "server/storage/Migrations.h"
 
 using namespace qv;
 using namespace qv::server;

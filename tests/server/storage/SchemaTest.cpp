@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "../support/TempDir.h"
-#include "Catalog.h"
-#include "Database.h"
-#include "Migrations.h"
-#include "TextForms.h"
+#include "tests/server/support/TempDir.h"
+#include "server/storage/Catalog.h"
+#include "server/storage/Database.h"
+#include "server/storage/Migrations.h"
+#include "common/TextForms.h"
 
 using namespace qv;
 using namespace qv::server;

@@ -6,12 +6,12 @@
 #include <regex>
 #include <sstream>
 
-#include "../support/TempDir.h"
-#include "BillNumbers.h"
-#include "Catalog.h"
-#include "Migrations.h"
-#include "PasswordHash.h"
-#include "Store.h"
+#include "tests/server/support/TempDir.h"
+#include "server/storage/BillNumbers.h"
+#include "server/storage/Catalog.h"
+#include "server/storage/Migrations.h"
+#include "server/storage/PasswordHash.h"
+#include "server/storage/Store.h"
 
 using namespace qv;
 using namespace qv::server;

@@ -1,14 +1,14 @@
-#include "DataGrid.h"
+#include "client/platform/widgets/grid/DataGrid.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "GridDelegate.h"
-#include "GridFooter.h"
-#include "GridModel.h"
-#include "GridView.h"
+#include "client/platform/widgets/grid/GridDelegate.h"
+#include "client/platform/widgets/grid/GridFooter.h"
+#include "client/platform/widgets/grid/GridModel.h"
+#include "client/platform/widgets/grid/GridView.h"
 
 namespace qv {
 

@@ -16,8 +16,8 @@
 #include <map>
 #include <vector>
 
-#include "GridColumnSpec.h"
-#include "GridLook.h"
+#include "client/platform/widgets/grid/GridColumnSpec.h"
+#include "client/platform/widgets/grid/GridLook.h"
 
 class QFrame;
 

@@ -3,11 +3,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "DataGrid.h"
-#include "GridDelegate.h"
-#include "GridEditors.h"
-#include "GridModel.h"
-#include "GridView.h"
+#include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/grid/GridDelegate.h"
+#include "client/platform/widgets/grid/GridEditors.h"
+#include "client/platform/widgets/grid/GridModel.h"
+#include "client/platform/widgets/grid/GridView.h"
 
 // The grid's editing: error messages, appending lines, and the popups of popup columns.
 namespace qv {

@@ -1,4 +1,4 @@
-#include "DisplayFormat.h"
+#include "client/platform/widgets/grid/DisplayFormat.h"
 
 #include <QStringList>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "TextForms.h"
+#include "common/TextForms.h"
 
 namespace qv {
 

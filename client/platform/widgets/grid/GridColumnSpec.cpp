@@ -1,4 +1,4 @@
-#include "GridColumnSpec.h"
+#include "client/platform/widgets/grid/GridColumnSpec.h"
 
 #include <algorithm>
 

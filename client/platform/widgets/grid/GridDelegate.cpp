@@ -1,4 +1,4 @@
-#include "GridDelegate.h"
+#include "client/platform/widgets/grid/GridDelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,9 +12,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "GridEditors.h"
-#include "GridIndicator.h"
-#include "GridModel.h"
+#include "client/platform/widgets/grid/GridEditors.h"
+#include "client/platform/widgets/grid/GridIndicator.h"
+#include "client/platform/widgets/grid/GridModel.h"
 
 namespace qv {
 

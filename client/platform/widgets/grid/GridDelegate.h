@@ -3,7 +3,7 @@
 // each editor kind. Enter in an editor posts the cell and moves to the next one.
 #include <QStyledItemDelegate>
 
-#include "GridLook.h"
+#include "client/platform/widgets/grid/GridLook.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "GridEditors.h"
+#include "client/platform/widgets/grid/GridEditors.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include "Formula.h"
-#include "TextForms.h"
+#include "common/money/Formula.h"
+#include "common/TextForms.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "GridExport.h"
+#include "client/platform/widgets/grid/GridExport.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,13 +7,13 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "DataGrid.h"
-#include "DisplayFormat.h"
-#include "GridModel.h"
-#include "GridValues.h"
-#include "TextWriters.h"
-#include "XlsWriter.h"
-#include "XlsxWriter.h"
+#include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/grid/DisplayFormat.h"
+#include "client/platform/widgets/grid/GridModel.h"
+#include "client/platform/widgets/grid/GridValues.h"
+#include "client/platform/spreadsheet/TextWriters.h"
+#include "client/platform/spreadsheet/XlsWriter.h"
+#include "client/platform/spreadsheet/XlsxWriter.h"
 
 namespace qv {
 

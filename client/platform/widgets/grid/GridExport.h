@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <functional>
 
-#include "SheetData.h"
-#include "Status.h"
+#include "client/platform/spreadsheet/SheetData.h"
+#include "common/Status.h"
 
 class QWidget;
 

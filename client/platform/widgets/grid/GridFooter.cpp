@@ -1,11 +1,11 @@
-#include "GridFooter.h"
+#include "client/platform/widgets/grid/GridFooter.h"
 
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
 
-#include "GridModel.h"
-#include "GridView.h"
+#include "client/platform/widgets/grid/GridModel.h"
+#include "client/platform/widgets/grid/GridView.h"
 
 namespace qv {
 

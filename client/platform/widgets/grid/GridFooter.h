@@ -3,7 +3,7 @@
 // column, following the header's section positions and the horizontal scroll.
 #include <QWidget>
 
-#include "GridLook.h"
+#include "client/platform/widgets/grid/GridLook.h"
 
 namespace qv {
 

@@ -1,12 +1,12 @@
-#include "GridHelpers.h"
+#include "client/platform/widgets/grid/GridHelpers.h"
 
 #include <QAction>
 #include <QPointer>
 #include <algorithm>
 #include <vector>
 
-#include "DataGrid.h"
-#include "GridStyles.h"
+#include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/grid/GridStyles.h"
 
 namespace qv {
 

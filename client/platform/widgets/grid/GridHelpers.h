@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-#include "GridColumnSpec.h"
-#include "GridIndicator.h"
+#include "client/platform/widgets/grid/GridColumnSpec.h"
+#include "client/platform/widgets/grid/GridIndicator.h"
 
 class QAction;
 class QObject;

@@ -1,8 +1,8 @@
-#include "GridIndicator.h"
+#include "client/platform/widgets/grid/GridIndicator.h"
 
 #include <QPainter>
 
-#include "GridStyles.h"
+#include "client/platform/widgets/grid/GridStyles.h"
 
 namespace qv {
 

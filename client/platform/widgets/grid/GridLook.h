@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "GridStyles.h"
+#include "client/platform/widgets/grid/GridStyles.h"
 
 class QModelIndex;
 

@@ -1,4 +1,4 @@
-#include "GridModel.h"
+#include "client/platform/widgets/grid/GridModel.h"
 
 #include <QCollator>
 #include <algorithm>

@@ -15,9 +15,9 @@
 #include <QPointer>
 #include <vector>
 
-#include "GridColumnSpec.h"
-#include "GridValues.h"
-#include "MemTableModel.h"
+#include "client/platform/widgets/grid/GridColumnSpec.h"
+#include "client/platform/widgets/grid/GridValues.h"
+#include "client/platform/model/MemTableModel.h"
 
 namespace qv {
 

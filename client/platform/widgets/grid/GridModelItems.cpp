@@ -1,9 +1,9 @@
-#include "GridModel.h"
+#include "client/platform/widgets/grid/GridModel.h"
 
 #include <QDate>
 #include <QImage>
 
-#include "DisplayFormat.h"
+#include "client/platform/widgets/grid/DisplayFormat.h"
 
 // The model's summaries and its item data: what each kind of row shows, and edits.
 namespace qv {

@@ -1,4 +1,4 @@
-#include "GridStyles.h"
+#include "client/platform/widgets/grid/GridStyles.h"
 
 namespace qv {
 

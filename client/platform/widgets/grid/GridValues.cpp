@@ -1,10 +1,10 @@
-#include "GridValues.h"
+#include "client/platform/widgets/grid/GridValues.h"
 
 #include <algorithm>
 
-#include "DisplayFormat.h"
-#include "MemTableModel.h"
-#include "TextForms.h"
+#include "client/platform/widgets/grid/DisplayFormat.h"
+#include "client/platform/model/MemTableModel.h"
+#include "common/TextForms.h"
 
 namespace qv {
 

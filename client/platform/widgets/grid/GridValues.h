@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "GridColumnSpec.h"
-#include "MemTable.h"
+#include "client/platform/widgets/grid/GridColumnSpec.h"
+#include "common/MemTable.h"
 
 namespace qv {
 

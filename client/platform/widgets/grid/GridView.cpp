@@ -1,13 +1,13 @@
-#include "GridView.h"
+#include "client/platform/widgets/grid/GridView.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "DisplayFormat.h"
-#include "GridDelegate.h"
-#include "GridIndicator.h"
-#include "GridModel.h"
+#include "client/platform/widgets/grid/DisplayFormat.h"
+#include "client/platform/widgets/grid/GridDelegate.h"
+#include "client/platform/widgets/grid/GridIndicator.h"
+#include "client/platform/widgets/grid/GridModel.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include <QTreeView>
 #include <functional>
 
-#include "GridLook.h"
+#include "client/platform/widgets/grid/GridLook.h"
 
 namespace qv {
 

@@ -1,0 +1,29 @@
+#include "client/core/jobs/JobDialog.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "client/core/jobs/Jobs.h"
+
+namespace qv {
+
+JobDialog::JobDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+
+void JobDialog::reject() {
+    if (RunningJobCount(this) > 0) return;
+    QDialog::reject();
+}
+
+void JobDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    FirstShow();
+}
+
+void JobDialog::CentreOnScreen() {
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+}  // namespace qv

@@ -1,0 +1,211 @@
+#include "client/core/requests/Requests.h"
+
+#include "common/Base64.h"
+#include "common/DatasetStream.h"
+#include "client/core/session/Globals.h"
+#include "common/MemTable.h"
+#include "common/TextForms.h"
+
+namespace qv {
+
+namespace {
+
+std::string Utf8(const QString& s) {
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+}  // namespace
+
+RequestBody RequestBody::Envelope() {
+    RequestBody b;
+    b.add("loginflag", "0").add("accountid", gAccountId).add("opid", gOperatorId);
+    return b;
+}
+
+RequestBody& RequestBody::add(const char* name, const QString& value) {
+    json_[name] = Utf8(value);
+    return *this;
+}
+
+RequestBody& RequestBody::add(const char* name, const char* value) {
+    json_[name] = std::string(value);
+    return *this;
+}
+
+RequestBody& RequestBody::add(const char* name, int value) {
+    json_[name] = std::to_string(value);
+    return *this;
+}
+
+std::string RequestBody::text() const { return json_.dump(); }
+
+std::optional<Json> FindResultObject(const std::string& replyText) {
+    try {
+        Json reply = Json::parse(replyText);
+        if (!reply.is_object() || reply.empty()) return std::nullopt;
+        Json& first = reply.begin().value();
+        if (!first.is_array() || first.empty() || !first[0].is_object()) return std::nullopt;
+        return std::move(first[0]);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Json> PostRequest(HttpClient& http, const QString& method, const RequestBody& body,
+                                const HttpHeaders& extraHeaders) {
+    try {
+        const HttpResponse r = http.post(Utf8(gBaseUrl + method), body.text(), extraHeaders);
+        if (!r.ok) return std::nullopt;
+        return FindResultObject(r.body);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> ResultText(const Json& result, const char* member) {
+    auto it = result.find(member);
+    if (it == result.end()) return std::nullopt;
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    if (it->is_number_integer()) return QString::number(it->get<int64_t>());
+    if (it->is_number_unsigned()) return QString::number(it->get<uint64_t>());
+    if (it->is_number_float()) return QString::fromStdString(FormatGeneral(it->get<double>()));
+    return std::nullopt;
+}
+
+std::optional<int> ResultInt(const Json& result, const char* member) {
+    auto it = result.find(member);
+    if (it == result.end()) return std::nullopt;
+    int64_t v = 0;
+    if (it->is_number_integer()) {
+        v = it->get<int64_t>();
+    } else if (it->is_number_unsigned()) {
+        v = static_cast<int64_t>(it->get<uint64_t>());
+    } else if (it->is_string()) {
+        auto parsed = ParseInt(it->get<std::string>());
+        if (!parsed) return std::nullopt;
+        v = *parsed;
+    } else {
+        return std::nullopt;
+    }
+    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+QString MessageOr(const std::optional<Json>& reply, const QString& fallback) {
+    if (!reply) return fallback;
+    return ResultText(*reply, "msg").value_or(fallback);
+}
+
+QString PostForMessage(HttpClient& http, const QString& method, const RequestBody& body, const QString& failText) {
+    try {
+        return MessageOr(PostRequest(http, method, body), failText);
+    } catch (...) {
+        return failText;
+    }
+}
+
+std::optional<std::string> PostGetFile(HttpClient& http, const QString& fileflag, const QString& fileuid) {
+    try {
+        RequestBody body = RequestBody::Envelope();
+        body.add("fileflag", fileflag).add("fileuid", fileuid);
+        const auto reply = PostRequest(http, QStringLiteral("AA_GetFile/"), body);
+        if (!reply) return std::nullopt;
+        const auto content = ResultText(*reply, "filecontent");
+        if (!content || content->isEmpty()) return std::nullopt;
+        std::optional<std::string> bytes = Base64Decode(content->toStdString());
+        if (!bytes || bytes->empty()) return std::nullopt;
+        return bytes;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool LoadDatacontent(const Json& result, const char* member, MemTable& dest) {
+    auto it = result.find(member);
+    if (it == result.end() || !it->is_string()) return false;
+    const std::string& text = it->get_ref<const std::string&>();
+    if (text.empty()) return false;  // no table: the caller shows an empty list
+    return DecodeDatacontent(text, dest).ok();
+}
+
+void GetPackData(MemTable& dest, HttpClient& http, int flag, const QString& tablename, const QString& fldname,
+                 const QString& sort, int curpage, const QString& condition) {
+    dest.close();
+    gPageCount = 0;
+    gRowCount = 0;
+    try {
+        RequestBody body = RequestBody::Envelope();
+        body.add("flag", flag)
+            .add("tablename", tablename)
+            .add("fldname", fldname)
+            .add("sort", sort)
+            .add("curpage", curpage)
+            .add("condition", condition);
+        const auto result = PostRequest(http, QStringLiteral("AA_GetPackData/"), body);
+        if (!result) return;
+        if (!LoadDatacontent(*result, "datacontent", dest)) return;
+        const auto pages = ResultInt(*result, "datapage");
+        if (!pages) return;
+        gPageCount = *pages;
+        const auto rows = ResultInt(*result, "datacount");
+        if (!rows) return;
+        gRowCount = *rows;
+    } catch (...) {
+        // As every request: a failure leaves what was read so far.
+    }
+}
+
+QString InsertData(int reload, MemTable& dest, HttpClient& http, const QString& tbname, const QString& fldname,
+                   const QString& fldcontent, const QString& condition, const QString& repeat, const QString& tbid,
+                   int billflag, int billid, int referbillid, const QString& reloadTable) {
+    QString msg = QStringLiteral("保存失败！");
+    int newKey = 0;
+    try {
+        RequestBody body = RequestBody::Envelope();
+        body.add("tbname", tbname)
+            .add("fldname", fldname)
+            .add("fldcontent", fldcontent)
+            .add("condition", condition)
+            .add("repeat", repeat)
+            .add("tbid", tbid)
+            .add("billflag", billflag)
+            .add("billid", billid)
+            .add("referbillid", referbillid);
+        const auto result = PostRequest(http, QStringLiteral("AA_Insert1/"), body);
+        if (result) {
+            if (auto m = ResultText(*result, "msg")) {
+                msg = *m;
+                if (auto key = ResultInt(*result, "mytbid")) newKey = *key;
+            }
+        }
+    } catch (...) {
+    }
+    if (newKey > 0 && reload > 0)
+        GetPackData(dest, http, 0, reloadTable, QStringLiteral("*"), tbid + QStringLiteral(" asc"), 1,
+                    tbid + u'=' + QString::number(newKey));
+    return msg;
+}
+
+QString UpdateData(int reload, MemTable& dest, HttpClient& http, const QString& tbname, const QString& fldcontent,
+                   const QString& checkid, const QString& checkfld, const QString& condition,
+                   const QString& reloadTable, const QString& sortField) {
+    RequestBody body = RequestBody::Envelope();
+    body.add("tbname", tbname)
+        .add("fldcontent", fldcontent)
+        .add("checkid", checkid)
+        .add("checkfld", checkfld)
+        .add("condition", condition);
+    const QString msg = PostForMessage(http, QStringLiteral("AA_Update1/"), body, QStringLiteral("保存失败！"));
+    if (msg.isEmpty() && reload > 0)
+        GetPackData(dest, http, 0, reloadTable, QStringLiteral("*"), sortField + QStringLiteral(" asc"), 1, condition);
+    return msg;
+}
+
+QString DeleteData(HttpClient& http, const QString& tbname, const QString& condition) {
+    RequestBody body = RequestBody::Envelope();
+    body.add("tbname", tbname).add("condition", condition);
+    return PostForMessage(http, QStringLiteral("AA_Delete1/"), body, QStringLiteral("删除失败！"));
+}
+
+}  // namespace qv

@@ -1,0 +1,54 @@
+#include "client/shell/wiring/ShellWiring.h"
+
+#include "client/core/layouts/Clt_GridCfg.h"
+#include "client/shell/home/HomeCommands.h"
+#include "client/shell/main/Main.h"
+#include "client/shell/main/ModuleCommands.h"
+#include "client/shell/settings/SettingsCommands.h"
+
+namespace qv {
+
+namespace {
+
+// A modal command or job without a result of its own.
+ModuleWindow Run(void (*command)(QWidget*)) {
+    return {nullptr, [command](QWidget* m) {
+                command(m);
+                return 0;
+            }};
+}
+
+bool HasWindow(const QString& component) { return RegisteredModuleWindow(component) != nullptr; }
+
+// The home page's links run the ribbon's commands; those without their window
+// are greyed and never run.
+QWidget* CreateWiredHomePage(QWidget* mainWindow) {
+    auto* main = static_cast<TFrm_Main*>(mainWindow);
+    return CreateHomePage(
+        mainWindow, [main](const QString& component) { main->RunModuleCommand(component); }, HasWindow);
+}
+
+}  // namespace
+
+void RegisterShellWindows() {
+    RegisterGridColCfgEditor();
+
+    // 1 when the settings were saved: the main window then reloads the session settings.
+    RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; }});
+    RegisterModuleWindow(QStringLiteral("B_T_Wdsz"), Run(OpenMyCfg));
+    RegisterModuleWindow(QStringLiteral("B_S_EditMyPWD"), Run(OpenUserChangePWD));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton11"), Run(BackupAccountData));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton7"), Run(RefreshServerViews));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton8"), Run(RefreshServerKeys));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton9"), Run(RefreshServerNameCodes));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton10"), Run(RefreshComputerClock));
+
+    RegisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"), {CreateWiredHomePage, nullptr});
+    RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton18"), {CreateUpdateLogWindow, nullptr});
+    RegisterModuleWindow(QStringLiteral("B_M_Update"), {nullptr, [](QWidget* m) {
+                                                            return RunOnlineUpgradeCommand(m, [m] { m->close(); });
+                                                        }});
+}
+
+}  // namespace qv

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "common/money/Amounts.h"
+
+namespace {
+
+TEST(FormatFixed, RoundsHalfAwayFromZeroOnFifteenDigits) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {1.005, 2, "1.01"},       // 1.00499999999999989… reads 1.00500000000000 at 15 digits
+        {2.675, 2, "2.68"},       {-2.675, 2, "-2.68"},     {0.125, 2, "0.13"},
+        {0, 2, "0.00"},           {-0.001, 2, "0.00"},      // no "-0.00"
+        {0.005, 2, "0.01"},       {0.0049, 2, "0.00"},      {0.0001, 2, "0.00"},
+        {0.05, 2, "0.05"},        {0.0995, 2, "0.10"},      {0.995, 2, "1.00"},
+        {9.995, 2, "10.00"},      {1234.5, 2, "1234.50"},   {-3, 2, "-3.00"},
+        {2.5, 0, "3"},            {-2.5, 0, "-3"},          {22.2, 1, "22.2"},
+        {3, 1, "3.0"},            {1.0 / 3, 4, "0.3333"},   {1, 6, "1.000000"},
+        {123456789012.345, 2, "123456789012.35"},
+        {1e20, 2, "100000000000000000000.00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qv::FormatFixed(c.value, c.decimals), c.text) << c.value;
+    EXPECT_EQ(qv::FormatFixed(std::numeric_limits<double>::quiet_NaN(), 2), "NAN");
+    EXPECT_EQ(qv::FormatFixed(-std::numeric_limits<double>::infinity(), 2), "-INF");
+}
+
+TEST(RoundAmount, ByMode) {
+    struct Case {
+        int mode;
+        double value;
+        double rounded;
+    } cases[] = {
+        {2, 2.675, 2.68},     {2, -2.675, -2.68},  {2, 1.004999999995, 1.01},  // within the tolerance of a half
+        {2, 1.00499999, 1.0}, {2, 0.004, 0.0},     {2, 12.5, 12.5},
+        {0, 1.23456, 1.23},   {0, 1.2345, 1.2345}, {0, 1.0 / 3, 0.33},         {0, 2.5, 2.5},
+        {0, 5, 5},            {0, -1.23456, -1.23}, {1, 0.1 + 0.2, 0.3},       // the noise of 0.1 + 0.2 goes
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(qv::RoundAmount(c.mode, c.value), c.rounded) << c.mode << " " << c.value;
+    EXPECT_FALSE(std::signbit(qv::RoundAmount(2, -0.004)));
+    EXPECT_EQ(qv::RoundAmount(2, 1e300), 1e300);  // no fen left to round, and no overflow
+}
+
+TEST(FormatAmount, ByDecimalsSetting) {
+    struct Case {
+        int decimals;
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, 2.5, "3"},         {1, 2.25, "2.3"},        {2, 1.005, "1.01"},   {3, 1.0005, "1.001"},
+        {4, 2, "2.0000"},      {5, 1.0 / 3, "0.33333"}, {6, 1, "1.000000"},
+        {-1, 1.0 / 3, "0.333333333333333"},             {-1, 2.5, "2.5"},
+        {7, 2.5, "2.5"},       {-2, 12, "12"},          // any other setting: as computed
+    };
+    for (const auto& c : cases) EXPECT_EQ(qv::FormatAmount(c.value, c.decimals), c.text) << c.decimals;
+}
+
+TEST(AmountDigit, Positions) {
+    struct Case {
+        double value;
+        int position;
+        const char* text;
+    } cases[] = {
+        {1234.56, 0, "6"},        {1234.56, 1, "5"},        {1234.56, 2, "4"},  {1234.56, 3, "3"},
+        {1234.56, 4, "2"},        {1234.56, 5, "1"},        {1234.56, 6, ""},   {1234.56, 9, ""},
+        {1234567890.5, 0, "0"},   {1234567890.5, 1, "5"},   {1234567890.5, 2, "0"},
+        {1234567890.5, 8, "4"},   {1234567890.5, 9, "123"},  // all digits from 仟万 upward
+        {-1234567890.5, 9, "-123"},
+        {5, 3, ""},               {-3, 3, "-"},             {-3, 2, "3"},
+        {0, 0, "0"},              {0, 2, "0"},              {0, 3, ""},
+        {1234.56, 10, ""},        {1234.56, -1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::AmountDigit(c.position, c.value), c.text) << c.value << " @" << c.position;
+}
+
+TEST(AmountDigitColumn, PutsTheCurrencyMarkAboveTheHighestDigit) {
+    const char* expected[] = {"6", "5", "4", "3", "2", "1", "￥", "", "", "", "", "", "", ""};
+    for (int p = 0; p < 14; ++p) EXPECT_EQ(qv::AmountDigitColumn(p, 1234.56, "￥"), expected[p]) << p;
+
+    EXPECT_EQ(qv::AmountDigitColumn(3, -5, ""), "-");
+    EXPECT_EQ(qv::AmountDigitColumn(4, -5, ""), "");
+    EXPECT_EQ(qv::AmountDigitColumn(4, -5, "$"), "$");
+    // 15 integer digits: position 13 holds everything above 佰亿.
+    EXPECT_EQ(qv::AmountDigitColumn(12, 123456789012345.0, ""), "5");
+    EXPECT_EQ(qv::AmountDigitColumn(13, 123456789012345.0, ""), "1234");
+    EXPECT_EQ(qv::AmountDigitColumn(13, 123456789012345.0, "￥"), "￥1234");
+    EXPECT_EQ(qv::AmountDigitColumn(13, 12345678901.0, ""), "");
+    EXPECT_EQ(qv::AmountDigitColumn(14, 1.0, ""), "");
+}
+
+TEST(DigitToCapital, Table) {
+    const char* capitals[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
+    for (int d = 0; d < 10; ++d) EXPECT_EQ(qv::DigitToCapital(std::string(1, static_cast<char>('0' + d))), capitals[d]);
+    EXPECT_EQ(qv::DigitToCapital("-"), "负");
+    for (const char* other : {"12", "", "a", " 1", "."}) EXPECT_EQ(qv::DigitToCapital(other), "零") << other;
+}
+
+TEST(AmountInWords, Table) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "零元整"},
+        {0.05, "伍分"},
+        {0.5, "伍角"},
+        {0.55, "伍角伍分"},
+        {1.05, "壹元零伍分"},
+        {10.05, "壹拾元零伍分"},
+        {10.5, "壹拾元伍角"},
+        {101, "壹佰零壹元整"},
+        {1010, "壹仟零壹拾元整"},
+        {100500, "壹拾万零伍佰元整"},
+        {105000, "壹拾万伍仟元整"},
+        {1234567.89, "壹佰贰拾叁万肆仟伍佰陆拾柒元捌角玖分"},
+        {100000000, "壹亿元整"},
+        {100001000, "壹亿壹仟元整"},
+        {100010000, "壹亿零壹万元整"},
+        {1000000000000.0, "壹万亿元整"},
+        {10000000000000000.0, "壹亿亿元整"},  // 17 integer digits, the most it writes
+        {-12.5, "负壹拾贰元伍角"},
+        {0.005, "壹分"},
+        {0.004, "零元整"},
+        {-0.004, "零元整"},
+        {100000000000000000.0, ""},  // 18 integer digits
+        {1e40, ""},                  // longer than 30 characters
+    };
+    for (const auto& c : cases) EXPECT_EQ(qv::AmountInWords(c.value), c.text) << c.value;
+    EXPECT_EQ(qv::AmountInWords(std::numeric_limits<double>::quiet_NaN()), "");
+    EXPECT_EQ(qv::AmountInWords(std::numeric_limits<double>::infinity()), "");
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "tests/support/main/TestMain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifdef QV_TEST_MAIN_WITH_APP
+#include <QApplication>
+#endif
+
+namespace qv_test {
+__attribute__((weak)) void BeforeApplication() {}
+__attribute__((weak)) void AfterApplication() {}
+}  // namespace qv_test
+
+namespace {
+
+// Owner-only folders under one temporary root, removed when the program ends.
+class IsolatedPaths {
+public:
+    IsolatedPaths() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data()) == nullptr) return;
+        root_ = buf.data();
+        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                                "XDG_RUNTIME_DIR"}) {
+            const std::filesystem::path dir = root_ / var;
+            std::filesystem::create_directory(dir);
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+            ::setenv(var, dir.c_str(), 1);
+        }
+    }
+    ~IsolatedPaths() {
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    IsolatedPaths paths;
+    int result = 0;
+    {
+#ifdef QV_TEST_MAIN_WITH_APP
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qv_test::BeforeApplication();
+        QApplication app(argc, argv);
+        qv_test::AfterApplication();
+#else
+        qv_test::BeforeApplication();
+        qv_test::AfterApplication();
+#endif
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
