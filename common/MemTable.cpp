@@ -173,7 +173,8 @@ std::string MemTable::ValueText(const FieldDef& def, const Value& v) {
             const DateTime& dt = std::get<DateTime>(v);
             if (def.type == FieldType::Date) return FormatDate(dt);
             if (def.type == FieldType::Time) return FormatTime(dt);
-            // A date-time at midnight shows as its date, as the original's fields do.
+            // A date-time at midnight shows as its date: the receipt dates users type carry
+            // no time, and "2021-06-01 00:00:00" in a grid reads as noise.
             if (dt.timeOfDayMsecs() == 0) return FormatDate(dt);
             return FormatDateTime(dt);
         }
@@ -551,7 +552,8 @@ void MemTable::edit() {
 void MemTable::post() {
     if (state_ != TableState::Edit && state_ != TableState::Insert) return;
     if (beforePost) beforePost(*this);  // may throw to refuse the post; the edit stays open
-    // Required fields and text sizes are checked like the original's fields do.
+    // Required fields and text sizes are checked here, at post, so a window learns
+    // of a bad value before any request leaves.
     for (size_t i = 0; i < fields_.size(); ++i) {
         if (fields_[i].required && IsNull(editRow_->cur[i]))
             throw MemTableError("字段“" + fields_[i].name + "”必须有值");

@@ -33,7 +33,7 @@ std::string FormatDateTime(const DateTime& dt);  // yyyy-mm-dd hh:mm:ss
 std::optional<DateTime> ParseDateTime(std::string_view text);
 std::optional<DateTime> ParseTime(std::string_view text);  // hh:mm[:ss[.zzz]]
 
-// Booleans as the original's fields show them.
+// Booleans as the dataset stream and the server's text columns carry them.
 inline const char* FormatBool(bool b) { return b ? "True" : "False"; }
 // "True"/"False", "true"/"false", "1"/"0", "-1"; nothing for other text.
 std::optional<bool> ParseBool(std::string_view text);

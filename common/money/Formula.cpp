@@ -10,8 +10,8 @@ namespace qv {
 
 namespace {
 
-// The texts users see; the quotation marks are the full-width ones of the
-// original messages, mixed as they were.
+// The texts users see, word for word as users know them: some quote with
+// full-width marks and some with ASCII ones.
 constexpr const char* kErrEmpty = "公式错误，公式为空！";
 constexpr const char* kErrIllegal = "公式错误，公式含有非法运算符！";
 constexpr const char* kErrUnpaired = "公式错误，没有配对的”)“！";

@@ -1,6 +1,6 @@
 #pragma once
-// Conversion between UTF-8 and GBK (code page 936), the encoding the original
-// desktop systems used for names. Both directions replace what they cannot
+// Conversion between UTF-8 and GBK (code page 936), the encoding of the
+// print templates, import workbooks and home page files offices already have. Both directions replace what they cannot
 // convert by "?", one per character, as the Windows code-page conversion does.
 #include <string>
 #include <string_view>

@@ -9,8 +9,9 @@ namespace qv {
 
 namespace {
 
-// Candidates in order of preference. Latin-only faces come after the CJK face
-// where the original font carried Chinese glyphs.
+// Candidates in order of preference. Where a Windows face name (宋体, 楷体)
+// stands for Chinese text, the CJK face comes before Latin-only ones, or the
+// text would fall back glyph by glyph.
 const std::vector<std::pair<QString, QStringList>>& Table() {
     static const std::vector<std::pair<QString, QStringList>> table = {
         {QStringLiteral("Tahoma"), {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")}},
