@@ -30,7 +30,7 @@ namespace qv {
 
 namespace {
 // The home page registers its window under this name when it exists.
-const QString kHomePageComponent = QStringLiteral("TFrm_XT_Welcome");
+const QString kHomePageComponent = QString::fromLatin1(kHomePageWindow);
 const QString kHomePage = QString::fromUtf8(kHomePageCaption);
 }  // namespace
 

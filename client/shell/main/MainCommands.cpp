@@ -53,13 +53,16 @@ void TFrm_Main::RunModuleCommand(const QString& component) {
     if (command->suspendsIdleLock) LockTM.stop();
     const int result = window->run ? window->run(this) : 0;
     if (command->suspendsIdleLock) LockTM.start();
-    if (component == QLatin1String("B_B_BaseList")) {
-        LoadReceiptDefaults(NHP_DefaultData, FDM_DefaultData);
-    } else if (component == QLatin1String("B_S_SysSet") && result == 1) {
-        ReloadFlag = 1;
-        StartLoadJob();
-    } else if (component == QLatin1String("B_M_Update")) {
-        ExitWithoutQuestion = true;
+    switch (window->after) {
+        case AfterCommand::Nothing: break;
+        case AfterCommand::ReloadReceiptDefaults: LoadReceiptDefaults(NHP_DefaultData, FDM_DefaultData); break;
+        case AfterCommand::ReloadSessionWhenSaved:
+            if (result == 1) {
+                ReloadFlag = 1;
+                StartLoadJob();
+            }
+            break;
+        case AfterCommand::ExitWithoutQuestion: ExitWithoutQuestion = true; break;
     }
 }
 
@@ -68,18 +71,10 @@ void TFrm_Main::CopyReceiptToNew(int mode) {
     if (mode == 0) RunModuleCommand(kReceiptEntry);
     if (!ReceiptEntryWasOpen) return;
     gReceiptEntryReuse = mode;
+    // The open receipt entry window is the current one: the command selected its tab.
+    const ModuleWindow* window = RegisteredModuleWindow(kReceiptEntry);
     QMdiSubWindow* active = MdiArea->currentSubWindow();
-    QWidget* child = active ? active->widget() : nullptr;
-    if (!child) return;
-    for (QMenu* menu : child->findChildren<QMenu*>()) {
-        if (menu->objectName() != QLatin1String("Pop_CopyData")) continue;
-        for (QAction* item : menu->actions()) {
-            if (item->text() == QStringLiteral("复制单据")) {
-                item->trigger();
-                break;
-            }
-        }
-    }
+    if (window && window->restart && active && active->widget()) window->restart(active->widget());
 }
 
 void TFrm_Main::B_M_URLClick() { OpenWebAddress(gMakerWebUrl); }

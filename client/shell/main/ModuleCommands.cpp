@@ -1,6 +1,7 @@
 #include "client/shell/main/ModuleCommands.h"
 
 #include <map>
+#include <stdexcept>
 
 namespace qv {
 
@@ -87,7 +88,12 @@ QString ModuleCommandRefusal(const ModuleCommand& command, const RightsSession& 
     return QString();
 }
 
-void RegisterModuleWindow(const QString& component, ModuleWindow window) { Registry()[component] = std::move(window); }
+void RegisterModuleWindow(const QString& component, ModuleWindow window) {
+    if (!FindModuleCommand(component) && component != QLatin1String(kHomePageWindow))
+        throw std::invalid_argument("RegisterModuleWindow: \"" + component.toStdString() +
+                                    "\" is not a command of the ribbon or the application menu");
+    Registry()[component] = std::move(window);
+}
 
 void UnregisterModuleWindow(const QString& component) { Registry().erase(component); }
 

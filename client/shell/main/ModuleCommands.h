@@ -34,14 +34,34 @@ const ModuleCommand* FindModuleCommand(const QString& component);
 // administrator text.
 QString ModuleCommandRefusal(const ModuleCommand& command, const RightsSession& session);
 
+// What the main window does after a modal command or job returned.
+enum class AfterCommand {
+    Nothing,
+    ReloadReceiptDefaults,   // 系统字典: the receipt defaults are read again
+    ReloadSessionWhenSaved,  // 系统设置: the session settings are read again when run() returned 1
+    ExitWithoutQuestion,     // 在线升级: a started setup program closes the client without asking
+};
+
 // How a registered window opens. Child windows: create() makes the window
 // (captioned, owned by the main window), the main window puts it into its
 // child area and adds its tab. Modal windows and jobs: run() does it all and
-// returns what the window reports (系统设置: 1 when it saved).
+// returns what the window reports (系统设置: 1 when it saved); `after` says
+// what the main window does then. restart(): the receipt entry window starts
+// again from the hand-over values when CopyReceiptToNew finds it open.
 struct ModuleWindow {
     std::function<QWidget*(QWidget* mainWindow)> create;
     std::function<int(QWidget* mainWindow)> run;
+    AfterCommand after = AfterCommand::Nothing;
+    std::function<void(QWidget* window)> restart;
 };
+
+// The home page is no ribbon command, but registers its window like one.
+inline const char* const kHomePageWindow = "TFrm_XT_Welcome";
+
+// Registers the window of a command of the ribbon or of the application menu
+// (or the home page). Any other name is a programming error and throws
+// std::invalid_argument naming it, so a misspelt name cannot leave its command
+// greyed out unnoticed.
 void RegisterModuleWindow(const QString& component, ModuleWindow window);
 void UnregisterModuleWindow(const QString& component);
 const ModuleWindow* RegisteredModuleWindow(const QString& component);

@@ -34,7 +34,8 @@ void RegisterShellWindows() {
     RegisterGridColCfgEditor();
 
     // 1 when the settings were saved: the main window then reloads the session settings.
-    RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; }});
+    RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; },
+                                                        AfterCommand::ReloadSessionWhenSaved});
     RegisterModuleWindow(QStringLiteral("B_T_Wdsz"), Run(OpenMyCfg));
     RegisterModuleWindow(QStringLiteral("B_S_EditMyPWD"), Run(OpenUserChangePWD));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton11"), Run(BackupAccountData));
@@ -43,12 +44,12 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton9"), Run(RefreshServerNameCodes));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton10"), Run(RefreshComputerClock));
 
-    RegisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"), {CreateWiredHomePage, nullptr});
+    RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), {CreateWiredHomePage, nullptr});
     RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton18"), {CreateUpdateLogWindow, nullptr});
-    RegisterModuleWindow(QStringLiteral("B_M_Update"), {nullptr, [](QWidget* m) {
-                                                            return RunOnlineUpgradeCommand(m, [m] { m->close(); });
-                                                        }});
+    RegisterModuleWindow(QStringLiteral("B_M_Update"),
+                         {nullptr, [](QWidget* m) { return RunOnlineUpgradeCommand(m, [m] { m->close(); }); },
+                          AfterCommand::ExitWithoutQuestion});
 }
 
 }  // namespace qv

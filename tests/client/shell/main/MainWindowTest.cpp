@@ -205,16 +205,15 @@ TEST_F(MainWindow, ChildCommandOpensOneWindowWithItsTabAndBringsItForwardAfterwa
 
 TEST_F(MainWindow, CopyReceiptToNewReusesAnOpenReceiptEntry) {
     int copies = 0;
-    RegisterModuleWindow(QStringLiteral("B_Y_NewYmx"), ModuleWindow{[&](QWidget*) {
-                                                                       QWidget* w = MakeChild(QStringLiteral("收据开单"));
-                                                                       auto* menu = new QMenu(w);
-                                                                       menu->setObjectName(QStringLiteral("Pop_CopyData"));
-                                                                       menu->addAction(QStringLiteral("其它"));
-                                                                       QObject::connect(menu->addAction(QStringLiteral("复制单据")),
-                                                                                        &QAction::triggered, [&] { ++copies; });
-                                                                       return w;
-                                                                   },
-                                                                   {}});
+    QWidget* entry = nullptr;
+    QWidget* restarted = nullptr;
+    ModuleWindow receiptEntry;
+    receiptEntry.create = [&](QWidget*) { return entry = MakeChild(QStringLiteral("收据开单")); };
+    receiptEntry.restart = [&](QWidget* w) {
+        restarted = w;
+        ++copies;
+    };
+    RegisterModuleWindow(QStringLiteral("B_Y_NewYmx"), receiptEntry);
     gReceiptEntryReuse = 5;
     main->CopyReceiptToNew(0);  // a new window takes the hand-over values itself
     EXPECT_EQ(gReceiptEntryReuse, 0);
@@ -223,6 +222,7 @@ TEST_F(MainWindow, CopyReceiptToNewReusesAnOpenReceiptEntry) {
     main->CopyReceiptToNew(0);
     EXPECT_TRUE(main->ReceiptEntryWasOpen);
     EXPECT_EQ(copies, 1);
+    EXPECT_EQ(restarted, entry);  // the open window itself starts again
     EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
     gRoleName = QStringLiteral("收费员");
     gRightDetail.clear();
@@ -240,7 +240,8 @@ TEST_F(MainWindow, ImportsSuspendTheIdleLockAndSavedSettingsReload) {
                                                                            return 0;
                                                                        }});
     int saved = 0;
-    RegisterModuleWindow(QStringLiteral("B_S_SysSet"), ModuleWindow{{}, [&](QWidget*) { return saved; }});
+    RegisterModuleWindow(QStringLiteral("B_S_SysSet"),
+                         ModuleWindow{{}, [&](QWidget*) { return saved; }, AfterCommand::ReloadSessionWhenSaved});
     main->LockTM.start();
     main->RunModuleCommand(QStringLiteral("B_Y_Input_Bill"));
     EXPECT_FALSE(lockOnDuringImport);
