@@ -1,7 +1,12 @@
-// Many clients at once: every request answered, every write kept.
+// Many clients at once: every request answered, every write kept. By default
+// a small crowd; bench/server/run-load sets QV_LOAD_CLIENTS and
+// QV_LOAD_REQUESTS for the full 50 clients with 200 requests each.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "tests/e2e/server/E2eFixture.h"
@@ -9,8 +14,18 @@
 using namespace qv;
 using namespace qv::test;
 
-TEST_F(E2eTest, FiftyClientsTwoHundredRequestsEachLoseNothing) {
-    constexpr int kClients = 50, kRequests = 200;
+namespace {
+
+int Setting(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : fallback;
+}
+
+}  // namespace
+
+TEST_F(E2eTest, ManyClientsAtOnceLoseNothing) {
+    const int kClients = Setting("QV_LOAD_CLIENTS", 10), kRequests = Setting("QV_LOAD_REQUESTS", 50) / 5 * 5;
     exec("INSERT INTO oa_callboard(callboardid, title, opid, viewcnt) VALUES(9001, '负载', 1, 0)");
     for (int i = 0; i < 300; ++i) exec("INSERT INTO aa_house(name, tablecode) VALUES('业主" + std::to_string(i) + "', 'LD-" + std::to_string(i) + "')");
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +34,12 @@ ServerProcess::ServerProcess(std::vector<std::string> args, std::filesystem::pat
     if (::pipe2(out, O_CLOEXEC) != 0) return;
     std::vector<std::string> argv = {QV_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data", dataDir_.string()};
     argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+        // A test program killed by its time-out takes its server with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
         ::dup2(out[1], 1);
         ::dup2(out[1], 2);
         std::vector<char*> cargs;

@@ -32,6 +32,9 @@ public:
     // Every request not matched by `on` gets `{"result":[{"msg":""}]}`.
     FakeServer() {
         server_.set_tcp_nodelay(true);
+        // An idle kept-alive connection holds its worker, and stop() waits for every worker: with
+        // the library's 5 s a test would wait that long at its end. The clients reconnect at once.
+        server_.set_keep_alive_timeout(0);
         auto any = [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
             Handler h;

@@ -9,6 +9,7 @@
 #include "server/storage/PasswordHash.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/text/TextUtils.h"
+#include "client/shell/startup/LoginLogic.h"
 
 namespace qv::test {
 
@@ -51,29 +52,19 @@ QString FindAccount(HttpClient& http, int& accountId) {
     return accountId ? QString() : QStringLiteral("没有演示账套");
 }
 
+// The login as the login dialog sends it.
 QString PostLogin(HttpClient& http, int accountId, int staffId, const QString& password, int port) {
-    RequestBody login;
-    login.add("loginflag", "0")
-        .add("accountid", accountId)
-        .add("loginguid", gClientGuid)
-        .add("loginstatus", "1")
-        .add("oldopid", staffId)
-        .add("newopid", staffId)
-        .add("pwd", password)
-        .add("loginclt", QStringLiteral("127.0.0.1:%1").arg(port))
-        .add("loginmachine", QStringLiteral("PC@e2e"));
-    const auto r = PostRequest(http, QStringLiteral("XT_LoginUser/"), login);
-    if (!r) return QStringLiteral("登陆无回应");
-    const auto result = ResultInt(*r, "myresult");
-    if (!result || *result > 0) return ResultText(*r, "msg").value_or(QStringLiteral("登陆失败"));
+    gLoginClient = QStringLiteral("127.0.0.1:%1").arg(port);
+    gLoginMachine = QStringLiteral("PC@e2e");
+    LoginRequest request;
+    request.mode = kLoginStartup;
+    request.accountId = accountId;
+    request.operatorId = staffId;
+    request.password = password;
+    const LoginOutcome outcome = qv::PostLogin(http, request);
+    if (!outcome.loggedIn) return outcome.message.isEmpty() ? QStringLiteral("登陆失败") : outcome.message;
     gAccountId = accountId;
     gOperatorId = staffId;
-    gRoleName = ResultText(*r, "rightname").value_or(QString());
-    gRightDetail = ResultText(*r, "rightdetail").value_or(QString());
-    gIdleLockMinutes = ResultInt(*r, "leavemin").value_or(0);
-    gPrintWayId = ResultInt(*r, "printwayid").value_or(0);
-    gPrintWayName = ResultText(*r, "printwayname").value_or(QString());
-    gLoggedIn = true;
     return {};
 }
 

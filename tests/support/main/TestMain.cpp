@@ -19,7 +19,8 @@ __attribute__((weak)) void AfterApplication() {}
 
 namespace {
 
-// Owner-only folders under one temporary root, removed when the program ends.
+// Owner-only folders under one temporary root, removed when the program ends:
+// the standard places of settings, data, caches and runtime files, and TMPDIR.
 class IsolatedPaths {
 public:
     IsolatedPaths() {
@@ -35,6 +36,10 @@ public:
             std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
             ::setenv(var, dir.c_str(), 1);
         }
+        // Temporary files and folders of the tests (and of the servers they start) land here too.
+        const std::filesystem::path tmp = root_ / "tmp";
+        std::filesystem::create_directory(tmp);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
     }
     ~IsolatedPaths() {
         std::error_code ec;

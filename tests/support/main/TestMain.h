@@ -1,7 +1,8 @@
 #pragma once
 // The one main() of every test program. It gives the program its own empty
-// configuration, data, cache and runtime folders (removed at exit), so no
-// test reads or leaves settings in the user's home, then runs the tests.
+// configuration, data, cache, runtime and temporary folders (removed at exit),
+// so no test reads or leaves anything in the user's home or the system's
+// temporary folder, then runs the tests.
 //
 // A program that needs more before or after its application object exists
 // defines these; the main calls them when they are there.

@@ -11,6 +11,7 @@
 #include "client/core/session/Clt_DM2.h"
 #include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "common/DatasetStream.h"
+#include "tests/support/client/Screenshot.h"
 #include "tests/support/client/FakeServer.h"
 #include "tests/client/core/jobs/TestWindows.h"
 #include "client/core/jobs/WaitLoading1.h"
@@ -195,7 +196,7 @@ TEST_F(Jobs, MultiRowDeleteListsEachRefusedRow) {
         caption = dlg->windowTitle();
         memo = dlg->Memo1->toPlainText();
         EXPECT_TRUE(w.isEnabled());  // the wait step ran before
-        dlg->grab().save(QStringLiteral("/tmp/qv_failed_records.png"));
+        qv::test::SaveShot(dlg, QStringLiteral("qv_failed_records"));
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
     w.StartDeleteJob();

@@ -12,6 +12,7 @@
 #include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/widgets/PageStrip.h"
 #include "client/core/jobs/WindowHelpers.h"
+#include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
 
 using namespace qv;
@@ -41,7 +42,7 @@ TEST(WaitWindow, FormAndLabels) {
     EXPECT_GE(w.LB_Time->geometry().left(), 450 * 81 / 100);
     EXPECT_LT(w.ActivityIndicator1->geometry().right(), 450 * 25 / 100);
     EXPECT_EQ(w.LB_Content->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
-    w.grab().save(QStringLiteral("/tmp/qv_wait_window.png"));
+    qv::test::SaveShot(&w, QStringLiteral("qv_wait_window"));
     const QPoint before = w.pos();
     QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(&w, QPoint(60, 60));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <QProcess>
 #include <QThread>
 
@@ -32,6 +36,8 @@ TEST(SingleInstance, AnotherProcessHoldingTheLockBlocksThisOne) {
     }
     // flock(1) holds the same kind of lock on the file from another process.
     QProcess holder;
+    // flock(1) runs sleep as its child: a group of their own lets the test end both.
+    holder.setChildProcessModifier([] { ::setpgid(0, 0); });
     holder.start(QStringLiteral("flock"), {path, QStringLiteral("sleep"), QStringLiteral("30")});
     if (!holder.waitForStarted(5000)) GTEST_SKIP() << "flock(1) is not installed";
     bool blocked = false;
@@ -40,7 +46,7 @@ TEST(SingleInstance, AnotherProcessHoldingTheLockBlocksThisOne) {
         blocked = attempt.heldElsewhere();
         if (!blocked) QThread::msleep(20);
     }
-    holder.kill();
+    ::kill(-static_cast<pid_t>(holder.processId()), SIGKILL);
     holder.waitForFinished(5000);
     EXPECT_TRUE(blocked);
 }

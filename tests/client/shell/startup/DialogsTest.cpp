@@ -2,6 +2,7 @@
 // remembered login and the connection job against a recording server.
 #include <gtest/gtest.h>
 
+#include "tests/support/client/Screenshot.h"
 #include "tests/support/client/QStringPrinter.h"
 
 #include <QCheckBox>
@@ -86,7 +87,7 @@ TEST_F(Dialogs, ConnectionDialogForm) {
     EXPECT_EQ(dlg.Edit2->text(), QStringLiteral("7000"));
     EXPECT_EQ(dlg.Edit3->text(), QStringLiteral("abc"));
     EXPECT_EQ(dlg.LB_CopyRight_S->text(), gFooterText);
-    dlg.grab().save(QStringLiteral("/tmp/qv_concfg.png"));
+    qv::test::SaveShot(&dlg, QStringLiteral("qv_concfg"));
 
     dlg.Edit1->clear();
     auto box = AnswerNextBox();
@@ -164,7 +165,7 @@ TEST_F(Dialogs, LoginDialogFormAndChecks) {
     EXPECT_EQ(dlg.CheckBox1->text(), QStringLiteral("记住密码"));
     EXPECT_EQ(dlg.MaskEdit1->placeholderText(), QStringLiteral("请输入密码"));
     EXPECT_EQ(dlg.focusWidget(), dlg.Box_LoginAct);
-    dlg.grab().save(QStringLiteral("/tmp/qv_login.png"));
+    qv::test::SaveShot(&dlg, QStringLiteral("qv_login"));
 
     auto box = AnswerNextBox();
     dlg.BitBtn1Click();

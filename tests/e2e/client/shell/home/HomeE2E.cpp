@@ -23,7 +23,7 @@
 #include "client/platform/localdb/PrintCfg.h"
 #include "tests/support/e2e/RealServer.h"
 #include "client/core/requests/Requests.h"
-#include "tests/support/e2e/Screenshot.h"
+#include "tests/support/client/Screenshot.h"
 #include "client/core/text/TextUtils.h"
 #include "tests/support/client/WindowWaits.h"
 #include "client/shell/home/XT_WarnList.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/support/e2e/RealServer.h"
-#include "tests/support/e2e/Screenshot.h"
+#include "tests/support/client/Screenshot.h"
 
 namespace qv::test {
 

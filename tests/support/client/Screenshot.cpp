@@ -1,4 +1,4 @@
-#include "tests/support/e2e/Screenshot.h"
+#include "tests/support/client/Screenshot.h"
 
 #include <QDir>
 #include <QGuiApplication>
