@@ -1,5 +1,7 @@
 // "AA_LinkSrv/" (connection test) and "XT_GetUserInfo/" (company profile).
 #include "server/storage/Catalog.h"
+
+#include "common/protocol/Methods.h"
 #include "server/methods/MethodContext.h"
 
 namespace qv::server {
@@ -45,8 +47,8 @@ void UserInfo(MethodContext& ctx) {
 }  // namespace
 
 void RegisterConnectMethods(MethodRegistry& r) {
-    r.add({"AA_LinkSrv", Access::Public, LinkServer});
-    r.add({"XT_GetUserInfo", Access::Public, UserInfo});
+    r.add({method::kLinkSrv, Access::Public, LinkServer});
+    r.add({method::kGetUserInfo, Access::Public, UserInfo});
 }
 
 }  // namespace qv::server

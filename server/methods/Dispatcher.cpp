@@ -1,5 +1,7 @@
 #include "server/methods/Dispatcher.h"
 
+#include "common/protocol/Methods.h"
+
 #include "server/session/Cookies.h"
 #include "common/TextForms.h"
 
@@ -53,14 +55,14 @@ DispatchResult Dispatcher::handle(const std::string& method, const std::string& 
         result.outcome = msg;
         Json o = Json::object();
         // The login dialog shows a refusal's text only when "myresult" comes first.
-        if (method == "XT_LoginUser") o["myresult"] = "2";
+        if (method == qv::method::kLoginUser) o["myresult"] = "2";
         o["msg"] = msg;
         result.body = ReplyText(o);
         return result;
     };
     const MethodInfo* info = registry_.find(method);
     if (!info) return refuse("服务器不支持该请求：" + method + "！");
-    if (method != "AA_LinkSrv" && services_.store.settings().number("srv_status") == 0)
+    if (method != qv::method::kLinkSrv && services_.store.settings().number("srv_status") == 0)
         return refuse("服务器已暂停服务，请稍后再试！");
 
     Json parsed = Json::parse(body, nullptr, false);

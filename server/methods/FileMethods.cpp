@@ -2,6 +2,8 @@
 // administrators only, files of the backup folder), a print template (fileflag "2", the
 // print-style store). Every answer carries "filecontent" ("" when there is no file).
 #include <filesystem>
+
+#include "common/protocol/Methods.h"
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +67,6 @@ void GetFile(MethodContext& ctx) {
 
 }  // namespace
 
-void RegisterFileMethods(MethodRegistry& r) { r.add({"AA_GetFile", Access::Session, GetFile}); }
+void RegisterFileMethods(MethodRegistry& r) { r.add({method::kGetFile, Access::Session, GetFile}); }
 
 }  // namespace qv::server

@@ -2,6 +2,8 @@
 // "XT_ColCopy/": his layout of one grid copied over the layouts of other operators.
 // Each request is one transaction.
 #include "server/methods/MethodContext.h"
+
+#include "common/protocol/Methods.h"
 #include "server/sql/SqlValue.h"
 #include "common/TextForms.h"
 #include "server/methods/ValueCoercion.h"
@@ -59,7 +61,7 @@ std::optional<int64_t> RowCount(MethodContext& ctx) {
 void SaveLayout(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     std::string grid;
-    if (std::string e = CheckLayoutRequest(ctx, "XT_ColCfg", &grid); !e.empty()) return ctx.msg(e);
+    if (std::string e = CheckLayoutRequest(ctx, method::kColCfg, &grid); !e.empty()) return ctx.msg(e);
     const auto rows = RowCount(ctx);
     if (!rows) return ctx.msg("列配置的行数不正确！");
 
@@ -120,7 +122,7 @@ std::string CopiedColumns() {
 void CopyLayout(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     std::string grid;
-    if (std::string e = CheckLayoutRequest(ctx, "XT_ColCopy", &grid); !e.empty()) return ctx.msg(e);
+    if (std::string e = CheckLayoutRequest(ctx, method::kColCopy, &grid); !e.empty()) return ctx.msg(e);
     auto source = ctx.integer("souid");
     if (!source || *source != ctx.op.staffId) return ctx.msg("只能复制当前操作员自己的列配置！");
     const auto rows = RowCount(ctx);
@@ -158,8 +160,8 @@ void CopyLayout(MethodContext& ctx) {
 }  // namespace
 
 void RegisterGridLayoutMethods(MethodRegistry& r) {
-    r.add({"XT_ColCfg", Access::Session, SaveLayout});
-    r.add({"XT_ColCopy", Access::Session, CopyLayout});
+    r.add({method::kColCfg, Access::Session, SaveLayout});
+    r.add({method::kColCopy, Access::Session, CopyLayout});
 }
 
 }  // namespace qv::server

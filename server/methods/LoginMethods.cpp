@@ -1,6 +1,8 @@
 // "AA_GetLoginData/" (lists of the login dialog), "XT_LoginUser/" (login, change of operator,
 // unlock, logout) and "XT_LoginPWD/" (password change and reset).
 #include "server/session/Cookies.h"
+
+#include "common/protocol/Methods.h"
 #include "server/methods/DatasetBuilder.h"
 #include "common/DatasetStream.h"
 #include "server/methods/FragmentChecks.h"
@@ -230,9 +232,9 @@ void LoginPassword(MethodContext& ctx) {
 }  // namespace
 
 void RegisterLoginMethods(MethodRegistry& r) {
-    r.add({"AA_GetLoginData", Access::Public, GetLoginData});
-    r.add({"XT_LoginUser", Access::Public, LoginUser});
-    r.add({"XT_LoginPWD", Access::SessionOldOpId, LoginPassword});
+    r.add({method::kGetLoginData, Access::Public, GetLoginData});
+    r.add({method::kLoginUser, Access::Public, LoginUser});
+    r.add({method::kLoginPwd, Access::SessionOldOpId, LoginPassword});
 }
 
 }  // namespace qv::server

@@ -2,6 +2,8 @@
 // codes); "XT_BakMyData/": a consistent copy of the account set into the backup folder.
 #include <mutex>
 
+#include "common/protocol/Methods.h"
+
 #include "server/storage/Backup.h"
 #include "server/methods/FileNames.h"
 #include "server/storage/Migrations.h"
@@ -81,7 +83,7 @@ Status RefreshNameCodes(Connection& c, std::string* summary) {
 
 void Refresh(MethodContext& ctx) {
     ctx.reply["msg"] = "";
-    if (std::string e = CheckMethodRule(MethodRuleOf("XT_Refresh"), ctx.op); !e.empty()) return ctx.msg(e);
+    if (std::string e = CheckMethodRule(MethodRuleOf(method::kRefresh), ctx.op); !e.empty()) return ctx.msg(e);
     const auto kind = ctx.integer("refreshflag");
     Status (*work)(Connection&, std::string*) = nullptr;
     if (kind == 0) work = RefreshViews;
@@ -99,7 +101,7 @@ void Refresh(MethodContext& ctx) {
 void BackUp(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     ctx.reply["backfile"] = "";
-    if (std::string e = CheckMethodRule(MethodRuleOf("XT_BakMyData"), ctx.op); !e.empty()) return ctx.msg(e);
+    if (std::string e = CheckMethodRule(MethodRuleOf(method::kBakMyData), ctx.op); !e.empty()) return ctx.msg(e);
     // One backup at a time: names are taken by the second and must stay unique.
     static std::mutex running;
     std::lock_guard<std::mutex> lock(running);
@@ -117,8 +119,8 @@ void BackUp(MethodContext& ctx) {
 }  // namespace
 
 void RegisterMaintenanceMethods(MethodRegistry& r) {
-    r.add({"XT_Refresh", Access::Session, Refresh});
-    r.add({"XT_BakMyData", Access::Session, BackUp});
+    r.add({method::kRefresh, Access::Session, Refresh});
+    r.add({method::kBakMyData, Access::Session, BackUp});
 }
 
 }  // namespace qv::server

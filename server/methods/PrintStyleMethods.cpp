@@ -2,6 +2,8 @@
 // template under its plain file name with its style row, "PR_Warn/" lists the style rows
 // (the clients compare them with their own and fetch newer templates with "AA_GetFile/").
 #include <fcntl.h>
+
+#include "common/protocol/Methods.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -65,7 +67,7 @@ bool WriteNewFile(const fs::path& path, const std::string& bytes) {
 void Upload(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     ctx.reply["postdatetime"] = "";
-    if (std::string e = CheckMethodRule(MethodRuleOf("PR_File"), ctx.op); !e.empty()) return ctx.msg(e);
+    if (std::string e = CheckMethodRule(MethodRuleOf(method::kPrintStyleFile), ctx.op); !e.empty()) return ctx.msg(e);
     const std::string file = ctx.str("printfile");
     if (!IsPlainFileName(file)) return ctx.msg("样式文件名不正确：只能是不带路径的文件名！");
     const auto bytes = Base64Decode(ctx.str("filedata"));
@@ -144,8 +146,8 @@ void Upload(MethodContext& ctx) {
 }  // namespace
 
 void RegisterPrintStyleMethods(MethodRegistry& r) {
-    r.add({"PR_Warn", Access::Session, ListStyles});
-    r.add({"PR_File", Access::Session, Upload});
+    r.add({method::kPrintStyleList, Access::Session, ListStyles});
+    r.add({method::kPrintStyleFile, Access::Session, Upload});
 }
 
 }  // namespace qv::server

@@ -1,5 +1,7 @@
 // "AA_GetPackData/": read a table or view, one page or whole.
 #include "server/methods/MethodContext.h"
+
+#include "common/protocol/Methods.h"
 #include "server/methods/ReadQuery.h"
 
 namespace qv::server {
@@ -35,6 +37,6 @@ void GetPackData(MethodContext& ctx) {
 
 }  // namespace
 
-void RegisterReadMethods(MethodRegistry& r) { r.add({"AA_GetPackData", Access::Session, GetPackData}); }
+void RegisterReadMethods(MethodRegistry& r) { r.add({method::kGetPackData, Access::Session, GetPackData}); }
 
 }  // namespace qv::server

@@ -4,12 +4,6 @@
 
 namespace qv::server {
 
-std::string RightCode(int module, int operation) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "01%03d%02d", module, operation);
-    return buf;
-}
-
 std::string OperatorInfo::rightDetail() const {
     std::string out;
     for (const auto& r : rights) {

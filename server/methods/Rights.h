@@ -7,19 +7,20 @@
 
 #include "server/storage/Database.h"
 #include "common/Status.h"
+#include "common/protocol/RightCodes.h"
 
 namespace qv::server {
 
 // Role name the login answers for administrators; the client passes every check on it.
-inline constexpr const char* kAdminRoleName = "管理员权限";
-inline constexpr const char* kOperatorRoleName = "操作员";
+inline constexpr const char* kAdminRoleName = rights::kAdminRoleName;
+inline constexpr const char* kOperatorRoleName = rights::kOperatorRoleName;
 
 // Right codes: "01" + module row (3 digits) + operation column (2 digits).
-std::string RightCode(int module, int operation);
+using rights::RightCode;
 namespace right {
-inline constexpr int kBrowse = 2, kInsert = 3, kUpdate = 4, kDelete = 5;
-inline constexpr const char* kOwnAreaOnly = "0102902";        // 小区业务限制
-inline constexpr const char* kConfidentialFiles = "0102702";  // 查看保密图文
+using rights::kBrowse, rights::kInsert, rights::kUpdate, rights::kDelete, rights::kAudit;
+inline constexpr const char* kOwnAreaOnly = rights::kOwnAreaOnlyCode;            // 小区业务限制
+inline constexpr const char* kConfidentialFiles = rights::kConfidentialFilesCode;  // 查看保密图文
 }  // namespace right
 
 struct OperatorInfo {

@@ -2,6 +2,8 @@
 // message counters of the records they refer to raised, all messages of a request in one
 // transaction. Sending them through the gateway is the queue's later work, not this method's.
 #include "server/methods/MethodContext.h"
+
+#include "common/protocol/Methods.h"
 #include "common/TextForms.h"
 #include "server/methods/ValueCoercion.h"
 #include "server/methods/WriteRules.h"
@@ -140,6 +142,6 @@ void QueueMessages(MethodContext& ctx) {
 
 }  // namespace
 
-void RegisterSmsQueueMethods(MethodRegistry& r) { r.add({"AA_OA_Mysms", Access::Session, QueueMessages}); }
+void RegisterSmsQueueMethods(MethodRegistry& r) { r.add({method::kQueueSms, Access::Session, QueueMessages}); }
 
 }  // namespace qv::server

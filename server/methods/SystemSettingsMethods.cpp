@@ -4,6 +4,8 @@
 // key, name, remark and type and a rule's bill type are the server's, and rows are neither
 // added nor removed here (the numbering needs its rules).
 #include <functional>
+
+#include "common/protocol/Methods.h"
 #include <map>
 #include <set>
 
@@ -170,6 +172,6 @@ void EditBill(MethodContext& ctx) {
 
 }  // namespace
 
-void RegisterSystemSettingsMethods(MethodRegistry& r) { r.add({"AA_EditBill", Access::Session, EditBill}); }
+void RegisterSystemSettingsMethods(MethodRegistry& r) { r.add({method::kEditBill, Access::Session, EditBill}); }
 
 }  // namespace qv::server

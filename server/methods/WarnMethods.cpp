@@ -3,6 +3,8 @@
 // and the same residential-area restriction as the lists' own reads, so a count and its
 // list never disagree.
 #include "server/methods/DatasetBuilder.h"
+
+#include "common/protocol/Methods.h"
 #include "common/DatasetStream.h"
 #include "server/methods/MethodContext.h"
 #include "server/methods/ReadQuery.h"
@@ -93,6 +95,6 @@ void Warn(MethodContext& ctx) {
 
 }  // namespace
 
-void RegisterWarnMethods(MethodRegistry& r) { r.add({"XT_Warn", Access::Session, Warn}); }
+void RegisterWarnMethods(MethodRegistry& r) { r.add({method::kWarn, Access::Session, Warn}); }
 
 }  // namespace qv::server

@@ -1,6 +1,8 @@
 // "AA_Insert1/", "AA_Update1/", "AA_Delete1/": one row in, rows changed, rows out, each in one
 // transaction, each checked against the write rules and the operator's rights.
 #include "server/storage/BillNumbers.h"
+
+#include "common/protocol/Methods.h"
 #include "server/methods/DeleteRules.h"
 #include "server/methods/MethodContext.h"
 #include "server/sql/SqlValue.h"
@@ -249,9 +251,9 @@ void Delete(MethodContext& ctx) {
 }  // namespace
 
 void RegisterWriteMethods(MethodRegistry& r) {
-    r.add({"AA_Insert1", Access::Session, Insert});
-    r.add({"AA_Update1", Access::Session, Update});
-    r.add({"AA_Delete1", Access::Session, Delete});
+    r.add({method::kInsert1, Access::Session, Insert});
+    r.add({method::kUpdate1, Access::Session, Update});
+    r.add({method::kDelete1, Access::Session, Delete});
 }
 
 }  // namespace qv::server

@@ -1,29 +1,14 @@
 #include "server/methods/WriteRules.h"
 
+#include "common/protocol/Methods.h"
+
 #include <map>
 
 namespace qv::server {
 
 namespace {
 
-// Module rows of the right codes.
-enum Module {
-    kDictionary = 1,
-    kStepScheme = 2,
-    kArea = 3,
-    kStaff = 4,
-    kChargeCategory = 6,
-    kChargeItem = 7,
-    kHouseCategory = 9,
-    kHouse = 10,
-    kSmsSettings = 19,
-    kSendSms = 20,
-    kNotebook = 22,
-    kNoticeBoard = 23,
-    kPrintStyles = 24,
-    kBackup = 25,
-    kGridLayout = 26,
-};
+using namespace rights;  // the module rows of the right codes
 
 Permission R(int module, int operation) { return Permission::NeedsRight(RightCode(module, operation)); }
 
@@ -112,21 +97,21 @@ std::map<std::string, MethodRule> BuildMethodRules() {
     std::map<std::string, MethodRule> rules;
     auto add = [&](MethodRule r) { rules[r.method] = std::move(r); };
     // A layout is replaced or copied with the right that opens the column editor.
-    add({"XT_ColCfg", R(kGridLayout, right::kInsert), "表格列配置", "新增", {"aa_stafflvcfg"}});
-    add({"XT_ColCopy", R(kGridLayout, right::kInsert), "表格列配置", "新增", {"aa_stafflvcfg"}});
+    add({method::kColCfg, R(kGridLayout, right::kInsert), "表格列配置", "新增", {"aa_stafflvcfg"}});
+    add({method::kColCopy, R(kGridLayout, right::kInsert), "表格列配置", "新增", {"aa_stafflvcfg"}});
     // The automatic message of a receipt follows its save or print and needs no right of its own;
     // the composers need the right to send messages.
     const std::vector<std::string> smsTables = {"sm_sms", "ss_sale", "aa_housechargeitem", "aa_house"};
     add({"AA_OA_Mysms/receipt", Permission::Anyone(), "", "", smsTables});
     add({"AA_OA_Mysms/bulk", R(kSendSms, right::kInsert), "发送短信", "新增", smsTables});
     add({"AA_EditBill/settings", Permission::Admin(), "", "", {"xt_accountset", "xt_billconfig"}});
-    add({"XT_BakMyData", R(kBackup, right::kInsert), "备份数据", "新增", {}});
+    add({method::kBakMyData, R(kBackup, right::kInsert), "备份数据", "新增", {}});
     // The copy holds every password hash of the account set.
     add({"AA_GetFile/backup", Permission::Admin(), "", "", {}});
-    add({"PR_File", R(kPrintStyles, 6), "打印配置", "审核", {"xt_printstyle"}});
+    add({method::kPrintStyleFile, R(kPrintStyles, right::kAudit), "打印配置", "审核", {"xt_printstyle"}});
     // Maintenance the client offers every operator: the views, the key counters
     // ("sqlite_sequence") and the "namecode" column of every table with a "name".
-    add({"XT_Refresh", Permission::Anyone(), "", "", {"sqlite_sequence"}});
+    add({method::kRefresh, Permission::Anyone(), "", "", {"sqlite_sequence"}});
     return rules;
 }
 
@@ -152,11 +137,10 @@ const MethodRule& MethodRuleOf(const std::string& method) {
     return rules.at(method);
 }
 
-std::string AdminOnlyText() { return "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：增加管理员权限！"; }
+std::string AdminOnlyText() { return rights::AdminRefusalText(); }
 
 std::string RefusalText(const std::string& menu, const std::string& operation) {
-    return "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->" + menu + "中添加【" +
-           operation + "】权限！";
+    return rights::RightRefusalText(rights::kStaffDirectoryPath, menu, operation);
 }
 
 std::string CheckMethodRule(const MethodRule& rule, const OperatorInfo& op) {
@@ -171,7 +155,7 @@ std::string CheckMethodRule(const MethodRule& rule, const OperatorInfo& op) {
 }
 
 std::string RefusalText(const std::string& operation) {
-    return "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料中添加【" + operation + "】权限！";
+    return std::string(rights::kRefusedLines) + "建议：请联系管理员在员工目录->员工资料中添加【" + operation + "】权限！";
 }
 
 std::string CheckPermission(const Permission& p, const OperatorInfo& op, WriteAction action) {

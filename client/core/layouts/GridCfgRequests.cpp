@@ -86,11 +86,11 @@ QString PostColumnConfig(HttpClient& http, const MemTable& rows, const QString& 
     const QString failed = QStringLiteral("保存失败！");
     // Without loaded rows a save would only wipe the operator's layout.
     if (!rows.isOpen()) return failed;
-    return PostForMessage(http, QStringLiteral("XT_ColCfg/"), BuildColCfgRequest(rows, gridName, gOperatorId), failed);
+    return PostForMessage(http, MethodPath(method::kColCfg), BuildColCfgRequest(rows, gridName, gOperatorId), failed);
 }
 
 QString PostColumnCopy(HttpClient& http, const QString& gridName, const QStringList& staffIds) {
-    return PostForMessage(http, QStringLiteral("XT_ColCopy/"), BuildColCopyRequest(gridName, gOperatorId, staffIds),
+    return PostForMessage(http, MethodPath(method::kColCopy), BuildColCopyRequest(gridName, gOperatorId, staffIds),
                           QStringLiteral("复制失败！"));
 }
 

@@ -75,7 +75,7 @@ BillSmsResult SM_AddBillSmsQueue(int trigger, int saleId, QString* serverMessage
         if (mobile.isEmpty() || count != 0) return BillSmsResult::NotQueued;
         const QString text = SM_ReplaceSmsTemplate(trigger, saleId, SM_GetSmsTemplate(gSmsDefaultTemplet));
         SharedPairLock lock(Clt_DM1->Lock_SendSms);
-        const QString msg = PostForMessage(Clt_DM1->NHP_SendSms, QStringLiteral("AA_OA_Mysms/"),
+        const QString msg = PostForMessage(Clt_DM1->NHP_SendSms, MethodPath(method::kQueueSms),
                                            BuildBillSmsRequest(saleId, mobile, linkman, text, trigger),
                                            QStringLiteral("加入发送队列失败！"));
         if (serverMessage) *serverMessage = msg;

@@ -19,7 +19,7 @@ QString BillOperationFailureText(int proflag) {
 QString YesNoDelBill(HttpClient& http, int modalflag, int proflag, int billflag, int tbid) {
     RequestBody body = RequestBody::Envelope();
     body.add("modalflag", modalflag).add("proflag", proflag).add("billflag", billflag).add("tbid", tbid);
-    return PostForMessage(http, QStringLiteral("AA_YesNoDelBill/"), body, BillOperationFailureText(proflag));
+    return PostForMessage(http, MethodPath(method::kYesNoDelBill), body, BillOperationFailureText(proflag));
 }
 
 void SendLogout(HttpClient& http) {
@@ -34,7 +34,7 @@ void SendLogout(HttpClient& http) {
             .add("pwd", "")
             .add("loginclt", gLoginClient)
             .add("loginmachine", gLoginMachine);
-        PostRequest(http, QStringLiteral("XT_LoginUser/"), body);
+        PostRequest(http, MethodPath(method::kLoginUser), body);
     } catch (...) {
     }
     ClearSessionCookie();
@@ -52,7 +52,7 @@ QString ChangeLoginPwd(HttpClient& http, int editflag, const QString& oldpwd, co
         .add("oldopid", gOperatorId)
         .add("newopid", newopid)
         .add("op", gOperatorName);
-    return PostForMessage(http, QStringLiteral("XT_LoginPWD/"), body, failed);
+    return PostForMessage(http, MethodPath(method::kLoginPwd), body, failed);
 }
 
 void GetReport(MemTable& dest, HttpClient& http, int modalflag, int reportflag, int dateflag,

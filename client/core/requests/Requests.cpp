@@ -109,7 +109,7 @@ std::optional<std::string> PostGetFile(HttpClient& http, const QString& fileflag
     try {
         RequestBody body = RequestBody::Envelope();
         body.add("fileflag", fileflag).add("fileuid", fileuid);
-        const auto reply = PostRequest(http, QStringLiteral("AA_GetFile/"), body);
+        const auto reply = PostRequest(http, MethodPath(method::kGetFile), body);
         if (!reply) return std::nullopt;
         const auto content = ResultText(*reply, "filecontent");
         if (!content || content->isEmpty()) return std::nullopt;
@@ -142,7 +142,7 @@ void GetPackData(MemTable& dest, HttpClient& http, int flag, const QString& tabl
             .add("sort", sort)
             .add("curpage", curpage)
             .add("condition", condition);
-        const auto result = PostRequest(http, QStringLiteral("AA_GetPackData/"), body);
+        const auto result = PostRequest(http, MethodPath(method::kGetPackData), body);
         if (!result) return;
         if (!LoadDatacontent(*result, "datacontent", dest)) return;
         const auto pages = ResultInt(*result, "datapage");
@@ -172,7 +172,7 @@ QString InsertData(int reload, MemTable& dest, HttpClient& http, const QString& 
             .add("billflag", billflag)
             .add("billid", billid)
             .add("referbillid", referbillid);
-        const auto result = PostRequest(http, QStringLiteral("AA_Insert1/"), body);
+        const auto result = PostRequest(http, MethodPath(method::kInsert1), body);
         if (result) {
             if (auto m = ResultText(*result, "msg")) {
                 msg = *m;
@@ -196,7 +196,7 @@ QString UpdateData(int reload, MemTable& dest, HttpClient& http, const QString& 
         .add("checkid", checkid)
         .add("checkfld", checkfld)
         .add("condition", condition);
-    const QString msg = PostForMessage(http, QStringLiteral("AA_Update1/"), body, QStringLiteral("保存失败！"));
+    const QString msg = PostForMessage(http, MethodPath(method::kUpdate1), body, QStringLiteral("保存失败！"));
     if (msg.isEmpty() && reload > 0)
         GetPackData(dest, http, 0, reloadTable, QStringLiteral("*"), sortField + QStringLiteral(" asc"), 1, condition);
     return msg;
@@ -205,7 +205,7 @@ QString UpdateData(int reload, MemTable& dest, HttpClient& http, const QString& 
 QString DeleteData(HttpClient& http, const QString& tbname, const QString& condition) {
     RequestBody body = RequestBody::Envelope();
     body.add("tbname", tbname).add("condition", condition);
-    return PostForMessage(http, QStringLiteral("AA_Delete1/"), body, QStringLiteral("删除失败！"));
+    return PostForMessage(http, MethodPath(method::kDelete1), body, QStringLiteral("删除失败！"));
 }
 
 }  // namespace qv

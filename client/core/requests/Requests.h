@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/core/http/HttpClient.h"
+#include "common/protocol/Methods.h"
 
 namespace qv {
 
@@ -34,6 +35,9 @@ public:
 private:
     Json json_;
 };
+
+// The path part of a server method: its name and a slash ("AA_GetPackData/").
+inline QString MethodPath(const char* name) { return QString::fromLatin1(name) + u'/'; }
 
 // Posts to gBaseUrl + method and finds the result object: the reply must be a
 // JSON object whose first member is an array whose element 0 is an object.

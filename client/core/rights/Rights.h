@@ -6,6 +6,8 @@
 // runs; a refused command sends nothing.
 #include <QString>
 
+#include "common/protocol/RightCodes.h"
+
 namespace qv {
 
 // The session values the checks read.
@@ -16,8 +18,8 @@ struct RightsSession {
 };
 
 // Switches that are rows of the rights matrix rather than modules.
-inline constexpr char kRightSecretAttachments[] = "0102702";  // 查看保密图文, 浏览
-inline constexpr char kRightAreaRestriction[] = "0102902";    // 小区业务限制, 浏览
+inline constexpr const char* kRightSecretAttachments = rights::kConfidentialFilesCode;  // 查看保密图文, 浏览
+inline constexpr const char* kRightAreaRestriction = rights::kOwnAreaOnlyCode;         // 小区业务限制, 浏览
 
 // The role name marks an administrator when it contains "管理员权限".
 bool IsAdministrator(const QString& roleName);

@@ -33,10 +33,10 @@ void LoadHomeNotices(HttpClient& http, MemTable& dest) {
                 QStringLiteral("callboardid desc"), 1, HomeNoticeCondition());
 }
 
-void LoadWarnCountsInto(HttpClient& http, MemTable& dest) { LoadEnvelopeRead(http, QStringLiteral("XT_Warn/"), dest); }
+void LoadWarnCountsInto(HttpClient& http, MemTable& dest) { LoadEnvelopeRead(http, MethodPath(method::kWarn), dest); }
 
 void LoadServerPrintStylesInto(HttpClient& http, MemTable& dest) {
-    LoadEnvelopeRead(http, QStringLiteral("PR_Warn/"), dest);
+    LoadEnvelopeRead(http, MethodPath(method::kPrintStyleList), dest);
 }
 
 std::optional<QByteArray> DownloadPrintTemplate(HttpClient& http, const QString& printFile) {

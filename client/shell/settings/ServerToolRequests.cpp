@@ -18,7 +18,7 @@ QString PostRefresh(HttpClient& http, int refreshFlag, const ClockSyncFunction& 
     if (refreshFlag == RefreshClock) return clockSync ? clockSync() : failed;
     RequestBody body = RequestBody::Envelope();
     body.add("refreshflag", refreshFlag);
-    return PostForMessage(http, QStringLiteral("XT_Refresh/"), body, failed);
+    return PostForMessage(http, MethodPath(method::kRefresh), body, failed);
 }
 
 QString RefreshResultText(const QString& result) { return result.isEmpty() ? QStringLiteral("刷新成功！") : result; }
@@ -33,7 +33,7 @@ QString SyncClockFromTimeServer() { return SyncClockFromTimeServer(gExeDir + QSt
 QString PostBackup(HttpClient& http, QString* backfile) {
     RequestBody body = RequestBody::Envelope();
     body.add("op", gOperatorName);
-    const auto reply = PostRequest(http, QStringLiteral("XT_BakMyData/"), body);
+    const auto reply = PostRequest(http, MethodPath(method::kBakMyData), body);
     const QString failed = QStringLiteral("备份失败！");
     if (!reply) return failed;
     const QString name = ResultText(*reply, "backfile").value_or(QString());

@@ -38,7 +38,7 @@ RequestBody BuildSysCfgSaveBody(const MemTable& settings, const MemTable& rules)
 }
 
 QString PostSysCfgSave(HttpClient& http, const RequestBody& body) {
-    return PostForMessage(http, QStringLiteral("AA_EditBill/"), body, QStringLiteral("保存失败！"));
+    return PostForMessage(http, MethodPath(method::kEditBill), body, QStringLiteral("保存失败！"));
 }
 
 }  // namespace qv

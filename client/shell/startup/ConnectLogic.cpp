@@ -87,7 +87,7 @@ ConnectAttempt TryConnect(HttpClient& http, const ConnectInputs& in, const Conne
                                  {"DSAuthPassword", credentials.password.toStdString()}};
     std::optional<Json> result;
     try {
-        const HttpResponse r = http.post((base + QStringLiteral("AA_LinkSrv/")).toStdString(), body.text(), headers);
+        const HttpResponse r = http.post((base + MethodPath(method::kLinkSrv)).toStdString(), body.text(), headers);
         if (r.ok) result = FindResultObject(r.body);
     } catch (...) {
         result.reset();

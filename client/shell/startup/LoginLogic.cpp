@@ -34,7 +34,7 @@ QString LoadLoginData(HttpClient& http, MemTable& dest, int accountId, int opera
         pickKind == kPickAccountSets ? QStringLiteral("加载账套失败！") : QStringLiteral("登陆账套失败！");
     dest.close();
     const std::optional<Json> r =
-        PostRequest(http, QStringLiteral("AA_GetLoginData/"), LoginDataBody(accountId, operatorId, pickKind, condition));
+        PostRequest(http, MethodPath(method::kGetLoginData), LoginDataBody(accountId, operatorId, pickKind, condition));
     if (!r) return failed;
     if (!LoadDatacontent(*r, "datacontent", dest)) return QStringLiteral("ok");  // nothing came: nothing to say
     if (!dest.isEmpty()) dest.first();
@@ -60,7 +60,7 @@ LoginOutcome PostLogin(HttpClient& http, const LoginRequest& r) {
     LoginOutcome out;
     gLoggedIn = false;
     out.message = QStringLiteral("登陆错误！");
-    const std::optional<Json> reply = PostRequest(http, QStringLiteral("XT_LoginUser/"), LoginUserBody(r));
+    const std::optional<Json> reply = PostRequest(http, MethodPath(method::kLoginUser), LoginUserBody(r));
     if (!reply) return out;
     const std::optional<int> result = ResultInt(*reply, "myresult");
     if (!result) return out;

@@ -115,7 +115,7 @@ void LoadUserInfo(HttpClient& settingsHttp, MemTable& settingsTable, HttpClient&
 
     RequestBody profile;
     profile.add("loginflag", "0");
-    if (const std::optional<Json> r = PostRequest(settingsHttp, QStringLiteral("XT_GetUserInfo/"), profile))
+    if (const std::optional<Json> r = PostRequest(settingsHttp, MethodPath(method::kGetUserInfo), profile))
         ApplyCompanyProfile(*r);
 
     GetPackData(smsTable, smsHttp, 0, QStringLiteral("oa_smsconfig a"), QStringLiteral("*"),

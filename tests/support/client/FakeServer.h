@@ -29,12 +29,16 @@ class FakeServer {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
+    enum class Connections { OneRequestEach, KeptAlive };
+
     // Every request not matched by `on` gets `{"result":[{"msg":""}]}`.
-    FakeServer() {
+    explicit FakeServer(Connections connections = Connections::OneRequestEach) {
         server_.set_tcp_nodelay(true);
         // An idle kept-alive connection holds its worker, and stop() waits for every worker: with
-        // the library's 5 s a test would wait that long at its end. The clients reconnect at once.
-        server_.set_keep_alive_timeout(0);
+        // the library's 5 s a test would wait that long at its end. By default one request a
+        // connection, each reply saying "Connection: close", so a client never reuses one the
+        // server is closing.
+        if (connections == Connections::OneRequestEach) server_.set_keep_alive_max_count(1);
         auto any = [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
             Handler h;

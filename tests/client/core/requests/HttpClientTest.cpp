@@ -125,7 +125,7 @@ TEST(HttpClient, ClientForOtherServicesKeepsOutOfTheSession) {
 }
 
 TEST(HttpClient, KeepsItsConnectionOpenBetweenRequests) {
-    FakeServer s;
+    FakeServer s(FakeServer::Connections::KeptAlive);
     HttpClient http;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(http.post(s.url("/x"), "{}").ok);
     const auto reqs = s.requests();
