@@ -157,8 +157,10 @@ TEST_F(HomeWindowTest, LinksClickedInTheViewRunTheirCommands) {
             ASSERT_TRUE(WaitFor([&] { return !ran.isEmpty(); }, 5000));
             EXPECT_EQ(ran, QStringList{QString::fromUtf8(expected)});
         } else {
-            QTest::qWait(300);
-            EXPECT_TRUE(ran.isEmpty());
+            // A link that runs nothing: a live link clicked after it is the first thing that runs.
+            RunScript(w->Page, QStringLiteral("document.querySelector('a[href=\"ShowForm_DYPZ\"]').click(); 1"));
+            ASSERT_TRUE(WaitFor([&] { return !ran.isEmpty(); }, 5000));
+            EXPECT_EQ(ran, QStringList{QStringLiteral("ribbon B_T_Dypz")});
         }
         EXPECT_EQ(w->Page->url(), page) << "every link is cancelled: the page stays";
     }
@@ -181,10 +183,9 @@ TEST_F(HomeWindowTest, LinksWithoutTheirWindowAreGreyedAndTakeNoClick) {
     EXPECT_EQ(RunScript(w->Page, QStringLiteral("getComputedStyle(document.querySelector('a.off')).pointerEvents"))
                   .toString(),
               QStringLiteral("none"));
-    // Even reached by a script, a greyed link opens nothing.
+    // Even reached by a script, a greyed link opens nothing: the live link clicked after it is
+    // the only command that runs.
     RunScript(w->Page, QStringLiteral("document.querySelector('a[href=\"ShowForm_SFXM\"]').click(); 1"));
-    QTest::qWait(300);
-    EXPECT_TRUE(ran.isEmpty());
     RunScript(w->Page, QStringLiteral("document.querySelector('a[href=\"ShowForm_XTSZ\"]').click(); 1"));
     ASSERT_TRUE(WaitFor([&] { return !ran.isEmpty(); }, 5000));
     EXPECT_EQ(ran, QStringList{QStringLiteral("ribbon B_S_SysSet")});
@@ -210,10 +211,9 @@ TEST_F(HomeWindowTest, SynchronisesWaitingStylesAndRebuildsThePage) {
     EXPECT_TRUE(QFile::exists(folder.path(QStringLiteral("Print/ss_receipt2.fr3"))));
     EXPECT_TRUE(w->isEnabled());
 
-    // With nothing waiting the link asks nothing.
+    // With nothing waiting the link asks nothing (the question would come before the call returns).
     asked.clear();
     w->RunLinkAction(HomeLinkActionOf(QStringLiteral("ShowForm_DYYS")));
-    QTest::qWait(100);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(w->SyncRuns(), 1);
 }
