@@ -19,9 +19,10 @@ WorkerPool::~WorkerPool() {
     if (eventFd_ >= 0) ::close(eventFd_);
 }
 
-// The event file stays readable exactly while the pool is pressed (level, for every poller).
+// The event file stays readable exactly while the pool is pressed (level, for every poller):
+// while more tasks wait than idle workers will take.
 void WorkerPool::updatePressureLocked() {
-    const bool want = stopping_ || !queue_.empty();
+    const bool want = stopping_ || queue_.size() > idle_;
     pressed_.store(want, std::memory_order_relaxed);
     if (want == signalled_) return;
     if (want) {
@@ -52,7 +53,10 @@ void WorkerPool::work() {
         Task task;
         {
             std::unique_lock<std::mutex> lock(mutex_);
+            ++idle_;
+            updatePressureLocked();
             cond_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            --idle_;
             if (stopping_) return;
             task = std::move(queue_.front());
             queue_.pop_front();

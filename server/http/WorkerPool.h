@@ -24,7 +24,7 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     void post(Task task);
-    // Tasks wait for a worker, or the pool is stopping.
+    // Tasks wait that no idle worker takes, or the pool is stopping.
     bool pressed() const { return pressed_.load(std::memory_order_relaxed); }
     // Readable for as long as pressed(): a worker waiting on a socket polls it too.
     int pressureFd() const { return eventFd_; }
@@ -40,6 +40,7 @@ private:
     std::condition_variable cond_;
     std::deque<Task> queue_;
     std::vector<std::thread> threads_;
+    size_t idle_ = 0;  // workers waiting for a task
     bool stopping_ = false;
     bool signalled_ = false;
     std::atomic<bool> pressed_{false};
