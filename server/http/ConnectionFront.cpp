@@ -394,6 +394,10 @@ ConnectionFront::Linger ConnectionFront::linger(ClientConnection& c) {
 
 void ConnectionFront::handBack(const ConnPtr& c) {
     if (stopping_) return closeConnection(*c);
+    if (c->pending().empty()) {  // an idle connection keeps no buffer
+        c->buffer = std::string();
+        c->consumed = 0;
+    }
     if (c->draining) {
         c->deadline = Clock::now() + kDrainTime;
     } else {

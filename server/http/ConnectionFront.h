@@ -32,8 +32,10 @@ struct FrontOptions {
     std::chrono::milliseconds keepAlive{5000};       // idle between requests
     std::chrono::milliseconds headerTimeout{10000};  // first byte of a request to its whole head
     StreamLimits stream;
-    size_t maxHead = 64 * 1024;
-    size_t smallBody = 64 * 1024;  // bodies up to this size are received before a worker is taken
+    // Bytes a connection may have buffered while it holds no worker (so at most the connection
+    // cap times both): a head, and a body up to `smallBody` received before a worker is taken.
+    size_t maxHead = 32 * 1024;
+    size_t smallBody = 32 * 1024;
     // Answers the front gives by itself (JSON bodies), then closes.
     std::string busyReply;      // over a connection cap
     std::string headTooLarge;   // no end of the head within maxHead
