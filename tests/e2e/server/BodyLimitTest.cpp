@@ -90,7 +90,7 @@ TEST(BodyLimit, BodiesAreCountedHoweverTheyAreFramed) {
         {"a length past the limit with Expect", MethodHead("AA_LinkSrv", "Content-Length: 5000000\r\nExpect: 100-continue\r\n"),
          413, kTooLarge},
         {"a length that is no number", MethodHead("AA_LinkSrv", "Content-Length: 12abc\r\n") + kLinkBody, 400, "不完整或格式不正确"},
-        {"chunks cut off by the client",
+        {"a chunk size that is no number",
          MethodHead("AA_LinkSrv", "Transfer-Encoding: chunked\r\n") + "zz\r\n" + kLinkBody, 400, "不完整或格式不正确"},
         {"a body to another path", "POST /other HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk(over), 404,
          "请求地址不正确"},
