@@ -7,6 +7,7 @@
 #include <string>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "server/http/ServerApp.h"
@@ -33,6 +34,11 @@ void Usage() {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // Every connection takes a file handle: allow as many as the system lets this user have.
+    if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     qv::server::ServerOptions options;
     std::optional<std::string> listen, data;
     for (int i = 1; i < argc; ++i) {

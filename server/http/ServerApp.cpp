@@ -1,14 +1,18 @@
 #include "server/http/ServerApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
-#include <sys/socket.h>
+#include <sys/resource.h>
 
 #include <httplib.h>
 
+#include "server/http/ConnectionFront.h"
 #include "server/methods/Dispatcher.h"
 #include "server/session/LoginThrottle.h"
+#include "server/storage/PasswordHash.h"
+#include "server/http/RequestHead.h"
 #include "server/http/ServerLog.h"
 #include "server/session/SessionManager.h"
 #include "server/storage/Store.h"
@@ -38,6 +42,14 @@ bool ParseListen(const std::string& text, std::string* host, int* port) {
     return true;
 }
 
+// cpp-httplib's request processing over the streams of the connection front.
+class HttpCore : public httplib::Server {
+public:
+    bool serveOne(httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+        return process_request(stream, closeConnection, connectionClosed, nullptr);
+    }
+};
+
 struct ServerApp::Impl {
     std::unique_ptr<Store> store;
     std::unique_ptr<SessionManager> sessions;
@@ -46,26 +58,81 @@ struct ServerApp::Impl {
     MethodRegistry registry = MethodRegistry::Standard();
     std::unique_ptr<Dispatcher> dispatcher;
     ServerLog log;
-    httplib::Server http;
-    std::thread thread;
+    HttpCore http;
+    std::unique_ptr<ConnectionFront> front;
+    size_t bodyLimit = 0;
     int port = 0;
     std::vector<std::string> notices;
 
-    void handle(const httplib::Request& req, httplib::Response& res);
+    void receive(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
+    void handle(const httplib::Request& req, const std::string& body, httplib::Response& res);
     void configure();
+    FrontOptions frontOptions(const ServerOptions& options);
 };
 
-void ServerApp::Impl::handle(const httplib::Request& req, httplib::Response& res) {
+namespace {
+
+// An answer after which the connection closes: part of the request was left unread.
+void CloseWith(httplib::Response& res, int status) {
+    res.status = status;
+    res.set_header("Connection", "close");
+    ConnectionFront::CloseAfterReply();
+}
+
+bool HasBody(const httplib::Request& req) {
+    return req.has_header("Transfer-Encoding") ||
+           (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+
+int64_t Setting(const Settings& s, const char* key, int64_t low, int64_t high) {
+    return std::clamp<int64_t>(s.number(key), low, high);
+}
+
+}  // namespace
+
+// Every body is counted while it arrives, whatever its framing (length, chunks, compression):
+// past the limit the request is refused at once and the rest of it is never read.
+void ServerApp::Impl::receive(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    const bool chunked = req.has_header("Transfer-Encoding");
+    std::optional<uint64_t> length;
+    if (req.has_header("Content-Length")) {
+        const std::string text = req.get_header_value("Content-Length");
+        const AnnouncedBody announced = ReadAnnouncedBody("\r\nContent-Length: " + text + "\r\n");
+        if (!announced.length) return CloseWith(res, 400);
+        length = announced.length;
+    }
+    if (!chunked && length && *length > bodyLimit) return CloseWith(res, 413);
+    std::string body;
+    // A request without a length or chunks has no body (it is not read up to the end of the
+    // connection).
+    if (chunked || (length && *length > 0)) {
+        if (!chunked) body.reserve(static_cast<size_t>(*length));
+        bool over = false;
+        const bool complete = reader([&](const char* data, size_t n) {
+            if (n > bodyLimit - body.size()) {
+                over = true;
+                return false;
+            }
+            body.append(data, n);
+            return true;
+        });
+        if (over) return CloseWith(res, 413);
+        if (!complete) return CloseWith(res, 400);
+    }
+    handle(req, body, res);
+}
+
+void ServerApp::Impl::handle(const httplib::Request& req, const std::string& body, httplib::Response& res) {
     const auto t0 = std::chrono::steady_clock::now();
     const std::string method = req.matches[1];
     auto headers = [&req](const std::string& name) { return req.get_header_value(name); };
     const std::string client = req.remote_addr + ":" + std::to_string(req.remote_port);
-    DispatchResult r = dispatcher->handle(method, req.body, headers, client);
+    DispatchResult r = dispatcher->handle(method, body, headers, client);
     for (const auto& c : r.setCookies) res.set_header("Set-Cookie", c);
     res.set_content(r.body, kJson);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     std::string line = client + " " + method + " acc=" + r.accountId + " op=" + r.opId + " " + std::to_string(ms) +
-                       "ms " + std::to_string(req.body.size()) + "B";
+                       "ms " + std::to_string(body.size()) + "B";
     line += r.outcome.empty() ? " ok" : " msg=" + r.outcome;
     log.info(line);
     if (!r.internalError.empty()) log.error(client + " " + method + " " + r.internalError);
@@ -73,29 +140,40 @@ void ServerApp::Impl::handle(const httplib::Request& req, httplib::Response& res
 
 void ServerApp::Impl::configure() {
     const Settings& settings = store->settings();
-    const int64_t threads = std::max<int64_t>(4, settings.number("http_threads"));
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    // Without it every keep-alive request waits for the peer's delayed acknowledgement.
-    http.set_tcp_nodelay(true);
-    // The library's default (SO_REUSEPORT) would let a second server take the same port and
-    // share its requests; SO_REUSEADDR alone only allows a quick restart.
-    http.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
     http.set_keep_alive_max_count(std::numeric_limits<int>::max());
-    http.set_keep_alive_timeout(std::max<int64_t>(1, settings.number("keepalive_seconds")));
-    http.set_read_timeout(60, 0);
-    http.set_write_timeout(60, 0);
-    const int64_t limitMb = std::max<int64_t>(1, settings.number("body_limit_mb"));
-    http.set_payload_max_length(static_cast<size_t>(limitMb) * 1024 * 1024);
+    http.set_keep_alive_timeout(Setting(settings, "keepalive_seconds", 1, 3600));
+    const int64_t limitMb = Setting(settings, "body_limit_mb", 1, 1 << 20);
+    bodyLimit = static_cast<size_t>(limitMb) * 1024 * 1024;
+    http.set_payload_max_length(bodyLimit);
 
-    http.Post(kEndpoint, [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+    http.Post(kEndpoint, [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        receive(req, res, reader);
+    });
+    // Everything else is answered before any body is read.
+    http.Post(".*", [](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader&) {
+        if (HasBody(req)) CloseWith(res, 404);
+        else res.status = 404;
+    });
+    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
+        if (HasBody(req)) CloseWith(res, 405);
+        else res.status = 405;
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    http.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const AnnouncedBody announced = ReadAnnouncedBody("\r\nContent-Length: " + req.get_header_value("Content-Length") + "\r\n");
+        if (announced.length && *announced.length > bodyLimit) {
+            CloseWith(res, 413);
+            return 413;
+        }
+        return 100;
+    });
     http.set_error_handler(httplib::Server::HandlerWithResponse(
         [this, limitMb](const httplib::Request& req, httplib::Response& res) {
         std::string msg;
         if (res.status == 413) msg = "请求内容超过服务器允许的大小（" + std::to_string(limitMb) + "MB）！";
         else if (res.status == 404 || res.status == 405) msg = "请求地址不正确：" + req.path;
+        else if (res.status == 400) msg = "请求内容不完整或格式不正确，服务器无法处理！";
         else msg = "请求无法处理（HTTP " + std::to_string(res.status) + "）！";
         res.set_content(Dispatcher::MessageReply(msg), kJson);
         log.info(req.remote_addr + " " + req.method + " " + req.path + " HTTP " + std::to_string(res.status) + " " + msg);
@@ -115,6 +193,34 @@ void ServerApp::Impl::configure() {
     });
 }
 
+FrontOptions ServerApp::Impl::frontOptions(const ServerOptions& options) {
+    const Settings& settings = store->settings();
+    FrontOptions o;
+    o.host = options.host;
+    o.port = options.port;
+    o.threads = static_cast<size_t>(Setting(settings, "http_threads", 4, 1024));
+    o.backlog = static_cast<int>(Setting(settings, "listen_backlog", 16, 65535));
+    o.maxConnections = static_cast<size_t>(Setting(settings, "max_connections", 16, 1 << 20));
+    o.perAddress = static_cast<size_t>(Setting(settings, "max_connections_per_address", 1, 1 << 20));
+    // The connections must fit in the file handles, beside the data files, the log and a margin.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        const size_t room = files.rlim_cur > 512 ? static_cast<size_t>(files.rlim_cur) - 256 : 256;
+        if (o.maxConnections > room) {
+            notices.push_back("可用的文件句柄只够" + std::to_string(room) + "个连接（max_connections为" +
+                              std::to_string(o.maxConnections) + "）");
+            o.maxConnections = room;
+        }
+    }
+    o.keepAlive = std::chrono::seconds(Setting(settings, "keepalive_seconds", 1, 3600));
+    o.headerTimeout = std::chrono::seconds(Setting(settings, "header_timeout_seconds", 1, 3600));
+    o.stream.readIdle = std::chrono::seconds(Setting(settings, "body_timeout_seconds", 1, 3600));
+    o.stream.writeIdle = std::chrono::seconds(Setting(settings, "send_timeout_seconds", 1, 3600));
+    o.busyReply = Dispatcher::MessageReply("服务器连接数已满，请稍后再试！");
+    o.headTooLarge = Dispatcher::MessageReply("请求头太长，服务器无法处理！");
+    return o;
+}
+
 ServerApp::ServerApp() : impl_(std::make_unique<Impl>()) {}
 
 ServerApp::~ServerApp() { stop(); }
@@ -132,24 +238,33 @@ Status ServerApp::start(const ServerOptions& options) {
     if (Status s = m.sessions->load(); !s) return s;
     const Settings& settings = m.store->settings();
     m.throttle = std::make_unique<LoginThrottle>(static_cast<int>(settings.number("login_max_failures")),
-                                                 std::chrono::seconds(settings.number("login_lock_seconds")));
+                                                 std::chrono::seconds(Setting(settings, "login_lock_seconds", 1, 86400)),
+                                                 std::chrono::seconds(Setting(settings, "login_lock_max_seconds", 1, 86400 * 30)));
     m.services = std::make_unique<Services>(Services{*m.store, *m.sessions, *m.throttle});
     m.dispatcher = std::make_unique<Dispatcher>(*m.services, m.registry);
     m.notices = m.store->notices();
+    // Logins wait for their hash on a worker each: some workers always stay for the others.
+    const int hashing = static_cast<int>(Setting(settings, "password_hash_parallel", 0, 64));
+    const int threads = static_cast<int>(Setting(settings, "http_threads", 4, 1024));
+    const int running = std::min(hashing > 0 ? hashing : DefaultPasswordHashingParallel(), threads / 2);
+    const int reserved = std::max(2, threads / 8);
+    SetPasswordHashingLimits(running, std::max(0, threads - reserved - running));
     m.configure();
 
-    if (options.port == 0) {
-        m.port = m.http.bind_to_any_port(options.host);
-        if (m.port <= 0) return Status::Error("无法监听地址：" + options.host);
-    } else {
-        if (!m.http.bind_to_port(options.host, options.port))
-            return Status::Error("无法监听地址：" + options.host + ":" + std::to_string(options.port) +
-                                 "（端口可能已被占用）");
-        m.port = options.port;
+    m.front = std::make_unique<ConnectionFront>(
+        m.frontOptions(options),
+        [this](httplib::Stream& s, bool close, bool& closed) { return impl_->http.serveOne(s, close, closed); },
+        [this](const std::string& line) { impl_->log.info(line); });
+    if (Status s = m.front->listen(); !s) {
+        m.front.reset();
+        if (options.port == 0) return Status::Error("无法监听地址：" + options.host + "（" + s.message() + "）");
+        return Status::Error("无法监听地址：" + options.host + ":" + std::to_string(options.port) +
+                             "（端口可能已被占用）");
     }
+    m.port = m.front->port();
     m.log.info("服务器启动，监听 " + options.host + ":" + std::to_string(m.port) + "，数据文件夹 " +
                m.store->dataDir().string());
-    m.thread = std::thread([this] { impl_->http.listen_after_bind(); });
+    m.front->start();
     return Status::Ok();
 }
 
@@ -160,12 +275,10 @@ const std::filesystem::path& ServerApp::dataDir() const { return impl_->store->d
 std::vector<std::string> ServerApp::notices() const { return impl_->notices; }
 
 void ServerApp::stop() {
-    if (!impl_) return;
-    if (impl_->thread.joinable()) {
-        impl_->http.stop();
-        impl_->thread.join();
-        impl_->log.info("服务器已停止");
-    }
+    if (!impl_ || !impl_->front) return;
+    impl_->front->stop();
+    impl_->front.reset();
+    impl_->log.info("服务器已停止");
 }
 
 }  // namespace qv::server

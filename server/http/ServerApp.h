@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/Status.h"
@@ -31,12 +30,14 @@ public:
     ServerApp(const ServerApp&) = delete;
     ServerApp& operator=(const ServerApp&) = delete;
 
-    // Opens the data folder and starts serving on a thread of its own.
+    // Opens the data folder and starts serving on threads of its own.
     Status start(const ServerOptions& options);
     int port() const;
     const std::filesystem::path& dataDir() const;
     std::vector<std::string> notices() const;  // lines for whoever started the server
-    void stop();  // stops accepting, finishes running requests, returns when done
+    // Stops accepting, closes idle connections at once, finishes running requests, returns when
+    // done.
+    void stop();
 
 private:
     struct Impl;

@@ -22,6 +22,17 @@ bool PasswordMatches(const std::string& hash, const std::string& password) {
     return VerifyPassword(hash, password);
 }
 
+constexpr const char* kHashingBusy = "登录的人太多，服务器正忙，请稍后再试！";
+
+// The peer's address without its port: wrong passwords lock an operator per address.
+std::string PeerAddress(const MethodContext& ctx) {
+    const std::string& client = ctx.clientAddress;  // "address:port"
+    const size_t colon = client.rfind(':');
+    return colon == std::string::npos ? client : client.substr(0, colon);
+}
+
+std::string LockedText(int64_t wait) { return "密码错误次数过多，请" + std::to_string(wait) + "秒后再试！"; }
+
 size_t Utf8Length(const std::string& s) {
     size_t n = 0;
     for (unsigned char c : s)
@@ -129,15 +140,17 @@ std::string Authenticate(MethodContext& ctx, int64_t accountId, int64_t opId, co
     if (!found) return "操作员不存在，请重新选择！";
     if (!op->inService) return "该操作员已离职，不能登陆！";
     if (!op->desktopLogin) return "该操作员没有电脑登陆权限，不能登陆！";
-    if (int64_t wait = ctx.services.throttle.waitSeconds(accountId, opId); wait > 0)
-        return "密码错误次数过多，请" + std::to_string(wait) + "秒后再试！";
+    const std::string address = PeerAddress(ctx);
+    if (int64_t wait = ctx.services.throttle.waitSeconds(accountId, opId, address); wait > 0) return LockedText(wait);
     std::string hash;
     if (Status s = LoadPasswordHash(*c, opId, &hash); !s) return s.message();
+    HashingTurn turn;
+    if (!turn) return kHashingBusy;
     if (!PasswordMatches(hash, password)) {
-        ctx.services.throttle.failed(accountId, opId);
+        ctx.services.throttle.failed(accountId, opId, address);
         return "密码错误，请重新输入！";
     }
-    ctx.services.throttle.succeeded(accountId, opId);
+    ctx.services.throttle.succeeded(accountId, opId, address);
     return {};
 }
 
@@ -197,27 +210,35 @@ void LoginPassword(MethodContext& ctx) {
     const int64_t editflag = ctx.integer("editflag").value_or(-1);
     const auto target = ctx.integer("newopid");
     if (!target) return ctx.msg("操作员不正确！");
-    std::string newPassword;
+    const std::string address = PeerAddress(ctx);
     if (editflag == 0 || editflag == 2) {
         if (*target != ctx.op.staffId) return ctx.msg("只能修改自己的登陆密码！");
-        if (int64_t wait = ctx.services.throttle.waitSeconds(ctx.session->accountId, ctx.op.staffId); wait > 0)
-            return ctx.msg("密码错误次数过多，请" + std::to_string(wait) + "秒后再试！");
-        std::string hash;
-        if (Status s = LoadPasswordHash(*ctx.db, ctx.op.staffId, &hash); !s) return ctx.msg(s.message());
-        if (!PasswordMatches(hash, ctx.str("oldpwd"))) {
-            ctx.services.throttle.failed(ctx.session->accountId, ctx.op.staffId);
-            return ctx.msg("旧密码错误，请重新输入！");
-        }
-        if (editflag == 2) newPassword = ctx.str("newpwd");
-        if (Utf8Length(newPassword) > 50) return ctx.msg("新密码内容太长，请重新输入！");
+        if (int64_t wait = ctx.services.throttle.waitSeconds(ctx.session->accountId, ctx.op.staffId, address); wait > 0)
+            return ctx.msg(LockedText(wait));
     } else if (editflag == 1) {
         if (!ctx.op.admin) return ctx.msg("操作被阻止！\r\n原因：只有管理员才能重置其他操作员的密码！");
+        // A reset needs no old password: one's own password changes only with it, so that
+        // a stolen session cannot take the account over.
+        if (*target == ctx.op.staffId) return ctx.msg("请使用更改登陆密码修改自己的密码！");
         OperatorInfo other;
         bool found = false;
         if (Status s = LoadOperator(*ctx.db, *target, &other, &found); !s) return ctx.msg(s.message());
         if (!found) return ctx.msg("操作员不存在！");
     } else {
         return ctx.msg("修改方式不正确！");
+    }
+    HashingTurn turn;
+    if (!turn) return ctx.msg(kHashingBusy);
+    std::string newPassword;
+    if (editflag != 1) {
+        std::string hash;
+        if (Status s = LoadPasswordHash(*ctx.db, ctx.op.staffId, &hash); !s) return ctx.msg(s.message());
+        if (!PasswordMatches(hash, ctx.str("oldpwd"))) {
+            ctx.services.throttle.failed(ctx.session->accountId, ctx.op.staffId, address);
+            return ctx.msg("旧密码错误，请重新输入！");
+        }
+        if (editflag == 2) newPassword = ctx.str("newpwd");
+        if (Utf8Length(newPassword) > 50) return ctx.msg("新密码内容太长，请重新输入！");
     }
     const std::string hash = HashPassword(newPassword);
     if (hash.empty()) return ctx.msg("密码无法保存！");

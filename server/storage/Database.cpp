@@ -8,10 +8,21 @@ namespace qv::server {
 
 namespace {
 constexpr int kBusyTimeoutMs = 15000;
+
+// A file whose header or pages are not SQLite's: named, so that whoever reads the message
+// knows which file to restore. Empty for every other error.
+std::string DamagedFileText(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT) return {};
+    const char* path = sqlite3_db_filename(db, "main");
+    const std::string name = path && *path ? std::filesystem::path(path).filename().string() : std::string("?");
+    return "数据文件" + name + "已损坏或不是有效的数据文件";
 }
+}  // namespace
 
 std::string DbErrorText(sqlite3* db) {
     if (!db) return "数据库未打开";
+    if (std::string damaged = DamagedFileText(db); !damaged.empty()) return damaged;
     const int code = sqlite3_extended_errcode(db);
     if ((code & 0xff) == SQLITE_CONSTRAINT) {
         if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
@@ -69,8 +80,10 @@ Status Connection::Open(const std::filesystem::path& path, bool create, Connecti
     // journal_mode answers with a row; the others are plain.
     {
         Stmt wal(c, "PRAGMA journal_mode=WAL");
-        if (!wal.ok() || !wal.step() || wal.text(0) != "wal")
+        if (!wal.ok() || !wal.step() || wal.text(0) != "wal") {
+            if (std::string damaged = DamagedFileText(db); !damaged.empty()) return Status::Error(damaged);
             return Status::Error("数据文件" + path.filename().string() + "无法切换到WAL模式");
+        }
     }
     if (Status s = c.exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY"); !s)
         return s;
@@ -86,6 +99,7 @@ Status Connection::exec(std::string_view sql) {
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
+        if (std::string damaged = DamagedFileText(db_); !damaged.empty()) return Status::Error(damaged);
         return Status::Error("数据库错误：" + msg);
     }
     return Status::Ok();

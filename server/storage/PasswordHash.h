@@ -1,19 +1,55 @@
 #pragma once
-// Stored secrets (operators' passwords, the access code, the connect password) exist only as
-// libsodium crypto_pwhash_str texts. A hash takes about 64 MB for a moment, so only a few are
-// computed at the same time; the others wait their turn.
+// Operators' passwords are stored only as libsodium crypto_pwhash_str texts. A hash takes
+// about 64 MB and a fifth of a second, so only a few are computed at the same time; a few more
+// requests may wait for their turn, and the rest are told the server is busy, so that a burst
+// of logins cannot take every worker of the server.
+// Shared secrets of the settings (the connect password, the access code) are no person's
+// password: they are kept as keyed hashes (a key of the server's own) and checked in constant
+// time, cheaply enough for anonymous callers.
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "common/Status.h"
 
 namespace qv::server {
 
 // False when libsodium cannot start (the server must not run without it).
-bool InitPasswordHashing(int parallel = 4);
+bool InitPasswordHashing();
+// How many hashes run at once and how many more requests may wait for their turn.
+void SetPasswordHashingLimits(int running, int waiting);
+// The default number of hashes at once for this machine (half its cores, 1 to 8).
+int DefaultPasswordHashingParallel();
+
+// A request's place among those that hash passwords; empty when the line is full (the caller
+// answers that the server is busy). Held around HashPassword/VerifyPassword calls.
+class HashingTurn {
+public:
+    HashingTurn();
+    ~HashingTurn();
+    HashingTurn(const HashingTurn&) = delete;
+    HashingTurn& operator=(const HashingTurn&) = delete;
+    explicit operator bool() const { return admitted_; }
+
+private:
+    bool admitted_ = false;
+};
 
 // The crypto_pwhash_str text of the password (interactive limits); empty on failure.
 std::string HashPassword(std::string_view password);
 // True when the text matches the stored hash. An empty or malformed hash matches nothing.
 bool VerifyPassword(std::string_view storedHash, std::string_view password);
+// A crypto_pwhash_str text (how older servers kept the shared secrets too).
+bool IsPasswordHash(std::string_view stored);
+
+// The server key in `file` (created, owner-only, when missing); a message when it cannot be
+// read or made.
+Status LoadOrCreateServerKey(const std::filesystem::path& file, std::string* key);
+// The stored form of a shared secret under the key, and checking a candidate against it.
+std::string KeyedSecret(std::string_view key, std::string_view secret);
+bool IsKeyedSecret(std::string_view stored);
+bool MatchesKeyedSecret(std::string_view key, std::string_view stored, std::string_view candidate);
 
 // A random password of `length` characters from an alphabet without look-alikes.
 std::string GeneratePassword(int length = 12);

@@ -17,10 +17,18 @@ const std::vector<SettingDef>& SettingDefs() {
         {"page_size", "100", false, true, "分页读取的每页行数"},
         {"body_limit_mb", "100", false, true, "请求内容的最大大小（MB）"},
         {"session_idle_minutes", "720", false, true, "登录空闲多少分钟后失效"},
-        {"http_threads", "64", false, true, "处理请求的线程数"},
+        {"http_threads", "64", false, true, "处理请求的线程数（空闲连接不占用线程）"},
         {"keepalive_seconds", "5", false, true, "空闲连接保持秒数"},
         {"login_max_failures", "5", false, true, "连续密码错误多少次后暂时锁定"},
-        {"login_lock_seconds", "60", false, true, "密码错误锁定秒数"},
+        {"login_lock_seconds", "60", false, true, "密码错误锁定秒数（同一地址再次锁定时加倍）"},
+        {"login_lock_max_seconds", "3600", false, true, "密码错误锁定的最长秒数"},
+        {"password_hash_parallel", "0", false, true, "同时计算的密码散列数（0为处理器核数的一半，1至8）"},
+        {"header_timeout_seconds", "10", false, true, "请求头须在多少秒内收完"},
+        {"body_timeout_seconds", "10", false, true, "请求内容多少秒没有收到数据即放弃"},
+        {"send_timeout_seconds", "30", false, true, "回复多少秒没有被客户端接收即放弃"},
+        {"max_connections", "4096", false, true, "最多同时打开的连接数"},
+        {"max_connections_per_address", "256", false, true, "同一客户端地址最多同时打开的连接数"},
+        {"listen_backlog", "1024", false, true, "等待接受的连接队列长度"},
     };
     return defs;
 }
@@ -37,9 +45,15 @@ const SettingDef* FindDef(const std::string& key) {
     return nullptr;
 }
 
-std::string Stored(const SettingDef& d, const std::string& value) {
+std::string Stored(const SettingDef& d, const std::string& value, const std::string& key) {
     if (!d.secret || value.empty()) return value;
-    return HashPassword(value);
+    return KeyedSecret(key, value);
+}
+
+Status StoreValue(Connection& system, const std::string& key, const std::string& value) {
+    Stmt s(system, "UPDATE xt_serverconfig SET cfgvalue = ? WHERE cfgkey = ?");
+    s.bind(1, value).bind(2, key);
+    return s.run();
 }
 }  // namespace
 
@@ -70,24 +84,37 @@ Status ConfigFile::Read(const std::filesystem::path& path, ConfigFile* out) {
     return Status::Ok();
 }
 
-Status Settings::load(Connection& system, const ConfigFile& config) {
+Status Settings::load(Connection& system, const ConfigFile& config, std::string secretKey) {
+    key_ = std::move(secretKey);
+    notices_.clear();
     Transaction tx(system);
     if (!tx.begun()) return tx.beginStatus();
     for (const auto& d : SettingDefs()) {
         auto it = config.values.find(d.key);
         if (it != config.values.end()) {
-            std::string stored = Stored(d, it->second);
-            if (d.secret && !it->second.empty() && stored.empty()) return Status::Error("无法计算密码散列");
+            std::string stored = Stored(d, it->second, key_);
             Stmt s(system, "INSERT INTO xt_serverconfig(cfgkey, cfgvalue, remark) VALUES(?,?,?) "
                            "ON CONFLICT(cfgkey) DO UPDATE SET cfgvalue = excluded.cfgvalue");
             s.bind(1, d.key).bind(2, stored).bind(3, d.remark);
             if (Status st = s.run(); !st) return st;
         } else {
-            Stmt exists(system, "SELECT 1 FROM xt_serverconfig WHERE cfgkey = ?");
+            Stmt exists(system, "SELECT cfgvalue FROM xt_serverconfig WHERE cfgkey = ?");
             exists.bind(1, d.key);
-            if (exists.step()) continue;
+            if (exists.step()) {
+                // A secret of an older server that is still the default is converted now.
+                const std::string old = exists.text(0);
+                if (d.secret && IsPasswordHash(old)) {
+                    if (*d.defaultValue && VerifyPassword(old, d.defaultValue)) {
+                        if (Status st = StoreValue(system, d.key, Stored(d, d.defaultValue, key_)); !st) return st;
+                    } else {
+                        notices_.push_back(std::string("设置项") + d.key +
+                                           "以旧格式保存：首次有客户端以正确的值连接时转换；也可在配置文件中重新设置它");
+                    }
+                }
+                continue;
+            }
             Stmt s(system, "INSERT INTO xt_serverconfig(cfgkey, cfgvalue, remark) VALUES(?,?,?)");
-            s.bind(1, d.key).bind(2, Stored(d, d.defaultValue)).bind(3, d.remark);
+            s.bind(1, d.key).bind(2, Stored(d, d.defaultValue, key_)).bind(3, d.remark);
             if (Status st = s.run(); !st) return st;
         }
     }
@@ -135,9 +162,32 @@ int64_t Settings::number(const std::string& key) const {
 }
 
 bool Settings::matchesSecret(const std::string& key, const std::string& candidate) const {
-    std::string stored = text(key);
+    const std::string stored = text(key);
     if (stored.empty()) return candidate.empty();
-    return VerifyPassword(stored, candidate);
+    if (IsKeyedSecret(stored)) return MatchesKeyedSecret(key_, stored, candidate);
+    if (IsPasswordHash(stored)) return matchesOlderForm(key, stored, candidate);
+    return false;
+}
+
+// The older form costs a password hash per check: it waits in the hashing line (a full line
+// fails the check), and the first match converts it for good.
+bool Settings::matchesOlderForm(const std::string& key, const std::string& stored, const std::string& candidate) const {
+    HashingTurn turn;
+    if (!turn || !VerifyPassword(stored, candidate)) return false;
+    const std::string keyed = KeyedSecret(key_, candidate);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = values_.find(key);
+        if (it == values_.end() || it->second != stored) return true;  // converted meanwhile
+        it->second = keyed;
+    }
+    PooledConnection c;
+    if (system_ && system_->acquire(&c)) {
+        Stmt s(*c, "UPDATE xt_serverconfig SET cfgvalue = ? WHERE cfgkey = ? AND cfgvalue = ?");
+        s.bind(1, keyed).bind(2, key).bind(3, stored);
+        (void)s.run();
+    }
+    return true;
 }
 
 }  // namespace qv::server

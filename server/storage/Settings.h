@@ -1,7 +1,10 @@
 #pragma once
 // Server settings, kept in the system file ("xt_serverconfig") and read once at start.
 // A configuration file (--config) given at start overwrites the stored values. Secret settings
-// (the connect password, the access code) are stored only as password hashes.
+// (the connect password, the access code) are stored only as keyed hashes under the server's
+// key. Older servers kept them as password hashes: such a value is converted at start when it
+// is the default, else by the first request that presents it (until then each check of it is
+// a password hash in the hashing line).
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -9,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "server/storage/ConnectionPool.h"
 #include "server/storage/Database.h"
 #include "common/Status.h"
 
@@ -17,7 +21,7 @@ namespace qv::server {
 struct SettingDef {
     const char* key;
     const char* defaultValue;
-    bool secret;         // stored as a password hash ("" stays "": no secret set)
+    bool secret;         // stored as a keyed hash ("" stays "": no secret set)
     bool number;         // whole number
     const char* remark;  // shown in the file for whoever looks at it
 };
@@ -35,7 +39,12 @@ struct ConfigFile {
 class Settings {
 public:
     // Writes the defaults of missing settings, then the configuration's values, then loads all.
-    Status load(Connection& system, const ConfigFile& config);
+    // `secretKey` is the server's key for the secret settings.
+    Status load(Connection& system, const ConfigFile& config, std::string secretKey);
+    // Where a secret kept in the older form is written once it has been converted.
+    void storeConversionsIn(ConnectionPool* system) { system_ = system; }
+    // Lines for whoever started the server (never a secret).
+    const std::vector<std::string>& notices() const { return notices_; }
 
     std::string text(const std::string& key) const;
     int64_t number(const std::string& key) const;
@@ -43,8 +52,13 @@ public:
     bool matchesSecret(const std::string& key, const std::string& candidate) const;
 
 private:
+    bool matchesOlderForm(const std::string& key, const std::string& stored, const std::string& candidate) const;
+
     mutable std::mutex mutex_;
-    std::map<std::string, std::string> values_;
+    mutable std::map<std::string, std::string> values_;  // a converted secret replaces its older form
+    std::string key_;
+    ConnectionPool* system_ = nullptr;
+    std::vector<std::string> notices_;
 };
 
 // Keys of the company profile that the configuration may set.

@@ -65,14 +65,18 @@ Status Store::Open(const StoreOptions& options, std::unique_ptr<Store>* out) {
         if (Status s = EnsureFolder(dir); !s) return s;
 
     const fs::path sysPath = store->dataDir_ / "system.db";
+    std::string key;
+    if (Status s = LoadOrCreateServerKey(store->dataDir_ / "server.key", &key); !s) return s;
     {
         Connection sys;
         if (Status s = Connection::Open(sysPath, true, &sys); !s) return s;
         ::chmod(sysPath.c_str(), 0600);
         if (Status s = CreateOrMigrate(sys, Catalog::System(), kSystemDbVersion, SystemMigrations()); !s) return s;
-        if (Status s = store->settings_.load(sys, options.config); !s) return s;
+        if (Status s = store->settings_.load(sys, options.config, std::move(key)); !s) return s;
     }
     store->system_ = std::make_unique<ConnectionPool>(sysPath);
+    store->settings_.storeConversionsIn(store->system_.get());
+    for (const auto& n : store->settings_.notices()) store->notices_.push_back(n);
     int64_t accountSets = 0;
     {
         PooledConnection sys;

@@ -1,7 +1,8 @@
 // Connecting, the envelope and requests that are not understood.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <atomic>
+#include <thread>
 
 #include "server/storage/Catalog.h"
 #include "tests/e2e/server/E2eFixture.h"
@@ -10,27 +11,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-// A server started with a configuration file.
-struct ConfiguredServer {
-    explicit ConfiguredServer(const std::string& config) {
-        dir = NewTempPath("qv-e2e-cfg");
-        std::filesystem::create_directories(dir);
-        {
-            std::ofstream f(dir / "server.conf");
-            f << config;
-        }
-        process = std::make_unique<ServerProcess>(
-            std::vector<std::string>{"--config", (dir / "server.conf").string(), "--admin-password", "pw"}, dir / "data");
-    }
-    ~ConfiguredServer() {
-        process.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
-    std::unique_ptr<ServerProcess> process;
-};
 
 void ExpectVersions(const Reply& r) {
     EXPECT_EQ(r.str("srv_version"), "2021062601");
@@ -142,4 +122,34 @@ TEST_F(E2eTest, RepliesArePureAsciiWithEscapes) {
     for (const char* k : {"reg_name", "reg_linkman", "reg_tel", "reg_fax", "reg_adr", "reg_zip"})
         EXPECT_TRUE(profile.result.contains(k)) << k;
     EXPECT_EQ(profile.str("reg_name"), "演示物业服务有限公司");
+}
+
+TEST_F(E2eTest, ABurstOfAnonymousConnectionTestsLeavesALoggedInReaderServed) {
+    constexpr int kClients = 64, kEach = 15;
+    std::atomic<int> finished{0}, wrong{0};
+    std::vector<std::thread> burst;
+    for (int t = 0; t < kClients; ++t) {
+        burst.emplace_back([&, t] {
+            QvClient c(server->baseUrl());
+            for (int i = 0; i < kEach; ++i) {
+                const bool right = (i + t) % 2 == 0;
+                Reply r = c.link("", "Iftcbt_Jqtdw", right ? "Tab_Visit478" : "Guess-" + std::to_string(i));
+                if (r.str("linkstatus") != (right ? "ok" : "no")) ++wrong;
+            }
+            ++finished;
+        });
+    }
+    double worst = 0;
+    int reads = 0, failed = 0;
+    do {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (admin->read("aa_department", "*", "").str("msg") != "") ++failed;
+        worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        ++reads;
+    } while (finished < kClients || reads < 5);
+    for (auto& t : burst) t.join();
+    EXPECT_EQ(wrong.load(), 0) << "every connection test got its right answer";
+    EXPECT_EQ(failed, 0);
+    EXPECT_LT(worst, 5.0) << "a read waited for the connection tests";
+    std::printf("%d connection tests; %d reads meanwhile, the slowest %.3f s\n", kClients * kEach, reads, worst);
 }

@@ -1,5 +1,7 @@
 #include "tests/e2e/server/E2eFixture.h"
 
+#include <fstream>
+
 #include "server/storage/Catalog.h"
 #include "server/storage/PasswordHash.h"
 
@@ -83,6 +85,23 @@ int E2eTest::addOperator(const std::string& code, const std::string& password, c
         EXPECT_TRUE(a.run().ok());
     }
     return id;
+}
+
+ConfiguredServer::ConfiguredServer(const std::string& config) {
+    dir = NewTempPath("qv-e2e-cfg");
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream f(dir / "server.conf");
+        f << config;
+    }
+    process = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"--config", (dir / "server.conf").string(), "--admin-password", "pw"}, dir / "data");
+}
+
+ConfiguredServer::~ConfiguredServer() {
+    process.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 std::vector<std::string> ClientTables() {

@@ -46,6 +46,16 @@ protected:
     void TearDown() override;
 };
 
+// A server of its own started with a configuration file (and "pw" for the administrator).
+struct ConfiguredServer {
+    explicit ConfiguredServer(const std::string& config);
+    ~ConfiguredServer();
+    ConfiguredServer(const ConfiguredServer&) = delete;
+    ConfiguredServer& operator=(const ConfiguredServer&) = delete;
+    std::filesystem::path dir;
+    std::unique_ptr<ServerProcess> process;
+};
+
 // Every table and view a client may name.
 std::vector<std::string> ClientTables();
 

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <regex>
+#include <thread>
 
 #include "tests/e2e/server/E2eFixture.h"
 
@@ -235,4 +239,89 @@ TEST_F(E2eTest, PasswordChangeResetAndAdministratorReset) {
     QvClient other(server->baseUrl());
     other.op = id;
     EXPECT_EQ(other.post("XT_LoginPWD", PasswordBody(other, 0, "", "", id)).str("msg"), "登录已失效，请重新登录！");
+}
+
+TEST_F(E2eTest, AnOperatorLockedAtOneAddressStillLogsInAtAnother) {
+    const int id = addOperator("op-storm", "Right-pw-1", {});
+    QvClient storm(server->baseUrl());  // from 127.0.0.1
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(storm.login(1, id, "guess" + std::to_string(i)).str("msg").find("密码错误"), std::string::npos);
+    Reply locked = storm.login(1, id, "Right-pw-1");
+    EXPECT_EQ(locked.str("myresult"), "2");
+    EXPECT_TRUE(std::regex_match(locked.str("msg"), std::regex("密码错误次数过多，请[0-9]+秒后再试！"))) << locked.str("msg");
+    QvClient office(server->baseUrl());
+    office.setLocalAddress("127.0.0.2");
+    office.guid = "{0F8FAD5B-D9CB-469F-A165-70867728950F}";
+    Reply r = office.login(1, id, "Right-pw-1");
+    EXPECT_EQ(r.str("myresult"), "0") << r.str("msg");
+    EXPECT_EQ(office.read("aa_department", "*", "").str("msg"), "");
+    // The storm's address stays locked after the success elsewhere.
+    EXPECT_NE(storm.login(1, id, "Right-pw-1").str("msg").find("次数过多"), std::string::npos);
+}
+
+TEST_F(E2eTest, AnAdministratorChangesHisOwnPasswordOnlyWithTheOldOne) {
+    const int boss = addOperator("op-boss", "Boss-pw-1", {}, true);
+    const int clerk = addOperator("op-clerk", "Clerk-pw-1", {});
+    QvClient c(server->baseUrl());
+    ASSERT_EQ(c.login(1, boss, "Boss-pw-1").str("myresult"), "0");
+    for (const char* newpwd : {"", "Stolen-1"})
+        EXPECT_EQ(c.post("XT_LoginPWD", PasswordBody(c, 1, "", newpwd, boss)).str("msg"), "请使用更改登陆密码修改自己的密码！");
+    QvClient again(server->baseUrl());
+    EXPECT_EQ(again.login(1, boss, "").str("myresult"), "2");
+    EXPECT_EQ(again.login(1, boss, "Boss-pw-1").str("myresult"), "0") << "the password did not change";
+    // His own password changes with the old one only.
+    EXPECT_NE(c.post("XT_LoginPWD", PasswordBody(c, 2, "wrong", "Boss-pw-2", boss)).str("msg").find("旧密码错误"),
+              std::string::npos);
+    EXPECT_EQ(c.post("XT_LoginPWD", PasswordBody(c, 2, "Boss-pw-1", "Boss-pw-2", boss)).str("msg"), "");
+    EXPECT_EQ(again.login(1, boss, "Boss-pw-2").str("myresult"), "0");
+    // Other operators he still resets.
+    EXPECT_EQ(c.post("XT_LoginPWD", PasswordBody(c, 1, "", "", clerk)).str("msg"), "");
+    EXPECT_EQ(again.login(1, clerk, "").str("myresult"), "0");
+}
+
+TEST_F(E2eTest, ABurstOfLoginsLeavesOtherRequestsServed) {
+    // Wrong passwords from many addresses: each one costs a password hash, none is locked yet.
+    constexpr int kLogins = 80;
+    std::atomic<int> finished{0}, hashed{0}, busy{0}, other{0};
+    std::mutex otherMutex;
+    std::string firstOther;
+    std::vector<std::thread> burst;
+    for (int t = 0; t < kLogins; ++t) {
+        burst.emplace_back([&, t] {
+            QvClient c(server->baseUrl());
+            c.setLocalAddress("127.0.1." + std::to_string(1 + t));
+            const Reply r = c.login(1, 1, "wrong-" + std::to_string(t));
+            const std::string msg = r.str("msg");
+            if (msg == "密码错误，请重新输入！") {
+                ++hashed;
+            } else if (msg.find("服务器正忙") != std::string::npos) {
+                ++busy;
+            } else if (other++ == 0) {
+                std::lock_guard<std::mutex> lock(otherMutex);
+                firstOther = r.raw;
+            }
+            ++finished;
+        });
+    }
+    // The reader comes on a new connection each time, as a client that starts meanwhile.
+    const std::vector<std::string> session = admin->cookies();
+    double worst = 0;
+    int reads = 0, failed = 0;
+    do {
+        const auto t0 = std::chrono::steady_clock::now();
+        QvClient reader(server->baseUrl());
+        for (const auto& line : session) reader.setCookie(line);
+        reader.account = 1;
+        reader.op = 1;
+        if (reader.read("aa_department", "*", "").str("msg") != "") ++failed;
+        worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        ++reads;
+    } while (finished < kLogins || reads < 5);
+    for (auto& t : burst) t.join();
+    EXPECT_EQ(other.load(), 0) << firstOther;
+    EXPECT_GT(hashed.load(), 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_LT(worst, 10.0) << "a read waited for the password hashes";
+    std::printf("%d logins: %d hashed, %d told the server is busy; %d reads meanwhile, the slowest %.3f s\n", kLogins,
+                hashed.load(), busy.load(), reads, worst);
 }

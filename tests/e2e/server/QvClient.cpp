@@ -177,6 +177,10 @@ void QvClient::setCookie(const std::string& netscapeLine) {
     curl_easy_setopt(curl_, CURLOPT_COOKIELIST, netscapeLine.c_str());
 }
 
+void QvClient::setLocalAddress(const std::string& address) {
+    curl_easy_setopt(curl_, CURLOPT_INTERFACE, ("host!" + address).c_str());
+}
+
 void QvClient::clearCookies() { curl_easy_setopt(curl_, CURLOPT_COOKIELIST, "ALL"); }
 
 bool LoadDataset(const Reply& r, MemTable& table) {

@@ -51,6 +51,9 @@ public:
     int op = 0;
     std::string guid = "{0F8FAD5B-D9CB-469F-A165-70867728950E}";
 
+    // The loopback address the client's connections come from (127.0.0.1 unless set).
+    void setLocalAddress(const std::string& address);
+
     // Cookies of the handle ("Netscape" lines), and replacing them (to steal a session).
     std::vector<std::string> cookies();
     void setCookie(const std::string& netscapeLine);

@@ -90,18 +90,23 @@ int ServerProcess::stop() {
     if (pid_ <= 0) return -1;
     ::kill(pid_, SIGCONT);  // a stopped program would not see the SIGTERM
     ::kill(pid_, SIGTERM);
+    return waitForExit(20);
+}
+
+int ServerProcess::waitForExit(int seconds) {
+    if (pid_ <= 0) return -1;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     pid_t r = 0;
     while ((r = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-        ::usleep(20000);
+        ::usleep(5000);
     if (r == 0) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status, 0);
     }
     pid_ = -1;
     port_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r != 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace qv::test

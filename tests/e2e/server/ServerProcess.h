@@ -19,14 +19,17 @@ public:
 
     bool running() const { return port_ > 0; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     const std::string& output() const { return output_; }  // what the program printed up to "listening"
     std::string baseUrl() const;  // http://127.0.0.1:PORT/QRVSrv/22.2/TServerMethods1/
     // Suspends (SIGSTOP) or resumes the program: while stopped, connections wait and nothing answers.
     void pause(bool on);
     // Stops the program (resuming it first when paused); returns its exit status (-1 when it did
-    // not end normally).
+    // not end normally, or not within 20 seconds).
     int stop();
+    // Waits until the program ends by itself (at most `seconds`); its exit status, or -1.
+    int waitForExit(int seconds);
 
 private:
     pid_t pid_ = -1;

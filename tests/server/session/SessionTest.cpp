@@ -20,7 +20,7 @@ protected:
         ASSERT_TRUE(CreateOrMigrate(c, Catalog::System(), kSystemDbVersion, SystemMigrations()).ok());
         ConfigFile cfg;
         cfg.values["session_idle_minutes"] = "30";
-        ASSERT_TRUE(settings.load(c, cfg).ok());
+        ASSERT_TRUE(settings.load(c, cfg, std::string(32, 'k')).ok());
         pool = std::make_unique<ConnectionPool>(dir / "sys.db");
         sessions = std::make_unique<SessionManager>(*pool, settings);
         sessions->setClock([this] { return now; });
@@ -107,18 +107,50 @@ TEST(LoginThrottleTest, LocksAfterTheLimitAndSuccessResets) {
     using C = LoginThrottle::Clock;
     LoginThrottle t(3, std::chrono::seconds(60));
     const C::time_point t0 = C::now();
-    t.failed(1, 7, t0);
-    t.failed(1, 7, t0);
-    EXPECT_EQ(t.waitSeconds(1, 7, t0), 0);
-    t.succeeded(1, 7);
-    t.failed(1, 7, t0);
-    t.failed(1, 7, t0);
-    EXPECT_EQ(t.waitSeconds(1, 7, t0), 0) << "success started the count again";
-    t.failed(1, 7, t0);
-    EXPECT_EQ(t.waitSeconds(1, 7, t0), 60);
-    EXPECT_EQ(t.waitSeconds(1, 8, t0), 0) << "other operators are not locked";
-    EXPECT_EQ(t.waitSeconds(2, 7, t0), 0) << "nor the same id of another account set";
-    EXPECT_EQ(t.waitSeconds(1, 7, t0 + std::chrono::seconds(61)), 0);
+    const std::string a = "10.0.0.1";
+    t.failed(1, 7, a, t0);
+    t.failed(1, 7, a, t0);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 0);
+    t.succeeded(1, 7, a);
+    t.failed(1, 7, a, t0);
+    t.failed(1, 7, a, t0);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 0) << "success started the count again";
+    t.failed(1, 7, a, t0);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 60);
+    EXPECT_EQ(t.waitSeconds(1, 8, a, t0), 0) << "other operators are not locked";
+    EXPECT_EQ(t.waitSeconds(2, 7, a, t0), 0) << "nor the same id of another account set";
+    EXPECT_EQ(t.waitSeconds(1, 7, "10.0.0.2", t0), 0) << "nor the operator at another address";
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0 + std::chrono::seconds(61)), 0);
+}
+
+TEST(LoginThrottleTest, EachFurtherLockAtTheAddressLastsLongerUpToTheMaximum) {
+    using C = LoginThrottle::Clock;
+    using std::chrono::seconds;
+    LoginThrottle t(2, seconds(10), seconds(50));
+    const std::string storm = "192.0.2.9", office = "192.0.2.10";
+    C::time_point now = C::now();
+    // Two wrong passwords a lock; the next two come as soon as the lock ends.
+    for (int64_t expected : {10, 20, 40, 50, 50}) {
+        t.failed(1, 1, storm, now);
+        t.failed(1, 1, storm, now);
+        EXPECT_EQ(t.waitSeconds(1, 1, storm, now), expected);
+        EXPECT_EQ(t.waitSeconds(1, 1, office, now), 0) << "the storm does not lock the operator elsewhere";
+        now += seconds(expected);
+        EXPECT_EQ(t.waitSeconds(1, 1, storm, now), 0);
+    }
+    // A success at the office leaves the storm's address where it is.
+    t.failed(1, 1, office, now);
+    t.succeeded(1, 1, office);
+    t.failed(1, 1, storm, now);
+    t.failed(1, 1, storm, now);
+    EXPECT_EQ(t.waitSeconds(1, 1, storm, now), 50);
+    // A success at the address starts it from the first lock again.
+    t.succeeded(1, 1, storm);
+    t.failed(1, 1, storm, now);
+    t.failed(1, 1, storm, now);
+    EXPECT_EQ(t.waitSeconds(1, 1, storm, now), 10);
+    // Part of a second left is told as a whole second.
+    EXPECT_EQ(t.waitSeconds(1, 1, storm, now + std::chrono::milliseconds(9500)), 1);
 }
 
 TEST(CookieTest, SessionCookieIsFoundAmongOthers) {

@@ -1,0 +1,109 @@
+#pragma once
+// The listening socket and every client connection. One thread watches all connections that
+// are between requests or still sending a head (and a small body); a connection gets a worker
+// only once its request head is complete, so idle keep-alive clients and slow senders hold no
+// worker. Caps on the connections of one address and of all keep the file handles in bounds.
+// At the stop idle connections close at once; running requests finish.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <httplib.h>
+
+#include "server/http/ConnectionStream.h"
+#include "common/Status.h"
+#include "server/http/WorkerPool.h"
+
+namespace qv::server {
+
+struct FrontOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;  // 0: any free port
+    int backlog = 1024;
+    size_t threads = 64;
+    size_t maxConnections = 4096;
+    size_t perAddress = 256;
+    std::chrono::milliseconds keepAlive{5000};       // idle between requests
+    std::chrono::milliseconds headerTimeout{10000};  // first byte of a request to its whole head
+    StreamLimits stream;
+    // Bytes a connection may have buffered while it holds no worker (so at most the connection
+    // cap times both): a head, and a body up to `smallBody` received before a worker is taken.
+    size_t maxHead = 32 * 1024;
+    size_t smallBody = 32 * 1024;
+    // Answers the front gives by itself (JSON bodies), then closes.
+    std::string busyReply;      // over a connection cap
+    std::string headTooLarge;   // no end of the head within maxHead
+};
+
+class ConnectionFront {
+public:
+    // Serves one request of the stream (cpp-httplib's request processing); false when the
+    // connection cannot go on.
+    using ServeOne = std::function<bool(httplib::Stream&, bool closeConnection, bool& connectionClosed)>;
+    using Notice = std::function<void(const std::string&)>;
+
+    ConnectionFront(FrontOptions options, ServeOne serve, Notice notice);
+    ~ConnectionFront();
+    ConnectionFront(const ConnectionFront&) = delete;
+    ConnectionFront& operator=(const ConnectionFront&) = delete;
+
+    Status listen();  // binds the address; port() then tells the port
+    int port() const { return port_; }
+    void start();
+    void stop();
+
+    // Called from inside a request: the connection closes after this answer, because part of
+    // the request was left unread.
+    static void CloseAfterReply();
+
+private:
+    using ConnPtr = std::shared_ptr<ClientConnection>;
+    enum class Linger { Next, Later, Gone };
+
+    void run();
+    void acceptAll();
+    void refuse(const ConnPtr& c, int status, const char* reason, const std::string& body);
+    void adopt(const ConnPtr& c);
+    void onReadable(const ConnPtr& c);
+    void tryDispatch(const ConnPtr& c, bool now = false);
+    void expire();
+    bool closeOldestIdle();
+    void forget(const ConnPtr& c);  // leaves the watched set (not closed)
+    void serve(const ConnPtr& c);   // on a worker
+    Linger linger(ClientConnection& c);
+    void handBack(const ConnPtr& c);
+    void finish(const ConnPtr& c, bool drain);
+    void closeConnection(ClientConnection& c);
+    size_t countOf(const std::string& peer);
+    void noteRefusal(const char* why);
+
+    FrontOptions options_;
+    ServeOne serve_;
+    Notice notice_;
+    int listenFd_ = -1, epollFd_ = -1, wakeFd_ = -1;
+    int port_ = 0;
+    std::unique_ptr<WorkerPool> pool_;
+    std::thread poller_;
+    std::atomic<bool> stopping_{false};
+
+    // Owned by the poller thread.
+    std::unordered_map<int, ConnPtr> watched_;
+    std::chrono::steady_clock::time_point nextExpiry_{}, acceptResume_{}, lastRefusalNotice_{};
+    bool acceptPaused_ = false;
+    size_t refusedSinceNotice_ = 0;
+
+    std::mutex returnMutex_;
+    std::vector<ConnPtr> returned_;
+
+    std::mutex countMutex_;
+    std::unordered_map<std::string, size_t> perAddress_;
+    size_t total_ = 0;
+};
+
+}  // namespace qv::server

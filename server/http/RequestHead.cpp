@@ -1,0 +1,64 @@
+#include "server/http/RequestHead.h"
+
+#include <cctype>
+
+namespace qv::server {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view TrimSpaces(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::optional<size_t> HeadEnd(std::string_view bytes) {
+    const size_t at = bytes.find("\r\n\r\n");
+    if (at == std::string_view::npos) return std::nullopt;
+    return at + 4;
+}
+
+AnnouncedBody ReadAnnouncedBody(std::string_view head) {
+    AnnouncedBody out;
+    bool lengthSeen = false;
+    size_t pos = head.find("\r\n");  // the request line carries no header
+    while (pos != std::string_view::npos) {
+        pos += 2;
+        const size_t end = head.find("\r\n", pos);
+        const std::string_view line = head.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        pos = end;
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string_view name = line.substr(0, colon);
+        const std::string_view value = TrimSpaces(line.substr(colon + 1));
+        if (SameName(name, "Transfer-Encoding")) {
+            out.chunked = true;
+        } else if (SameName(name, "Content-Length") && !lengthSeen) {
+            lengthSeen = true;
+            uint64_t n = 0;
+            bool ok = !value.empty() && value.size() <= 19;
+            for (char c : value) {
+                if (c < '0' || c > '9') {
+                    ok = false;
+                    break;
+                }
+                n = n * 10 + static_cast<uint64_t>(c - '0');
+            }
+            if (ok) out.length = n;
+            else out.badLength = true;
+        }
+    }
+    return out;
+}
+
+}  // namespace qv::server

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "server/http/RequestHead.h"
+
+using namespace qv::server;
+
+TEST(RequestHeadTest, TheHeadEndsAtTheFirstBlankLine) {
+    EXPECT_FALSE(HeadEnd("POST / HTTP/1.1\r\nHost: x\r\n"));
+    EXPECT_FALSE(HeadEnd("POST / HTTP/1.1\r\nHost: x\r\n\r"));
+    EXPECT_FALSE(HeadEnd("POST / HTTP/1.1\nHost: x\n\n"));
+    EXPECT_EQ(HeadEnd("POST / HTTP/1.1\r\n\r\n"), 19u);
+    EXPECT_EQ(HeadEnd("POST / HTTP/1.1\r\nA: b\r\n\r\nbody\r\n\r\n"), 25u);
+}
+
+TEST(RequestHeadTest, TheAnnouncedBodyIsReadFromTheHeaders) {
+    struct Case {
+        const char* head;
+        bool chunked;
+        std::optional<uint64_t> length;
+        bool bad;
+    } cases[] = {
+        {"POST / HTTP/1.1\r\nHost: x\r\n\r\n", false, std::nullopt, false},
+        {"POST / HTTP/1.1\r\nContent-Length: 42\r\n\r\n", false, 42, false},
+        {"POST / HTTP/1.1\r\ncontent-length:7\r\n\r\n", false, 7, false},
+        {"POST / HTTP/1.1\r\nCONTENT-LENGTH: \t 1000000000000 \r\n\r\n", false, 1000000000000ull, false},
+        {"POST / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 9\r\n\r\n", false, 5, false},
+        {"POST / HTTP/1.1\r\nContent-Length: 12abc\r\n\r\n", false, std::nullopt, true},
+        {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", false, std::nullopt, true},
+        {"POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n", false, std::nullopt, true},
+        {"POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", false, std::nullopt, true},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", true, std::nullopt, false},
+        {"POST / HTTP/1.1\r\ntransfer-encoding: gzip, chunked\r\nContent-Length: 3\r\n\r\n", true, 3, false},
+        {"POST /Content-Length: 5 HTTP/1.1\r\nX-Content-Length: 5\r\n\r\n", false, std::nullopt, false},
+    };
+    for (const auto& k : cases) {
+        const AnnouncedBody b = ReadAnnouncedBody(k.head);
+        EXPECT_EQ(b.chunked, k.chunked) << k.head;
+        EXPECT_EQ(b.length, k.length) << k.head;
+        EXPECT_EQ(b.badLength, k.bad) << k.head;
+    }
+}
