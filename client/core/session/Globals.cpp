@@ -198,14 +198,19 @@ void UseServer(const QString& host, int port) {
 }
 
 bool CreateDataModule(QString* error) {
+    if (Clt_DM1) return true;
+    TClt_DM1* dm = nullptr;
     try {
-        if (!Clt_DM1) Clt_DM1 = new TClt_DM1(QCoreApplication::instance());
+        dm = new TClt_DM1(QCoreApplication::instance());
+        dm->OpenLocalData();
+        Clt_DM1 = dm;
         return true;
     } catch (const std::exception& e) {
         if (error) *error = QString::fromUtf8(e.what());
     } catch (...) {
         if (error) *error = QStringLiteral("未知错误");
     }
+    delete dm;  // no module is left half built
     return false;
 }
 

@@ -369,7 +369,7 @@ TEST_F(Jobs, ExceptionInAStepReachesTheJob) {
 }
 
 TEST_F(Jobs, SharedPairLockOnTheMainThreadLetsTheHoldingJobFinish) {
-    ASSERT_TRUE(CreateDataModule());
+    if (!Clt_DM1) Clt_DM1 = new TClt_DM1(QCoreApplication::instance());  // its locks are all this needs
     TestListWindow w;
     std::promise<void> locked;
     std::atomic<bool> stepRan{false};
