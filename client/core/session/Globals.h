@@ -102,7 +102,7 @@ extern QString gTextDeleting;
 extern QString gTextConfiguring;
 extern QString gTextConnecting;
 extern QString gTextExiting;
-extern QString gNoDataText;
+extern QString gNoDataText;  // the grids' empty text (GridNoDataText), set by InitGlobalTexts
 extern QString gFooterText;
 extern QString gFooterTextLong;
 extern QString gMakerWebUrl;  // setting "makerweburl" of config.ini, section "Other"; empty = no web service
