@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
@@ -97,18 +98,45 @@ void AbsorbSetCookie(const std::string& host, int port, std::string_view line) {
         jar.cookies.emplace_back(name, value);
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
     std::string body;
     std::vector<std::string> setCookies;
+    // The response time-out: how long the transfer may go without a byte
+    // moving either way. A reply that keeps coming is never cut.
+    std::chrono::milliseconds idleLimit{0};
+    Clock::time_point lastMoved = Clock::now();
+    curl_off_t sent = 0;
+    curl_off_t received = 0;
+    bool idleTimedOut = false;
 };
 
 size_t WriteBody(char* data, size_t size, size_t n, void* user) {
-    static_cast<Transfer*>(user)->body.append(data, size * n);
+    auto* t = static_cast<Transfer*>(user);
+    t->lastMoved = Clock::now();
+    t->body.append(data, size * n);
     return size * n;
+}
+
+// libcurl calls it often while bytes move and about once a second while none do.
+int WatchIdle(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto* t = static_cast<Transfer*>(user);
+    const Clock::time_point now = Clock::now();
+    if (received != t->received || sent != t->sent) {
+        t->received = received;
+        t->sent = sent;
+        t->lastMoved = now;
+        return 0;
+    }
+    if (now - t->lastMoved < t->idleLimit) return 0;
+    t->idleTimedOut = true;
+    return 1;  // ends the transfer
 }
 
 size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    t->lastMoved = Clock::now();
     std::string_view line(data, size * n);
     // A status line starts the headers of a new reply (after "100 Continue").
     if (line.rfind("HTTP/", 0) == 0) t->setCookies.clear();
@@ -203,7 +231,12 @@ HttpResponse HttpClient::perform(const std::string& firstUrl, bool isPost, const
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs_));
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(responseTimeoutMs_));
+        // Not CURLOPT_TIMEOUT_MS: that would limit the whole transfer and cut a long reply still arriving.
+        t.idleLimit = std::chrono::milliseconds(responseTimeoutMs_);
+        t.lastMoved = Clock::now();
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &WatchIdle);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
@@ -235,7 +268,7 @@ HttpResponse HttpClient::perform(const std::string& firstUrl, bool isPost, const
         curl_slist_free_all(headers);
         if (rc != CURLE_OK) {
             result = HttpResponse{};
-            result.error = curl_easy_strerror(rc);
+            result.error = t.idleTimedOut ? "等待服务器响应超时" : curl_easy_strerror(rc);
             return result;
         }
         long status = 0;

@@ -28,6 +28,9 @@ struct HttpResponse {
     std::string finalUrl;   // address of the reply after redirects
 };
 
+// The connection time-out limits the connect; the response time-out limits
+// the wait for the reply: how long a request may go without a byte arriving
+// (or leaving), not how long the whole transfer may take.
 inline constexpr int kConnectTimeoutMs = 5000;
 inline constexpr int kResponseTimeoutMs = 30000;
 // The receipt entry's and the data import's detail clients carry whole receipts or batches.

@@ -8,6 +8,7 @@
 #include "client/core/session/Globals.h"
 #include "common/MemTable.h"
 #include "client/platform/model/MemTableModel.h"
+#include "client/platform/widgets/ActivityIndicator.h"
 #include "client/core/jobs/WaitLoading1.h"
 #include "client/core/jobs/WindowHelpers.h"
 
@@ -131,14 +132,20 @@ void TWaitSteps::focusFirstEdit() {
     }
 }
 
-void TWaitSteps::SetBusy(QWidget* indicator, bool on) {
+namespace {
+// Shown and turning, or hidden and stopped; a plain widget is only shown or hidden.
+void SetIndicatorBusy(QWidget* indicator, bool on) {
     if (!indicator) return;
-    indicator->setVisible(on);
-    indicator->setProperty("animate", on);  // indicators with that property start or stop turning
+    if (auto* ring = qobject_cast<ActivityIndicator*>(indicator))
+        ring->setBusy(on);
+    else
+        indicator->setVisible(on);
 }
+}  // namespace
+
+void TWaitSteps::SetBusy(QWidget* indicator, bool on) { SetIndicatorBusy(indicator, on); }
 
 void TWaitSteps::SetGridBusy(QWidget* grid, QWidget* indicator, bool on) {
-    if (indicator) indicator->setVisible(true);
     bool found = false;
     for (Held& h : held_)
         if (h.view && h.view.data() == grid) {
@@ -153,7 +160,7 @@ void TWaitSteps::SetGridBusy(QWidget* grid, QWidget* indicator, bool on) {
         held_.push_back(h);
         hold(held_.back(), on);
     }
-    if (indicator) indicator->setProperty("animate", on);
+    SetIndicatorBusy(indicator, on);
 }
 
 void TWaitSteps::ShowSaveResult(const QString& text) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "client/core/jobs/Closures.h"
 #include "client/core/session/Clt_DM2.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/localdb/GridCfg.h"
@@ -65,17 +66,32 @@ void LoadLocalGridCfg(const QString& gridName, bool visibleOnly) {
     LoadLocalGridCfgInto(Clt_DM1->FDM_GridCfg, gridName, visibleOnly);
 }
 
+namespace {
+
+// The label table's steps; the caller holds Lock_LabelCfg.
+void LoadLocalLabelCfgHeld(TClt_DM1& dm, const QString& gridName) {
+    LoadLocalGridCfgInto(dm.FDM_LabelCfg, gridName, false);
+}
+
+void LoadLabelCfgHeld(TClt_DM1& dm, const QString& gridName) {
+    MemTable& dest = dm.FDM_LabelCfg;
+    GetPackData(dest, dm.NHP_LabelCfg, 0, QStringLiteral("aa_stafflvcfg"), QStringLiteral("*"), GridCfgSort(true), 1,
+                GridCfgCondition(gOperatorId, gridName, true));
+    if (!dest.isOpen() || dest.isEmpty()) LoadLocalLabelCfgHeld(dm, gridName);
+}
+
+}  // namespace
+
 void LoadLabelCfg(const QString& gridName) {
     if (!Clt_DM1) return;
-    MemTable& dest = Clt_DM1->FDM_LabelCfg;
-    GetPackData(dest, Clt_DM1->NHP_LabelCfg, 0, QStringLiteral("aa_stafflvcfg"), QStringLiteral("*"),
-                GridCfgSort(true), 1, GridCfgCondition(gOperatorId, gridName, true));
-    if (!dest.isOpen() || dest.isEmpty()) LoadLocalLabelCfg(gridName);
+    SharedPairLock lock(Clt_DM1->Lock_LabelCfg);
+    LoadLabelCfgHeld(*Clt_DM1, gridName);
 }
 
 void LoadLocalLabelCfg(const QString& gridName) {
     if (!Clt_DM1) return;
-    LoadLocalGridCfgInto(Clt_DM1->FDM_LabelCfg, gridName, false);
+    SharedPairLock lock(Clt_DM1->Lock_LabelCfg);
+    LoadLocalLabelCfgHeld(*Clt_DM1, gridName);
 }
 
 QString LookupLabelCaption(const MemTable& rows, const QString& caption) {
@@ -94,7 +110,9 @@ QString LookupLabelCaption(const MemTable& rows, const QString& caption) {
 }
 
 QString LookupLabelCaption(const QString& caption) {
-    return Clt_DM1 ? LookupLabelCaption(Clt_DM1->FDM_LabelCfg, caption) : QString();
+    if (!Clt_DM1) return {};
+    SharedPairLock lock(Clt_DM1->Lock_LabelCfg);
+    return LookupLabelCaption(Clt_DM1->FDM_LabelCfg, caption);
 }
 
 void ApplyLabelCaptions(QWidget* container, const MemTable& rows) {
@@ -115,7 +133,20 @@ void ApplyLabelCaptions(QWidget* container, const MemTable& rows) {
 }
 
 void ApplyLabelCaptions(QWidget* container) {
-    if (Clt_DM1) ApplyLabelCaptions(container, Clt_DM1->FDM_LabelCfg);
+    if (!Clt_DM1) return;
+    SharedPairLock lock(Clt_DM1->Lock_LabelCfg);
+    ApplyLabelCaptions(container, Clt_DM1->FDM_LabelCfg);
+}
+
+void ReadLabelCaptions(const QString& gridName, const QList<QWidget*>& panels) {
+    if (!Clt_DM1) return;
+    TClt_DM1& dm = *Clt_DM1;
+    SharedPairLock lock(dm.Lock_LabelCfg);
+    LoadLabelCfgHeld(dm, gridName);
+    // The captions step runs on the main thread while this job still holds the lock.
+    Synchronize([&dm, &panels] {
+        for (QWidget* panel : panels) ApplyLabelCaptions(panel, dm.FDM_LabelCfg);
+    });
 }
 
 GridLayout ReadGridLayout(const QString& gridName, const QString& keyFields, bool grouping) {

@@ -13,6 +13,7 @@
 // Construction only builds the components; OpenLocalData() then makes the
 // connection definitions, connects the print-style database (a failure is
 // thrown: start-up cannot go on without it) and switches the localizer on.
+// CreateDataModule (Globals.h) does both: the program's one way to build it.
 #include <QList>
 #include <QObject>
 #include <QPixmap>

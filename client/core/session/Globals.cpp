@@ -9,6 +9,7 @@
 #include "client/core/session/Clt_DM2.h"
 #include "client/core/http/HttpClient.h"
 #include "client/core/text/TextUtils.h"
+#include "client/platform/widgets/grid/GridHelpers.h"
 
 namespace qv {
 
@@ -165,7 +166,7 @@ void InitGlobalTexts() {
     gTextSaving = QStringLiteral("正在保存数据，请稍候......");
     gTextDeleting = QStringLiteral("正在删除数据，请稍候......");
     gTextConfiguring = QStringLiteral("正在配置表格，请稍候......");
-    gNoDataText = QStringLiteral("提示：当前没有可显示的数据！");
+    gNoDataText = GridNoDataText();  // the grids own their empty text; the session names it
     gFooterText = QStringLiteral("Quorvel 物业收费管理系统");
     gFooterTextLong = QStringLiteral("Quorvel 物业收费管理系统  版本 %1").arg(VersionText());
     // The maker's web service is optional: without an address its look-ups
@@ -198,14 +199,19 @@ void UseServer(const QString& host, int port) {
 }
 
 bool CreateDataModule(QString* error) {
+    if (Clt_DM1) return true;
+    TClt_DM1* dm = nullptr;
     try {
-        if (!Clt_DM1) Clt_DM1 = new TClt_DM1(QCoreApplication::instance());
+        dm = new TClt_DM1(QCoreApplication::instance());
+        dm->OpenLocalData();
+        Clt_DM1 = dm;
         return true;
     } catch (const std::exception& e) {
         if (error) *error = QString::fromUtf8(e.what());
     } catch (...) {
         if (error) *error = QStringLiteral("未知错误");
     }
+    delete dm;  // no module is left half built
     return false;
 }
 

@@ -102,7 +102,7 @@ extern QString gTextDeleting;
 extern QString gTextConfiguring;
 extern QString gTextConnecting;
 extern QString gTextExiting;
-extern QString gNoDataText;
+extern QString gNoDataText;  // the grids' empty text (GridNoDataText), set by InitGlobalTexts
 extern QString gFooterText;
 extern QString gFooterTextLong;
 extern QString gMakerWebUrl;  // setting "makerweburl" of config.ini, section "Other"; empty = no web service
@@ -157,8 +157,9 @@ QString BuildBaseUrl(const QString& host, int port);
 // address the session cookie is sent to (the cookie of another server is dropped).
 void UseServer(const QString& host, int port);
 
-// The data module, created once at start-up. False with the error text when it
-// could not be created.
+// The data module, created once at start-up, whole: its components and its
+// local data (TClt_DM1::OpenLocalData, the print-style connection included).
+// False with the error text when either fails; then there is no module.
 bool CreateDataModule(QString* error = nullptr);
 
 }  // namespace qv

@@ -3,6 +3,10 @@
 #include <QHash>
 #include <QTreeWidgetItem>
 
+#include "client/core/jobs/Closures.h"
+#include "client/core/requests/Requests.h"
+#include "client/core/session/Clt_DM2.h"
+#include "client/core/session/Globals.h"
 #include "common/MemTable.h"
 #include "client/platform/model/MemTableModel.h"
 #include "common/TextForms.h"
@@ -80,6 +84,15 @@ void LoadTreeNodes(const MemTable& rows, bool withRoot, TreeView* tree, const QS
     tree->collapseAll();
     if (root) root->setExpanded(true);
     tree->setUpdatesEnabled(true);
+}
+
+void ReadCategoryTree(const QString& table, TreeView* tree, const QString& idField) {
+    if (!Clt_DM1) return;
+    TClt_DM1& dm = *Clt_DM1;
+    SharedPairLock lock(dm.Lock_Treeview);
+    GetPackData(dm.FDM_Treeview, dm.NHP_Treeview, 0, table, QStringLiteral("*"), QStringLiteral("tablecode asc"), 1,
+                QString());
+    Synchronize([&dm, tree, &idField] { LoadTreeNodes(dm.FDM_Treeview, true, tree, idField); });
 }
 
 QString TreeLevelCondition(const TreeView* tree, const QTreeWidgetItem* node) {

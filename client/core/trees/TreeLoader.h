@@ -32,6 +32,14 @@ std::optional<NODEDATA> NodeData(const QTreeWidgetItem* node);
 // table gives the root alone (or an empty tree). Main thread only.
 void LoadTreeNodes(const MemTable& rows, bool withRoot, TreeView* tree, const QString& idField);
 
+// Job thread: the standard read of a category tree. GetPackData into the data
+// module's FDM_Treeview through NHP_Treeview (flag 0, the table, "*",
+// "tablecode asc", page 1, no condition), then, synchronised, LoadTreeNodes
+// with the root into the tree. Several windows read their trees at once: the
+// table's lock (Lock_Treeview) is held from the read to the end of the fill.
+// The tree belongs to the job's window (its closed window skips the fill).
+void ReadCategoryTree(const QString& table, TreeView* tree, const QString& idField);
+
 // The list condition of the selected node: "" for no node, the tree's first
 // node or the root record; else " and a.levelcode like '" + level code + "%'".
 QString TreeLevelCondition(const TreeView* tree, const QTreeWidgetItem* node);

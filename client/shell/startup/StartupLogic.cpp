@@ -31,18 +31,7 @@ QString LocalFilesProblem(const QString& programDir) {
 
 bool StartDataModule(QString* message) {
     QString error;
-    bool ok = CreateDataModule(&error);
-    if (ok) {
-        try {
-            Clt_DM1->OpenLocalData();
-        } catch (const std::exception& e) {
-            ok = false;
-            error = QString::fromUtf8(e.what());
-        } catch (...) {
-            ok = false;
-            error = QStringLiteral("未知错误");
-        }
-    }
+    const bool ok = CreateDataModule(&error);
     if (!ok && message) *message = QStringLiteral("系统启动失败！详细信息：") + error;
     return ok;
 }

@@ -2,6 +2,7 @@
 // What the helper tests share: a loopback server that answers the
 // table reads from tables the test gives, a private copy of the local grid
 // database the build made, and small table builders.
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <map>
@@ -104,8 +105,10 @@ inline TableSpec ServerLayout(int staffId, const std::string& grid, const std::v
     return s;
 }
 
+// The data module's shared clients and tables without its local data: the
+// tests give the local databases themselves (LocalGridDb).
 inline void EnsureDataModule() {
-    if (!qv::Clt_DM1) qv::CreateDataModule();
+    if (!qv::Clt_DM1) qv::Clt_DM1 = new qv::TClt_DM1(QCoreApplication::instance());
 }
 
 }  // namespace helpers

@@ -6,7 +6,9 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 // Runs the event loop until cond() holds or the deadline passes.
 inline bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 20000) {
@@ -31,6 +33,18 @@ inline void OnNextModal(std::function<void(QWidget*)> handle) {
         }
     });
     timer->start();
+}
+
+// Blocks the main thread (no event and no synchronised step runs meanwhile)
+// until cond() holds or capMs have passed: jobs get as far as they can
+// without the main thread. True when cond() held.
+inline bool HoldMainThreadUntil(const std::function<bool()>& cond, int capMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(capMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 inline bool NoModal() { return QApplication::activeModalWidget() == nullptr; }

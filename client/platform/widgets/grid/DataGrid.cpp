@@ -128,13 +128,14 @@ void DataGrid::setIndicatorFitted() {
 int DataGrid::indicatorWidth() const { return view_->columnWidth(0); }
 
 void DataGrid::updateIndicatorWidth() {
-    int w = indicatorFixed_;
-    if (w == 0) {
-        const QFontMetrics bold(GridFont(true)), header(look_.styles.header.font);
-        w = std::max(bold.horizontalAdvance(QString::number(std::max(rowCount(), 1))), header.horizontalAdvance(QStringLiteral("序号")));
-        w += 8;
-        if (look_.checkBoxes) w += 17;
-    }
+    // Wide enough for "序号", the largest row number and the check box beside
+    // them; a fixed width only ever adds room, so nothing in the column is cut.
+    const QFontMetrics bold(GridFont(true)), header(look_.styles.header.font);
+    int fits = std::max(bold.horizontalAdvance(QString::number(std::max(rowCount(), 1))),
+                        header.horizontalAdvance(QStringLiteral("序号")));
+    fits += 8;
+    if (look_.checkBoxes) fits += 17;
+    const int w = std::max(indicatorFixed_, fits);
     applyingWidths_ = true;
     if (view_->columnWidth(0) != w) view_->setColumnWidth(0, w);
     applyingWidths_ = false;

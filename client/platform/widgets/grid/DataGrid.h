@@ -58,7 +58,7 @@ public:
     void setImages(std::vector<QPixmap> images);
 
     // ---- options ----
-    void setIndicatorWidth(int px);  // a fixed width
+    void setIndicatorWidth(int px);  // a fixed width, widened only where its content needs more
     void setIndicatorFitted();       // wide enough for the largest row number
     int indicatorWidth() const;
     void setCheckBoxSelection(bool on);

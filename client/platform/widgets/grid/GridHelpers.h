@@ -15,7 +15,7 @@ namespace qv {
 
 class DataGrid;
 
-// The text an empty grid shows.
+// The text an empty grid shows: its one source (the session's gNoDataText is this text).
 inline QString GridNoDataText() { return QStringLiteral("提示：当前没有可显示的数据！"); }
 
 // Every column unsorted: the rows show in the order the server sent them.

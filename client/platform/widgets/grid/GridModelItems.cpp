@@ -184,8 +184,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty() && !IsTextType(def->type)) v = QVariant();
     const bool ok = source_->setData(source_->index(sr, fieldOfColumn(c)), v, Qt::EditRole);
     if (!ok) {
-        const QString msg = source_->lastError();
-        emit editFailed(msg.isEmpty() ? QStringLiteral("“%1”不能修改").arg(col.caption) : msg);
+        // The table's own reason names its field; the user is told of the column he sees.
+        emit editFailed(source_->lastError().isEmpty() ? QStringLiteral("“%1”不能修改").arg(col.caption)
+                                                       : RefusedValueText(col.caption, *def, v, source_->lastError()));
     }
     return ok;
 }

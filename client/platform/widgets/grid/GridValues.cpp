@@ -137,4 +137,33 @@ QString SummaryText(const SummarySpec& s, const GridColumnSpec& col, const Field
     return NumberLook(col, v.number);
 }
 
+QString RefusedValueText(const QString& caption, const FieldDef& def, const QVariant& typed, const QString& reason) {
+    const QString what = caption.isEmpty() ? QStringLiteral("输入的值") : caption;
+    const QString again = QStringLiteral("，请重新输入！");
+    const Value value = VariantToValue(typed);
+    if (IsNull(value)) return def.required ? what + QStringLiteral("不能为空") + again : reason;
+    try {
+        (void)MemTable::Convert(def, value);
+        return reason;  // the value has the field's form: the refusal is about something else
+    } catch (const std::exception&) {
+    }
+    const std::string text = typed.toString().trimmed().toStdString();
+    QString rule;
+    if (IsIntegerType(def.type))
+        rule = ParseInt(text) ? QStringLiteral("超出允许的范围") : QStringLiteral("应为整数");
+    else if (IsFloatType(def.type))
+        rule = ParseFloat(text) ? QStringLiteral("超出允许的范围") : QStringLiteral("应为数字");
+    else if (def.type == FieldType::Date)
+        rule = QStringLiteral("应为日期");
+    else if (def.type == FieldType::Time)
+        rule = QStringLiteral("应为时间");
+    else if (IsDateType(def.type))
+        rule = QStringLiteral("应为日期时间");
+    else if (def.type == FieldType::Boolean)
+        rule = QStringLiteral("应为是或否");
+    else
+        rule = QStringLiteral("的值无效");
+    return what + rule + again;
+}
+
 }  // namespace qv

@@ -2,6 +2,7 @@
 // What a grid column shows for a value, and its summaries: shared by the
 // grid's model, its footer and its export, and free of widgets.
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,11 @@ std::optional<double> NumericValue(const Value& v);
 bool CheckedValue(const Value& v);
 // The image combo item whose value equals the cell's value (numbers by value, texts exactly).
 const ImageComboItem* FindImageItem(const GridColumnSpec& col, const Value& v);
+// The message for a value the column's field refused with the table's reason,
+// in the user's terms: the column's caption and what it takes, e.g.
+// "自定义列宽应为整数，请重新输入！", or that it needs a value. A refusal that
+// is not about the value keeps the table's reason.
+QString RefusedValueText(const QString& caption, const FieldDef& def, const QVariant& typed, const QString& reason);
 // Whether the column shows numbers (right-aligned, summed).
 bool ColumnIsNumeric(const GridColumnSpec& col, const FieldDef* def);
 

@@ -15,6 +15,7 @@
 #include "tests/support/client/FakeServer.h"
 #include "tests/client/core/jobs/TestWindows.h"
 #include "client/core/jobs/WaitLoading1.h"
+#include "client/platform/widgets/ActivityIndicator.h"
 #include "tests/support/client/WindowWaits.h"
 
 using namespace qv;
@@ -311,6 +312,49 @@ TEST_F(Jobs, ChildWindowClosedFromItsFrameWaitsForItsJob) {
     EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
+TEST_F(Jobs, LightReadTurnsItsIndicatorOnlyWhileItRuns) {
+    struct Case {
+        const char* name;
+        std::function<void(TestListWindow&, ActivityIndicator*, bool)> step;
+    };
+    const Case cases[] = {
+        {"light read", [](TestListWindow& w, ActivityIndicator* ind, bool on) { w.steps.SetBusy(ind, on); }},
+        {"detail grid", [](TestListWindow& w, ActivityIndicator* ind, bool on) { w.steps.SetGridBusy(w.grid, ind, on); }},
+    };
+    for (const Case& c : cases) {
+        TestListWindow w;
+        auto* ind = new ActivityIndicator(&w);
+        ind->hide();
+        w.show();
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> busy{false};
+        StartJob(&w, [&w, ind, released, &busy, &c] {
+            Synchronize([&] { c.step(w, ind, true); });
+            busy = true;
+            released.wait();
+            Synchronize([&] { c.step(w, ind, false); });
+        });
+        ASSERT_TRUE(WaitFor([&] { return busy.load(); })) << c.name;
+        // The ring turns on its own timer while the read runs…
+        const int first = ind->step();
+        EXPECT_TRUE(WaitFor([&] { return ind->step() != first; }, 3000)) << c.name;
+        EXPECT_TRUE(ind->isVisible()) << c.name;
+        EXPECT_TRUE(ind->isAnimating()) << c.name;
+        EXPECT_TRUE(w.isEnabled()) << c.name;  // a light read leaves the window usable
+        EXPECT_FALSE(wait->isVisible()) << c.name;
+        release.set_value();
+        ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0; })) << c.name;
+        // …and stands still, out of sight, after it.
+        EXPECT_FALSE(ind->isAnimating()) << c.name;
+        EXPECT_FALSE(ind->isVisible()) << c.name;
+        const int stopped = ind->step();
+        QTest::qWait(250);
+        EXPECT_EQ(ind->step(), stopped) << c.name;
+        EXPECT_TRUE(w.grid->updatesEnabled()) << c.name;
+    }
+}
+
 TEST_F(Jobs, ExceptionInAStepReachesTheJob) {
     TestListWindow w;
     std::atomic<bool> caught{false};
@@ -326,7 +370,7 @@ TEST_F(Jobs, ExceptionInAStepReachesTheJob) {
 }
 
 TEST_F(Jobs, SharedPairLockOnTheMainThreadLetsTheHoldingJobFinish) {
-    ASSERT_TRUE(CreateDataModule());
+    if (!Clt_DM1) Clt_DM1 = new TClt_DM1(QCoreApplication::instance());  // its locks are all this needs
     TestListWindow w;
     std::promise<void> locked;
     std::atomic<bool> stepRan{false};

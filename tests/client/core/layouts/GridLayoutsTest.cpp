@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QWidget>
 
+#include "client/core/jobs/Closures.h"
 #include "client/platform/localdb/GridCfg.h"
 #include "client/core/layouts/GridColumnBuilder.h"
 #include "client/core/layouts/GridLayouts.h"
@@ -30,6 +31,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(db.ok);
         EnsureDataModule();
+    }
+    void TearDown() override {
+        // The shared clients' open connections first: the server waits for idle ones when it stops.
+        delete Clt_DM1;
+        Clt_DM1 = nullptr;
     }
     LocalGridDb db;
     FakeAppServer app;
@@ -325,6 +331,39 @@ TEST_F(Layouts, HiddenLocalDefaultsStillRenameLabels) {
     LoadLabelCfg(QStringLiteral("业主目录主项"));
     EXPECT_EQ(LookupLabelCaption(QStringLiteral("业主姓名：")), QStringLiteral("户主："));
     EXPECT_EQ(LookupLabelCaption(QStringLiteral("门牌号：")), QString());
+}
+
+TEST_F(Layouts, TwoEditorsReadingTheirLabelsAtOnceGetTheirOwnCaptions) {
+    // Each grid renames the same label its own way; the second grid's rows come a little later.
+    gOperatorId = 7;
+    app.on("AA_GetPackData", [](const httplib::Request& req, httplib::Response& res) {
+        const bool owners = Json::parse(req.body).value("condition", "").find("业主目录主项") != std::string::npos;
+        if (!owners) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        MemTable rows;
+        Fill(rows, ServerLayout(7, owners ? "业主目录主项" : "合同提醒明细",
+                                {{1, true, owners ? "房间号" : "铺位号", 90, "门牌号", "tablecode"}}));
+        res.set_content(PackReply(rows), "application/json");
+    });
+    struct Editor {
+        const char* grid;
+        QString expected;
+        QWidget window;
+        QLabel* label = AddLabel(&window, "Label1", QStringLiteral("门牌号："));
+    };
+    Editor editors[] = {{"业主目录主项", QStringLiteral("房间号：")}, {"合同提醒明细", QStringLiteral("铺位号：")}};
+    for (Editor& e : editors) {
+        const QString grid = QString::fromUtf8(e.grid);
+        QWidget* panel = &e.window;
+        StartJob(&e.window, [grid, panel] { ReadLabelCaptions(grid, {panel}); });
+    }
+    // No caption step can run while the main thread is held: both reads get as
+    // far as they can, and one that loads before the other's captions are given
+    // would hand that editor its own rows.
+    HoldMainThreadUntil([&] { return app.calls("AA_GetPackData").size() >= 2; }, 1500);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&editors[0].window) + RunningJobCount(&editors[1].window) == 0; }));
+    EXPECT_EQ(app.calls("AA_GetPackData").size(), 2u);
+    for (const Editor& e : editors) EXPECT_EQ(e.label->text(), e.expected) << e.grid;
 }
 
 #include "GridLayoutsTest.moc"

@@ -2,7 +2,9 @@
 // platform, against a loopback server that answers their reads.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/core/oplog/Clt_OpLog.h"
@@ -10,6 +12,7 @@
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridHelpers.h"
 #include "client/platform/widgets/grid/GridModel.h"
+#include "client/platform/widgets/grid/GridView.h"
 #include "tests/support/client/ListTestServer.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/platform/model/MemTableModel.h"
@@ -39,6 +42,11 @@ protected:
         w.PickStaff = [this](QWidget*) { return picked; };
         w.show();
         ASSERT_TRUE(JobsDone(&w));
+    }
+    void TearDown() override {
+        // The shared clients' open connections first: the server waits for idle ones when it stops.
+        delete Clt_DM1;
+        Clt_DM1 = nullptr;
     }
     int column(const char* field) { return w.cxGrid1->columnOfField(QString::fromLatin1(field)); }
 
@@ -82,6 +90,43 @@ TEST_F(ColumnEditor, OpensWithTheDefaultsAndSavesThemAsTheOperatorsRows) {
     const std::string row0 = save["insertdata0"][0], row1 = save["insertdata1"][0];
     EXPECT_EQ(row0.rfind("7,'合同提醒明细',1,1,'房号',90,'门牌号','tablecode',", 0), 0u) << row0;
     EXPECT_EQ(row1.rfind("7,'合同提醒明细',2,0,'业主姓名',150,", 0), 0u) << row1;
+}
+
+TEST_F(ColumnEditor, ATypedValueThatIsNoWholeNumberNamesTheColumn) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"m_colwidth", "abc", QStringLiteral("自定义列宽应为整数，请重新输入！")},
+        {"m_colno", "2.5", QStringLiteral("自定义顺序应为整数，请重新输入！")},
+        {"m_colwidth", "99999999999", QStringLiteral("自定义列宽超出允许的范围，请重新输入！")},
+    };
+    for (const Case& c : cases) {
+        const int col = column(c.field);
+        const QString before = w.cxGrid1->cellText(0, col);
+        ASSERT_TRUE(w.cxGrid1->editCell(0, col)) << c.field;
+        QLineEdit* edit = nullptr;
+        for (QLineEdit* e : w.cxGrid1->view()->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) edit = e;
+        ASSERT_TRUE(edit) << c.field;
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QPointer<QMessageBox> box;
+        ASSERT_TRUE(WaitFor([&] {
+            for (QMessageBox* b : w.findChildren<QMessageBox*>())
+                if (b->isVisible()) box = b;
+            return !box.isNull();
+        }, 3000)) << c.typed;
+        EXPECT_EQ(box->text(), c.shown) << c.typed;
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
+        box->accept();
+        ASSERT_TRUE(WaitFor([&] { return box.isNull() || !box->isVisible(); }, 3000));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.cxGrid1->cellText(0, col), before) << "what was there stays: " << c.typed;
+    }
 }
 
 TEST_F(ColumnEditor, AFailedSaveShowsTheServersMessage) {

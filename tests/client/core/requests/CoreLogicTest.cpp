@@ -7,6 +7,7 @@
 #include "client/core/session/Globals.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/jobs/WindowHelpers.h"
+#include "client/platform/widgets/grid/GridHelpers.h"
 
 using namespace qv;
 
@@ -33,6 +34,7 @@ TEST(Globals, ConnectionDefinitionNamesShareOneNewGuidPerRun) {
     EXPECT_EQ(gTextLoading, QStringLiteral("正在加载数据，请稍候......"));
     EXPECT_EQ(gTextExiting, QStringLiteral("正在退出系统，请稍候......"));
     EXPECT_EQ(gNoDataText, QStringLiteral("提示：当前没有可显示的数据！"));
+    EXPECT_EQ(gNoDataText, GridNoDataText());  // the grids' empty text, not a copy of it
 }
 
 TEST(Globals, BaseUrlOfTheDefaultServer) {

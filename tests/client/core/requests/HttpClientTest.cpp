@@ -2,6 +2,7 @@
 // redirects, connection reuse and one request at a time per client.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -163,6 +164,46 @@ TEST(HttpClient, RefusedConnectionIsNoReply) {
     const HttpResponse r = http.post("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", "{}");
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
+}
+
+// A reply that keeps coming, a piece at a time, for longer than the response
+// time-out is waited for; one that stops in the middle runs into it.
+TEST(HttpClient, ResponseTimeoutLimitsTheWaitNotTheWholeTransfer) {
+    struct Case {
+        const char* name;
+        int silentAfter;  // pieces sent before the server goes quiet; -1: never
+        bool ok;
+    };
+    const Case cases[] = {{"slow but steady", -1, true}, {"silent in the middle", 3, false}};
+    constexpr int kPieces = 16;       // one every 100 ms: about four time-outs of 400 ms in all
+    const std::string piece(64, 'x');
+    for (const Case& c : cases) {
+        std::atomic<bool> finished{false}, outwaited{false};
+        FakeServer s;
+        s.on("/stream", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/json", [&, n = 0](size_t, httplib::DataSink& sink) mutable {
+                if (n == c.silentAfter) {
+                    // Quiet until the client has given up, or for long enough to show it never does.
+                    for (int i = 0; i < 500 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    outwaited = !finished;
+                    return false;
+                }
+                if (n == kPieces) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ++n;
+                return sink.write(piece.data(), piece.size());
+            });
+        });
+        HttpClient http(400);
+        const HttpResponse r = http.post(s.url("/stream"), "{}");
+        finished = true;
+        EXPECT_EQ(r.ok, c.ok) << c.name << ": " << r.error;
+        if (c.ok) EXPECT_EQ(r.body.size(), piece.size() * kPieces) << c.name;
+        else EXPECT_FALSE(outwaited) << c.name << ": the client gave up only when the server hung up";
+    }
 }
 
 TEST(HttpClient, SilentServerRunsIntoTheResponseTimeout) {

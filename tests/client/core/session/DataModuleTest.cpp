@@ -57,6 +57,27 @@ TEST_F(DataModule, DefinitionsAndThePrintStyleConnection) {
     EXPECT_NE(gConDefConCfg.section(u'_', 0, 0), guid);
 }
 
+TEST_F(DataModule, OneCallBuildsTheWholeModule) {
+    InitGlobalTexts();
+    QString error;
+    ASSERT_TRUE(CreateDataModule(&error)) << error.toStdString();
+    ASSERT_TRUE(Clt_DM1);
+    EXPECT_EQ(LocalDbProgramDir(), gExeDir);
+    EXPECT_EQ(LocalDbDefinition(LocalDb::PrintCfg), gConDefPrintCfg);
+    ASSERT_TRUE(Clt_DM1->Con_Print && Clt_DM1->Con_Print->isOpen());
+    ASSERT_TRUE(Clt_DM1->Query_Print);
+    EXPECT_TRUE(Clt_DM1->Query_Print->exec(QStringLiteral("select count(*) from printcfg")));
+}
+
+TEST_F(DataModule, WithoutItsPrintStyleDatabaseNoModuleIsLeftHalfBuilt) {
+    ASSERT_TRUE(QFile::remove(path("cltprintcfg.mdb")));
+    InitGlobalTexts();
+    QString error;
+    EXPECT_FALSE(CreateDataModule(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Clt_DM1, nullptr);
+}
+
 TEST_F(DataModule, AMissingPrintStyleDatabaseStopsTheStartWithItsReason) {
     ASSERT_TRUE(QFile::remove(path("cltprintcfg.mdb")));
     QString message;

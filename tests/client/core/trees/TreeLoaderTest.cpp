@@ -1,9 +1,15 @@
 // The category tree loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "client/core/jobs/Closures.h"
 #include "tests/support/client/ListTestServer.h"
 #include "client/core/trees/TreeLoader.h"
 #include "client/platform/widgets/TreeView.h"
+#include "tests/support/client/WindowWaits.h"
 
 using namespace qv;
 using namespace helpers;
@@ -103,4 +109,57 @@ TEST(TreeLoader, LevelCondition) {
     EXPECT_EQ(TreeLevelCondition(&tree, root), QString());
     EXPECT_EQ(TreeLevelCondition(&tree, nullptr), QString());
     EXPECT_EQ(TreeLevelCondition(&tree, root->child(0)->child(0)), QStringLiteral(" and a.levelcode like '0102%'"));
+}
+
+TEST(CategoryTreeRead, TwoWindowsReadingTheirTreesAtOnceEachShowTheirOwn) {
+    EnsureDataModule();
+    FakeAppServer app;
+    // The charge categories come a little after the owner categories.
+    app.on("AA_GetPackData", [](const httplib::Request& req, httplib::Response& res) {
+        const Json body = Json::parse(req.body);
+        const bool houses = body.value("tablename", "") == "aa_housetype";
+        if (!houses) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        MemTable rows;
+        Fill(rows, {{{houses ? "housetypeid" : "chargeitemtypeid", FieldType::Int32},
+                     {"parentid", FieldType::Int32},
+                     {"name", FieldType::WideString},
+                     {"levelcode", FieldType::WideString},
+                     {"tablecode", FieldType::WideString}},
+                    {{"1", "-1", houses ? "住宅" : "物业费", "01", "01"}}});
+        res.set_content(PackReply(rows), "application/json");
+    });
+    struct Window {
+        const char* table;
+        const char* idField;
+        std::string expected;
+        QWidget window;
+        TreeView* tree = new TreeView(&window);
+    };
+    Window windows[] = {{"aa_housetype", "housetypeid", "全部(住宅)"}, {"aa_chargeitemtype", "chargeitemtypeid", "全部(物业费)"}};
+    for (Window& w : windows) {
+        const QString table = QString::fromUtf8(w.table), id = QString::fromUtf8(w.idField);
+        TreeView* tree = w.tree;
+        StartJob(&w.window, [table, tree, id] { ReadCategoryTree(table, tree, id); });
+    }
+    // No fill step can run while the main thread is held: a read that loads
+    // before the other's fill would hand that tree its own rows.
+    HoldMainThreadUntil([&] { return app.calls("AA_GetPackData").size() >= 2; }, 1500);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&windows[0].window) + RunningJobCount(&windows[1].window) == 0; }));
+    std::vector<std::string> read = app.readTables();
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, (std::vector<std::string>{"aa_chargeitemtype", "aa_housetype"}));
+    for (const Window& w : windows) {
+        EXPECT_EQ(Shape(*w.tree), w.expected) << w.table;
+        const auto node = NodeData(w.tree->topLevelItem(0)->child(0));
+        ASSERT_TRUE(node) << w.table;
+        EXPECT_EQ(node->id, 1) << w.table;
+    }
+    const Json body = BodyOf(app.calls("AA_GetPackData").at(0));
+    EXPECT_EQ(body["fldname"], "*");
+    EXPECT_EQ(body["sort"], "tablecode asc");
+    EXPECT_EQ(body["condition"], "");
+    // The shared client's open connection first: the server waits for idle ones when it stops.
+    delete Clt_DM1;
+    Clt_DM1 = nullptr;
 }

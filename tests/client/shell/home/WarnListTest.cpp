@@ -4,11 +4,14 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QImage>
 #include <QMessageBox>
 #include <QToolButton>
 
 #include "client/core/session/Clt_DM2.h"
 #include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/grid/GridView.h"
 #include "tests/client/shell/home/HomeTestSupport.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/rights/Rights.h"
@@ -218,7 +221,7 @@ TEST_F(WarnListWindowTest, ChargeColumnsFromTheLayoutGroupedByHouse) {
     EXPECT_EQ(g->groupCount(), 2);
     EXPECT_TRUE(g->isGroupExpanded(0) && g->isGroupExpanded(1));
     EXPECT_TRUE(g->checkBoxSelection());
-    EXPECT_EQ(g->indicatorWidth(), 35);
+    EXPECT_GE(g->indicatorWidth(), 35);
     // The charge kinds show their names.
     const int kindColumn = g->columnOfField(QStringLiteral("by_chargeflag"));
     ASSERT_GE(kindColumn, 0);
@@ -228,6 +231,32 @@ TEST_F(WarnListWindowTest, ChargeColumnsFromTheLayoutGroupedByHouse) {
     // Contracts are never grouped.
     auto contracts = Open(6);
     EXPECT_EQ(contracts->cxGrid1->groupColumn(), -1);
+}
+
+TEST_F(WarnListWindowTest, TheIndicatorHeaderShowsAllOfItsCaptionBesideItsCheckBox) {
+    auto w = Open(5);
+    DataGrid* g = w->cxGrid1;
+    ASSERT_TRUE(g->checkBoxSelection());
+    QHeaderView* header = g->view()->header();
+    const int width = header->sectionSize(0);
+    const QImage shown = header->grab().toImage();
+    g->setIndicatorWidth(200);  // room to spare: the caption as it looks when nothing cuts it
+    ASSERT_EQ(header->sectionSize(0), 200);
+    const QImage roomy = header->grab().toImage();
+    auto inked = [](const QImage& img, int x) {
+        for (int y = 2; y < img.height() - 2; ++y)
+            if (qGray(img.pixel(x, y)) < 80) return true;
+        return false;
+    };
+    int captionEnd = -1;
+    for (int x = 0; x < 198; ++x)
+        if (inked(roomy, x)) captionEnd = x;
+    ASSERT_GT(captionEnd, 20) << "check box and caption";
+    EXPECT_LT(captionEnd, width - 2) << "the caption runs into the column's edge at " << width;
+    bool same = captionEnd < width;
+    for (int x = 0; same && x <= captionEnd; ++x)
+        for (int y = 0; same && y < roomy.height(); ++y) same = shown.pixel(x, y) == roomy.pixel(x, y);
+    EXPECT_TRUE(same) << "the caption is drawn as it is with room to spare";
 }
 
 TEST_F(WarnListWindowTest, ButtonsOfLaterModulesAreDisabledUntilTheirWindowsExist) {

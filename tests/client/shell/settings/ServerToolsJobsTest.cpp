@@ -2,6 +2,11 @@
 // save dialog stood in for.
 #include "tests/client/shell/settings/SettingsWindowsSupport.h"
 
+#include <QLabel>
+#include <QPushButton>
+
+#include "client/core/jobs/WindowHelpers.h"
+
 using namespace settings_test;
 
 namespace {
@@ -112,6 +117,49 @@ TEST_F(ServerToolsJobs, BackupQuestionOnlyForAdministrators) {
     ASSERT_TRUE(WaitFor([&] { return shown.size() == 2 && idle(); }));
     EXPECT_EQ(shown[1], QStringLiteral("磁盘已满"));
     EXPECT_EQ(asked.size(), 2);
+}
+
+// The runs of inked pixel rows of a picture of text, {first row, last row}
+// each: a line shown (a wrapped line and its low marks may make more than one).
+std::vector<std::pair<int, int>> InkedRuns(const QImage& img) {
+    std::vector<std::pair<int, int>> runs;
+    bool inRun = false;
+    for (int y = 0; y < img.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < img.width() && !inked; ++x) inked = qGray(img.pixel(x, y)) < 128;
+        if (inked && !inRun) runs.push_back({y, y});
+        if (inked) runs.back().second = y;
+        inRun = inked;
+    }
+    return runs;
+}
+
+TEST_F(ServerToolsJobs, BackupQuestionLeavesTwoEmptyLinesBeforeTheQuestion) {
+    server.reply(kMethods + "XT_BakMyData/", R"({"result":[{"msg":"","backfile":"backup/1_20210626140309.bak"}]})");
+    gRoleName = QStringLiteral("管理员权限");
+    gRightDetail = QStringLiteral("0102503");
+    tools->AskQuestion = [](const QString& q) { return ShowQuestion(q); };  // the box the operator sees
+    QString text;
+    std::vector<std::pair<int, int>> runs;
+    int lineSpacing = 0;
+    OnNextModal([&](QWidget* m) {
+        auto* box = qobject_cast<QMessageBox*>(m);
+        ASSERT_TRUE(box);
+        text = box->text();
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(label);
+        lineSpacing = label->fontMetrics().lineSpacing();
+        runs = InkedRuns(label->grab().toImage());
+        box->button(QMessageBox::No)->click();
+    });
+    BackupAccountData(&main);
+    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty() && idle(); }));
+    EXPECT_EQ(text, BackupDoneQuestion(QStringLiteral("backup/1_20210626140309.bak")));
+    // The question is the last line; above it, two empty lines of blank rows.
+    ASSERT_GE(runs.size(), 2u);
+    const int blank = runs.back().first - runs[runs.size() - 2].second - 1;
+    EXPECT_GE(blank, 2 * lineSpacing - 2) << "blank rows above the question, line spacing " << lineSpacing;
+    EXPECT_TRUE(proposals.isEmpty());
 }
 
 }  // namespace

@@ -198,13 +198,16 @@ TEST_F(HelpersE2E, LabelsTakeTheOperatorsCaptions) {
         for (const char* caption : {"业主姓名：", "助记码：", "门牌号："}) labels.push_back(new QLabel(QString::fromUtf8(caption), &editor));
         return labels;
     };
+    // The record editor's label job: its rows read, its panel's labels renamed.
+    auto readLabels = [](QWidget& editor) {
+        StartJob(&editor, [&editor] { ReadLabelCaptions(kOwners, {&editor}); });
+        return Done(&editor);
+    };
     // No rows of the operator: the defaults name the labels as they are.
     {
-        SharedPairLock lock(Clt_DM1->Lock_LabelCfg);
-        LoadLabelCfg(kOwners);
         QWidget editor;
         auto labels = makeEditor(editor);
-        ApplyLabelCaptions(&editor);
+        ASSERT_TRUE(readLabels(editor));
         EXPECT_EQ(labels[1]->text(), QStringLiteral("助记码："));
     }
     // His rows rename one and hide another: that label goes blank.
@@ -220,11 +223,9 @@ TEST_F(HelpersE2E, LabelsTakeTheOperatorsCaptions) {
         w.SaveClick();
         ASSERT_TRUE(Done(&w));
     }
-    SharedPairLock lock(Clt_DM1->Lock_LabelCfg);
-    LoadLabelCfg(kOwners);
     QWidget editor;
     auto labels = makeEditor(editor);
-    ApplyLabelCaptions(&editor);
+    ASSERT_TRUE(readLabels(editor));
     EXPECT_EQ(labels[0]->text(), QStringLiteral("户主："));
     EXPECT_EQ(labels[1]->text(), QString());
     EXPECT_EQ(labels[2]->text(), QStringLiteral("门牌号："));
@@ -315,15 +316,15 @@ TEST_F(HelpersE2E, CategoryTreeFromTheServer) {
     const int64_t home = std::stoll(server.scalar("SELECT housetypeid FROM aa_housetype WHERE tablecode = '01'"));
     server.insert("INSERT INTO aa_housetype(parentid, name, tablecode, levelcode) VALUES (" + std::to_string(home) +
                   ", '高层', '0101', '0101'), (-1, '商铺', '02', '02')");
-    SharedPairLock lock(Clt_DM1->Lock_Treeview);
-    GetPackData(Clt_DM1->FDM_Treeview, Clt_DM1->NHP_Treeview, 0, QStringLiteral("aa_housetype"), QStringLiteral("*"),
-                QStringLiteral("tablecode asc"), 1, QString());
-    TreeView tree;
-    LoadTreeNodes(Clt_DM1->FDM_Treeview, true, &tree, QStringLiteral("housetypeid"));
-    QTreeWidgetItem* root = tree.topLevelItem(0);
+    QWidget window;
+    auto* tree = new TreeView(&window);
+    StartJob(&window, [tree] { ReadCategoryTree(QStringLiteral("aa_housetype"), tree, QStringLiteral("housetypeid")); });
+    ASSERT_TRUE(Done(&window));
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    ASSERT_TRUE(root);
     ASSERT_EQ(root->childCount(), 2);
     EXPECT_EQ(root->child(0)->child(0)->text(0), QStringLiteral("高层"));
-    EXPECT_EQ(TreeLevelCondition(&tree, root->child(0)->child(0)), QStringLiteral(" and a.levelcode like '0101%'"));
+    EXPECT_EQ(TreeLevelCondition(tree, root->child(0)->child(0)), QStringLiteral(" and a.levelcode like '0101%'"));
 }
 
 TEST_F(HelpersE2E, AReceiptsMessageIsBuiltAndQueuedOnce) {

@@ -123,8 +123,11 @@ TEST_F(RealServerTest, EveryClientCarriesTheSessionAndLogoutEndsIt) {
 
 TEST_F(RealServerTest, BillStateOfAMissingReceiptIsRefusedByTheServer) {
     const QString msg = YesNoDelBill(http, 0, 0, 0, 999999);
-    EXPECT_FALSE(msg.isEmpty());
-    EXPECT_NE(msg, QStringLiteral("审核失败！"));
+    // The server does not know the method yet: its answer to an unknown method is
+    // expected here, so that a refusal of any other kind cannot pass for the
+    // missing receipt's. Once the server has "AA_YesNoDelBill/", this fails: then
+    // assert the server's own message for a receipt that does not exist instead.
+    EXPECT_EQ(msg, QStringLiteral("服务器不支持该请求：AA_YesNoDelBill！"));
 }
 
 class RealServerWindows : public RealServerTest {
