@@ -97,6 +97,10 @@ void AddButtonRow(QVBoxLayout* column, QWidget* panel, const QString& okText, QP
         b->setMinimumSize(110, 32);
         buttons->addWidget(b);
     }
+    // Enter in the dialog's last input presses this button once; left to the dialog, the
+    // default would be whichever button follows the focus at the first show (取消 when
+    // that is the OK button itself).
+    (*ok)->setDefault(true);
     column->addLayout(buttons);
 }
 
