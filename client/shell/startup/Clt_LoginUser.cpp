@@ -77,7 +77,7 @@ TFrm_Clt_LoginUser::TFrm_Clt_LoginUser(QWidget* owner)
     Label2 = BoldLabel(QStringLiteral("密   码："), "Label2", GridPanel1);
     MaskEdit1 = new QLineEdit(GridPanel1);
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
-    MaskEdit1->setEchoMode(QLineEdit::Password);
+    MakePasswordBox(MaskEdit1);
     MaskEdit1->setPlaceholderText(QStringLiteral("请输入密码"));
     for (QLineEdit* e : std::initializer_list<QLineEdit*>{Box_LoginAct, Box_LoginUser}) {
         QFont f = e->font();
