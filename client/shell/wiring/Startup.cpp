@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFont>
 #include <QScreen>
+#include <exception>
 #include <memory>
 
 #include "client/core/http/HttpClient.h"
@@ -110,7 +111,9 @@ StartupSteps ProgramStartupSteps() {
     return s;
 }
 
-int RunStartup(const StartupSteps& steps) {
+namespace {
+
+int RunSteps(const StartupSteps& steps) {
     steps.prepare();
     if (!steps.singleCopy()) return 0;
     if (const QString missing = steps.localFiles(); !missing.isEmpty()) {
@@ -135,6 +138,23 @@ int RunStartup(const StartupSteps& steps) {
         case BuildComparison::ClientNewer:
             ShowHint(ClientNewerText());
             return 0;
+    }
+    return 0;
+}
+
+QString StartupFailureText(const QString& detail) { return QStringLiteral("系统启动失败！详细信息：") + detail; }
+
+}  // namespace
+
+int RunStartup(const StartupSteps& steps) {
+    // Whatever escapes a step (also from the event loops inside the dialogs and the main
+    // window) is said once; the windows of the failed step have gone with it.
+    try {
+        return RunSteps(steps);
+    } catch (const std::exception& e) {
+        ShowHint(StartupFailureText(QString::fromUtf8(e.what())));
+    } catch (...) {
+        ShowHint(StartupFailureText(QStringLiteral("未知错误")));
     }
     return 0;
 }

@@ -31,7 +31,8 @@ struct StartupSteps {
 // The program's own steps.
 StartupSteps ProgramStartupSteps();
 
-// Runs the steps in order; 0.
+// Runs the steps in order; 0. An exception escaping a step is shown as
+// "系统启动失败！详细信息：" + its text ("未知错误" when it has none) and ends the run.
 int RunStartup(const StartupSteps& steps);
 
 }  // namespace qv

@@ -79,6 +79,8 @@ struct LifetimeCase {
     const char* name;
     EndedBy by;
 };
+void PrintTo(const LifetimeCase& c, std::ostream* os) { *os << c.name; }
+
 
 class DialogOnTheStack : public ::testing::TestWithParam<LifetimeCase> {};
 

@@ -58,6 +58,8 @@ struct EnterCase {
     const char* name;
     Opened opened;
 };
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
+
 
 class LoginByEnter : public ShellE2E, public ::testing::WithParamInterface<EnterCase> {
 protected:
