@@ -9,7 +9,10 @@
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <typeinfo>
 #include <vector>
 
 #include "client/core/session/Globals.h"
@@ -25,7 +28,15 @@ struct JobContext {
     QPointer<QWidget> window;      // read on the main thread only
     QPointer<JobTracker> tracker;  // read on the main thread only
     std::atomic<bool> gone{false};
+    const std::type_info* code = nullptr;  // the body's code: which job this is
+    bool beforeFirstStep = true;           // main thread: the window does not show the job yet
 };
+
+// The code a body runs: the lambda inside an anonymous procedure, else the procedure's own class.
+const std::type_info* BodyCode(const _di_TProc& body) {
+    if (auto* p = dynamic_cast<TMyAnonymousProcedure*>(body.get()); p && p->Callback) return &p->Callback.target_type();
+    return &typeid(*body);
+}
 
 thread_local std::shared_ptr<JobContext> t_job;
 
@@ -52,6 +63,31 @@ public:
         ++running_;
     }
 
+    // The same job is started and has not run a step yet.
+    bool starting(const std::type_info* code) const {
+        for (const auto& w : jobs_)
+            if (auto ctx = w.lock(); ctx && ctx->beforeFirstStep && ctx->code && code && *ctx->code == *code)
+                return true;
+        return false;
+    }
+
+    // A step of one of this window's jobs runs on the main thread.
+    void stepBegins() { ++inStep_; }
+    // True when the window ended during the outermost step: its jobs are waited for
+    // once the step's job has been let go on.
+    bool stepEnds() {
+        if (--inStep_ > 0 || !waitAfterStep_) return false;
+        waitAfterStep_ = false;
+        return true;
+    }
+
+    // Runs everything but input until the window's jobs have ended.
+    void waitForJobs() {
+        QPointer<JobTracker> self(this);
+        while (self && self->running_ > 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+
     void finished(const std::shared_ptr<JobContext>& ctx) {
         jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(),
                                    [&](const std::weak_ptr<JobContext>& w) {
@@ -73,6 +109,15 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override {
+        if (obj == window_ && e->type() == QEvent::Hide && !e->spontaneous() && running_ > 0 && !closePending_ &&
+            qobject_cast<QDialog*>(window_.data())) {
+            // A dialog ends while its jobs run: whoever opened it may destroy it as soon as
+            // its modal loop returns, so that loop waits here for them. A job whose step
+            // ended the dialog is blocked in that step: the wait follows the step.
+            if (inStep_ > 0) waitAfterStep_ = true;
+            else waitForJobs();
+            return false;
+        }
         if (obj != window_ || e->type() != QEvent::Close || running_ == 0) return false;
         e->ignore();
         auto* dialog = qobject_cast<QDialog*>(window_.data());
@@ -90,7 +135,35 @@ private:
     QPointer<QWidget> window_;
     std::vector<std::weak_ptr<JobContext>> jobs_;
     int running_ = 0;
+    int inStep_ = 0;
     bool closePending_ = false;
+    bool waitAfterStep_ = false;
+};
+
+// One synchronised step: the job waits until the main thread has run (or dropped) it.
+struct StepCall {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr error;
+    void finish(std::exception_ptr e) {
+        std::lock_guard<std::mutex> l(m);
+        if (done) return;
+        error = std::move(e);
+        done = true;
+        cv.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [this] { return done; });
+    }
+};
+// Lets the job go on when the call is dropped without running (the application is gone).
+struct StepRelease {
+    std::shared_ptr<StepCall> call;
+    ~StepRelease() {
+        if (call) call->finish(nullptr);
+    }
 };
 
 bool OnMainThread() {
@@ -171,11 +244,16 @@ _di_TProc MakeAnonymousProc(std::function<void()> body) {
 
 // ---- running ----
 
-void StartJob(QWidget* window, const _di_TProc& body) {
-    if (!body) return;
+bool StartJob(QWidget* window, const _di_TProc& body) {
+    if (!body) return false;
     auto ctx = std::make_shared<JobContext>();
+    ctx->code = BodyCode(body);
     if (window) {
         JobTracker* tracker = JobTracker::of(window, true);
+        // Until its first step the window does not show the job (no wait window, still
+        // enabled): a second handler of the same key press, or the key pressed again,
+        // would start a second copy on the same clients and tables.
+        if (tracker->starting(ctx->code)) return false;
         ctx->window = window;
         ctx->tracker = tracker;
         tracker->started(ctx);
@@ -198,6 +276,7 @@ void StartJob(QWidget* window, const _di_TProc& body) {
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
+    return true;
 }
 
 void Synchronize(const _di_TThreadProcedure& proc) {
@@ -211,22 +290,37 @@ void Synchronize(const _di_TThreadProcedure& proc) {
     std::shared_ptr<JobContext> ctx = t_job;
     if (ctx && ctx->gone) return;
     const int pageCount = gPageCount, rowCount = gRowCount;
-    std::exception_ptr error;
+    auto call = std::make_shared<StepCall>();
+    // Held by the queued call alone, so that dropping it lets the job go on.
+    auto release = std::make_shared<StepRelease>();
+    release->call = call;
     QMetaObject::invokeMethod(
         app,
-        [&] {
-            if (ctx && (ctx->gone || !ctx->window)) return;  // the window is closed: skip its step
+        [call, release = std::move(release), proc, ctx, pageCount, rowCount] {
+            if (ctx) ctx->beforeFirstStep = false;
+            if (ctx && (ctx->gone || !ctx->window)) {  // the window is closed: skip its step
+                call->finish(nullptr);
+                return;
+            }
             // The step reads the counters of the job it belongs to.
             gPageCount = pageCount;
             gRowCount = rowCount;
+            QPointer<JobTracker> tracker = ctx ? ctx->tracker : nullptr;
+            if (tracker) tracker->stepBegins();
+            std::exception_ptr error;
             try {
                 proc->Invoke();
             } catch (...) {
                 error = std::current_exception();
             }
+            const bool ended = tracker && tracker->stepEnds();
+            call->finish(error);
+            // The step ended its dialog: the dialog's loop returns only after its jobs, this one included.
+            if (ended && tracker) tracker->waitForJobs();
         },
-        Qt::BlockingQueuedConnection);
-    if (error) std::rethrow_exception(error);
+        Qt::QueuedConnection);
+    call->wait();
+    if (call->error) std::rethrow_exception(call->error);
 }
 
 bool JobWindowGone() {

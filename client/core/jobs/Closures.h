@@ -8,6 +8,15 @@
 // while the job runs, it is hidden at once but kept alive until the job's body
 // returns; the job's remaining synchronised steps are skipped for it, and the
 // close is completed afterwards (a modal dialog refuses the close instead).
+//
+// A job's body uses its window's own clients and tables. Until a job's first
+// step the window does not show it (no wait window, still enabled), so a start
+// of the same job (the same body code) for the window is ignored meanwhile:
+// one key press reaching two handlers starts it once. A dialog that ends while jobs of its own
+// run (accept, reject, done, hide; also from a step of one of them) does not
+// let its modal loop return before those jobs have ended: its opener may
+// destroy it right afterwards. Meanwhile input is held back and their steps go
+// on running.
 #include <QMetaObject>
 #include <QString>
 #include <functional>
@@ -144,9 +153,12 @@ _di_TThreadProcedure& MakeSyncProcedure4(_di_TThreadProcedure& out,
 _di_TProc MakeAnonymousProc(std::function<void()> body);
 
 // ---- running ----
-// Starts the body on a new thread for `window` and returns at once.
-void StartJob(QWidget* window, const _di_TProc& body);
-inline void StartJob(QWidget* window, std::function<void()> body) { StartJob(window, MakeAnonymousProc(std::move(body))); }
+// Starts the body on a new thread for `window` and returns at once; false
+// (nothing started) while the same job for the window waits for its first step.
+bool StartJob(QWidget* window, const _di_TProc& body);
+inline bool StartJob(QWidget* window, std::function<void()> body) {
+    return StartJob(window, MakeAnonymousProc(std::move(body)));
+}
 
 // Runs the closure on the main thread and waits for it. From a job: skipped
 // when the job's window is closed or gone; the step sees this job's paging

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,6 +74,13 @@ void EnsureMinFormSize(QWidget* w) {
 void SetChildFormSize(QWidget* w) {
     if (!w) return;
     w->resize(gMainClientWidth / 4 * 3, gMainClientHeight / 4 * 3);
+}
+
+void EnsureMinChildSize(QWidget* window) {
+    if (!window) return;
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()) ? window->parentWidget() : window;
+    if (frame->isMaximized() || frame->isMinimized()) return;
+    if (frame->width() < 835 || frame->height() < 500) EnsureMinFormSize(frame);
 }
 
 void SetPanelCheckBoxes(QWidget* panel, bool checked) {

@@ -24,6 +24,11 @@ void SelectOrCloseTab(bool select, const QString& caption);
 void EnsureMinFormSize(QWidget* w);
 // Three quarters of the main window's client area (gMainClientWidth/Height).
 void SetChildFormSize(QWidget* w);
+// The minimum of EnsureMinFormSize for a window of the main window's child area, from
+// its resize handler: applied to the window's frame there (the frame's layout sizes the
+// window inside it), to the window itself elsewhere; a maximised or minimised one keeps
+// its size.
+void EnsureMinChildSize(QWidget* window);
 // Checks or clears every enabled plain check box placed directly on the panel.
 void SetPanelCheckBoxes(QWidget* panel, bool checked);
 // Opens the menu below the control's left edge.

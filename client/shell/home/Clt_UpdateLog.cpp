@@ -110,7 +110,7 @@ void TFrm_Clt_UpdateLog::showEvent(QShowEvent* e) {
 
 void TFrm_Clt_UpdateLog::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (!isMaximized() && (width() < 835 || height() < 500)) EnsureMinFormSize(this);
+    EnsureMinChildSize(this);
 }
 
 void TFrm_Clt_UpdateLog::closeEvent(QCloseEvent* e) {

@@ -75,7 +75,7 @@ void TFrm_XT_Welcome::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     AID_Tree->move(width() - AID_Tree->width() - 12, 8);
     AID_Tree->raise();
-    if (!isMaximized() && (width() < 835 || height() < 500)) EnsureMinFormSize(this);
+    EnsureMinChildSize(this);
 }
 
 // ---- load job ----

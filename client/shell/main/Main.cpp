@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "client/core/requests/BillRequests.h"
 #include "client/core/jobs/Closures.h"
@@ -53,6 +54,9 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), steps_(this) {
     MdiArea = new QMdiArea(central);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     MdiArea->setBackground(QColor(171, 198, 230));
+    // A window opens at its own size even while another one is maximised.
+    MdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    MdiArea->installEventFilter(this);
     v->addWidget(MdiArea, 1);
     cxPageControl1 = new PageStrip(central);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
@@ -127,6 +131,9 @@ void TFrm_Main::OpenHomePage() {
     if (!home || !home->create) return;
     if (QWidget* w = home->create(this)) {
         QMdiSubWindow* s = ShowChildWindow(w);
+        // Open for the whole run: its frame's ×, system menu and the child area's closes are refused.
+        homeFrame_ = s;
+        s->installEventFilter(this);
         s->showMaximized();
         AddChildTab();
     }
@@ -155,6 +162,13 @@ bool TFrm_Main::SelectChildWindow(const QString& caption) {
 QMdiSubWindow* TFrm_Main::ShowChildWindow(QWidget* window) {
     QMdiSubWindow* s = MdiArea->addSubWindow(window);
     s->setAttribute(Qt::WA_DeleteOnClose);
+    // Every module window opens at the size of the child area, frame included, and no
+    // smaller than the windows' minimum (dialogs opened from them take three quarters).
+    s->resize(gMainClientWidth, gMainClientHeight);
+    EnsureMinFormSize(s);
+    // At the area's top left: its own placement puts it beside a maximised home page,
+    // partly outside.
+    s->move(0, 0);
     s->show();
     MdiArea->setActiveSubWindow(s);
     return s;
@@ -216,8 +230,19 @@ void TFrm_Main::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     const QVector<int> widths = StatusPanelWidths(frameGeometry().width());
     for (int i = 0; i < StatusPanels.size() && i < widths.size(); ++i) StatusPanels[i]->setFixedWidth(widths[i]);
-    gMainClientWidth = MdiArea->width();
-    gMainClientHeight = MdiArea->height();
+}
+
+bool TFrm_Main::eventFilter(QObject* watched, QEvent* e) {
+    // Taken from the child area itself: this window's own resize comes before its layout
+    // has given the child area its new size, and the ribbon can change it alone.
+    if (watched == MdiArea && e->type() == QEvent::Resize) {
+        gMainClientWidth = MdiArea->width();
+        gMainClientHeight = MdiArea->height();
+    } else if (watched == homeFrame_ && e->type() == QEvent::Close) {
+        e->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* e) {

@@ -105,6 +105,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // The child area's size for the windows that open in it; the home page's frame refuses to close.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void BuildRibbon();
@@ -113,6 +115,7 @@ private:
     bool RefuseSessionCommand();
 
     TWaitSteps steps_;
+    QPointer<QMdiSubWindow> homeFrame_;
     std::unique_ptr<InputIdleTracker> inputIdle_;
     std::unique_ptr<SessionIdleTime> sessionIdle_;
     IdleTimeSource* idle_ = nullptr;

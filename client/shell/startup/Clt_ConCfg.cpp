@@ -72,7 +72,7 @@ TFrm_Clt_ConCfg::TFrm_Clt_ConCfg(QWidget* owner)
     Edit2 = FieldEdit("Edit2", QString(), GridPanel1);
     Label13 = FieldLabel(QStringLiteral("验证码："), "Label13", GridPanel1);
     Edit3 = FieldEdit("Edit3", QStringLiteral("*在服务器中设置，默认为空"), GridPanel1);
-    Edit3->setEchoMode(QLineEdit::Password);
+    MakePasswordBox(Edit3);
     grid->addWidget(Label12, 0, 0);
     grid->addWidget(ComboBox1, 0, 1);
     grid->addWidget(Label5, 1, 0);

@@ -77,7 +77,7 @@ TFrm_Clt_LoginUser::TFrm_Clt_LoginUser(QWidget* owner)
     Label2 = BoldLabel(QStringLiteral("密   码："), "Label2", GridPanel1);
     MaskEdit1 = new QLineEdit(GridPanel1);
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
-    MaskEdit1->setEchoMode(QLineEdit::Password);
+    MakePasswordBox(MaskEdit1);
     MaskEdit1->setPlaceholderText(QStringLiteral("请输入密码"));
     for (QLineEdit* e : std::initializer_list<QLineEdit*>{Box_LoginAct, Box_LoginUser}) {
         QFont f = e->font();
@@ -104,11 +104,11 @@ TFrm_Clt_LoginUser::TFrm_Clt_LoginUser(QWidget* owner)
 
     for (QWidget* w : std::initializer_list<QWidget*>{Image1, GridPanel1, Image2, Label4, Label1, Label2})
         addDragHandle(w);
+    // Enter in the password box reaches the default button 登陆: one login per key press.
     setEnterChain({Box_LoginAct, Box_LoginUser, MaskEdit1});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_Clt_LoginUser::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrm_Clt_LoginUser::BitBtn2Click);
-    connect(MaskEdit1, &QLineEdit::returnPressed, this, &TFrm_Clt_LoginUser::BitBtn1Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TFrm_Clt_LoginUser::SpeedButton1Click);
     connect(Box_LoginAct, &PopupEdit::initPopup, this, &TFrm_Clt_LoginUser::Box_LoginActPropertiesInitPopup);
     connect(Box_LoginUser, &PopupEdit::initPopup, this, &TFrm_Clt_LoginUser::Box_LoginUserPropertiesInitPopup);

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -97,7 +98,38 @@ void AddButtonRow(QVBoxLayout* column, QWidget* panel, const QString& okText, QP
         b->setMinimumSize(110, 32);
         buttons->addWidget(b);
     }
+    // Enter in the dialog's last input presses this button once; left to the dialog, the
+    // default would be whichever button follows the focus at the first show (取消 when
+    // that is the OK button itself).
+    (*ok)->setDefault(true);
     column->addLayout(buttons);
+}
+
+namespace {
+
+const char* const kStarMask = "QLineEdit { lineedit-password-character: 42; }";
+
+// The box takes its mask character when its style changes; a dialog with a style sheet
+// of its own polishes its boxes at the first show without telling them, so the mask is
+// set again once the box is shown.
+class StarMaskKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show) static_cast<QLineEdit*>(watched)->setStyleSheet(QString::fromLatin1(kStarMask));
+        return false;
+    }
+};
+
+}  // namespace
+
+void MakePasswordBox(QLineEdit* edit) {
+    edit->setEchoMode(QLineEdit::Password);
+    // The style's own mask character is a dot.
+    edit->setStyleSheet(QString::fromLatin1(kStarMask));
+    edit->installEventFilter(new StarMaskKeeper(edit));
 }
 
 void AddDialogFooter(QVBoxLayout* column, QWidget* panel, ClickLabel** copyright, ClickLabel** officialUrl) {

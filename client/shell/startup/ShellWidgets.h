@@ -5,6 +5,7 @@
 
 class QDialog;
 class QGridLayout;
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -44,6 +45,8 @@ SideDialogFrame BuildSideDialogFrame(QDialog* dialog);
 QGridLayout* AddFieldGrid(QVBoxLayout* column, int spacingAbove, int rowSpacing);
 // The two buttons "BitBtn1" and "BitBtn2" side by side.
 void AddButtonRow(QVBoxLayout* column, QWidget* panel, const QString& okText, QPushButton** ok, QPushButton** cancel);
+// A password box: what is typed shows as "*", one per character.
+void MakePasswordBox(QLineEdit* edit);
 // The footer at the bottom of the column: copyright and web address.
 void AddDialogFooter(QVBoxLayout* column, QWidget* panel, ClickLabel** copyright, ClickLabel** officialUrl);
 

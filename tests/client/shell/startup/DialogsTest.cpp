@@ -258,3 +258,22 @@ TEST_F(Dialogs, LockAndChangeOfOperatorStartFromTheSession) {
     EXPECT_TRUE(dlg.Box_LoginUser->text().isEmpty());
     EXPECT_EQ(dlg.focusWidget(), dlg.Box_LoginUser);
 }
+
+TEST_F(Dialogs, PasswordsShowAsStarsAsTyped) {
+    TFrm_Clt_ConCfg connect;
+    connect.ConCfgMode = 1;
+    gServerAccessCode.clear();
+    connect.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&connect));
+    TFrm_Clt_LoginUser login;
+    login.LoginMode = kLoginStartup;
+    login.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    for (QLineEdit* e : {connect.Edit3, login.MaskEdit1}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        e->clear();
+        QTest::keyClicks(e, QStringLiteral("a1b"));
+        EXPECT_EQ(e->text(), QStringLiteral("a1b"));
+        EXPECT_EQ(e->displayText(), QStringLiteral("***"));
+    }
+}

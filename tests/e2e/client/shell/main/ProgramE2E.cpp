@@ -1,11 +1,14 @@
 // The client program itself: a second copy of the same version ends at once
-// and silently while the first runs.
+// and silently while the first runs; on a real display (a private Xvfb) its
+// windows carry their own captions, under the program's desktop name.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -55,4 +58,97 @@ TEST(Program, SecondCopyEndsSilentlyWhileTheFirstRuns) {
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished(10000);
+}
+
+namespace {
+
+// A display of its own: Xvfb picks a free number and reports it.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        server_.setProgram(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
+        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1280x800x24")});
+        server_.start();
+        if (!server_.waitForStarted(10000)) return;
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
+            server_.waitForReadyRead(100);
+            out += server_.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        if (ok) name_ = QStringLiteral(":%1").arg(n);
+    }
+    ~PrivateDisplay() {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+    QString name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+struct ShownWindow {
+    QString name, resourceClass;
+};
+
+// The named top-level windows of the display that carry a resource class (the program's own).
+std::vector<ShownWindow> ClientWindows(const QString& display) {
+    QProcess x;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    x.setProcessEnvironment(env);
+    x.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    x.waitForFinished(10000);
+    std::vector<ShownWindow> out;
+    static const QRegularExpression line(QStringLiteral(R"re(0x[0-9a-f]+ "(.*)": \("([^"]*)" "[^"]*"\))re"));
+    for (const QString& l : QString::fromUtf8(x.readAllStandardOutput()).split(u'\n')) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch()) out.push_back({m.captured(1), m.captured(2)});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Program, WindowsShowTheirOwnCaptionsUnderTheProgramsDesktopName) {
+    for (const char* tool : {"Xvfb", "xwininfo"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty());
+    QTemporaryDir program, runtime, config;
+    ASSERT_TRUE(MakeProgramFolder(program.path()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(program.path() + QStringLiteral("/quorvel"), {});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    // The start-up's first dialog: the connection settings (or, with a server that
+    // answers, the login).
+    const QStringList dialogs = {QStringLiteral("服务器配置"), QStringLiteral("系统登陆")};
+    std::vector<ShownWindow> shown;
+    bool seen = false;
+    for (int i = 0; i < 300 && !seen; ++i) {
+        shown = ClientWindows(display.name());
+        for (const ShownWindow& w : shown) seen = seen || dialogs.contains(w.name);
+        if (!seen) QThread::msleep(100);
+    }
+    QStringList names;
+    for (const ShownWindow& w : shown) names << w.name + QStringLiteral(" (") + w.resourceClass + u')';
+    EXPECT_TRUE(seen) << names.join(QStringLiteral(", ")).toStdString();
+    for (const ShownWindow& w : shown) {
+        EXPECT_FALSE(w.name.contains(QStringLiteral("Quorvel物业收据打印软件客户端"))) << w.name.toStdString();
+        EXPECT_EQ(w.resourceClass, QStringLiteral("quorvel")) << w.name.toStdString();
+    }
+    client.kill();
+    client.waitForFinished(10000);
 }
