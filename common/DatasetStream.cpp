@@ -241,27 +241,38 @@ void writeDataset(const MemTable& table, std::string& out, Flush&& flush) {
     out += "]}}}}";
 }
 
+constexpr size_t kBlock = 256 * 1024;
+
+// The size of the whole text, guessed from the first block of rows.
+size_t guessSize(size_t written, size_t done, size_t total) {
+    return static_cast<size_t>(static_cast<double>(written) * static_cast<double>(total) / static_cast<double>(done) * 1.05) +
+           4096;
+}
+
 }  // namespace
 
 std::string WriteDatasetJson(const MemTable& table) {
     std::string out;
-    const size_t rows = table.allRows().size(), cols = table.fieldDefs().size();
-    out.reserve(256 + cols * 200 + rows * (cols * 20 + 32));
-    writeDataset(table, out, [](std::string&, size_t, size_t) {});
+    out.reserve(kBlock + 64 * 1024);
+    bool sized = false;
+    writeDataset(table, out, [&](std::string& buf, size_t done, size_t total) {
+        if (sized || buf.size() < kBlock) return;
+        buf.reserve(guessSize(buf.size(), done, total));  // one move of the first block, not a doubling
+        sized = true;
+    });
     return out;
 }
 
 std::string EncodeDatacontent(const MemTable& table) {
     // The text is written in blocks of about 256 KB, each encoded at once and dropped,
     // keeping the 0-2 bytes that do not make a whole group of three.
-    constexpr size_t kBlock = 256 * 1024;
     std::string json, out;
     json.reserve(kBlock + 64 * 1024);
     bool sized = false;
     writeDataset(table, json, [&](std::string& buf, size_t done, size_t total) {
         if (buf.size() < kBlock) return;
-        if (!sized) {  // from the first block, a guess of the whole encoded size
-            out.reserve(static_cast<size_t>(static_cast<double>(buf.size()) * total / done * 4 / 3 * 1.05) + 1024);
+        if (!sized) {
+            out.reserve(guessSize(buf.size(), done, total) / 3 * 4);
             sized = true;
         }
         const size_t whole = buf.size() / 3 * 3;

@@ -108,10 +108,9 @@ void fromString(const FieldDef& def, std::string_view s, Value& out) {
 }
 
 void fromNumber(const FieldDef& def, const json::Number& n, Value& out) {
-    // Integers past int64 and up to uint64 are refused in every column, as they always were.
-    if (n.form == json::Number::BigUnsigned) fail("整数超出范围");
     const FieldType t = def.type;
     if (IsIntegerType(t)) {
+        if (n.form == json::Number::BigUnsigned) fail("字段“" + def.name + "”的整数超出范围");
         if (n.form != json::Number::Int) badType(def);
         const int64_t i = n.i;
         if ((t == FieldType::Int16 && (i < -32768 || i > 32767)) ||
@@ -121,7 +120,7 @@ void fromNumber(const FieldDef& def, const json::Number& n, Value& out) {
         return;
     }
     if (!IsFloatType(t)) badType(def);
-    out = n.d;
+    out = n.d;  // also a double written with all its digits, such as 9223372036854775808
 }
 
 // ---------------------------------------------------------------- structure

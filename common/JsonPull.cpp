@@ -102,8 +102,11 @@ bool StringSource::next(const char*& begin, const char*& end) {
 }
 
 Reader::Reader(Source& src) : src_(src) {
-    // A byte order mark before the text is allowed and skipped.
-    if (refill() && end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+    // A byte order mark before the text is allowed and skipped (no JSON text starts with its first byte).
+    if (refill() && *p_ == '\xEF') {
+        for (char c : {'\xEF', '\xBB', '\xBF'})
+            if (nextChar() != c) error("应为值");
+    }
 }
 
 void Reader::error(const char* what) const { throw JsonSyntaxError{offset(), what}; }
