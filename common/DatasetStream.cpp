@@ -245,8 +245,8 @@ constexpr size_t kBlock = 256 * 1024;
 
 // The size of the whole text, guessed from the first block of rows.
 size_t guessSize(size_t written, size_t done, size_t total) {
-    return static_cast<size_t>(static_cast<double>(written) * static_cast<double>(total) / static_cast<double>(done) * 1.05) +
-           4096;
+    const double perRow = static_cast<double>(written) / static_cast<double>(done);
+    return static_cast<size_t>(perRow * static_cast<double>(total) * 1.05) + 4096;
 }
 
 }  // namespace

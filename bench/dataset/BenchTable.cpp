@@ -25,10 +25,12 @@ Value valueOf(int r, int c, int variant) {
     switch (kindOf(c)) {
         case FieldType::Int32: return int64_t(r * 31 + c + variant);
         case FieldType::Int64: return int64_t(r) * 1000003 + c;
-        case FieldType::WideString: return std::string("业主") + std::to_string(r) + "号楼" + std::to_string(c + variant);
+        case FieldType::WideString:
+            return std::string("业主") + std::to_string(r) + "号楼" + std::to_string(c + variant);
         case FieldType::WideMemo:
             // Every third text needs escaping: quotes, a backslash, a line break, a tab.
-            if (r % 3 == 0) return std::string("备注 \"第") + std::to_string(r) + "号\"\\A座\n\t" + std::to_string(variant);
+            if (r % 3 == 0)
+                return std::string("备注 \"第") + std::to_string(r) + "号\"\\A座\n\t" + std::to_string(variant);
             return std::string("物业费已缴 ") + std::to_string(r % 977);
         case FieldType::Memo: return std::string("Line ") + std::to_string(r) + (r % 5 == 0 ? "\r\nnext" : "");
         case FieldType::Float: return (r + 1) * 0.37 + c + variant;

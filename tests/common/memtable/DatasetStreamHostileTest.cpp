@@ -103,7 +103,8 @@ TEST(DatasetStreamHostile, BadValuesAreRefusedWithAReason) {
         {"empty column name", Replace(v, "\"Name\":\"name\"", "\"Name\":\"\""), "字段名"},
         {"column name not text", Replace(v, "\"Name\":\"name\"", "\"Name\":7"), "字段名"},
         {"Size past int", Replace(v, "\"Size\":50", "\"Size\":99999999999"), "Size"},
-        {"unknown field with a long name", Replace(v, id, id + ",\"" + std::string(10000, 'x') + "\":1"), "未知字段"},
+        {"unknown field with a long name", Replace(v, id, id + ",\"" + std::string(10000, 'x') + "\":1"),
+         "未知字段"},
         {"unknown RowState", Replace(v, "\"RowID\":0", "\"RowID\":0,\"RowState\":\"" + std::string(5000, 'z') + "\""),
          "RowState"},
         {"modified row without its original values",
@@ -206,7 +207,8 @@ Value RandomValue(std::mt19937& rng, FieldType t) {
             } while (!std::isfinite(d));
             return d;
         }
-        case FieldType::Date: return DateTime::fromParts(1900 + int(rng() % 300), 1 + int(rng() % 12), 1 + int(rng() % 28));
+        case FieldType::Date:
+            return DateTime::fromParts(1900 + int(rng() % 300), 1 + int(rng() % 12), 1 + int(rng() % 28));
         case FieldType::Time: return DateTime{int64_t(rng() % 86400000)};
         case FieldType::DateTime:
         case FieldType::TimeStamp:
