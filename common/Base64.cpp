@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace qv {
 
@@ -36,6 +39,51 @@ constexpr std::array<std::array<uint32_t, 256>, 4> makeDecode() {
 constexpr auto kDecode = makeDecode();
 
 size_t encodedSize(size_t n) { return (n + 2) / 3 * 4; }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QV_BASE64_AVX2 1
+// 32 characters to 24 bytes per step with AVX2 (Muła and Lemire's method: the
+// class of each character from its two nibbles, then the offset that turns it
+// into its six bits, then the bits packed). Stops before a block holding any
+// character outside the alphabet ("=" included) and leaves it, and the last
+// 48 characters, to the plain loop. Returns how many characters it decoded.
+__attribute__((target("avx2"))) size_t decodeAvx2(const unsigned char* in, size_t n, char* out) {
+    const __m256i lutLo = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B,
+                                           0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                           0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i lutHi = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10,
+                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i lutRoll = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
+                                             -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i mask2F = _mm256_set1_epi8(0x2f);
+    const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9,
+                                          8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, -1, -1);
+    size_t done = 0;
+    // 48 left over: the 32-byte store of 24 bytes always has room in the output.
+    while (n - done > 48) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done));
+        const __m256i hiNibbles = _mm256_and_si256(_mm256_srli_epi32(s, 4), mask2F);
+        const __m256i lo = _mm256_shuffle_epi8(lutLo, _mm256_and_si256(s, mask2F));
+        const __m256i hi = _mm256_shuffle_epi8(lutHi, hiNibbles);
+        if (!_mm256_testz_si256(lo, hi)) break;
+        const __m256i roll = _mm256_shuffle_epi8(lutRoll, _mm256_add_epi8(_mm256_cmpeq_epi8(s, mask2F), hiNibbles));
+        s = _mm256_add_epi8(s, roll);
+        s = _mm256_maddubs_epi16(s, _mm256_set1_epi32(0x01400140));
+        s = _mm256_madd_epi16(s, _mm256_set1_epi32(0x00011000));
+        s = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(s, pack), lanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done / 4 * 3), s);
+        done += 32;
+    }
+    return done;
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
 
 void encodeTo(char* o, std::string_view in) {
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
@@ -73,8 +121,16 @@ std::optional<size_t> Base64DecodeGroups(std::string_view in, char* out) {
     if (!in.empty() && in.back() == '=') ++pad;
     if (in.size() >= 2 && in[in.size() - 2] == '=') ++pad;
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-    const size_t full = in.size() / 4 - (pad ? 1 : 0);
+    size_t full = in.size() / 4 - (pad ? 1 : 0);
     char* o = out;
+#ifdef QV_BASE64_AVX2
+    if (haveAvx2()) {
+        const size_t done = decodeAvx2(p, in.size(), out);
+        p += done;
+        o += done / 4 * 3;
+        full -= done / 4;
+    }
+#endif
     for (size_t q = 0; q < full; ++q, p += 4, o += 3) {
         const uint32_t v = kDecode[0][p[0]] | kDecode[1][p[1]] | kDecode[2][p[2]] | kDecode[3][p[3]];
         if (v & kBad) return std::nullopt;

@@ -19,6 +19,14 @@ using json::Kind;
 using stream::Fail;
 using stream::Shown;
 
+// Column names are short: a plain loop beats a call to memcmp.
+inline bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 class StreamReader {
 public:
     StreamReader(json::Reader& r, MemTable& table) : r_(r), table_(table) {}
@@ -252,7 +260,7 @@ private:
         for (size_t step = 0; step < n; ++step) {
             size_t i = next + step;
             if (i >= n) i -= n;
-            if (defs_[i].name == k || EqualsIgnoreCase(defs_[i].name, k)) {
+            if (sameText(defs_[i].name, k) || EqualsIgnoreCase(defs_[i].name, k)) {
                 next = i + 1;
                 return i;
             }

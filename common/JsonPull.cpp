@@ -129,7 +129,7 @@ char Reader::nextChar() {
     return *p_++;
 }
 
-void Reader::skipBlanks() {
+void Reader::skipBlanksSlow() {
     for (;;) {
         while (p_ < end_) {
             if (!blank(*p_)) return;
@@ -324,12 +324,19 @@ Number Reader::readNumber() {
     // The grammar first: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
     const size_t n = tok.size();
     size_t i = 0;
-    if (i < n && tok[i] == '-') ++i;
+    const bool negative = i < n && tok[i] == '-';
+    if (negative) ++i;
+    uint64_t magnitude = 0;  // of the integer part, while it has at most 18 digits
+    const size_t intStart = i;
     if (i < n && tok[i] == '0') ++i;
     else if (i < n && digit(tok[i])) {
-        while (i < n && digit(tok[i])) ++i;
+        for (; i < n && digit(tok[i]); ++i) magnitude = magnitude * 10 + static_cast<uint64_t>(tok[i] - '0');
     } else {
         error("数字无效");
+    }
+    if (i == n && i - intStart <= 18) {  // the usual integer, which cannot overflow
+        const auto v = static_cast<int64_t>(magnitude);
+        return Number{Number::Int, negative ? -v : v, static_cast<double>(negative ? -v : v)};
     }
     bool integer = true;
     if (i < n && tok[i] == '.') {

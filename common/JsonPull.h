@@ -82,7 +82,12 @@ private:
     [[noreturn]] void error(const char* what) const;
     bool refill();
     char nextChar();   // the next character, or throws at the end
-    void skipBlanks();  // stops at a character, or at the end
+    // Stops at a character, or at the end; most tokens follow their predecessor directly.
+    void skipBlanks() {
+        if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ') return;
+        skipBlanksSlow();
+    }
+    void skipBlanksSlow();
     void expect(char c, const char* what);
     void readStringBody(std::string& out);
     void readEscape(std::string& out);

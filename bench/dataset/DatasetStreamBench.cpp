@@ -4,6 +4,7 @@
 // the same rows from SQLite, the other half of a server read.
 // Usage: bench_dataset_stream [rows] [repetitions]
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,18 +22,34 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-template <typename F>
-double best(int reps, F&& f) {
-    double b = 1e100;
-    for (int i = 0; i < reps; ++i) {
-        auto t0 = Clock::now();
-        f();
-        b = std::min(b, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return b;
+// Wall and CPU time of the best run. The rounds measure every figure in turn, so a
+// figure and its anchor meet the same load on a shared machine.
+struct Timing {
+    double wall = 1e100, cpu = 1e100;
+};
+
+double threadCpu() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void line(const char* what, double s, double mb) { std::printf("  %-40s %7.3f s  %7.0f MB/s\n", what, s, mb / s); }
+template <typename F>
+void sample(Timing& t, F&& f) {
+    const auto w0 = Clock::now();
+    const double c0 = threadCpu();
+    f();
+    t.cpu = std::min(t.cpu, threadCpu() - c0);
+    t.wall = std::min(t.wall, std::chrono::duration<double>(Clock::now() - w0).count());
+}
+
+void line(const char* what, const Timing& t, double mb) {
+    std::printf("  %-40s %7.3f s  (CPU %7.3f s)  %6.0f MB/s\n", what, t.wall, t.cpu, mb / t.wall);
+}
+
+void ratio(const char* what, const Timing& a, const Timing& b, const char* target) {
+    std::printf("  %-36s %5.2f  (CPU %5.2f)  %s\n", what, a.wall / b.wall, a.cpu / b.cpu, target);
+}
 
 void mustMatch(const MemTable& a, const MemTable& b, const char* what) {
     std::string why;
@@ -46,25 +63,20 @@ void mustMatch(const MemTable& a, const MemTable& b, const char* what) {
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int reps = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int reps = argc > 2 ? std::atoi(argv[2]) : 7;
     MemTable src("bench");
     bench::FillBenchTable(src, rows);
 
-    std::string json, b64;
-    const double encodeJson = best(reps, [&] { json = WriteDatasetJson(src); });
-    const double encodeAll = best(reps, [&] { b64 = EncodeDatacontent(src); });
-    const double base64Encode = best(reps, [&] { b64 = Base64Encode(json); });
-    if (b64 != EncodeDatacontent(src)) {
+    std::string json = WriteDatasetJson(src), b64 = EncodeDatacontent(src);
+    if (b64 != Base64Encode(json)) {
         std::fprintf(stderr, "the block-wise Base64 differs from the whole text's\n");
         return 1;
     }
     const double mbJson = json.size() / 1e6, mbB64 = b64.size() / 1e6;
+    const simdjson::padded_string padded(json);
 
     size_t sink = 0;
-    const simdjson::padded_string padded(json);
-    const double parse = best(reps, [&] { sink += bench::SimdjsonParse(padded); });
-    const double parseCopy = best(reps, [&] { sink += bench::SimdjsonParseAndCopy(padded); });
-
+    Timing parse, parseCopy, decodeJson, decodeAll, base64Decode;
     MemTable dst;
     auto decode = [&](bool datacontent) {
         Status st = datacontent ? DecodeDatacontent(b64, dst) : ReadDatasetJson(json, dst);
@@ -73,36 +85,51 @@ int main(int argc, char** argv) {
             std::exit(1);
         }
     };
-    const double decodeJson = best(reps, [&] { decode(false); });
-    mustMatch(src, dst, "ReadDatasetJson");
-    const double decodeAll = best(reps, [&] { decode(true); });
-    mustMatch(src, dst, "DecodeDatacontent");
-    const double base64Decode = best(reps, [&] { sink += Base64Decode(b64)->size(); });
+    for (int r = 0; r < reps; ++r) {
+        sample(parse, [&] { sink += bench::SimdjsonParse(padded); });
+        sample(parseCopy, [&] { sink += bench::SimdjsonParseAndCopy(padded); });
+        sample(decodeJson, [&] { decode(false); });
+        if (r == 0) mustMatch(src, dst, "ReadDatasetJson");
+        sample(decodeAll, [&] { decode(true); });
+        if (r == 0) mustMatch(src, dst, "DecodeDatacontent");
+        sample(base64Decode, [&] { sink += Base64Decode(b64)->size(); });
+    }
+
+    Timing encodeJson, encodeAll, base64Encode, fetch;
+    for (int r = 0; r < reps; ++r) {
+        sample(encodeJson, [&] { sink += WriteDatasetJson(src).size(); });
+        sample(encodeAll, [&] { sink += EncodeDatacontent(src).size(); });
+        sample(base64Encode, [&] { sink += Base64Encode(json).size(); });
+    }
+#ifdef QV_BENCH_SERVER_READ
+    bench::ServerRead server(src);
+    for (int r = 0; r < reps; ++r) sample(fetch, [&] { sink += server.fetch(); });
+#endif
 
     std::printf("dataset stream: %d rows x 30 columns (nulls, escaped texts, blobs, modified rows with their\n"
-                "original values), %.1f MB JSON, %.1f MB Base64; best of %d\n",
+                "original values), %.1f MB JSON, %.1f MB Base64; best of %d rounds\n",
                 rows, mbJson, mbB64, reps);
-    std::printf("anchors (simdjson %d.%d.%d, same bytes, same run):\n", simdjson::SIMDJSON_VERSION_MAJOR,
+    std::printf("anchors (simdjson %d.%d.%d, same bytes, same run, parser kept warm):\n", simdjson::SIMDJSON_VERSION_MAJOR,
                 simdjson::SIMDJSON_VERSION_MINOR, simdjson::SIMDJSON_VERSION_REVISION);
     line("simdjson DOM parse", parse, mbJson);
     line("simdjson On-Demand parse and copy", parseCopy, mbJson);
     std::printf("decode:\n");
     line("ReadDatasetJson (JSON)", decodeJson, mbJson);
     line("DecodeDatacontent (Base64 + JSON)", decodeAll, mbJson);
-    line("  of which Base64 decode", base64Decode, mbB64);
+    line("  Base64Decode of the whole, for scale", base64Decode, mbB64);
     std::printf("encode:\n");
     line("WriteDatasetJson (JSON)", encodeJson, mbJson);
     line("EncodeDatacontent (JSON + Base64)", encodeAll, mbJson);
-    line("  Base64 of the whole JSON, for scale", base64Encode, mbJson);
+    line("  Base64Encode of the whole, for scale", base64Encode, mbJson);
 #ifdef QV_BENCH_SERVER_READ
-    const double fetch = bench::ServerReadSeconds(src, reps);
     line("server fetch of the rows (SQLite + load)", fetch, mbJson);
-    std::printf("  encode share of a server read (fetch + encode): %.0f%%\n", 100 * encodeAll / (fetch + encodeAll));
+    std::printf("  the encode's share of a server read (fetch + encode): %.0f%%\n",
+                100 * encodeAll.wall / (fetch.wall + encodeAll.wall));
 #endif
-    std::printf("ratios:\n");
-    std::printf("  ReadDatasetJson    / parse and copy  %5.2f   (target <= 3)\n", decodeJson / parseCopy);
-    std::printf("  DecodeDatacontent  / parse and copy  %5.2f   (target <= 3)\n", decodeAll / parseCopy);
-    std::printf("  ReadDatasetJson    / DOM parse       %5.2f\n", decodeJson / parse);
-    std::printf("  parse and copy     / DOM parse       %5.2f\n", parseCopy / parse);
+    std::printf("ratios (wall, and CPU time of the thread):\n");
+    ratio("ReadDatasetJson   / parse and copy", decodeJson, parseCopy, "target <= 3");
+    ratio("DecodeDatacontent / parse and copy", decodeAll, parseCopy, "target <= 3");
+    ratio("ReadDatasetJson   / DOM parse", decodeJson, parse, "");
+    ratio("parse and copy    / DOM parse", parseCopy, parse, "");
     return sink == 0 ? 1 : 0;
 }

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,42 +44,41 @@ void bindValue(sqlite3_stmt* st, int i, const FieldDef& def, const Value& v) {
 
 }  // namespace
 
-double ServerReadSeconds(const MemTable& src, int reps) {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(":memory:", &db), db);
+ServerRead::ServerRead(const MemTable& src) : src_(src) {
+    check(sqlite3_open(":memory:", &db_), db_);
     const auto& defs = src.fieldDefs();
-    std::string create = "CREATE TABLE t(", insert = "INSERT INTO t VALUES(", select = "SELECT ";
+    std::string create = "CREATE TABLE t(", insert = "INSERT INTO t VALUES(";
+    select_ = "SELECT ";
     for (size_t i = 0; i < defs.size(); ++i) {
         const char* sep = i ? "," : "";
         create += sep + defs[i].name;
         insert += sep + std::string("?");
-        select += sep + defs[i].name;
+        select_ += sep + defs[i].name;
     }
-    check(sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr), db);
-    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+    select_ += " FROM t";
+    check(sqlite3_exec(db_, (create + ")").c_str(), nullptr, nullptr, nullptr), db_);
+    check(sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr), db_);
     sqlite3_stmt* ins = nullptr;
-    check(sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &ins, nullptr), db);
+    check(sqlite3_prepare_v2(db_, (insert + ")").c_str(), -1, &ins, nullptr), db_);
     for (const auto& row : src.allRows()) {
         for (size_t i = 0; i < defs.size(); ++i) bindValue(ins, static_cast<int>(i) + 1, defs[i], row->cur[i]);
-        check(sqlite3_step(ins), db);
+        check(sqlite3_step(ins), db_);
         sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), db_);
+}
 
-    double best = 1e100;
-    for (int r = 0; r < reps; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(db, (select + " FROM t").c_str(), -1, &st, nullptr), db);
-        MemTable table;
-        table.copyStructureFrom(src);
-        if (!server::LoadRows(st, table).ok()) std::exit(1);
-        sqlite3_finalize(st);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    sqlite3_close(db);
-    return best;
+ServerRead::~ServerRead() { sqlite3_close(db_); }
+
+size_t ServerRead::fetch() {
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db_, select_.c_str(), -1, &st, nullptr), db_);
+    MemTable table;
+    table.copyStructureFrom(src_);
+    if (!server::LoadRows(st, table).ok()) std::exit(1);
+    sqlite3_finalize(st);
+    return table.allRows().size();
 }
 
 }  // namespace qv::bench
