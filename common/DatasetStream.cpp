@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Base64.h"
+#include "JsonPull.h"
 #include "TextForms.h"
 
 namespace qv {
@@ -16,17 +17,6 @@ namespace {
 // temporary strings per value. EncodeDatacontent turns the text into Base64 a
 // block at a time while it is written, so the whole JSON never exists at once.
 
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
-
-// True when any of the eight bytes is a control character, '"' or '\\'.
-inline bool needsEscape(uint64_t x) {
-    const uint64_t control = (x - kOnes * 0x20) & ~x;
-    const uint64_t q = x ^ (kOnes * '"');
-    const uint64_t b = x ^ (kOnes * '\\');
-    return ((control | ((q - kOnes) & ~q) | ((b - kOnes) & ~b)) & kHighs) != 0;
-}
-
 void appendEscaped(std::string& out, std::string_view s) {
     out.push_back('"');
     const char* p = s.data();
@@ -36,7 +26,7 @@ void appendEscaped(std::string& out, std::string_view s) {
         if (i + 8 <= n) {
             uint64_t x;
             std::memcpy(&x, p + i, 8);
-            if (!needsEscape(x)) {
+            if (!json::EndsPlainRun(x)) {
                 i += 8;
                 continue;
             }

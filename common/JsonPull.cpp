@@ -9,17 +9,6 @@ namespace qv::json {
 
 namespace {
 
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
-
-// True when any of the eight bytes ends a plain run of a string: '"', '\\' or a control character.
-inline bool endsRun(uint64_t x) {
-    const uint64_t control = (x - kOnes * 0x20) & ~x;
-    const uint64_t q = x ^ (kOnes * '"');
-    const uint64_t b = x ^ (kOnes * '\\');
-    return ((control | ((q - kOnes) & ~q) | ((b - kOnes) & ~b)) & kHighs) != 0;
-}
-
 inline bool plain(unsigned char c) { return c != '"' && c != '\\' && c >= 0x20; }
 
 // The end of the plain run of string bytes that starts at p.
@@ -27,7 +16,7 @@ inline const char* scanPlain(const char* p, const char* end) {
     while (end - p >= 8) {
         uint64_t x;
         std::memcpy(&x, p, 8);
-        if (endsRun(x)) break;
+        if (EndsPlainRun(x)) break;
         p += 8;
     }
     while (p < end && plain(static_cast<unsigned char>(*p))) ++p;

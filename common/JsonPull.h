@@ -43,6 +43,16 @@ private:
 // Whether `text` is valid UTF-8 (SIMD, from simdjson).
 bool ValidUtf8(std::string_view text);
 
+// Whether any of eight bytes (loaded as one word) ends a plain run of string
+// text: a '"', a '\\' or a control character. Readers and writers skip runs with it.
+inline bool EndsPlainRun(uint64_t x) {
+    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const uint64_t control = (x - ones * 0x20) & ~x;
+    const uint64_t q = x ^ (ones * '"');
+    const uint64_t b = x ^ (ones * '\\');
+    return ((control | ((q - ones) & ~q) | ((b - ones) & ~b)) & highs) != 0;
+}
+
 enum class Kind { Object, Array, String, Number, Boolean, Null };
 
 struct Number {
