@@ -22,6 +22,7 @@ inline const char* scanPlain(const char* p, const char* end) {
     while (p < end && plain(static_cast<unsigned char>(*p))) ++p;
     return p;
 }
+
 inline bool blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
 inline bool numberChar(char c) { return digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
@@ -315,7 +316,7 @@ Number Reader::readNumber() {
     size_t i = 0;
     const bool negative = i < n && tok[i] == '-';
     if (negative) ++i;
-    uint64_t magnitude = 0;  // of the integer part, while it has at most 18 digits
+    uint64_t magnitude = 0;  // of the integer part; used only when it has at most 18 digits
     const size_t intStart = i;
     if (i < n && tok[i] == '0') ++i;
     else if (i < n && digit(tok[i])) {
