@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -6,6 +7,12 @@
 namespace qv {
 // Standard alphabet with "=" padding, no line breaks.
 std::string Base64Encode(std::string_view bytes);
+// Appends the encoding of `bytes` to `out`.
+void Base64Append(std::string& out, std::string_view bytes);
 // Ignores CR and LF; anything else outside the alphabet, or bad padding, fails.
 std::optional<std::string> Base64Decode(std::string_view text);
+// Decodes whole groups of four characters (no line breaks; "=" padding only in
+// the last group) into `out`, which has room for text.size() / 4 * 3 bytes.
+// Returns how many bytes it wrote, or nothing when the text is not Base64.
+std::optional<size_t> Base64DecodeGroups(std::string_view text, char* out);
 }  // namespace qv

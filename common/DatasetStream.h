@@ -13,10 +13,12 @@ namespace qv {
 // Writes the table (structure, every stored row with its state and original values).
 std::string WriteDatasetJson(const MemTable& table);
 // Replaces structure and rows of `table`. On any error the table is left closed
-// with no rows and the status says what was wrong.
+// with no rows and the status says what was wrong. The text must be strict JSON
+// (RFC 8259, UTF-8); the rows go from it straight into the table.
 Status ReadDatasetJson(std::string_view json, MemTable& table);
 
-// "datacontent": Base64 of the JSON text.
+// "datacontent": Base64 of the JSON text. The decoder reads the text a block at
+// a time as it goes; the decoded JSON never exists whole.
 std::string EncodeDatacontent(const MemTable& table);
 Status DecodeDatacontent(std::string_view base64, MemTable& table);
 

@@ -1,116 +1,135 @@
-// Encodes and decodes a dataset stream of 100 000 rows x 30 mixed columns and
-// compares each with a plain nlohmann::json parse of the same bytes, measured
-// in the same run. Prints rows per second and the two ratios.
+// Decodes and encodes a dataset stream of 100 000 rows x 30 columns and puts
+// the decode beside simdjson's own parse and parse-and-copy of the same bytes,
+// measured in the same run. The encode is shown beside the server's fetch of
+// the same rows from SQLite, the other half of a server read.
+// Usage: bench_dataset_stream [rows] [repetitions]
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "common/Base64.h"
+#include "bench/dataset/BenchTable.h"
 #include "common/DatasetStream.h"
+#ifdef QV_BENCH_SERVER_READ
+#include "bench/dataset/ServerRead.h"
+#endif
 
 using namespace qv;
+using qv::bench::SameTables;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-void makeStructure(MemTable& t) {
-    for (int c = 0; c < 30; ++c) {
-        const std::string name = "col" + std::to_string(c);
-        switch (c % 6) {
-            case 0: t.addField(name, FieldType::Int32); break;
-            case 1: t.addField(name, FieldType::WideString, 50); break;
-            case 2: t.addField(name, FieldType::Float); break;
-            case 3: t.addField(name, FieldType::Date); break;
-            case 4: t.addField(name, FieldType::Boolean); break;
-            case 5: t.addField(name, FieldType::DateTime); break;
-        }
-    }
-}
+// Wall and CPU time of the best run. The rounds measure every figure in turn, so a
+// figure and its anchor meet the same load on a shared machine.
+struct Timing {
+    double wall = 1e100, cpu = 1e100;
+};
 
-void fill(MemTable& t, int rows) {
-    t.beginLoad();
-    for (int r = 0; r < rows; ++r) {
-        std::vector<Value> v(30);
-        for (int c = 0; c < 30; ++c) {
-            switch (c % 6) {
-                case 0: v[c] = int64_t(r * 31 + c); break;
-                case 1: v[c] = std::string("业主") + std::to_string(r) + "号楼" + std::to_string(c); break;
-                case 2: v[c] = (r + 1) * 0.37 + c; break;
-                case 3: v[c] = DateTime::fromParts(2021, 1 + r % 12, 1 + r % 28); break;
-                case 4: v[c] = (r + c) % 2 == 0; break;
-                case 5: v[c] = DateTime::fromParts(2021, 6, 26, r % 24, c, r % 60); break;
-            }
-        }
-        t.loadRow(std::move(v));
-    }
-    t.endLoad();
+double threadCpu() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 template <typename F>
-double best(int reps, F&& f) {
-    double b = 1e100;
-    for (int i = 0; i < reps; ++i) {
-        auto t0 = Clock::now();
-        f();
-        double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (s < b) b = s;
+void sample(Timing& t, F&& f) {
+    const auto w0 = Clock::now();
+    const double c0 = threadCpu();
+    f();
+    t.cpu = std::min(t.cpu, threadCpu() - c0);
+    t.wall = std::min(t.wall, std::chrono::duration<double>(Clock::now() - w0).count());
+}
+
+void line(const char* what, const Timing& t, double mb) {
+    std::printf("  %-40s %7.3f s  (CPU %7.3f s)  %6.0f MB/s\n", what, t.wall, t.cpu, mb / t.wall);
+}
+
+void ratio(const char* what, const Timing& a, const Timing& b, const char* target) {
+    std::printf("  %-36s %5.2f  (CPU %5.2f)  %s\n", what, a.wall / b.wall, a.cpu / b.cpu, target);
+}
+
+void mustMatch(const MemTable& a, const MemTable& b, const char* what) {
+    std::string why;
+    if (!SameTables(a, b, &why)) {
+        std::fprintf(stderr, "%s: the table read back differs (%s)\n", what, why.c_str());
+        std::exit(1);
     }
-    return b;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int reps = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int reps = argc > 2 ? std::atoi(argv[2]) : 7;
     MemTable src("bench");
-    makeStructure(src);
-    fill(src, rows);
+    bench::FillBenchTable(src, rows);
 
-    std::string json;
-    const double encodeJson = best(reps, [&] { json = WriteDatasetJson(src); });
-    std::string b64;
-    const double encodeAll = best(reps, [&] { b64 = EncodeDatacontent(src); });
+    std::string json = WriteDatasetJson(src), b64 = EncodeDatacontent(src);
+    if (b64 != Base64Encode(json)) {
+        std::fprintf(stderr, "the block-wise Base64 differs from the whole text's\n");
+        return 1;
+    }
+    const double mbJson = json.size() / 1e6, mbB64 = b64.size() / 1e6;
+    const simdjson::padded_string padded(json);
 
     size_t sink = 0;
-    const double plainParse = best(reps, [&] {
-        auto j = nlohmann::json::parse(json);
-        sink += j.size();
-    });
-    const double plainOrderedParse = best(reps, [&] {
-        auto j = nlohmann::ordered_json::parse(json);
-        sink += j.size();
-    });
+    Timing parse, parseCopy, decodeJson, decodeAll, base64Decode;
     MemTable dst;
-    const double decodeJson = best(reps, [&] {
-        Status st = ReadDatasetJson(json, dst);
+    auto decode = [&](bool datacontent) {
+        Status st = datacontent ? DecodeDatacontent(b64, dst) : ReadDatasetJson(json, dst);
         if (!st.ok()) {
             std::fprintf(stderr, "decode failed: %s\n", st.message().c_str());
             std::exit(1);
         }
-    });
-    const double decodeAll = best(reps, [&] { (void)DecodeDatacontent(b64, dst); });
-    const double base64Only = best(reps, [&] { sink += Base64Decode(b64)->size(); });
-    if (dst.recordCount() != rows) {
-        std::fprintf(stderr, "row count mismatch\n");
-        return 1;
+    };
+    for (int r = 0; r < reps; ++r) {
+        sample(parse, [&] { sink += bench::SimdjsonParse(padded); });
+        sample(parseCopy, [&] { sink += bench::SimdjsonParseAndCopy(padded); });
+        sample(decodeJson, [&] { decode(false); });
+        if (r == 0) mustMatch(src, dst, "ReadDatasetJson");
+        sample(decodeAll, [&] { decode(true); });
+        if (r == 0) mustMatch(src, dst, "DecodeDatacontent");
+        sample(base64Decode, [&] { sink += Base64Decode(b64)->size(); });
     }
 
-    std::printf("dataset stream: %d rows x 30 columns, %.1f MB JSON, %.1f MB Base64 (best of %d)\n", rows,
-                json.size() / 1e6, b64.size() / 1e6, reps);
-    std::printf("  plain nlohmann::json parse        %8.3f s\n", plainParse);
-    std::printf("  plain nlohmann::ordered_json parse%8.3f s\n", plainOrderedParse);
-    std::printf("  encode (JSON)                     %8.3f s  %10.0f rows/s  ratio to plain parse %.2f\n", encodeJson,
-                rows / encodeJson, encodeJson / plainParse);
-    std::printf("  encode (JSON + Base64)            %8.3f s  %10.0f rows/s  ratio to plain parse %.2f\n", encodeAll,
-                rows / encodeAll, encodeAll / plainParse);
-    std::printf("  decode (JSON)                     %8.3f s  %10.0f rows/s  ratio to plain parse %.2f\n", decodeJson,
-                rows / decodeJson, decodeJson / plainParse);
-    std::printf("  decode (Base64 + JSON)            %8.3f s  %10.0f rows/s  ratio to plain parse %.2f\n", decodeAll,
-                rows / decodeAll, decodeAll / plainParse);
-    std::printf("  of which Base64 decode            %8.3f s\n", base64Only);
-    std::printf("target: decode and encode within 2x of the plain parse\n");
+    Timing encodeJson, encodeAll, base64Encode, fetch;
+    for (int r = 0; r < reps; ++r) {
+        sample(encodeJson, [&] { sink += WriteDatasetJson(src).size(); });
+        sample(encodeAll, [&] { sink += EncodeDatacontent(src).size(); });
+        sample(base64Encode, [&] { sink += Base64Encode(json).size(); });
+    }
+#ifdef QV_BENCH_SERVER_READ
+    bench::ServerRead server(src);
+    for (int r = 0; r < reps; ++r) sample(fetch, [&] { sink += server.fetch(); });
+#endif
+
+    std::printf("dataset stream: %d rows x 30 columns (nulls, escaped texts, blobs, modified rows with their\n"
+                "original values), %.1f MB JSON, %.1f MB Base64; best of %d rounds\n",
+                rows, mbJson, mbB64, reps);
+    std::printf("anchors (simdjson %d.%d.%d, same bytes, same run, parser kept warm):\n", simdjson::SIMDJSON_VERSION_MAJOR,
+                simdjson::SIMDJSON_VERSION_MINOR, simdjson::SIMDJSON_VERSION_REVISION);
+    line("simdjson DOM parse", parse, mbJson);
+    line("simdjson On-Demand parse and copy", parseCopy, mbJson);
+    std::printf("decode:\n");
+    line("ReadDatasetJson (JSON)", decodeJson, mbJson);
+    line("DecodeDatacontent (Base64 + JSON)", decodeAll, mbJson);
+    line("  Base64Decode of the whole, for scale", base64Decode, mbB64);
+    std::printf("encode:\n");
+    line("WriteDatasetJson (JSON)", encodeJson, mbJson);
+    line("EncodeDatacontent (JSON + Base64)", encodeAll, mbJson);
+    line("  Base64Encode of the whole, for scale", base64Encode, mbJson);
+#ifdef QV_BENCH_SERVER_READ
+    line("server fetch of the rows (SQLite + load)", fetch, mbJson);
+    std::printf("  the encode's share of a server read (fetch + encode): %.0f%%\n",
+                100 * encodeAll.wall / (fetch.wall + encodeAll.wall));
+#endif
+    std::printf("ratios (wall, and CPU time of the thread):\n");
+    ratio("ReadDatasetJson   / parse and copy", decodeJson, parseCopy, "target <= 3");
+    ratio("DecodeDatacontent / parse and copy", decodeAll, parseCopy, "target <= 3");
+    ratio("ReadDatasetJson   / DOM parse", decodeJson, parse, "");
+    ratio("parse and copy    / DOM parse", parseCopy, parse, "");
     return sink == 0 ? 1 : 0;
 }

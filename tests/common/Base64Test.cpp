@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
 #include "common/Base64.h"
 
 using namespace qv;
@@ -24,4 +27,51 @@ TEST(Base64, ReaderIgnoresLineBreaksOnly) {
     EXPECT_EQ(Base64Decode("Zm9v\nYg==\n").value(), "foob");
     for (const char* bad : {"Zm9v YmFy", "Zm9", "Zm9vY", "Zg=", "Zg==Zg==", "Zm9v!", "Z===", "-_8="})
         EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
+}
+
+namespace {
+// Bit by bit, as the standard describes it: the reference for the fast paths.
+std::optional<std::string> ReferenceDecode(const std::string& text) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (text.size() % 4 != 0) return std::nullopt;
+    size_t end = text.size();
+    while (end > 0 && end + 2 > text.size() && text[end - 1] == '=') --end;
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (size_t i = 0; i < end; ++i) {
+        const size_t v = alphabet.find(text[i]);
+        if (v == std::string::npos) return std::nullopt;
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    if (end % 4 == 1) return std::nullopt;  // "x===" is not Base64
+    return out;
+}
+}  // namespace
+
+TEST(Base64, LongTextsAgreeWithAPlainDecoder) {
+    std::mt19937 rng(5);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes(rng() % 400, '\0');
+        for (auto& c : bytes) c = static_cast<char>(rng());
+        std::string text = Base64Encode(bytes);
+        ASSERT_EQ(Base64Decode(text).value(), bytes);
+        if (text.empty()) continue;
+        // Any byte at any place: the decoder says what the reference says.
+        const size_t at = rng() % text.size();
+        text[at] = rng() % 2 ? alphabet[rng() % 64] : static_cast<char>(rng());
+        if (text[at] == '\r' || text[at] == '\n') continue;  // line breaks are dropped, not decoded
+        const auto ours = Base64Decode(text);
+        const auto ref = ReferenceDecode(text);
+        ASSERT_EQ(ours.has_value(), ref.has_value()) << text << " at " << at;
+        if (ours) {
+            EXPECT_EQ(*ours, *ref) << text;
+        }
+    }
 }

@@ -60,26 +60,6 @@ std::vector<Value> SampleRow(int64_t id) {
             Value{Blob{blob}}};
 }
 
-void ExpectSameTables(const MemTable& a, const MemTable& b) {
-    ASSERT_EQ(a.fieldCount(), b.fieldCount());
-    for (int i = 0; i < a.fieldCount(); ++i) {
-        EXPECT_EQ(a.fieldDef(i).name, b.fieldDef(i).name);
-        EXPECT_EQ(a.fieldDef(i).type, b.fieldDef(i).type) << a.fieldDef(i).name;
-        EXPECT_EQ(a.fieldDef(i).size, b.fieldDef(i).size) << a.fieldDef(i).name;
-    }
-    ASSERT_EQ(a.allRows().size(), b.allRows().size());
-    for (size_t r = 0; r < a.allRows().size(); ++r) {
-        const auto& x = *a.allRows()[r];
-        const auto& y = *b.allRows()[r];
-        EXPECT_EQ(x.state, y.state) << "row " << r;
-        EXPECT_EQ(x.cur, y.cur) << "row " << r;
-        ASSERT_EQ(x.orig != nullptr, y.orig != nullptr) << "row " << r;
-        if (x.orig) {
-            EXPECT_EQ(*x.orig, *y.orig) << "row " << r;
-        }
-    }
-}
-
 }  // namespace
 
 TEST(DatasetStream, EveryTypeAndRowStateRoundTrips) {
