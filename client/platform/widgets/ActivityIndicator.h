@@ -17,6 +17,7 @@ public:
     void setColor(const QColor& c);
     QColor color() const { return color_; }
     int step() const { return step_; }
+    int timerInterval() const { return timer_.interval(); }  // milliseconds a turn
     static constexpr int kSectors = 12;
 
     QSize sizeHint() const override { return QSize(32, 32); }

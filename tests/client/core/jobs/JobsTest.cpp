@@ -12,6 +12,7 @@
 #include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "common/DatasetStream.h"
 #include "tests/support/client/Screenshot.h"
+#include "tests/support/client/WaitUntil.h"
 #include "tests/support/client/FakeServer.h"
 #include "tests/client/core/jobs/TestWindows.h"
 #include "client/core/jobs/WaitLoading1.h"
@@ -246,8 +247,12 @@ TEST_F(Jobs, MultiRowJobWithoutFailuresShowsNoWindow) {
     w.show();
     std::vector<SelectedRow> rows = {{1, 1}, {2, 2}};
     bool modalSeen = false;
+    int probes = 0;
     QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] { modalSeen = modalSeen || !NoModalOpen(); });
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        modalSeen = modalSeen || !NoModalOpen();
+        ++probes;
+    });
     probe.start(10);
     StartJob(&w, [&] {
         MultiRowJobSteps s;
@@ -255,7 +260,8 @@ TEST_F(Jobs, MultiRowJobWithoutFailuresShowsNoWindow) {
         RunMultiRowJob(w.steps, gTextDeleting, rows, s);
     });
     ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0; }));
-    QTest::qWait(50);
+    const int probesAtEnd = probes;
+    ASSERT_TRUE(WaitFor([&] { return probes > probesAtEnd + 1; }));  // looked again after the end
     EXPECT_FALSE(modalSeen);
 }
 
@@ -349,7 +355,7 @@ TEST_F(Jobs, LightReadTurnsItsIndicatorOnlyWhileItRuns) {
         EXPECT_FALSE(ind->isAnimating()) << c.name;
         EXPECT_FALSE(ind->isVisible()) << c.name;
         const int stopped = ind->step();
-        QTest::qWait(250);
+        ASSERT_TRUE(WaitForTicksOf(ind->timerInterval(), 3)) << c.name;  // three of its turns' time
         EXPECT_EQ(ind->step(), stopped) << c.name;
         EXPECT_TRUE(w.grid->updatesEnabled()) << c.name;
     }

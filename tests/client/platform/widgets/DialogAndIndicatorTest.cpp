@@ -110,6 +110,6 @@ TEST(ActivityIndicator, BusyShowsAndAnimatesIdleHidesAndStops) {
     ind->setBusy(false);
     EXPECT_FALSE(ind->isAnimating());
     const int stopped = ind->step();
-    QTest::qWait(200);
+    ASSERT_TRUE(WaitForTicksOf(ind->timerInterval(), 3));  // three of its turns' time
     EXPECT_EQ(ind->step(), stopped);
 }

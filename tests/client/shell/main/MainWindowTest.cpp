@@ -259,13 +259,13 @@ TEST_F(MainWindow, PageStripNeverClosesTheHomePage) {
     openChild(QStringLiteral("业主目录"));
     ASSERT_EQ(pages(), (QStringList{QStringLiteral("导航窗口"), QStringLiteral("业主目录")}));
     main->cxPageControl1->setCurrentIndex(0);
-    main->cxPageControl1->requestClose(0);
-    QTest::qWait(50);
-    EXPECT_EQ(main->MdiArea->subWindowList().size(), 2);
+    main->cxPageControl1->requestClose(0);  // refused
     main->cxPageControl1->setCurrentIndex(1);
     main->cxPageControl1->requestClose(1);
+    // The second close is done: the first would have been done before it.
     ASSERT_TRUE(WaitFor([&] { return main->MdiArea->subWindowList().size() == 1; }));
     ASSERT_TRUE(WaitFor([&] { return pages() == QStringList{QStringLiteral("导航窗口")}; }));
+    EXPECT_EQ(main->MdiArea->subWindowList().at(0)->windowTitle(), QStringLiteral("导航窗口"));
 }
 
 TEST_F(MainWindow, CloseAllAndMinimiseAllLeaveTheHomePage) {
@@ -382,9 +382,8 @@ TEST_F(MainWindow, CaptionAndStatusBarOfTheSession) {
     EXPECT_EQ(main->windowTitle(), QStringLiteral(" 阳光物业收费 "));
     gSoftwareTitle.clear();
     main->resize(1000, 700);
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitFor([&] { return main->width() == 1000 && gMainClientWidth == main->MdiArea->width(); }));
     EXPECT_EQ(main->StatusPanels[1]->width(), static_cast<int>(main->frameGeometry().width() * 0.3));
-    EXPECT_EQ(gMainClientWidth, main->MdiArea->width());
 }
 
 TEST_F(MainWindow, ExitAsksOnceLogsOutAndRemovesTmp) {

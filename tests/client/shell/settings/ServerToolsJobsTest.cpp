@@ -107,14 +107,13 @@ TEST_F(ServerToolsJobs, BackupQuestionOnlyForAdministrators) {
     BackupAccountData(&main);
     ASSERT_TRUE(WaitFor([&] { return asked.size() == 2 && idle(); }));
     EXPECT_EQ(proposals, QStringList{QStringLiteral("1_20210626140309.bak")});
-    QTest::qWait(50);
-    EXPECT_TRUE(requestsTo("AA_GetFile/").empty());
-    EXPECT_EQ(shown.size(), 1) << "nothing more is shown";
 
     // A refused backup shows the server's text and asks nothing.
     server.reply(kMethods + "XT_BakMyData/", R"({"result":[{"msg":"磁盘已满","backfile":""}]})");
     BackupAccountData(&main);
     ASSERT_TRUE(WaitFor([&] { return shown.size() == 2 && idle(); }));
+    // The declined download before it fetched and showed nothing.
+    EXPECT_TRUE(requestsTo("AA_GetFile/").empty());
     EXPECT_EQ(shown[1], QStringLiteral("磁盘已满"));
     EXPECT_EQ(asked.size(), 2);
 }

@@ -228,9 +228,7 @@ TEST_F(SettingsWindows, PasswordChecksResetAndEnter) {
         return false;
     };
     dlg.SpeedButton1->click();
-    EXPECT_EQ(asked, 1);
-    QTest::qWait(50);
-    EXPECT_TRUE(requestsTo("XT_LoginPWD/").empty()) << "no checks passed, no reset confirmed: nothing sent";
+    EXPECT_EQ(asked, 1);  // the reset is not confirmed: nothing is sent (the save below is the first request)
 
     // Enter walks down; from the repeat field it focuses 保存, a second Enter presses it.
     dlg.MaskEdit2->clear();
@@ -242,13 +240,12 @@ TEST_F(SettingsWindows, PasswordChecksResetAndEnter) {
     EXPECT_EQ(dlg.focusWidget(), dlg.MaskEdit3);
     QTest::keyClick(dlg.MaskEdit3, Qt::Key_Return);
     EXPECT_EQ(dlg.focusWidget(), dlg.BitBtn1);
-    QTest::qWait(50);
-    EXPECT_TRUE(requestsTo("XT_LoginPWD/").empty());
     server.reply(kMethods + "XT_LoginPWD/", R"({"result":[{"msg":"旧密码不正确！"}]})");
     box.expect();
     QTest::keyClick(dlg.BitBtn1, Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] { return box.seen; }));
     EXPECT_EQ(box.text, QStringLiteral("旧密码不正确！"));
+    ASSERT_EQ(requestsTo("XT_LoginPWD/").size(), 1u) << "no checks passed, no reset confirmed: only the save was sent";
     EXPECT_EQ(requestsTo("XT_LoginPWD/").at(0).body,
               R"({"loginflag":"0","accountid":"1","editflag":"2","oldpwd":"","newpwd":"","oldopid":"7",)"
               R"("newopid":"7","op":"张三"})");
