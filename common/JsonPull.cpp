@@ -1,5 +1,7 @@
 #include "common/JsonPull.h"
 
+#include "common/Utf8.h"
+
 #include <simdjson.h>
 
 #include <charconv>
@@ -29,24 +31,6 @@ inline bool numberChar(char c) { return digit(c) || c == '-' || c == '+' || c ==
 
 // Longer than any number a writer produces; a guard against megabytes of digits.
 constexpr size_t kMaxNumber = 1100;
-
-void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // For a number too far from zero or too close to it for a double: whether it
 // is the former, from its decimal exponent.
@@ -255,7 +239,7 @@ void Reader::readEscape(std::string& out) {
         if (lo < 0xDC00 || lo > 0xDFFF) error("\\u 转义的代理对不完整");
         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
     }
-    appendUtf8(out, cp);
+    AppendUtf8(out, static_cast<char32_t>(cp));
 }
 
 unsigned Reader::readHex4() {
