@@ -23,7 +23,7 @@ std::string Admit(MethodContext& ctx, Access access) {
     }
     if (Status s = ctx.account->acquire(&ctx.db); !s) return s.message();
     bool found = false;
-    if (Status s = LoadOperator(*ctx.db, session->opId, &ctx.op, &found); !s) return s.message();
+    if (Status s = LoadOperatorCached(*ctx.account, *ctx.db, session->opId, &ctx.op, &found); !s) return s.message();
     if (!found || !ctx.op.inService || !ctx.op.desktopLogin) {
         ctx.services.sessions.endOperator(session->accountId, session->opId, "operator");
         return "该操作员已离职或不允许登陆，请重新登录！";
