@@ -138,6 +138,10 @@ const std::set<std::string>& DefaultFunctionSet() {
 
 std::set<std::string> AuthConfig::DefaultFunctions() { return DefaultFunctionSet(); }
 
+bool AuthConfig::AllowsFunction(const std::string& name) const {
+    return (functions ? *functions : DefaultFunctionSet()).count(name) > 0;
+}
+
 std::string AuthConfig::key() const {
     std::string k;
     k.reserve(256);
@@ -150,10 +154,10 @@ std::string AuthConfig::key() const {
     k += '|';
     for (const auto& [t, c] : secretColumns) k.append(t).append(".").append(c).push_back(',');
     k += '|';
-    if (functions == DefaultFunctionSet()) {
+    if (!functions || *functions == DefaultFunctionSet()) {
         k += '*';
     } else {
-        for (const auto& f : functions) k.append(f).push_back(',');
+        for (const auto& f : *functions) k.append(f).push_back(',');
     }
     k += '|';
     for (const auto& t : trustedTriggers) k.append(t).push_back(',');
@@ -210,7 +214,7 @@ int AuthorizerCallback(void* pUserData, int action, const char* a3, const char* 
     }
     case SQLITE_FUNCTION: {
         const std::string name = Lower(a4);
-        if (cfg->functions.count(name)) {
+        if (cfg->AllowsFunction(name)) {
             if (ctx.empty() && IsClockFunction(name)) state->clockDependent = true;
             return SQLITE_OK;
         }

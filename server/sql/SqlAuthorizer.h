@@ -20,6 +20,7 @@
 // the caller refuses them in the column list (AuthConfig::IsSecret).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,8 +41,8 @@ struct AuthConfig {
     std::set<std::pair<std::string, std::string>> secretColumns;
     // An UPDATE may set a secret column only when this is true (the password method).
     bool writeSecretColumns = false;
-    // Functions that may be called (lower case). DefaultFunctions() fills the usual list.
-    std::set<std::string> functions = DefaultFunctions();
+    // Functions that may be called (lower case); none given: the usual list, DefaultFunctions().
+    std::optional<std::set<std::string>> functions;
     std::set<std::string> trustedTriggers;  // triggers whose bodies may do anything on main
 
     // qv_datediff, qv_dateadd, qv_getdate, qv_convert, ifnull, coalesce, nullif, upper, lower,
@@ -52,6 +53,7 @@ struct AuthConfig {
     static AuthConfig ForRead(std::set<std::string> tables);
     static AuthConfig ForWrite(Action action, std::string table, std::set<std::string> readTables);
     bool IsSecret(std::string_view table, std::string_view column) const;
+    bool AllowsFunction(const std::string& name) const;
     // Every member in one text: two configs with the same key decide every action alike, so a
     // statement prepared under one may be used again under the other.
     std::string key() const;
