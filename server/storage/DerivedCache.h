@@ -55,6 +55,7 @@ private:
     void makeRoom(uint64_t version) {
         for (auto it = items_.begin(); it != items_.end();)
             it = it->second.version != version ? items_.erase(it) : std::next(it);
+        if (items_.size() < capacity_) return;
         for (auto it = items_.begin(); items_.size() >= capacity_ / 2 && it != items_.end();) it = items_.erase(it);
     }
 
