@@ -14,6 +14,7 @@
 #include <latch>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "Database.h"
@@ -99,6 +100,20 @@ bool WriteOwners(const std::filesystem::path& accountFile, int64_t owners) {
     owners_.bind(1, owners);
     if (!owners_.run()) return false;
     return tx.commit().ok();
+}
+
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // After the command in parentheses: state is field 3, utime and stime are fields 14 and 15.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+        if (i >= 14) ticks += std::atof(f.c_str());
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 Load RunLoad(int clients, double seconds, const std::function<std::string(int, int64_t)>& request) {

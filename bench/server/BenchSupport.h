@@ -36,6 +36,7 @@ public:
     AnchorProcess& operator=(const AnchorProcess&) = delete;
     bool running() const { return port_ > 0; }
     std::string baseUrl() const;
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -47,10 +48,15 @@ private:
 // spread over the areas and categories) in the account set's file, in one transaction.
 bool WriteOwners(const std::filesystem::path& accountFile, int64_t owners);
 
+// CPU time (user and system) the process has used so far, in seconds.
+double CpuSeconds(pid_t pid);
+
 struct Load {
     int64_t requests = 0;  // answered right
     int64_t errors = 0;    // anything else
     double seconds = 0;
+    double cpuSeconds = 0;  // of the server process while it ran
+    double cpuMicrosPerRequest() const { return requests > 0 ? cpuSeconds * 1e6 / static_cast<double>(requests) : 0; }
     std::string firstError;
     double perSecond() const { return seconds > 0 ? static_cast<double>(requests) / seconds : 0; }
 };

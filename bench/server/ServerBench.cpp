@@ -1,6 +1,6 @@
 // Requests per second of 50 keep-alive clients through the real server, each line against a
 // minimal cpp-httplib server (same settings, same thread count, a reply of the same bytes)
-// measured in the same run; then the page-turn scaling (PageTurnBench.cpp). Every reply is
+// measured in the same run, the two taking turns a second at a time; then the page-turn scaling (PageTurnBench.cpp). Every reply is
 // checked against the one expected, not only for an empty "msg". Prints figures and ratios;
 // asserts nothing.
 //   bench_server [--seconds N] [--sizes 10000,100000,1000000] [--only throughput|pages]
@@ -54,30 +54,56 @@ void Print(const Line& l, const char* target) {
                 l.anchor.perSecond(), l.anchor.perSecond() > 0 ? l.ours.perSecond() / l.anchor.perSecond() : 0.0,
                 static_cast<long long>(l.ours.errors), static_cast<long long>(l.anchor.errors), target[0] ? "  " : "",
                 target);
+    std::printf("  %-44s CPU per request: ours %.0f us, anchor %.0f us\n", "", l.ours.cpuMicrosPerRequest(),
+                l.anchor.cpuMicrosPerRequest());
     if (!l.ours.firstError.empty()) std::printf("    first wrong reply (ours): %.300s\n", l.ours.firstError.c_str());
     if (!l.anchor.firstError.empty()) std::printf("    first wrong reply (anchor): %.300s\n", l.anchor.firstError.c_str());
     std::fflush(stdout);
 }
 
-// The anchor's load: the same clients' requests, its one reply expected back.
-Load AnchorLoad(const std::string& reply, const std::function<std::string(int, int64_t)>& body, double seconds) {
-    AnchorProcess anchor(reply, kServerThreads);
-    if (!anchor.running()) {
-        Load l;
-        l.errors = 1;
-        l.firstError = "bench_http_anchor did not start";
-        return l;
-    }
-    std::vector<std::unique_ptr<test::QvClient>> clients;
-    for (int t = 0; t < kClients; ++t) {
-        clients.push_back(std::make_unique<test::QvClient>(anchor.baseUrl()));
-        clients.back()->parseReplies = false;
-    }
-    return RunLoad(kClients, seconds, [&](int t, int64_t n) -> std::string {
-        test::Reply r = clients[t]->postRaw("AA_GetPackData/", body(t, n));
-        return r.status == 200 && r.raw == reply ? "" : r.raw;
-    });
+// Ours and the anchor take turns, a second each, until each had its time: whatever else the
+// machine does meanwhile weighs on both alike.
+constexpr double kSlice = 1.0;
+using Request = std::function<std::string(int, int64_t)>;
+
+void Add(Load* total, const Load& part, double cpu) {
+    total->requests += part.requests;
+    total->errors += part.errors;
+    total->seconds += part.seconds;
+    total->cpuSeconds += cpu;
+    if (total->firstError.empty()) total->firstError = part.firstError;
 }
+
+void TakeTurns(double seconds, pid_t oursPid, const Request& ours, pid_t anchorPid, const Request& anchor, Line* line) {
+    for (double done = 0; done < seconds - 1e-9; done += kSlice) {
+        const double slice = std::min(kSlice, seconds - done);
+        double cpu = CpuSeconds(oursPid);
+        Load part = RunLoad(kClients, slice, ours);
+        Add(&line->ours, part, CpuSeconds(oursPid) - cpu);
+        cpu = CpuSeconds(anchorPid);
+        part = RunLoad(kClients, slice, anchor);
+        Add(&line->anchor, part, CpuSeconds(anchorPid) - cpu);
+    }
+}
+
+// The anchor's clients: its one reply expected back for every request.
+struct AnchorClients {
+    AnchorClients(const std::string& reply) : process(reply, kServerThreads), reply(reply) {
+        for (int t = 0; t < kClients; ++t) {
+            clients.push_back(std::make_unique<test::QvClient>(process.baseUrl()));
+            clients.back()->parseReplies = false;
+        }
+    }
+    Request requests(std::string body) {
+        return [this, body](int t, int64_t) -> std::string {
+            test::Reply r = clients[t]->postRaw("AA_GetPackData/", body);
+            return r.status == 200 && r.raw == reply ? "" : (r.raw.empty() ? "no reply" : r.raw);
+        };
+    }
+    AnchorProcess process;
+    std::string reply;
+    std::vector<std::unique_ptr<test::QvClient>> clients;
+};
 
 }  // namespace
 
@@ -166,19 +192,21 @@ int RunThroughput(const BenchOptions& options) {
         Line lines[3] = {{"small read (5 rows of aa_department)", {}, {}},
                          {"page of the 90 000-row owner view", {}, {}},
                          {"small reads, one insert in five", {}, {}}};
-        std::fprintf(stderr, "[bench] ours: %s\n", lines[0].name);
-        lines[0].ours = RunLoad(kClients, options.seconds, smallRead);
-        std::fprintf(stderr, "[bench] ours: %s\n", lines[1].name);
-        lines[1].ours = RunLoad(kClients, options.seconds, pageRead);
-        std::fprintf(stderr, "[bench] ours: %s\n", lines[2].name);
-        lines[2].ours = RunLoad(kClients, options.seconds, mixed);
-        std::fprintf(stderr, "[bench] anchors\n");
-        server.stop();
-
+        AnchorClients smallAnchor(small.raw), pageAnchor(firstPage);
+        if (!smallAnchor.process.running() || !pageAnchor.process.running()) {
+            std::fprintf(stderr, "bench_http_anchor did not start\n");
+            return 1;
+        }
         const std::string pageBody = OwnerPageBody(1);
-        lines[0].anchor = AnchorLoad(small.raw, [&](int, int64_t) { return smallBody; }, options.seconds);
-        lines[1].anchor = AnchorLoad(firstPage, [&](int, int64_t) { return pageBody; }, options.seconds);
-        lines[2].anchor = AnchorLoad(small.raw, [&](int, int64_t) { return smallBody; }, options.seconds);
+        const Request anchors[3] = {smallAnchor.requests(smallBody), pageAnchor.requests(pageBody),
+                                    smallAnchor.requests(smallBody)};
+        const pid_t anchorPids[3] = {smallAnchor.process.pid(), pageAnchor.process.pid(), smallAnchor.process.pid()};
+        const Request ours[3] = {smallRead, pageRead, mixed};
+        for (int i = 0; i < 3; ++i) {
+            std::fprintf(stderr, "[bench] %s\n", lines[i].name);
+            TakeTurns(options.seconds, server.pid(), ours[i], anchorPids[i], anchors[i], &lines[i]);
+        }
+        server.stop();
 
         char target[160];
         std::snprintf(target, sizeof target, "(targets: >= 10000/s and >= 0.25: %s)",

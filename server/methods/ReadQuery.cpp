@@ -1,7 +1,9 @@
 #include "ReadQuery.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <memory>
 
 #include "DatasetBuilder.h"
@@ -23,7 +25,9 @@ const std::set<std::string>& AreaTables() {
 
 }  // namespace
 
-Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
+namespace {
+
+Status ParseReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
                         const std::string& sort, const std::string& condition, ReadRequest* out) {
     ReadRequest req;
     if (Status s = ResolveTable(tablename, catalog, &req.table); !s) return s;
@@ -45,6 +49,28 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
         if (Status s = CheckColumn(item.column, req.table); !s) return s;
     if (Status s = TranslateCondition(condition, req.table, catalog, &req.condition); !s) return s;
     *out = std::move(req);
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
+                        const std::string& sort, const std::string& condition, ReadRequest* out) {
+    // The parse is a function of the four texts and the schema alone, and a window sends the
+    // same ones again and again: each request thread keeps its recent parses.
+    thread_local std::unordered_map<std::string, ReadRequest> parsed;
+    std::string key;
+    key.reserve(tablename.size() + fldname.size() + sort.size() + condition.size() + 24);
+    key.append(std::to_string(reinterpret_cast<uintptr_t>(&catalog))).append(1, '\0');
+    key.append(tablename).append(1, '\0').append(fldname).append(1, '\0').append(sort).append(1, '\0');
+    key.append(condition);
+    if (auto it = parsed.find(key); it != parsed.end()) {
+        *out = it->second;
+        return Status::Ok();
+    }
+    if (Status s = ParseReadRequest(catalog, tablename, fldname, sort, condition, out); !s) return s;
+    if (parsed.size() >= 64) parsed.clear();
+    parsed.emplace(std::move(key), *out);
     return Status::Ok();
 }
 

@@ -37,7 +37,7 @@ struct CachedStatement {
 class StatementCache {
 public:
     // Budget: at most maxEntries statements using at most maxBytes of SQLite's memory together.
-    StatementCache(sqlite3* db, AuthSlot* slot, size_t maxEntries = 128, size_t maxBytes = 4u << 20);
+    StatementCache(sqlite3* db, AuthSlot* slot, size_t maxEntries = 128, size_t maxBytes = 2u << 20);
     ~StatementCache();
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;

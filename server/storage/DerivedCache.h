@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -21,27 +22,25 @@ class DerivedCache {
 public:
     explicit DerivedCache(size_t capacity = 512) : capacity_(capacity) {}
 
+    // Every request asks a few times: lookups share the lock; a stale value stays until it is
+    // replaced or room is made.
     template <class T>
     std::shared_ptr<const T> find(const std::string& key, uint64_t version) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::shared_lock lock(mutex_);
         auto it = items_.find(key);
-        if (it == items_.end()) return nullptr;
-        if (it->second.version != version || *it->second.type != typeid(T)) {
-            items_.erase(it);
-            return nullptr;
-        }
+        if (it == items_.end() || it->second.version != version || *it->second.type != typeid(T)) return nullptr;
         return std::static_pointer_cast<const T>(it->second.value);
     }
 
     template <class T>
     void put(const std::string& key, uint64_t version, std::shared_ptr<const T> value) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (items_.size() >= capacity_ && !items_.count(key)) makeRoom(version);
         items_[key] = Item{version, std::move(value), &typeid(T)};
     }
 
     size_t size() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::shared_lock lock(mutex_);
         return items_.size();
     }
 
@@ -60,7 +59,7 @@ private:
     }
 
     size_t capacity_;
-    std::mutex mutex_;
+    std::shared_mutex mutex_;
     std::unordered_map<std::string, Item> items_;
 };
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ public:
     bool matchesSecret(const std::string& key, const std::string& candidate) const;
 
 private:
-    mutable std::mutex mutex_;
+    // Read on every request by every thread, written at start only.
+    mutable std::shared_mutex mutex_;
     std::map<std::string, std::string> values_;
 };
 

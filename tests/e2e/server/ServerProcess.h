@@ -19,6 +19,7 @@ public:
 
     bool running() const { return port_ > 0; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     const std::string& output() const { return output_; }  // what the program printed up to "listening"
     std::string baseUrl() const;  // http://127.0.0.1:PORT/QRVSrv/22.2/TServerMethods1/

@@ -92,7 +92,6 @@ TEST(PoolTest, DerivedValuesAreServedAtTheirVersionOnly) {
     EXPECT_EQ(cache.find<std::string>("n", 7), nullptr);  // another type under the key is no answer
     cache.put<int>("n", 7, std::make_shared<const int>(42));
     EXPECT_EQ(cache.find<int>("n", 8), nullptr);  // the data moved on
-    EXPECT_EQ(cache.find<int>("n", 7), nullptr);  // and the stale value is gone
     // Full: stale values make room first.
     for (int i = 0; i < 4; ++i) cache.put<int>("k" + std::to_string(i), i < 2 ? 1 : 2, std::make_shared<const int>(i));
     cache.put<int>("new", 2, std::make_shared<const int>(9));
@@ -125,4 +124,18 @@ TEST(PoolTest, AConnectionGivenBackKeepsItsAuthorizerAndStatements) {
         Stmt own(*c, "SELECT pwd FROM t");
         EXPECT_EQ(own.scalarText(), "secret");
     }
+}
+
+// SQLite's memory statistics (one mutex for every allocation of every thread) are off once a
+// connection has been opened: nothing is counted.
+TEST(PoolTest, MemoryStatisticsAreOff) {
+    test::TempDir dir;
+    const auto path = MakeFile(dir);
+    Connection c;
+    ASSERT_TRUE(Connection::Open(path, false, &c).ok());
+    Stmt s(c, "SELECT count(*) FROM t");
+    EXPECT_EQ(s.scalarInt(), 1);
+    sqlite3_int64 current = -1, highest = -1;
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0), SQLITE_OK);
+    EXPECT_EQ(current, 0);
 }
