@@ -1,10 +1,12 @@
-// How a page turn of the owner directory grows with the number of owners: one client, the
-// owner view ("v_aa_houselist a", " 1=1 and a.useflag=0", "houseid asc", flag 1), the first,
-// a middle and the last page, each turned to for the given time; and the opening of the list
-// after a write (when its count is made again). The ratio of the largest to the smallest size
-// is the figure with a target.
+// How a page turn of the owner directory grows with the number of owners: a server and a client
+// for each size, the owner view ("v_aa_houselist a", " 1=1 and a.useflag=0", "houseid asc",
+// flag 1), the first, a middle and the last page, each turned to for the given time with the
+// sizes taking turns request by request (so that the machine's other work weighs on all alike);
+// and the opening of the list after a write (when its count is made again). The ratio of the
+// largest to the smallest size is the figure with a target.
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -57,92 +59,109 @@ std::string PageBody(const test::QvClient& c, int64_t page) {
     return b.dump();
 }
 
-// Returns the number of wrong replies.
-int MeasureSize(int64_t owners, double seconds, SizeFigures* out) {
-    out->owners = owners;
-    const std::filesystem::path dir = PreparedDataFolder(owners, &out->fillSeconds);
-    if (dir.empty()) {
-        std::fprintf(stderr, "could not prepare %lld owners\n", static_cast<long long>(owners));
-        return 1;
-    }
-    int wrong = 0;
-    {
-        test::ServerProcess server({"--admin-password", kPassword}, dir);
-        test::QvClient client(server.baseUrl());
-        if (!server.running() || client.login(1, 1, kPassword).str("myresult") != "0") {
-            std::fprintf(stderr, "server or login failed\n");
-            wrong = 1;
-        } else {
-            client.parseReplies = false;
-            const int64_t rowsInUse = owners / 10 * 9;
-            const int64_t pages = (rowsInUse + 99) / 100;
-            auto turnTo = [&](int64_t page, double* ms) {
-                const std::string body = PageBody(client, page);
-                const auto t0 = Clock::now();
-                test::Reply r = client.postRaw("AA_GetPackData/", body);
-                *ms = Ms(Clock::now() - t0);
-                const std::string why = CheckPage(r.raw, page, rowsInUse);
-                if (!why.empty()) {
-                    if (wrong == 0) std::printf("    %s\n", why.c_str());
-                    ++wrong;
-                }
-            };
-            // Opening after a write: the count and the kept keys are made again.
-            std::vector<double> openings;
-            for (int k = 0; k < 5; ++k) {
-                test::Reply w = client.insert("aa_phrase", "name,namecode,defaultflag,useflag",
-                                              "'p" + std::to_string(k) + "','',0,0", "", "短信", "phraseid");
-                if (ParseReply(w.raw).str("msg") != "") ++wrong;
-                double ms = 0;
-                turnTo(1, &ms);
-                openings.push_back(ms);
-            }
-            out->opening = Median(openings);
-            const int64_t positions[3] = {1, std::max<int64_t>(1, pages / 2), pages};
-            for (int i = 0; i < 3; ++i) {
-                std::vector<double> times;
-                const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                    std::chrono::duration<double>(seconds));
-                for (int64_t n = 0; Clock::now() < end || n < 20; ++n) {
-                    // Back and forth around the position, as a person turning pages there.
-                    const int64_t page = std::clamp<int64_t>(positions[i] + n % 3 - 1, 1, pages);
-                    double ms = 0;
-                    turnTo(page, &ms);
-                    times.push_back(ms);
-                }
-                out->turn[i] = Median(times);
-                out->turns[i] = static_cast<int64_t>(times.size());
-            }
+// One size's server, its data folder and its logged-in client.
+struct SizeRun {
+    explicit SizeRun(int64_t n) : owners(n) {
+        figures.owners = n;
+        dir = PreparedDataFolder(n, &figures.fillSeconds);
+        if (dir.empty()) return;
+        server = std::make_unique<test::ServerProcess>(std::vector<std::string>{"--admin-password", kPassword}, dir);
+        if (!server->running()) return;
+        client = std::make_unique<test::QvClient>(server->baseUrl());
+        if (client->login(1, 1, kPassword).str("myresult") != "0") {
+            client.reset();
+            return;
         }
+        client->parseReplies = false;
+        rowsInUse = owners / 10 * 9;
+        pages = (rowsInUse + 99) / 100;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return wrong;
-}
+    ~SizeRun() {
+        client.reset();
+        server.reset();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+    bool ready() const { return client != nullptr; }
+
+    // Turns to the page; the time of the request alone, the reply checked afterwards.
+    double turnTo(int64_t page) {
+        const std::string body = PageBody(*client, page);
+        const auto t0 = Clock::now();
+        test::Reply r = client->postRaw("AA_GetPackData/", body);
+        const double ms = Ms(Clock::now() - t0);
+        const std::string why = CheckPage(r.raw, page, rowsInUse);
+        if (!why.empty()) {
+            if (wrong == 0) std::printf("    %s\n", why.c_str());
+            ++wrong;
+        }
+        return ms;
+    }
+
+    int64_t owners;
+    int64_t rowsInUse = 0, pages = 0;
+    std::filesystem::path dir;
+    std::unique_ptr<test::ServerProcess> server;
+    std::unique_ptr<test::QvClient> client;
+    SizeFigures figures;
+    int wrong = 0;
+};
 
 }  // namespace
 
 int RunPageTurns(const BenchOptions& options) {
     std::printf("page turns of the owner directory (v_aa_houselist, owners in use, houseid order, 100 a page), "
-                "one client, %.0f s per figure, median ms:\n",
+                "one client per size, the sizes taking turns request by request, %.0f s per figure, median ms:\n",
                 options.seconds);
-    std::printf("  %10s %10s %10s %10s %12s   (owners written in)\n", "owners", "first", "middle", "last",
-                "opening");
-    std::vector<SizeFigures> figures;
-    int wrong = 0;
+    std::vector<std::unique_ptr<SizeRun>> runs;
     for (int64_t owners : options.sizes) {
-        SizeFigures f;
-        wrong += MeasureSize(owners, options.seconds, &f);
-        std::printf("  %10lld %10.2f %10.2f %10.2f %12.2f   (%.1f s; %lld/%lld/%lld turns)\n",
-                    static_cast<long long>(owners), f.turn[0], f.turn[1], f.turn[2], f.opening, f.fillSeconds,
-                    static_cast<long long>(f.turns[0]), static_cast<long long>(f.turns[1]),
-                    static_cast<long long>(f.turns[2]));
-        std::fflush(stdout);
-        figures.push_back(f);
+        runs.push_back(std::make_unique<SizeRun>(owners));
+        if (!runs.back()->ready()) {
+            std::fprintf(stderr, "could not prepare or start the server of %lld owners\n", static_cast<long long>(owners));
+            return 1;
+        }
     }
-    if (figures.size() >= 2) {
-        const SizeFigures& small = figures.front();
-        const SizeFigures& large = figures.back();
+    // Opening after a write: the count and the kept keys are made again.
+    std::vector<std::vector<double>> openings(runs.size());
+    for (int k = 0; k < 5; ++k)
+        for (size_t r = 0; r < runs.size(); ++r) {
+            SizeRun& run = *runs[r];
+            test::Reply w = run.client->insert("aa_phrase", "name,namecode,defaultflag,useflag",
+                                               "'p" + std::to_string(k) + "','',0,0", "", "短信", "phraseid");
+            if (ParseReply(w.raw).str("msg") != "") ++run.wrong;
+            openings[r].push_back(run.turnTo(1));
+        }
+    for (size_t r = 0; r < runs.size(); ++r) runs[r]->figures.opening = Median(openings[r]);
+    // Page turns back and forth around the first, a middle and the last page, as a person turning
+    // pages there; every size has its time at each place.
+    for (int i = 0; i < 3; ++i) {
+        std::vector<std::vector<double>> times(runs.size());
+        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                            options.seconds * static_cast<double>(runs.size())));
+        for (int64_t n = 0; Clock::now() < end || n < 20; ++n)
+            for (size_t r = 0; r < runs.size(); ++r) {
+                SizeRun& run = *runs[r];
+                const int64_t at = i == 0 ? 1 : i == 1 ? std::max<int64_t>(1, run.pages / 2) : run.pages;
+                times[r].push_back(run.turnTo(std::clamp<int64_t>(at + n % 3 - 1, 1, run.pages)));
+            }
+        for (size_t r = 0; r < runs.size(); ++r) {
+            runs[r]->figures.turn[i] = Median(times[r]);
+            runs[r]->figures.turns[i] = static_cast<int64_t>(times[r].size());
+        }
+    }
+    std::printf("  %10s %10s %10s %10s %12s   (owners written in; turns measured)\n", "owners", "first", "middle",
+                "last", "opening");
+    int wrong = 0;
+    for (const auto& run : runs) {
+        const SizeFigures& f = run->figures;
+        wrong += run->wrong;
+        std::printf("  %10lld %10.2f %10.2f %10.2f %12.2f   (%.1f s; %lld/%lld/%lld)\n", static_cast<long long>(f.owners),
+                    f.turn[0], f.turn[1], f.turn[2], f.opening, f.fillSeconds, static_cast<long long>(f.turns[0]),
+                    static_cast<long long>(f.turns[1]), static_cast<long long>(f.turns[2]));
+    }
+    if (runs.size() >= 2) {
+        const SizeFigures& small = runs.front()->figures;
+        const SizeFigures& large = runs.back()->figures;
         double worst = 0;
         const char* names[3] = {"first", "middle", "last"};
         std::printf("  ratio %lld / %lld owners:", static_cast<long long>(large.owners),
