@@ -1,166 +1,256 @@
-// Paged reads of a 100 000-row view through the real server against the same statements run
-// directly on SQLite in the same run, and the requests per second of 50 concurrent clients.
-// Prints figures and ratios; asserts nothing.
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+// Requests per second of 50 keep-alive clients through the real server, each line against a
+// minimal cpp-httplib server (same settings, same thread count, a reply of the same bytes)
+// measured in the same run, the two taking turns a second at a time; then the page-turn scaling (PageTurnBench.cpp). Every reply is
+// checked against the one expected, not only for an empty "msg". Prints figures and ratios;
+// asserts nothing.
+//   bench_server [--seconds N] [--sizes 10000,100000,1000000] [--only throughput|pages]
 #include <cstdio>
-#include <random>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "server/storage/Database.h"
 #include "tests/e2e/server/QvClient.h"
 #include "tests/e2e/server/ServerProcess.h"
+#include "bench/server/BenchSupport.h"
+#include "common/MemTable.h"
 
 using namespace qv;
-using namespace qv::test;
-using Clock = std::chrono::steady_clock;
+using namespace qv::bench;
 
 namespace {
 
-constexpr int kHouses = 100000;
-constexpr int kReceipts = 20000;
-constexpr const char* kPassword = "bench-pw";
+constexpr int kClients = 50;
+constexpr int kServerThreads = 64;  // the server's default http_threads
+constexpr int64_t kOwners = 100000;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-void Populate(const std::filesystem::path& file) {
-    server::Connection c;
-    if (!server::Connection::Open(file, false, &c)) return;
-    server::Transaction tx(c);
-    server::Stmt house(c, "INSERT INTO aa_house(name, namecode, tablecode, phone, departmentid, marea, units, floors, "
-                          "useflag, birthday, remark) VALUES(?, ?, ?, '13800000000', NULL, 88.5, 1, 3, ?, '1980-05-06', '')");
-    for (int i = 1; i <= kHouses; ++i) {
-        house.reset();
-        house.bind(1, "业主" + std::to_string(i)).bind(2, "YZ").bind(3, "B" + std::to_string(100000 + i)).bind(4, i % 10 == 0 ? 1 : 0);
-        house.run();
-    }
-    c.exec("INSERT INTO aa_chargeitem(chargeitemid, name, tablecode, chargeflag) VALUES(1, '物业费', 'F1', 0), (2, '押金', 'F2', 4)");
-    server::Stmt sale(c, "INSERT INTO ss_sale(houseid, billcode, billdate, billstate, ys_amt, ss_amt) VALUES(?, ?, '2021-06-01', 1, 100, 90)");
-    server::Stmt line(c, "INSERT INTO ss_saledetail(saleid, chargeitemid, amt) VALUES(?, ?, ?)");
-    for (int i = 1; i <= kReceipts; ++i) {
-        sale.reset();
-        sale.bind(1, (i * 7) % kHouses + 1).bind(2, "SK-" + std::to_string(i));
-        sale.run();
-        const int64_t id = c.lastInsertId();
-        for (int k = 1; k <= 2; ++k) {
-            line.reset();
-            line.bind(1, id).bind(2, k).bind(3, 50.0);
-            line.run();
-        }
-    }
-    tx.commit();
+std::string ReadBody(int page, const char* table, const char* condition, const char* sort) {
+    test::Json b;
+    b["loginflag"] = "0";
+    b["accountid"] = "1";
+    b["opid"] = "1";
+    b["flag"] = "1";
+    b["tablename"] = table;
+    b["fldname"] = "*";
+    b["sort"] = sort;
+    b["curpage"] = std::to_string(page);
+    b["condition"] = condition;
+    return b.dump();
 }
 
-// The two statements a paged read of the owner directory runs, straight on SQLite, every
-// column of every row read.
-double DirectRead(server::Connection& c, int page, int64_t* rows) {
-    const auto t0 = Clock::now();
-    const std::string where = " FROM v_aa_houselist a WHERE ((a.useflag = 0))";
-    server::Stmt count(c, "SELECT count(*) FROM (SELECT 1" + where + ")");
-    *rows = count.scalarInt().value_or(0);
-    server::Stmt s(c, "SELECT a.*" + where + " ORDER BY a.houseid ASC LIMIT 100 OFFSET " + std::to_string((page - 1) * 100));
-    while (s.step())
-        for (int i = 0; i < s.columnCount(); ++i) {
-            sqlite3_column_type(s.get(), i);
-            sqlite3_column_text(s.get(), i);
-        }
-    return Ms(Clock::now() - t0);
+std::string SmallReadBody() { return ReadBody(1, "aa_department a", " 1=1 and a.useflag=0", "departmentid asc"); }
+std::string OwnerPageBody(int page) { return ReadBody(page, "v_aa_houselist a", " 1=1 and a.useflag=0", "houseid asc"); }
+
+struct Line {
+    const char* name;
+    Load ours, anchor;
+};
+
+void Print(const Line& l, const char* target) {
+    std::printf("  %-44s ours %8.0f/s  anchor %8.0f/s  ratio %.3f  errors %lld/%lld%s%s\n", l.name, l.ours.perSecond(),
+                l.anchor.perSecond(), l.anchor.perSecond() > 0 ? l.ours.perSecond() / l.anchor.perSecond() : 0.0,
+                static_cast<long long>(l.ours.errors), static_cast<long long>(l.anchor.errors), target[0] ? "  " : "",
+                target);
+    std::printf("  %-44s CPU per request: ours %.0f us, anchor %.0f us\n", "", l.ours.cpuMicrosPerRequest(),
+                l.anchor.cpuMicrosPerRequest());
+    if (!l.ours.firstError.empty()) std::printf("    first wrong reply (ours): %.300s\n", l.ours.firstError.c_str());
+    if (!l.anchor.firstError.empty()) std::printf("    first wrong reply (anchor): %.300s\n", l.anchor.firstError.c_str());
+    std::fflush(stdout);
 }
+
+// Ours and the anchor take turns, a second each, until each had its time: whatever else the
+// machine does meanwhile weighs on both alike.
+constexpr double kSlice = 1.0;
+using Request = std::function<std::string(int, int64_t)>;
+
+void Add(Load* total, const Load& part, double cpu) {
+    total->requests += part.requests;
+    total->errors += part.errors;
+    total->seconds += part.seconds;
+    total->cpuSeconds += cpu;
+    if (total->firstError.empty()) total->firstError = part.firstError;
+}
+
+void TakeTurns(double seconds, pid_t oursPid, const Request& ours, pid_t anchorPid, const Request& anchor, Line* line) {
+    for (double done = 0; done < seconds - 1e-9; done += kSlice) {
+        const double slice = std::min(kSlice, seconds - done);
+        double cpu = CpuSeconds(oursPid);
+        Load part = RunLoad(kClients, slice, ours);
+        Add(&line->ours, part, CpuSeconds(oursPid) - cpu);
+        cpu = CpuSeconds(anchorPid);
+        part = RunLoad(kClients, slice, anchor);
+        Add(&line->anchor, part, CpuSeconds(anchorPid) - cpu);
+    }
+}
+
+// The anchor's clients: its one reply expected back for every request.
+struct AnchorClients {
+    AnchorClients(const std::string& reply) : process(reply, kServerThreads), reply(reply) {
+        for (int t = 0; t < kClients; ++t) {
+            clients.push_back(std::make_unique<test::QvClient>(process.baseUrl()));
+            clients.back()->parseReplies = false;
+        }
+    }
+    Request requests(std::string body) {
+        return [this, body](int t, int64_t) -> std::string {
+            test::Reply r = clients[t]->postRaw("AA_GetPackData/", body);
+            return r.status == 200 && r.raw == reply ? "" : (r.raw.empty() ? "no reply" : r.raw);
+        };
+    }
+    AnchorProcess process;
+    std::string reply;
+    std::vector<std::unique_ptr<test::QvClient>> clients;
+};
 
 }  // namespace
 
-int main() {
-    ServerProcess server({"--admin-password", kPassword});
-    if (!server.running()) {
-        std::fprintf(stderr, "server did not start:\n%s\n", server.output().c_str());
+namespace qv::bench {
+
+int RunThroughput(const BenchOptions& options) {
+    double fill = 0;
+    const std::filesystem::path dir = PreparedDataFolder(kOwners, &fill);
+    if (dir.empty()) {
+        std::fprintf(stderr, "could not prepare the data folder\n");
         return 1;
     }
-    const auto file = server.dataDir() / "accounts" / "act_1.db";
-    const auto tp = Clock::now();
-    Populate(file);
-    std::printf("populated %d owners and %d receipts in %.0f ms\n", kHouses, kReceipts, Ms(Clock::now() - tp));
-
-    QvClient client(server.baseUrl());
-    if (client.login(1, 1, kPassword).str("myresult") != "0") {
-        std::fprintf(stderr, "login failed\n");
-        return 1;
-    }
-    server::Connection direct;
-    server::Connection::Open(file, false, &direct);
-
-    constexpr int kReads = 200;
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> pageOf(1, kHouses * 9 / 10 / 100);
-    std::vector<int> pages(kReads);
-    for (auto& p : pages) p = pageOf(rng);
-    // Warm both paths once.
-    int64_t rows = 0;
-    DirectRead(direct, 1, &rows);
-    client.read("v_aa_houselist a", "*", " 1=1 and a.useflag=0", "houseid asc", 1, 1);
-
-    std::vector<double> viaServer, viaSqlite;
-    for (int i = 0; i < kReads; ++i) {
-        const auto t0 = Clock::now();
-        Reply r = client.read("v_aa_houselist a", "*", " 1=1 and a.useflag=0", "houseid asc", 1, pages[i]);
-        viaServer.push_back(Ms(Clock::now() - t0));
-        if (r.str("datacount") != std::to_string(rows)) {
-            std::fprintf(stderr, "unexpected reply: %s\n", r.raw.substr(0, 300).c_str());
+    std::printf("requests per second: %lld owners written in %.1f s; %d keep-alive clients, %d server threads, "
+                "%.0f s per figure\n",
+                static_cast<long long>(kOwners), fill, kClients, kServerThreads, options.seconds);
+    int failures = 0;
+    {
+        test::ServerProcess server({"--admin-password", kPassword}, dir);
+        if (!server.running()) {
+            std::fprintf(stderr, "server did not start:\n%s\n", server.output().c_str());
             return 1;
         }
-        viaSqlite.push_back(DirectRead(direct, pages[i], &rows));
-    }
-    auto avg = [](const std::vector<double>& v) {
-        double s = 0;
-        for (double x : v) s += x;
-        return s / static_cast<double>(v.size());
-    };
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::printf("paged read of v_aa_houselist (%lld matching rows, 100 per page, %d pages read):\n",
-                static_cast<long long>(rows), kReads);
-    std::printf("  through the server: avg %.2f ms, median %.2f ms\n", avg(viaServer), median(viaServer));
-    std::printf("  directly on SQLite: avg %.2f ms, median %.2f ms\n", avg(viaSqlite), median(viaSqlite));
-    std::printf("  ratio server/direct: %.2f (target: within 3)\n", avg(viaServer) / avg(viaSqlite));
+        // Sessions of their own, logged in side by side (each login hashes the password).
+        std::vector<std::unique_ptr<test::QvClient>> clients(kClients);
+        {
+            std::vector<std::thread> logins;
+            for (int t = 0; t < kClients; ++t)
+                logins.emplace_back([&, t] {
+                    clients[t] = std::make_unique<test::QvClient>(server.baseUrl());
+                    clients[t]->guid = "{BENCH-" + std::to_string(t) + "}";
+                    if (clients[t]->login(1, 1, kPassword).str("myresult") != "0") clients[t].reset();
+                });
+            for (auto& th : logins) th.join();
+        }
+        for (const auto& c : clients)
+            if (!c) {
+                std::fprintf(stderr, "a login failed\n");
+                return 1;
+            }
 
-    // Requests per second of 50 concurrent clients, three workloads: one page of a small
-    // table (the server's own cost per request), the owner directory's page of the 100 000-row
-    // view, and the small read with one insert in five.
-    constexpr int kClients = 50, kEach = 100;
-    std::atomic<int> errors{0};
-    std::vector<std::unique_ptr<QvClient>> clients;
-    for (int t = 0; t < kClients; ++t) {
-        clients.push_back(std::make_unique<QvClient>(server.baseUrl()));
-        clients.back()->guid = "{BENCH-" + std::to_string(t) + "}";
-        if (clients.back()->login(1, 1, kPassword).str("myresult") != "0") ++errors;
+        // The replies expected, checked once in full.
+        const std::string smallBody = SmallReadBody();
+        test::Reply small = clients[0]->postRaw("AA_GetPackData/", smallBody);
+        MemTable departments;
+        if (!test::LoadDataset(small, departments) || departments.recordCount() != 5 || small.str("datacount") != "5") {
+            std::fprintf(stderr, "unexpected small read: %.300s\n", small.raw.c_str());
+            return 1;
+        }
+        const int64_t rowsInUse = kOwners / 10 * 9;
+        const int pages = static_cast<int>((rowsInUse + 99) / 100);
+        std::vector<size_t> pageHash(static_cast<size_t>(pages) + 1);
+        std::string firstPage;
+        for (int p = 1; p <= pages; ++p) {
+            test::Reply r = clients[0]->postRaw("AA_GetPackData/", OwnerPageBody(p));
+            MemTable t;
+            const int64_t first = OwnerInUseKey(static_cast<int64_t>(p - 1) * 100);
+            if (!test::LoadDataset(r, t) || t.recordCount() != std::min<int64_t>(100, rowsInUse - (p - 1) * 100) ||
+                r.str("datacount") != std::to_string(rowsInUse) || FirstKey(t) != first) {
+                std::fprintf(stderr, "unexpected page %d: %.300s\n", p, r.raw.c_str());
+                return 1;
+            }
+            pageHash[static_cast<size_t>(p)] = std::hash<std::string>()(r.raw);
+            if (p == 1) firstPage = r.raw;
+        }
+        for (auto& c : clients) c->parseReplies = false;
+
+        auto smallRead = [&](int t, int64_t) -> std::string {
+            test::Reply r = clients[t]->postRaw("AA_GetPackData/", smallBody);
+            return r.status == 200 && r.raw == small.raw ? "" : r.raw;
+        };
+        auto pageOf = [&](int t, int64_t n) { return 1 + static_cast<int>((t * 7919 + n * 13) % pages); };
+        auto pageRead = [&](int t, int64_t n) -> std::string {
+            const int p = pageOf(t, n);
+            test::Reply r = clients[t]->postRaw("AA_GetPackData/", OwnerPageBody(p));
+            return r.status == 200 && std::hash<std::string>()(r.raw) == pageHash[static_cast<size_t>(p)] ? "" : r.raw;
+        };
+        auto mixed = [&](int t, int64_t n) -> std::string {
+            if (n % 5 != 0) return smallRead(t, n);
+            test::Reply raw = clients[t]->insert("aa_phrase", "name,namecode,defaultflag,useflag",
+                                                 "'b" + std::to_string(t) + "-" + std::to_string(n) + "','',0,0", "",
+                                                 "短信", "phraseid");
+            test::Reply r = ParseReply(raw.raw);
+            return r.str("msg") == "" && std::atoll(r.str("mytbid").c_str()) > 0 ? "" : raw.raw;
+        };
+
+        Line lines[3] = {{"small read (5 rows of aa_department)", {}, {}},
+                         {"page of the 90 000-row owner view", {}, {}},
+                         {"small reads, one insert in five", {}, {}}};
+        AnchorClients smallAnchor(small.raw), pageAnchor(firstPage);
+        if (!smallAnchor.process.running() || !pageAnchor.process.running()) {
+            std::fprintf(stderr, "bench_http_anchor did not start\n");
+            return 1;
+        }
+        const std::string pageBody = OwnerPageBody(1);
+        const Request anchors[3] = {smallAnchor.requests(smallBody), pageAnchor.requests(pageBody),
+                                    smallAnchor.requests(smallBody)};
+        const pid_t anchorPids[3] = {smallAnchor.process.pid(), pageAnchor.process.pid(), smallAnchor.process.pid()};
+        const Request ours[3] = {smallRead, pageRead, mixed};
+        for (int i = 0; i < 3; ++i) {
+            std::fprintf(stderr, "[bench] %s\n", lines[i].name);
+            TakeTurns(options.seconds, server.pid(), ours[i], anchorPids[i], anchors[i], &lines[i]);
+        }
+        server.stop();
+
+        char target[160];
+        std::snprintf(target, sizeof target, "(targets: >= 10000/s and >= 0.25: %s)",
+                      lines[0].ours.perSecond() >= 10000 &&
+                              lines[0].ours.perSecond() >= 0.25 * lines[0].anchor.perSecond() &&
+                              lines[0].ours.errors == 0
+                          ? "met"
+                          : "NOT met");
+        Print(lines[0], target);
+        Print(lines[1], "");
+        Print(lines[2], "");
+        for (const Line& l : lines) failures += l.ours.errors > 0 || l.anchor.errors > 0;
     }
-    const char* names[] = {"small reads", "pages of the 100 000-row view", "small reads and one insert in five"};
-    for (int kind = 0; kind < 3; ++kind) {
-        const auto t0 = Clock::now();
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kClients; ++t)
-            threads.emplace_back([&, t, kind] {
-                QvClient& c = *clients[t];
-                for (int i = 0; i < kEach; ++i) {
-                    Reply r;
-                    if (kind == 2 && i % 5 == 0)
-                        r = c.insert("aa_phrase", "name,namecode,defaultflag,useflag",
-                                     "'b" + std::to_string(t) + "-" + std::to_string(i) + "','',0,0", "", "短信", "phraseid");
-                    else if (kind == 1)
-                        r = c.read("v_aa_houselist a", "*", " 1=1 and a.useflag=0", "houseid asc", 1, 1 + (t * kEach + i) % 900);
-                    else
-                        r = c.read("aa_chargetype a", "*", " 1=1 and a.useflag=0", "chargetypeid asc", 1, 1);
-                    if (!r.ok() || r.str("msg") != "") ++errors;
-                }
-            });
-        for (auto& th : threads) th.join();
-        const double secs = Ms(Clock::now() - t0) / 1000.0;
-        std::printf("%d concurrent clients x %d requests, %s: %.2f s, %.0f requests/s\n", kClients, kEach, names[kind],
-                    secs, kClients * kEach / secs);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return failures;
+}
+
+}  // namespace qv::bench
+
+int main(int argc, char** argv) {
+    BenchOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc) {
+            options.seconds = std::atof(argv[++i]);
+        } else if (a == "--sizes" && i + 1 < argc) {
+            options.sizes.clear();
+            std::stringstream list(argv[++i]);
+            for (std::string item; std::getline(list, item, ',');) options.sizes.push_back(std::atoll(item.c_str()));
+        } else if (a == "--only" && i + 1 < argc) {
+            const std::string what = argv[++i];
+            options.throughput = what == "throughput";
+            options.pages = what == "pages";
+        } else {
+            std::fprintf(stderr, "usage: bench_server [--seconds N] [--sizes 10000,100000,1000000] "
+                                 "[--only throughput|pages]\n");
+            return 2;
+        }
     }
-    std::printf("errors: %d\n", errors.load());
-    return errors.load() == 0 ? 0 : 1;
+    int failures = 0;
+    if (options.throughput) failures += RunThroughput(options);
+    if (options.pages) failures += RunPageTurns(options);
+    std::printf("wrong replies in figures: %d\n", failures);
+    return failures == 0 ? 0 : 1;
 }

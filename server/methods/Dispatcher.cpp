@@ -1,9 +1,9 @@
 #include "server/methods/Dispatcher.h"
 
 #include "common/protocol/Methods.h"
-
 #include "server/session/Cookies.h"
 #include "common/TextForms.h"
+#include <algorithm>
 
 namespace qv::server {
 
@@ -25,7 +25,7 @@ std::string Admit(MethodContext& ctx, Access access) {
     }
     if (Status s = ctx.account->acquire(&ctx.db); !s) return s.message();
     bool found = false;
-    if (Status s = LoadOperator(*ctx.db, session->opId, &ctx.op, &found); !s) return s.message();
+    if (Status s = LoadOperatorCached(*ctx.account, *ctx.db, session->opId, &ctx.op, &found); !s) return s.message();
     if (!found || !ctx.op.inService || !ctx.op.desktopLogin) {
         ctx.services.sessions.endOperator(session->accountId, session->opId, "operator");
         return "该操作员已离职或不允许登陆，请重新登录！";
@@ -36,10 +36,48 @@ std::string Admit(MethodContext& ctx, Access access) {
 
 }  // namespace
 
+namespace {
+
+std::string Dumped(const Json& value) { return value.dump(-1, ' ', true, Json::error_handler_t::replace); }
+
+// A text the way the library writes it (ASCII, \u escapes, bad UTF-8 replaced). Printable ASCII
+// without quote or backslash (the base64 of every dataset) it writes unchanged, so that is
+// copied at once instead of character by character.
+void AppendText(std::string& out, const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += Dumped(Json(text));
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+}  // namespace
+
 std::string Dispatcher::ReplyText(const Json& object) {
-    Json reply = Json::object();
-    reply["result"] = Json::array({object.is_object() ? object : Json::object()});
-    return reply.dump(-1, ' ', true, Json::error_handler_t::replace);
+    std::string out = "{\"result\":[{";
+    if (object.is_object()) {
+        size_t bytes = 32;
+        for (const auto& [key, value] : object.items())
+            bytes += key.size() + 4 + (value.is_string() ? value.get_ref<const std::string&>().size() + 2 : 16);
+        out.reserve(bytes);
+        bool first = true;
+        for (const auto& [key, value] : object.items()) {
+            if (!first) out += ',';
+            first = false;
+            AppendText(out, key);
+            out += ':';
+            if (value.is_string()) AppendText(out, value.get_ref<const std::string&>());
+            else out += Dumped(value);
+        }
+    }
+    out += "}]}";
+    return out;
 }
 
 std::string Dispatcher::MessageReply(const std::string& msg) {

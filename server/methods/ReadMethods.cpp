@@ -25,7 +25,7 @@ void GetPackData(MethodContext& ctx) {
     req.page = ctx.integer("curpage").value_or(1);
     req.pageSize = ctx.services.store.settings().number("page_size");
     ReadResult result;
-    if (s = RunRead(*ctx.db, req, &result); !s) {
+    if (s = RunRead(*ctx.db, req, &result, ctx.account); !s) {
         ctx.msg(s.message());
         return;
     }

@@ -1,6 +1,10 @@
 #include "server/methods/ReadQuery.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <memory>
 
 #include "server/methods/DatasetBuilder.h"
 #include "common/DatasetStream.h"
@@ -21,7 +25,9 @@ const std::set<std::string>& AreaTables() {
 
 }  // namespace
 
-Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
+namespace {
+
+Status ParseReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
                         const std::string& sort, const std::string& condition, ReadRequest* out) {
     ReadRequest req;
     if (Status s = ResolveTable(tablename, catalog, &req.table); !s) return s;
@@ -43,6 +49,28 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
         if (Status s = CheckColumn(item.column, req.table); !s) return s;
     if (Status s = TranslateCondition(condition, req.table, catalog, &req.condition); !s) return s;
     *out = std::move(req);
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
+                        const std::string& sort, const std::string& condition, ReadRequest* out) {
+    // The parse is a function of the four texts and the schema alone, and a window sends the
+    // same ones again and again: each request thread keeps its recent parses.
+    thread_local std::unordered_map<std::string, ReadRequest> parsed;
+    std::string key;
+    key.reserve(tablename.size() + fldname.size() + sort.size() + condition.size() + 24);
+    key.append(std::to_string(reinterpret_cast<uintptr_t>(&catalog))).append(1, '\0');
+    key.append(tablename).append(1, '\0').append(fldname).append(1, '\0').append(sort).append(1, '\0');
+    key.append(condition);
+    if (auto it = parsed.find(key); it != parsed.end()) {
+        *out = it->second;
+        return Status::Ok();
+    }
+    if (Status s = ParseReadRequest(catalog, tablename, fldname, sort, condition, out); !s) return s;
+    if (parsed.size() >= 64) parsed.clear();
+    parsed.emplace(std::move(key), *out);
     return Status::Ok();
 }
 
@@ -81,54 +109,198 @@ std::string OrderBy(const ReadRequest& req) {
     return order;
 }
 
+const std::set<std::pair<std::string, std::string>>& AccountSecrets() {
+    static const auto secrets = SecretColumns(Catalog::Account());
+    return secrets;
+}
+
 sql::AuthConfig ReadConfig(const ReadRequest& req) {
     sql::AuthConfig cfg = sql::AuthConfig::ForRead(ReadTables(req.table, req.condition));
-    cfg.secretColumns = SecretColumns(Catalog::Account());
+    cfg.secretColumns = AccountSecrets();
     for (const auto& s : req.secrets) cfg.secretColumns.insert(s);
     return cfg;
 }
 
-}  // namespace
+// The order of a read whose rows are ordered by the integer key alone (as every paged list
+// sends it); Other when anything else decides the order.
+enum class KeyOrder { Other, Ascending, Descending };
+KeyOrder KeyOrderOf(const ReadRequest& req) {
+    const ColumnDef& key = req.table.def->columns.front();
+    if (key.sqlType != "INTEGER") return KeyOrder::Other;
+    if (req.sort.items.empty()) return KeyOrder::Ascending;
+    if (req.sort.items.size() != 1 || !EqualsIgnoreCase(req.sort.items.front().column.name, key.name))
+        return KeyOrder::Other;
+    return req.sort.items.front().descending ? KeyOrder::Descending : KeyOrder::Ascending;
+}
 
-Status CountRows(Connection& c, const ReadRequest& req, int64_t* out) {
-    const std::string where = AndAll({req.condition.sql, AndAll(req.restrictions)});
-    const std::string sql = "SELECT count(*) FROM " + req.table.fromSql() + (where.empty() ? "" : " WHERE " + where);
+// A condition on a column computed from today's date counts differently tomorrow.
+bool NamesClockColumn(const ReadRequest& req) {
+    std::vector<const TableDef*> tables = {req.table.def};
+    for (const auto& name : req.condition.subqueryTables)
+        if (const TableDef* t = Catalog::Account().find(name)) tables.push_back(t);
+    for (const auto& ref : req.condition.columns)
+        for (const TableDef* t : tables)
+            if (const ColumnDef* c = t->column(ref.name); c && c->clock) return true;
+    return false;
+}
+
+// What a paged read keeps of its rows.
+struct PageIndex {
+    int64_t count = 0;
+    std::vector<int64_t> anchors;  // key-ordered reads: the key of rows 0, K, 2K, … in the read's order
+};
+
+struct ReadParts {
+    std::string where;  // condition and restrictions
+    std::string from;   // " FROM <table> [alias] [WHERE <where>]"
+    std::string order;  // " ORDER BY …"
+    std::string top;    // " LIMIT <top>" or " LIMIT -1": keeps SQLite from merging a sub-select
+    sql::AuthConfig config;
+};
+
+ReadParts PartsOf(const ReadRequest& req) {
+    ReadParts p;
+    p.where = AndAll({req.condition.sql, AndAll(req.restrictions)});
+    p.from = " FROM " + req.table.fromSql() + (p.where.empty() ? "" : " WHERE " + p.where);
+    p.order = " ORDER BY " + OrderBy(req);
+    p.top = " LIMIT " + (req.top ? std::to_string(*req.top) : std::string("-1"));
+    p.config = ReadConfig(req);
+    return p;
+}
+
+Status Prepare(Connection& c, const std::string& sql, const sql::AuthConfig& cfg, sql::CheckedStatement* out) {
+    if (sql::StatementCache* cache = c.statements()) return sql::PrepareChecked(cache, sql, cfg, out);
+    return sql::PrepareChecked(c.get(), sql, cfg, out);
+}
+
+// "SELECT count(*) FROM (SELECT 1 FROM … LIMIT …)": as a sub-select the view's joins that the
+// condition does not need are left out, which a plain count over the view cannot do.
+std::string CountSql(const ReadParts& p) {
+    return "SELECT count(*) FROM (SELECT 1" + p.from + p.top + ")";
+}
+
+Status RunCount(Connection& c, const std::string& sql, const sql::AuthConfig& cfg, int64_t* out, bool* clock) {
     sql::CheckedStatement stmt;
-    if (Status s = sql::PrepareChecked(c.get(), sql, ReadConfig(req), &stmt); !s) return s;
+    if (Status s = Prepare(c, sql, cfg, &stmt); !s) return s;
     if (sqlite3_step(stmt.get()) != SQLITE_ROW) return Status::Error(DbErrorText(c.get()));
     *out = sqlite3_column_int64(stmt.get(), 0);
+    *clock = stmt.clockDependent();
     return Status::Ok();
 }
 
-Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out) {
-    const std::string where = AndAll({req.condition.sql, AndAll(req.restrictions)});
-    const std::string from = " FROM " + req.table.fromSql() + (where.empty() ? "" : " WHERE " + where);
-    const sql::AuthConfig cfg = ReadConfig(req);
+// The count (and for key-ordered reads the anchors) of a paged read: kept in the pool while the
+// account set's data stays the same, unless the read depends on the clock or runs inside a
+// transaction (its own uncommitted rows).
+Status LoadPageIndex(Connection& c, ConnectionPool* pool, const ReadRequest& req, const ReadParts& p,
+                     KeyOrder order, std::shared_ptr<const PageIndex>* out) {
+    bool keep = pool && sqlite3_get_autocommit(c.get()) != 0 && !NamesClockColumn(req);
+    const std::string configKey = p.config.key();
+    const std::string passSql = "SELECT " + req.table.qualified(req.table.def->key()) + p.from + p.order + p.top;
+    const std::string countSql = CountSql(p);
+    const uint64_t version = pool ? pool->dataVersion() : 0;
+    if (keep) {
+        if (order != KeyOrder::Other)
+            if (auto kept = pool->derived().find<PageIndex>("pages\n" + configKey + "\n" + passSql, version)) {
+                *out = std::move(kept);
+                return Status::Ok();
+            }
+        if (auto kept = pool->derived().find<PageIndex>("count\n" + configKey + "\n" + countSql, version)) {
+            *out = std::move(kept);
+            return Status::Ok();
+        }
+    }
+    auto index = std::make_shared<PageIndex>();
+    bool clock = false;
+    bool passed = false;
+    if (keep && order != KeyOrder::Other) {
+        // One walk over the keys in the read's order gives the count and the anchors. Only worth
+        // it when kept: a read of the clock only counts.
+        sql::CheckedStatement stmt;
+        if (Status s = Prepare(c, passSql, p.config, &stmt); !s) return s;
+        if (!stmt.clockDependent()) {
+            int rc;
+            int64_t n = 0;
+            while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+                if (n % kPageAnchorEvery == 0) index->anchors.push_back(sqlite3_column_int64(stmt.get(), 0));
+                ++n;
+            }
+            if (rc != SQLITE_DONE) return Status::Error(DbErrorText(c.get()));
+            index->count = n;
+            passed = true;
+            pool->derived().put<PageIndex>("pages\n" + configKey + "\n" + passSql, version, index);
+        }
+    }
+    if (!passed) {
+        if (Status s = RunCount(c, countSql, p.config, &index->count, &clock); !s) return s;
+        if (keep && !clock) pool->derived().put<PageIndex>("count\n" + configKey + "\n" + countSql, version, index);
+    }
+    *out = std::move(index);
+    return Status::Ok();
+}
 
-    int64_t total = -1;
-    int64_t limit = -1, offset = 0;
+}  // namespace
+
+Status CountRows(Connection& c, const ReadRequest& req, int64_t* out, ConnectionPool* pool) {
+    ReadRequest plain = req;
+    plain.top.reset();
+    const ReadParts p = PartsOf(plain);
+    std::shared_ptr<const PageIndex> index;
+    if (Status s = LoadPageIndex(c, pool, plain, p, KeyOrder::Other, &index); !s) return s;
+    *out = index->count;
+    return Status::Ok();
+}
+
+Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out, ConnectionPool* pool) {
+    const ReadParts p = PartsOf(req);
+    const std::string select = "SELECT " + SelectList(req);
+    const std::string key = req.table.qualified(req.table.def->key());
+
+    std::string sql;
+    std::vector<int64_t> params;  // of the "?" in sql, in order
     if (req.paged) {
-        sql::CheckedStatement count;
-        std::string countSql = "SELECT count(*) FROM (SELECT 1" + from +
-                               (req.top ? " LIMIT " + std::to_string(*req.top) : std::string()) + ")";
-        if (Status s = sql::PrepareChecked(c.get(), countSql, cfg, &count); !s) return s;
-        if (sqlite3_step(count.get()) != SQLITE_ROW) return Status::Error(DbErrorText(c.get()));
-        total = sqlite3_column_int64(count.get(), 0);
         const int64_t size = req.pageSize > 0 ? req.pageSize : 100;
         const int64_t page = req.page > 0 ? req.page : 1;
-        offset = (page - 1) * size;
-        limit = size;
-        if (req.top) limit = std::max<int64_t>(0, std::min(size, *req.top - offset));
+        // A page number past any possible row reads nothing (and does not overflow).
+        const int64_t offset = page - 1 > std::numeric_limits<int64_t>::max() / size
+                                   ? std::numeric_limits<int64_t>::max()
+                                   : (page - 1) * size;
+        const KeyOrder order = KeyOrderOf(req);
+        std::shared_ptr<const PageIndex> index;
+        if (Status s = LoadPageIndex(c, pool, req, p, order, &index); !s) return s;
+        const int64_t total = index->count;
         out->rowCount = total;
         out->pageCount = (total + size - 1) / size;
-    } else if (req.top) {
-        limit = *req.top;
+        int64_t limit = size;
+        if (req.top) limit = std::max<int64_t>(0, std::min(size, *req.top - offset));
+        if (offset >= total) limit = 0;  // past the last row: no rows, as LIMIT/OFFSET would give
+        if (limit == 0) {
+            sql = select + p.from + p.order + " LIMIT 0";
+        } else if (order != KeyOrder::Other && !index->anchors.empty()) {
+            // From the kept key of the row at or before the page's first row.
+            const size_t at = static_cast<size_t>(offset / kPageAnchorEvery);
+            sql = select + p.from + (p.where.empty() ? " WHERE " : " AND ") + key +
+                  (order == KeyOrder::Ascending ? " >= ?" : " <= ?") + p.order + " LIMIT ? OFFSET ?";
+            params = {index->anchors[at], limit, offset % kPageAnchorEvery};
+        } else if (offset == 0) {
+            sql = select + p.from + p.order + " LIMIT ?";
+            params = {limit};
+        } else {
+            // The page's keys first, on what the condition and the order need; the view's
+            // columns for those rows only. The keys are the table's: one row of the view each.
+            sql = select + " FROM " + req.table.fromSql() + " WHERE " + key + " IN (SELECT " + key + p.from + p.order +
+                  " LIMIT ? OFFSET ?)" + p.order;
+            params = {limit, offset};
+        }
+    } else {
+        sql = select + p.from + p.order;
+        if (req.top) {
+            sql += " LIMIT ?";
+            params = {*req.top};
+        }
     }
-
-    std::string sql = "SELECT " + SelectList(req) + from + " ORDER BY " + OrderBy(req);
-    if (limit >= 0 || offset > 0) sql += " LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
     sql::CheckedStatement stmt;
-    if (Status s = sql::PrepareChecked(c.get(), sql, cfg, &stmt); !s) return s;
+    if (Status s = Prepare(c, sql, p.config, &stmt); !s) return s;
+    for (size_t i = 0; i < params.size(); ++i) sqlite3_bind_int64(stmt.get(), static_cast<int>(i + 1), params[i]);
     MemTable table;
     std::vector<ColumnDef> defs;
     for (const ColumnDef* col : req.columns) defs.push_back(*col);

@@ -3,6 +3,12 @@
 //   SELECT <columns> FROM <table> [alias] [WHERE (<condition>) AND <server restrictions>]
 //   [ORDER BY <sort>, <key>] [LIMIT …]
 // prepared under the read authorizer, its rows typed from the schema.
+//
+// A page of a paged read is the rows LIMIT/OFFSET would give, found without walking the rows
+// before it: the number of rows of (table, condition) and, for reads in key order, the key of
+// every 128th row are counted once and kept until the account set's data changes; a page then
+// starts at the kept key before it. Other orders select the page's keys first (on as few
+// columns as the condition needs) and read the view's columns for those rows only.
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -13,6 +19,7 @@
 #include "server/storage/Database.h"
 #include "server/methods/FragmentChecks.h"
 #include "server/methods/Rights.h"
+#include "server/storage/ConnectionPool.h"
 
 namespace qv::server {
 
@@ -44,10 +51,14 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
 // notes only, no confidential attachments, never the gateway password.
 void AddReadRestrictions(const OperatorInfo& op, ReadRequest* req);
 
-Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out);
+// `pool` (the connection's, may be null) keeps what a paged read counted.
+Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out, ConnectionPool* pool = nullptr);
 
 // The number of rows the request's condition and restrictions select (field list, sort and
 // "top" do not count).
-Status CountRows(Connection& c, const ReadRequest& req, int64_t* out);
+Status CountRows(Connection& c, const ReadRequest& req, int64_t* out, ConnectionPool* pool = nullptr);
+
+// Rows of a key-ordered paged read between two kept keys.
+inline constexpr int64_t kPageAnchorEvery = 128;
 
 }  // namespace qv::server

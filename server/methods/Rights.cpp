@@ -50,6 +50,21 @@ Status LoadOperator(Connection& c, int64_t staffId, OperatorInfo* out, bool* fou
     return Status::Ok();
 }
 
+Status LoadOperatorCached(ConnectionPool& pool, Connection& c, int64_t staffId, OperatorInfo* out, bool* found) {
+    // Inside a transaction the connection may see its own uncommitted rows: read, never keep.
+    if (sqlite3_get_autocommit(c.get()) == 0) return LoadOperator(c, staffId, out, found);
+    const std::string key = "operator:" + std::to_string(staffId);
+    const uint64_t version = pool.dataVersion();
+    if (auto kept = pool.derived().find<OperatorInfo>(key, version)) {
+        *out = *kept;
+        *found = true;
+        return Status::Ok();
+    }
+    if (Status s = LoadOperator(c, staffId, out, found); !s || !*found) return s;
+    pool.derived().put<OperatorInfo>(key, version, std::make_shared<const OperatorInfo>(*out));
+    return Status::Ok();
+}
+
 Status LoadPasswordHash(Connection& c, int64_t staffId, std::string* out) {
     Stmt s(c, "SELECT pwd FROM aa_staff WHERE staffid = ?");
     if (!s.ok()) return Status::Error(s.error());

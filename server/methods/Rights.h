@@ -1,6 +1,7 @@
 #pragma once
-// The logged-in operator as the server sees him on each request: read from the account set
-// every time, so a right taken away or an operator who left counts at once.
+// The logged-in operator as the server sees him on each request: read from the account set, and
+// kept only while the account set's data stays as it was, so a right taken away or an operator
+// who left counts from his next request on.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 #include "server/storage/Database.h"
 #include "common/Status.h"
 #include "common/protocol/RightCodes.h"
+#include "server/storage/ConnectionPool.h"
 
 namespace qv::server {
 
@@ -48,6 +50,9 @@ struct OperatorInfo {
 
 // False when no such staff member exists; a database error comes back as Status.
 Status LoadOperator(Connection& c, int64_t staffId, OperatorInfo* out, bool* found);
+// The same, kept in the derived cache of the account set's pool (c is one of its connections)
+// until any write commits to the file.
+Status LoadOperatorCached(ConnectionPool& pool, Connection& c, int64_t staffId, OperatorInfo* out, bool* found);
 
 // The stored password hash of a staff member ("" when none was ever set).
 Status LoadPasswordHash(Connection& c, int64_t staffId, std::string* out);

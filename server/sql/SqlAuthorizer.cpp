@@ -1,11 +1,15 @@
 #include "server/sql/SqlAuthorizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "server/sql/SqlFunctions.h"
+#include "server/sql/StatementCache.h"
 
 namespace qv::sql {
 namespace {
@@ -28,18 +32,78 @@ bool IsBlankTail(const char* tail) {
     return true;
 }
 
-// The live checked statements of each connection, newest last: the newest one's authorizer is
-// installed, and when it goes the one before it comes back.
+// The live checked statements of each connection that is not attached, newest last: the newest
+// one's authorizer is installed, and when it goes the one before it comes back.
 std::mutex gLiveMutex;
 std::map<sqlite3*, std::vector<AuthState*>> gLive;
 
-void PushLive(sqlite3* db, AuthState* state) {
+std::atomic<uint64_t> gSchemaEpoch{0};
+
+bool ChangesSchema(int action) {
+    switch (action) {
+    case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE: case SQLITE_CREATE_TEMP_TRIGGER: case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW: case SQLITE_DROP_INDEX: case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX: case SQLITE_DROP_TEMP_TABLE: case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW: case SQLITE_DROP_TRIGGER: case SQLITE_DROP_VIEW: case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX: case SQLITE_ANALYZE: case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Functions whose value is not a function of their arguments and the data.
+bool IsClockFunction(const std::string& name) {
+    static const std::set<std::string> names = {"qv_getdate", "date", "time", "datetime", "julianday",
+                                                "strftime", "unixepoch", "random", "randomblob",
+                                                "current_date", "current_time", "current_timestamp"};
+    return names.count(name) > 0;
+}
+
+}  // namespace
+
+struct AuthSlot {
+    std::vector<AuthState*> live;  // newest last; touched only by the thread using the connection
+};
+
+namespace {
+
+std::shared_mutex gSlotsMutex;
+std::unordered_map<sqlite3*, std::unique_ptr<AuthSlot>> gSlots;
+
+int SlotCallback(void* pUserData, int action, const char* a3, const char* a4, const char* dbName,
+                 const char* context) {
+    auto* slot = static_cast<AuthSlot*>(pUserData);
+    if (slot->live.empty()) {
+        if (ChangesSchema(action)) gSchemaEpoch.fetch_add(1, std::memory_order_relaxed);
+        return SQLITE_OK;
+    }
+    return AuthorizerCallback(slot->live.back(), action, a3, a4, dbName, context);
+}
+
+AuthSlot* FindSlot(sqlite3* db) {
+    std::shared_lock lock(gSlotsMutex);
+    auto it = gSlots.find(db);
+    return it == gSlots.end() ? nullptr : it->second.get();
+}
+
+void PushLive(sqlite3* db, AuthSlot* slot, AuthState* state) {
+    if (slot) {
+        slot->live.push_back(state);
+        return;
+    }
     std::lock_guard lock(gLiveMutex);
     gLive[db].push_back(state);
     sqlite3_set_authorizer(db, AuthorizerCallback, state);
 }
 
-void PopLive(sqlite3* db, AuthState* state) {
+void PopLive(sqlite3* db, AuthSlot* slot, AuthState* state) {
+    if (slot) {
+        auto& v = slot->live;
+        v.erase(std::remove(v.begin(), v.end(), state), v.end());
+        return;
+    }
     std::lock_guard lock(gLiveMutex);
     auto it = gLive.find(db);
     if (it == gLive.end()) return;
@@ -55,7 +119,8 @@ void PopLive(sqlite3* db, AuthState* state) {
 
 }  // namespace
 
-std::set<std::string> AuthConfig::DefaultFunctions() {
+namespace {
+std::set<std::string> MakeDefaultFunctions() {
     std::set<std::string> f = {"ifnull", "coalesce", "nullif", "upper",  "lower",  "length",
                                "substr", "trim",     "ltrim",  "rtrim",  "abs",    "round",
                                "count",  "sum",      "total",  "max",    "min",    "avg",
@@ -63,6 +128,40 @@ std::set<std::string> AuthConfig::DefaultFunctions() {
                                "strftime"};
     for (const char* name : kSqlFunctionNames) f.insert(name);
     return f;
+}
+
+const std::set<std::string>& DefaultFunctionSet() {
+    static const std::set<std::string> f = MakeDefaultFunctions();
+    return f;
+}
+}  // namespace
+
+std::set<std::string> AuthConfig::DefaultFunctions() { return DefaultFunctionSet(); }
+
+bool AuthConfig::AllowsFunction(const std::string& name) const {
+    return (functions ? *functions : DefaultFunctionSet()).count(name) > 0;
+}
+
+std::string AuthConfig::key() const {
+    std::string k;
+    k.reserve(256);
+    k += static_cast<char>('0' + static_cast<int>(action));
+    k += writeSecretColumns ? '1' : '0';
+    k += '|';
+    k += writeTable;
+    k += '|';
+    for (const auto& t : readTables) k.append(t).push_back(',');
+    k += '|';
+    for (const auto& [t, c] : secretColumns) k.append(t).append(".").append(c).push_back(',');
+    k += '|';
+    if (!functions || *functions == DefaultFunctionSet()) {
+        k += '*';
+    } else {
+        for (const auto& f : *functions) k.append(f).push_back(',');
+    }
+    k += '|';
+    for (const auto& t : trustedTriggers) k.append(t).push_back(',');
+    return k;
 }
 
 AuthConfig AuthConfig::ForRead(std::set<std::string> tables) {
@@ -115,7 +214,10 @@ int AuthorizerCallback(void* pUserData, int action, const char* a3, const char* 
     }
     case SQLITE_FUNCTION: {
         const std::string name = Lower(a4);
-        if (cfg->functions.count(name)) return SQLITE_OK;
+        if (cfg->AllowsFunction(name)) {
+            if (ctx.empty() && IsClockFunction(name)) state->clockDependent = true;
+            return SQLITE_OK;
+        }
         // Functions inside an allowed view or a trusted trigger are our schema's own.
         if (!ctx.empty() && (cfg->readTables.count(ctx) || inTrigger)) return SQLITE_OK;
         return Deny(state, "不允许调用函数“" + name + "”");
@@ -146,6 +248,25 @@ int AuthorizerCallback(void* pUserData, int action, const char* a3, const char* 
     }
 }
 
+AuthSlot* AttachAuthorizer(sqlite3* db) {
+    std::unique_lock lock(gSlotsMutex);
+    auto& slot = gSlots[db];
+    if (!slot) {
+        slot = std::make_unique<AuthSlot>();
+        sqlite3_set_authorizer(db, SlotCallback, slot.get());
+    }
+    return slot.get();
+}
+
+void DetachAuthorizer(sqlite3* db) {
+    std::unique_lock lock(gSlotsMutex);
+    if (gSlots.erase(db)) sqlite3_set_authorizer(db, nullptr, nullptr);
+}
+
+bool RulesInForce(const AuthSlot* slot) { return slot && !slot->live.empty(); }
+
+uint64_t SchemaEpoch() { return gSchemaEpoch.load(std::memory_order_relaxed); }
+
 CheckedStatement::CheckedStatement(CheckedStatement&& other) noexcept { *this = std::move(other); }
 
 CheckedStatement& CheckedStatement::operator=(CheckedStatement&& other) noexcept {
@@ -153,8 +274,11 @@ CheckedStatement& CheckedStatement::operator=(CheckedStatement&& other) noexcept
         reset();
         db_ = std::exchange(other.db_, nullptr);
         stmt_ = std::exchange(other.stmt_, nullptr);
+        slot_ = std::exchange(other.slot_, nullptr);
         config_ = std::move(other.config_);
         state_ = std::move(other.state_);
+        cache_ = std::exchange(other.cache_, nullptr);
+        entry_ = std::exchange(other.entry_, nullptr);
     }
     return *this;
 }
@@ -162,22 +286,37 @@ CheckedStatement& CheckedStatement::operator=(CheckedStatement&& other) noexcept
 CheckedStatement::~CheckedStatement() { reset(); }
 
 void CheckedStatement::reset() {
-    if (stmt_) sqlite3_finalize(stmt_);
-    if (db_ && state_) PopLive(db_, state_.get());
+    if (entry_) {
+        AuthState* state = entry_->state.get();
+        cache_->giveBack(entry_);
+        PopLive(db_, slot_, state);
+    } else {
+        if (stmt_) sqlite3_finalize(stmt_);
+        if (db_ && state_) PopLive(db_, slot_, state_.get());
+    }
     stmt_ = nullptr;
     db_ = nullptr;
+    slot_ = nullptr;
     config_.reset();
     state_.reset();
+    cache_ = nullptr;
+    entry_ = nullptr;
 }
 
-void ClearAuthorizer(sqlite3* db) { sqlite3_set_authorizer(db, nullptr, nullptr); }
+bool CheckedStatement::clockDependent() const {
+    if (entry_) return entry_->state && entry_->state->clockDependent;
+    return state_ && state_->clockDependent;
+}
 
-Status PrepareChecked(sqlite3* db, std::string_view sql, AuthState* state, sqlite3_stmt** stmt) {
+namespace {
+
+// Prepares under the rules already in force (state pushed by the caller).
+Status PrepareUnder(sqlite3* db, std::string_view sql, AuthState* state, unsigned flags, sqlite3_stmt** stmt) {
     *stmt = nullptr;
     state->denial.clear();
-    sqlite3_set_authorizer(db, AuthorizerCallback, state);
+    state->clockDependent = false;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), 0, stmt, &tail);
+    const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), flags, stmt, &tail);
     if (rc != SQLITE_OK) {
         std::string why = !state->denial.empty() ? "语句不被允许：" + state->denial
                                                  : std::string("语句无法执行：") + sqlite3_errmsg(db);
@@ -195,23 +334,66 @@ Status PrepareChecked(sqlite3* db, std::string_view sql, AuthState* state, sqlit
     return Status::Ok();
 }
 
+}  // namespace
+
 Status PrepareChecked(sqlite3* db, std::string_view sql, const AuthConfig& config,
                       CheckedStatement* out) {
     out->reset();
     auto cfg = std::make_unique<AuthConfig>(config);
     auto state = std::make_unique<AuthState>();
     state->config = cfg.get();
+    AuthSlot* slot = FindSlot(db);
     sqlite3_stmt* stmt = nullptr;
-    PushLive(db, state.get());
-    Status s = PrepareChecked(db, sql, state.get(), &stmt);
+    PushLive(db, slot, state.get());
+    Status s = PrepareUnder(db, sql, state.get(), 0, &stmt);
     if (!s) {
-        PopLive(db, state.get());
+        PopLive(db, slot, state.get());
         return s;
     }
     out->db_ = db;
     out->stmt_ = stmt;
+    out->slot_ = slot;
     out->config_ = std::move(cfg);
     out->state_ = std::move(state);
+    return Status::Ok();
+}
+
+Status PrepareChecked(StatementCache* cache, std::string_view sql, const AuthConfig& config,
+                      CheckedStatement* out) {
+    if (!cache->slot()) return PrepareChecked(cache->db(), sql, config, out);
+    out->reset();
+    sqlite3* db = cache->db();
+    AuthSlot* slot = cache->slot();
+    std::string key = config.key();
+    key += '\x1f';
+    key.append(sql);
+    // The same statement twice at once (one still running): the second one stays out of the cache.
+    if (cache->busy(key)) return PrepareChecked(db, sql, config, out);
+    if (CachedStatement* e = cache->take(key)) {
+        PushLive(db, slot, e->state.get());
+        out->db_ = db;
+        out->stmt_ = e->stmt;
+        out->slot_ = slot;
+        out->cache_ = cache;
+        out->entry_ = e;
+        return Status::Ok();
+    }
+    auto cfg = std::make_unique<AuthConfig>(config);
+    auto state = std::make_unique<AuthState>();
+    state->config = cfg.get();
+    AuthState* live = state.get();
+    sqlite3_stmt* stmt = nullptr;
+    PushLive(db, slot, live);
+    if (Status s = PrepareUnder(db, sql, live, SQLITE_PREPARE_PERSISTENT, &stmt); !s) {
+        PopLive(db, slot, live);
+        return s;
+    }
+    CachedStatement* e = cache->add(std::move(key), stmt, std::move(cfg), std::move(state));
+    out->db_ = db;
+    out->stmt_ = stmt;
+    out->slot_ = slot;
+    out->cache_ = cache;
+    out->entry_ = e;
     return Status::Ok();
 }
 

@@ -18,7 +18,9 @@
 //
 // SQLITE_INSERT names no column, so the authorizer cannot keep secret columns out of an insert:
 // the caller refuses them in the column list (AuthConfig::IsSecret).
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -39,8 +41,8 @@ struct AuthConfig {
     std::set<std::pair<std::string, std::string>> secretColumns;
     // An UPDATE may set a secret column only when this is true (the password method).
     bool writeSecretColumns = false;
-    // Functions that may be called (lower case). DefaultFunctions() fills the usual list.
-    std::set<std::string> functions = DefaultFunctions();
+    // Functions that may be called (lower case); none given: the usual list, DefaultFunctions().
+    std::optional<std::set<std::string>> functions;
     std::set<std::string> trustedTriggers;  // triggers whose bodies may do anything on main
 
     // qv_datediff, qv_dateadd, qv_getdate, qv_convert, ifnull, coalesce, nullif, upper, lower,
@@ -51,15 +53,38 @@ struct AuthConfig {
     static AuthConfig ForRead(std::set<std::string> tables);
     static AuthConfig ForWrite(Action action, std::string table, std::set<std::string> readTables);
     bool IsSecret(std::string_view table, std::string_view column) const;
+    bool AllowsFunction(const std::string& name) const;
+    // Every member in one text: two configs with the same key decide every action alike, so a
+    // statement prepared under one may be used again under the other.
+    std::string key() const;
 };
 
 // The callback itself (pUserData is an AuthState*); exposed for callers that install it themselves.
 struct AuthState {
     const AuthConfig* config = nullptr;
     std::string denial;  // first refusal seen, for the message (Chinese)
+    // The statement itself (not a view it reads) calls a function of the clock or of chance
+    // (qv_getdate, date, datetime, strftime, random, …): its result is not a function of the
+    // data alone, so nothing derived from it may be kept.
+    bool clockDependent = false;
 };
 int AuthorizerCallback(void* pUserData, int action, const char* a3, const char* a4,
                        const char* dbName, const char* context);
+
+// A connection the server keeps open has the authorizer installed once, for its whole life, and
+// only the rules in force change: installing an authorizer makes SQLite expire every prepared
+// statement of the connection, which a statement cache cannot afford. With no rules in force the
+// installed callback allows everything (our own statements), as no authorizer would.
+// Attach right after opening, detach right before closing; a connection not attached gets the
+// authorizer installed per checked statement instead. One thread uses a connection at a time.
+struct AuthSlot;
+AuthSlot* AttachAuthorizer(sqlite3* db);
+void DetachAuthorizer(sqlite3* db);
+// True while a checked statement's rules are in force on the attached connection.
+bool RulesInForce(const AuthSlot* slot);
+// Raised whenever a statement that changes the schema (CREATE, DROP, ALTER, …) is prepared on an
+// attached connection: cached statements of an older schema are dropped when next looked up.
+uint64_t SchemaEpoch();
 
 // A prepared statement with its authorizer: the authorizer stays installed on the connection
 // while the statement lives, so an automatic re-prepare (after a schema change) is checked the
@@ -68,6 +93,10 @@ int AuthorizerCallback(void* pUserData, int action, const char* a3, const char* 
 // older one is checked under it), and when it goes the previous one's comes back.
 // While any CheckedStatement lives, the caller's own BEGIN/COMMIT/ROLLBACK on that connection is
 // refused by the authorizer: finish (destroy or reset()) the statements first.
+// One taken from a StatementCache goes back to it (reset, bindings cleared) instead of being
+// finalized.
+class StatementCache;
+struct CachedStatement;
 class CheckedStatement {
 public:
     CheckedStatement() = default;
@@ -79,15 +108,22 @@ public:
 
     sqlite3_stmt* get() const { return stmt_; }
     explicit operator bool() const { return stmt_ != nullptr; }
-    void reset();  // finalize now and remove the authorizer
+    void reset();  // finalize (or give back) now and remove the authorizer
+    // See AuthState::clockDependent.
+    bool clockDependent() const;
 
 private:
     friend Status PrepareChecked(sqlite3* db, std::string_view sql, const AuthConfig& config,
                                  CheckedStatement* out);
+    friend Status PrepareChecked(StatementCache* cache, std::string_view sql, const AuthConfig& config,
+                                 CheckedStatement* out);
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    AuthSlot* slot_ = nullptr;  // of an attached connection
     std::unique_ptr<AuthConfig> config_;
     std::unique_ptr<AuthState> state_;
+    StatementCache* cache_ = nullptr;  // with entry_: taken from that cache
+    CachedStatement* entry_ = nullptr;
 };
 
 // Prepares exactly one statement (sqlite3_prepare_v3, the tail must be blanks only) under config.
@@ -95,10 +131,11 @@ private:
 Status PrepareChecked(sqlite3* db, std::string_view sql, const AuthConfig& config,
                       CheckedStatement* out);
 
-// The same for a caller that manages the statement itself: the authorizer (pointing at *state,
-// whose config must stay alive) remains installed after the call; the caller finalizes *stmt and
-// then calls ClearAuthorizer(db).
-Status PrepareChecked(sqlite3* db, std::string_view sql, AuthState* state, sqlite3_stmt** stmt);
-void ClearAuthorizer(sqlite3* db);
+// The same through the connection's statement cache: a statement prepared earlier from the same
+// text under a config of the same key() is used again, with its rules in force while it runs (so
+// that SQLite's own re-prepare after a schema change is checked the same way). On a connection
+// that is not attached it is the function above. `cache` must not be null.
+Status PrepareChecked(StatementCache* cache, std::string_view sql, const AuthConfig& config,
+                      CheckedStatement* out);
 
 }  // namespace qv::sql

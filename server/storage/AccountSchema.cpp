@@ -42,7 +42,10 @@ void AddAccountTables(Catalog& c) {
                 "htstartdate date; htenddate date; marea float0; units float0; floors float0; remark text255; "
                 "useflag flag; startdate date; updatetime datetime; updateopid int; ht_smsqty int0; ht_smsdate datetime; "
                 "sr_smsqty int0; sr_smsdate datetime; yz_smsqty int0; yz_smsdate datetime",
-                {UniqueCode("aa_house"), "CREATE INDEX ix_aa_house_department ON aa_house(departmentid)"}));
+                // Owner lists page over the houses in use ("useflag=0") in key order: this index
+                // holds exactly those keys in that order.
+                {UniqueCode("aa_house"), "CREATE INDEX ix_aa_house_department ON aa_house(departmentid)",
+                 "CREATE INDEX ix_aa_house_useflag ON aa_house(useflag)"}));
 
     c.add(Table("aa_housechargeitem",
                 "housechargeitemid key; houseid int; chargeitemid int; startdate date; enddate date; startqty float0; "

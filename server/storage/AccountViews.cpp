@@ -47,6 +47,7 @@ TableDef View(const Catalog& c, std::string name, const std::string& base, const
         ColumnDef col = cols.front();
         col.key = false;
         col.defaultSql.clear();
+        col.clock = e.expr.find("'now'") != std::string::npos || e.expr.find("qv_getdate") != std::string::npos;
         addSelect(e.expr, col.name);
         v.columns.push_back(std::move(col));
     }

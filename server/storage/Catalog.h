@@ -22,6 +22,7 @@ struct ColumnDef {
     bool key = false;           // INTEGER PRIMARY KEY AUTOINCREMENT (or the text key of a setting)
     bool secret = false;        // never read or written through client fragments
     bool flag = false;          // 0/1: any non-zero value is stored as 1
+    bool clock = false;         // a view's value that depends on today's date, not on the data alone
 };
 
 struct TableDef {

@@ -34,11 +34,71 @@ Status ConnectionPool::acquire(PooledConnection* out) {
 }
 
 void ConnectionPool::release(std::unique_ptr<Connection> c) {
-    // A connection left inside a transaction (should not happen) is not reused.
-    if (!c || sqlite3_get_autocommit(c->get()) == 0) return;
-    sqlite3_set_authorizer(c->get(), nullptr, nullptr);
+    // A connection left inside a transaction, or with a checked statement still alive (should not
+    // happen), is not reused.
+    if (!c || sqlite3_get_autocommit(c->get()) == 0 || sql::RulesInForce(c->authSlot())) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (idle_.size() < maxIdle_) idle_.push_back(std::move(c));
+}
+
+namespace {
+
+// The first 32 KiB region of the WAL index as the connection's file maps it; nullptr when the
+// file's VFS has no shared memory.
+const volatile uint32_t* MapWalIndex(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        return nullptr;
+    volatile void* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32 * 1024, 0, &region) != SQLITE_OK || !region) return nullptr;
+    return static_cast<const volatile uint32_t*>(region);
+}
+
+// The WAL index header starts with iVersion, a padding word, then iChange: "unsigned integer
+// counter, incremented with each transaction".
+constexpr int kChangeCounterWord = 2;
+
+}  // namespace
+
+uint64_t ConnectionPool::dataVersion() {
+    const volatile uint32_t* index = walIndex_.load(std::memory_order_acquire);
+    if (!index) {
+        std::lock_guard<std::mutex> lock(observerMutex_);
+        if (!observerTried_) {
+            observerTried_ = true;
+            auto c = std::make_unique<Connection>();
+            if (Connection::Open(path_, false, c.get())) {
+                walIndex_.store(MapWalIndex(c->get()), std::memory_order_release);
+                observer_ = std::move(c);
+            }
+        }
+        index = walIndex_.load(std::memory_order_acquire);
+        if (!index) return versionByPragma();
+    }
+    const uint32_t counter = __atomic_load_n(const_cast<const uint32_t*>(index + kChangeCounterWord), __ATOMIC_ACQUIRE);
+    uint64_t last = version_.load(std::memory_order_acquire);
+    if (static_cast<uint32_t>(last) == counter) return last;
+    // The counter only grows; should it ever go back (the index rebuilt after a crash), the
+    // versions still never repeat.
+    uint64_t turns = last >> 32;
+    if (counter < static_cast<uint32_t>(last)) ++turns;
+    const uint64_t now = (turns << 32) | counter;
+    version_.compare_exchange_strong(last, now, std::memory_order_acq_rel);
+    return now;
+}
+
+uint64_t ConnectionPool::versionByPragma() {
+    // Called with observerMutex_ held. Every answer is new when not even that works: nothing
+    // derived is ever served then.
+    if (!observer_) return version_.fetch_add(1) + 1;
+    Stmt s(*observer_, "PRAGMA data_version");
+    const int64_t v = s.scalarInt().value_or(-1);
+    if (v < 0 || v != pragmaVersion_) {
+        pragmaVersion_ = v;
+        return version_.fetch_add(1) + 1;
+    }
+    return version_.load();
 }
 
 }  // namespace qv::server

@@ -1,6 +1,12 @@
 #pragma once
 // Connections to one database file, handed to one request thread at a time. A connection is
-// not shared between threads while leased; idle connections are kept for the next request.
+// not shared between threads while leased; idle connections are kept for the next request
+// (with the statements they prepared).
+//
+// The pool also knows the file's data version, and keeps what is derived from the file's data
+// under it (DerivedCache): counts of reads, operators of sessions.
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -8,6 +14,7 @@
 
 #include "server/storage/Database.h"
 #include "common/Status.h"
+#include "server/storage/DerivedCache.h"
 
 namespace qv::server {
 
@@ -44,15 +51,32 @@ public:
     Status acquire(PooledConnection* out);
     const std::filesystem::path& path() const { return path_; }
 
+    // Changes with every write transaction committed to the file, by this process or any other:
+    // SQLite's own change counter in the header of the WAL index (shared memory every connection
+    // of the file reads at the start of each transaction; see SQLite's "WAL-mode file format").
+    // Where that memory is not reachable, PRAGMA data_version of a connection kept for it.
+    uint64_t dataVersion();
+    DerivedCache& derived() { return derived_; }
+
 private:
     friend class PooledConnection;
     void release(std::unique_ptr<Connection> c);
+    uint64_t versionByPragma();
 
     std::filesystem::path path_;
     size_t maxIdle_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::shared_ptr<std::mutex> writeLock_ = std::make_shared<std::mutex>();
+
+    // The connection that maps the WAL index for dataVersion(), never used for statements.
+    std::mutex observerMutex_;
+    std::unique_ptr<Connection> observer_;
+    bool observerTried_ = false;
+    std::atomic<const volatile uint32_t*> walIndex_{nullptr};
+    std::atomic<uint64_t> version_{0};  // (times the counter went back) << 32 | last counter seen
+    int64_t pragmaVersion_ = -1;
+    DerivedCache derived_;
 };
 
 }  // namespace qv::server

@@ -18,6 +18,14 @@ std::string DamagedFileText(sqlite3* db) {
     const std::string name = path && *path ? std::filesystem::path(path).filename().string() : std::string("?");
     return "数据文件" + name + "已损坏或不是有效的数据文件";
 }
+
+// SQLite's memory statistics take one process-wide mutex on every allocation and free: with
+// many request threads they were where the server waited most. Possible only before SQLite is
+// initialised, that is before the first connection opens.
+void ConfigureSqliteOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 }  // namespace
 
 std::string DbErrorText(sqlite3* db) {
@@ -36,26 +44,36 @@ std::string DbErrorText(sqlite3* db) {
     return std::string("数据库错误：") + sqlite3_errmsg(db);
 }
 
-Connection::~Connection() {
-    if (db_) sqlite3_close_v2(db_);
+Connection::~Connection() { close(); }
+
+void Connection::close() {
+    // Kept statements first: a connection closes only when none is left.
+    statements_.reset();
+    if (db_) {
+        if (slot_) sql::DetachAuthorizer(db_);
+        sqlite3_close_v2(db_);
+    }
+    db_ = nullptr;
+    slot_ = nullptr;
 }
 
 Connection& Connection::operator=(Connection&& o) noexcept {
     if (this != &o) {
-        if (db_) sqlite3_close_v2(db_);
+        close();
         db_ = o.db_;
         path_ = std::move(o.path_);
         writeLock_ = std::move(o.writeLock_);
+        slot_ = o.slot_;
+        statements_ = std::move(o.statements_);
         o.db_ = nullptr;
+        o.slot_ = nullptr;
     }
     return *this;
 }
 
 Status Connection::Open(const std::filesystem::path& path, bool create, Connection* out) {
-    if (out->db_) {
-        sqlite3_close_v2(out->db_);
-        out->db_ = nullptr;
-    }
+    ConfigureSqliteOnce();
+    out->close();
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create) flags |= SQLITE_OPEN_CREATE;
@@ -88,6 +106,8 @@ Status Connection::Open(const std::filesystem::path& path, bool create, Connecti
     if (Status s = c.exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY"); !s)
         return s;
     if (Status s = sql::RegisterSqlFunctions(db); !s) return s;
+    c.slot_ = sql::AttachAuthorizer(db);
+    c.statements_ = std::make_unique<sql::StatementCache>(db, c.slot_);
     *out = std::move(c);
     return Status::Ok();
 }
@@ -119,6 +139,17 @@ Status Connection::setUserVersion(int version) {
 // ---------------------------------------------------------------- Stmt
 
 Stmt::Stmt(Connection& c, std::string_view sql) : db_(c.get()) {
+    // While a checked statement's rules are in force they would apply to this one's prepare too:
+    // such a statement is not kept.
+    if (sql::StatementCache* cache = c.statements(); cache && !sql::RulesInForce(c.authSlot())) {
+        int rc = SQLITE_OK;
+        if (sql::CachedStatement* e = cache->own(sql, &rc)) {
+            cache_ = cache;
+            entry_ = e;
+            stmt_ = e->stmt;
+            return;
+        }
+    }
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);
     if (rc != SQLITE_OK) {
@@ -129,7 +160,8 @@ Stmt::Stmt(Connection& c, std::string_view sql) : db_(c.get()) {
 }
 
 Stmt::~Stmt() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (entry_) cache_->giveBack(entry_);
+    else if (stmt_) sqlite3_finalize(stmt_);
 }
 
 Stmt& Stmt::bind(int index, int64_t v) {

@@ -5,6 +5,9 @@
 //
 // Statements prepared here are the server's own text. Anything built from what a client sent
 // goes through qv::sql::PrepareChecked (the authorizer) instead.
+//
+// A connection keeps its prepared statements (sql::StatementCache): a Stmt of a text used before
+// takes the one prepared then, and gives it back reset when it goes.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,6 +21,8 @@
 
 #include "server/sql/SqlValue.h"
 #include "common/Status.h"
+#include "server/sql/SqlAuthorizer.h"
+#include "server/sql/StatementCache.h"
 
 namespace qv::server {
 
@@ -28,8 +33,10 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     Connection(Connection&& o) noexcept
-        : db_(o.db_), path_(std::move(o.path_)), writeLock_(std::move(o.writeLock_)) {
+        : db_(o.db_), path_(std::move(o.path_)), writeLock_(std::move(o.writeLock_)), slot_(o.slot_),
+          statements_(std::move(o.statements_)) {
         o.db_ = nullptr;
+        o.slot_ = nullptr;
     }
     Connection& operator=(Connection&& o) noexcept;
 
@@ -55,10 +62,19 @@ public:
     void setWriteLock(std::shared_ptr<std::mutex> lock) { writeLock_ = std::move(lock); }
     std::mutex* writeLock() const { return writeLock_.get(); }
 
+    // The prepared statements kept for this connection (checked ones go through
+    // sql::PrepareChecked(statements(), …)), and its authorizer.
+    sql::StatementCache* statements() const { return statements_.get(); }
+    sql::AuthSlot* authSlot() const { return slot_; }
+
 private:
+    void close();
+
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
     std::shared_ptr<std::mutex> writeLock_;
+    sql::AuthSlot* slot_ = nullptr;
+    std::unique_ptr<sql::StatementCache> statements_;
 };
 
 // A statement of our own text with positional parameters.
@@ -69,7 +85,11 @@ public:
     ~Stmt();
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
-    Stmt(Stmt&& o) noexcept : stmt_(o.stmt_), db_(o.db_), error_(std::move(o.error_)) { o.stmt_ = nullptr; }
+    Stmt(Stmt&& o) noexcept
+        : stmt_(o.stmt_), db_(o.db_), error_(std::move(o.error_)), cache_(o.cache_), entry_(o.entry_) {
+        o.stmt_ = nullptr;
+        o.entry_ = nullptr;
+    }
 
     bool ok() const { return stmt_ != nullptr; }
     const std::string& error() const { return error_; }
@@ -104,6 +124,8 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     sqlite3* db_ = nullptr;
     std::string error_;
+    sql::StatementCache* cache_ = nullptr;  // with entry_: taken from the connection's cache
+    sql::CachedStatement* entry_ = nullptr;
 };
 
 // One write: BEGIN IMMEDIATE on construction; rolled back by the destructor unless commit()

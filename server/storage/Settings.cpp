@@ -141,13 +141,13 @@ Status Settings::load(Connection& system, const ConfigFile& config, std::string 
     std::map<std::string, std::string> values;
     Stmt all(system, "SELECT cfgkey, cfgvalue FROM xt_serverconfig");
     while (all.step()) values[all.text(0)] = all.text(1);
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock lock(mutex_);
     values_ = std::move(values);
     return Status::Ok();
 }
 
 std::string Settings::text(const std::string& key) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_lock lock(mutex_);
     auto it = values_.find(key);
     if (it != values_.end()) return it->second;
     const SettingDef* d = FindDef(key);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,9 @@ public:
 private:
     bool matchesOlderForm(const std::string& key, const std::string& stored, const std::string& candidate) const;
 
-    mutable std::mutex mutex_;
+    // Read on every request by every thread; written at start, and once when an older form of a
+    // secret is converted.
+    mutable std::shared_mutex mutex_;
     mutable std::map<std::string, std::string> values_;  // a converted secret replaces its older form
     std::string key_;
     ConnectionPool* system_ = nullptr;

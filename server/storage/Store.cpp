@@ -124,17 +124,38 @@ Status Store::openAccountFile(int64_t id, const std::string& dbfile, ConnectionP
     return Status::Ok();
 }
 
+namespace {
+// The row of xt_sysinfo that says where an account set lives and whether it is in use.
+struct AccountEntry {
+    bool found = false;
+    bool inUse = false;
+    std::string dbfile;
+};
+}  // namespace
+
 Status Store::account(int64_t accountId, ConnectionPool** out) {
     static const char* kMissing = "账套不存在或已停用，请重新选择！";
-    std::string dbfile;
-    {
+    // Asked on every request: the row is kept until the system file changes.
+    const std::string key = "account:" + std::to_string(accountId);
+    const uint64_t version = system_->dataVersion();
+    std::shared_ptr<const AccountEntry> entry = system_->derived().find<AccountEntry>(key, version);
+    if (!entry) {
+        auto e = std::make_shared<AccountEntry>();
         PooledConnection sys;
         if (Status s = system_->acquire(&sys); !s) return s;
         Stmt s(*sys, "SELECT dbfile, useflag FROM xt_sysinfo WHERE sysinfoid = ?");
         s.bind(1, accountId);
-        if (!s.step() || s.int64(1) != 0) return Status::Error(kMissing);
-        dbfile = s.text(0);
+        if (s.step()) {
+            e->found = true;
+            e->inUse = s.int64(1) == 0;
+            e->dbfile = s.text(0);
+        } else if (!s.error().empty()) {
+            return Status::Error(kMissing);  // as before; an error is not kept
+        }
+        system_->derived().put<AccountEntry>(key, version, e);
+        entry = std::move(e);
     }
+    if (!entry->found || !entry->inUse) return Status::Error(kMissing);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = accounts_.find(accountId);
@@ -143,7 +164,7 @@ Status Store::account(int64_t accountId, ConnectionPool** out) {
             return Status::Ok();
         }
     }
-    return openAccountFile(accountId, dbfile, out);
+    return openAccountFile(accountId, entry->dbfile, out);
 }
 
 Status Store::createDemoAccountSet(const StoreOptions& options) {

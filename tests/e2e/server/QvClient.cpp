@@ -56,6 +56,7 @@ Reply QvClient::postRaw(const std::string& path, const std::string& body, const 
         return r;
     }
     curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &r.status);
+    if (!parseReplies) return r;
     for (unsigned char c : r.raw)
         if (c > 0x7F) r.ascii = false;
     Json j = Json::parse(r.raw, nullptr, false);

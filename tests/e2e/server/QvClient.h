@@ -49,6 +49,8 @@ public:
 
     int account = 1;
     int op = 0;
+    // Off: replies keep only status and raw text (a benchmark compares the text itself).
+    bool parseReplies = true;
     std::string guid = "{0F8FAD5B-D9CB-469F-A165-70867728950E}";
 
     // The loopback address the client's connections come from (127.0.0.1 unless set).

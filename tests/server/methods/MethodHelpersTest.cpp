@@ -1,8 +1,10 @@
-// Reading the numbered detail blocks, and the names a client may give for stored files.
+// Reading the numbered detail blocks, the names a client may give for stored files, and the
+// reply text.
 #include <gtest/gtest.h>
 
 #include "server/methods/DetailBlocks.h"
 #include "server/methods/FileNames.h"
+#include "server/methods/Dispatcher.h"
 
 using namespace qv;
 using namespace qv::server;
@@ -84,4 +86,28 @@ TEST(FileNamesTest, BackupNamesAndPlainNames) {
     for (const char* ok : {"ss_receipt1.fr3", "收据样式.fr3", "a b.fr3"}) EXPECT_TRUE(IsPlainFileName(ok)) << ok;
     for (const char* bad : {"", "../x.fr3", "a/b.fr3", "a\\b.fr3", "C:x.fr3", ".hidden", "x..fr3", "a\nb"})
         EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+}
+
+// The reply text is the JSON library's own (ASCII, \u escapes, bad UTF-8 replaced) byte for byte,
+// with the plain texts copied at once.
+TEST(ReplyTextTest, IsTheLibrarysTextToTheByte) {
+    const std::string badUtf8 = std::string("ab\xff\xfe") + "c";
+    const std::vector<Json> objects = {
+        Json::object(),
+        Json::parse(R"({"msg":"","datacontent":"eyJWZXJzaW9uIjoxfQ==","datapage":"1","datacount":"5"})"),
+        Json::parse(R"({"msg":"登录已失效，请重新登录！","myresult":"2"})"),
+        Json::parse(R"({"a\"b":"quote \" and back\\slash / slash","ctl":"tab\tnew\nline\u0001\u007f"})"),
+        Json::parse(R"({"n":12,"f":1.5,"t":true,"z":null,"arr":[1,"二",{"x":"y"}],"o":{"k":"值"}})"),
+        Json::parse(R"({"emoji":"😀 ok","mixed":"plain then 中文"})"),
+        Json{{"bad", badUtf8}, {"key" + badUtf8, "v"}},
+    };
+    for (const Json& o : objects) {
+        SCOPED_TRACE(o.dump(-1, ' ', true, Json::error_handler_t::replace));
+        Json reply = Json::object();
+        reply["result"] = Json::array({o});
+        EXPECT_EQ(Dispatcher::ReplyText(o), reply.dump(-1, ' ', true, Json::error_handler_t::replace));
+    }
+    // Anything but an object answers an empty one.
+    EXPECT_EQ(Dispatcher::ReplyText(Json::array({1, 2})), "{\"result\":[{}]}");
+    EXPECT_EQ(Dispatcher::ReplyText(Json("x")), "{\"result\":[{}]}");
 }
