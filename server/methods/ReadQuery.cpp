@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 
 #include "server/methods/DatasetBuilder.h"
 #include "common/DatasetStream.h"

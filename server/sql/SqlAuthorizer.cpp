@@ -287,9 +287,9 @@ CheckedStatement::~CheckedStatement() { reset(); }
 
 void CheckedStatement::reset() {
     if (entry_) {
-        AuthState* state = entry_->state.get();
+        // Its rules go first: giving it back may finalize it, and its rules with it.
+        PopLive(db_, slot_, entry_->state.get());
         cache_->giveBack(entry_);
-        PopLive(db_, slot_, state);
     } else {
         if (stmt_) sqlite3_finalize(stmt_);
         if (db_ && state_) PopLive(db_, slot_, state_.get());
