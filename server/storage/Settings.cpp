@@ -176,7 +176,7 @@ bool Settings::matchesOlderForm(const std::string& key, const std::string& store
     if (!turn || !VerifyPassword(stored, candidate)) return false;
     const std::string keyed = KeyedSecret(key_, candidate);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock lock(mutex_);
         auto it = values_.find(key);
         if (it == values_.end() || it->second != stored) return true;  // converted meanwhile
         it->second = keyed;
