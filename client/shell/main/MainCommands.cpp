@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 
 #include "client/core/requests/BillRequests.h"
 #include "client/shell/startup/Clt_ConCfg.h"

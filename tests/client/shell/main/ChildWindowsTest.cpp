@@ -15,6 +15,7 @@
 #include "client/shell/main/ModuleCommands.h"
 #include "client/shell/main/ShellRules.h"
 #include "client/platform/widgets/PageStrip.h"
+#include "tests/support/client/ChildSizes.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/ShellFixture.h"
 #include "tests/support/client/ShellTestHelpers.h"
@@ -61,12 +62,6 @@ QWidget* MakeChild(const QString& caption) {
     return w;
 }
 
-// Three quarters of the child area, and at least the windows' minimum of 835 × 500.
-// Child windows take the whole child area, dialogs three quarters of it; both at least 835 x 500.
-QSize FullSize(const QWidget* area) { return QSize(std::max(area->width(), 835), std::max(area->height(), 500)); }
-QSize ChildSize(const QWidget* area) {
-    return QSize(std::max(area->width() / 4 * 3, 835), std::max(area->height() / 4 * 3, 500));
-}
 
 class ChildArea : public ProgramFolder {
 protected:

@@ -34,6 +34,7 @@
 #include "client/shell/settings/Clt_SysCfg.h"
 #include "client/shell/startup/StartupLogic.h"
 #include "client/shell/wiring/ShellWiring.h"
+#include "tests/support/client/ChildSizes.h"
 #include "tests/support/client/WindowWaits.h"
 #include "tests/support/e2e/RealServer.h"
 #include "tests/support/client/Screenshot.h"
@@ -53,11 +54,6 @@ std::string Text(const QSize& s) { return std::to_string(s.width()) + "x" + std:
 
 namespace {
 
-// Child windows take the whole child area, dialogs three quarters of it; both at least 835 x 500.
-QSize FullSize(const QWidget* area) { return QSize(std::max(area->width(), 835), std::max(area->height(), 500)); }
-QSize ChildSize(const QWidget* area) {
-    return QSize(std::max(area->width() / 4 * 3, 835), std::max(area->height() / 4 * 3, 500));
-}
 
 // Every visible column header of the grid wide enough for its whole caption (the
 // indicator column's is not a column's).
