@@ -77,4 +77,12 @@ QString FailedExceptionLine(const QString& exceptionMessage) {
     return QStringLiteral("操作失败：") + exceptionMessage + QStringLiteral("！\r\n");
 }
 
+QString FailedUpdateRowLine(int rowNo, const QString& message) {
+    return QStringLiteral("序号：") + QString::number(rowNo) + QStringLiteral("：") + message + QStringLiteral("\r\n");
+}
+
+QString FailedUpdateExceptionLine(const QString& exceptionMessage) {
+    return QStringLiteral("更新失败：") + exceptionMessage + QStringLiteral("！\r\n");
+}
+
 }  // namespace qv

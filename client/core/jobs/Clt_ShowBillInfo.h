@@ -30,5 +30,8 @@ void ShowFailedRecords(QWidget* owner, const QString& failureText);
 // The lines of the failure text.
 QString FailedRowLine(int rowNo, const QString& message);     // "序号5：…\r\n"
 QString FailedExceptionLine(const QString& exceptionMessage); // "操作失败：…！\r\n"
+// The lines of a batch update, which word them apart.
+QString FailedUpdateRowLine(int rowNo, const QString& message);      // "序号：5：…\r\n"
+QString FailedUpdateExceptionLine(const QString& exceptionMessage);  // "更新失败：…！\r\n"
 
 }  // namespace qv

@@ -85,6 +85,13 @@ void RunSaveJob(TWaitSteps& steps, SaveEnd end, const SaveJobSteps& s) {
 QString RunMultiRowJob(TWaitSteps& steps, const QString& text, const std::vector<SelectedRow>& rows,
                        const MultiRowJobSteps& s) {
     QString failures;
+    const bool update = s.wording == FailureWording::Update;
+    auto rowLine = [update](int rowNo, const QString& msg) {
+        return update ? FailedUpdateRowLine(rowNo, msg) : FailedRowLine(rowNo, msg);
+    };
+    auto exceptionLine = [update](const QString& msg) {
+        return update ? FailedUpdateExceptionLine(msg) : FailedExceptionLine(msg);
+    };
     try {
         ListWaiting(steps, true, text, 1);
         for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
@@ -92,7 +99,7 @@ QString RunMultiRowJob(TWaitSteps& steps, const QString& text, const std::vector
                 if (s.precheck) {
                     const QString why = s.precheck(*it);
                     if (!why.isEmpty()) {
-                        failures += FailedRowLine(it->rowNo, why);
+                        failures += rowLine(it->rowNo, why);
                         continue;
                     }
                 }
@@ -100,13 +107,13 @@ QString RunMultiRowJob(TWaitSteps& steps, const QString& text, const std::vector
                 if (msg.isEmpty()) {
                     if (s.onSuccess) s.onSuccess(*it);
                 } else {
-                    failures += FailedRowLine(it->rowNo, msg);
+                    failures += rowLine(it->rowNo, msg);
                 }
             } catch (const std::exception& e) {
-                failures += FailedExceptionLine(ExceptionText(e));
+                failures += exceptionLine(ExceptionText(e));
                 break;
             } catch (...) {
-                failures += FailedExceptionLine(QStringLiteral("未知错误"));
+                failures += exceptionLine(QStringLiteral("未知错误"));
                 break;
             }
         }

@@ -42,7 +42,11 @@ struct SelectedRow {
     int rowNo = 0;    // the number in the grid's indicator column (view position + 1)
     int64_t key = 0;  // the row's key
 };
+// How the failure lines are worded: deletes (and the other walks) say
+// "序号n：" and "操作失败：", batch updates "序号：n：" and "更新失败：".
+enum class FailureWording { Delete, Update };
 struct MultiRowJobSteps {
+    FailureWording wording = FailureWording::Delete;
     // Job thread, optional: the window's own refusal of a row before anything is sent ("" = go on).
     std::function<QString(const SelectedRow&)> precheck;
     // Job thread: the row's request; "" = done, else the server's message. May throw.
@@ -53,7 +57,7 @@ struct MultiRowJobSteps {
 };
 // Rows in selection order; they are visited from the last selected to the
 // first. A refused row adds "序号n：msg", an exception adds "操作失败：…！" and
-// ends the loop. The lines are shown in the failed-records list afterwards.
+// ends the loop (in the update wording "序号：n：msg" and "更新失败：…！"). The lines are shown in the failed-records list afterwards.
 // Returns the failure text.
 QString RunMultiRowJob(TWaitSteps& steps, const QString& text, const std::vector<SelectedRow>& rows,
                        const MultiRowJobSteps& s);

@@ -375,6 +375,46 @@ QPixmap DrawnPixmap(IconKind kind, int size) {
         p.drawLine(QPointF(21, 11), QPointF(11, 21));
         break;
     case IconKind::Refresh: CircleArrows(p, QPointF(16, 16), 11, kGreen); break;
+    case IconKind::RecordAdd:
+        Page(p, QRectF(4, 2, 19, 25));
+        Badge(p, QPointF(22, 22), 8, kGreen);
+        p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(22, 17.5), QPointF(22, 26.5));
+        p.drawLine(QPointF(17.5, 22), QPointF(26.5, 22));
+        break;
+    case IconKind::RecordEdit:
+        Page(p, QRectF(4, 2, 19, 25));
+        p.setPen(QPen(kGold, 4.5, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(14, 25), QPointF(27, 12));
+        p.setPen(QPen(kDark, 1.5));
+        p.drawLine(QPointF(11, 28), QPointF(14, 25));
+        break;
+    case IconKind::RecordDelete:
+        Page(p, QRectF(4, 2, 19, 25));
+        Badge(p, QPointF(22, 22), 8, kRed);
+        p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(18.5, 18.5), QPointF(25.5, 25.5));
+        p.drawLine(QPointF(25.5, 18.5), QPointF(18.5, 25.5));
+        break;
+    case IconKind::RecordSave:
+    case IconKind::RecordSaveClose:
+        p.setPen(QPen(kDark, 1.2));
+        p.setBrush(kBlue);
+        p.drawRoundedRect(QRectF(4, 4, 24, 24), 2, 2);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 4, 14, 9));
+        p.drawRect(QRectF(8, 18, 16, 10));
+        if (kind == IconKind::RecordSaveClose) {
+            p.setPen(QPen(kGreen, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(11, 23), QPointF(15, 26));
+            p.drawLine(QPointF(15, 26), QPointF(22, 19));
+        }
+        break;
+    case IconKind::RecordCancel:
+        Badge(p, QPointF(16, 16), 12, kRed);
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(11, 16), QPointF(21, 16));
+        break;
     }
     return pm;
 }

@@ -29,6 +29,8 @@ enum class IconKind {
     SystemSettings, DataImport, SystemLog, ServerConfig, Password, ChangeOperator, Lock, ChangeAccountSet,
     // small pictures
     TreeNode, TreeNodeSelected, Close, DropDownArrow, Search, Clear, Refresh,
+    // record commands
+    RecordAdd, RecordEdit, RecordDelete, RecordSave, RecordSaveClose, RecordCancel,
 };
 
 // The picture at size x size pixels, transparent around the drawing.

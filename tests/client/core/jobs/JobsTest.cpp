@@ -242,6 +242,32 @@ TEST_F(Jobs, ExceptionStopsTheBatchAndIsTheLastLine) {
     EXPECT_TRUE(w.isEnabled());
 }
 
+// Batch updates word their lines apart from deletes.
+TEST_F(Jobs, BatchUpdateWordsItsFailureLinesApart) {
+    TestListWindow w;
+    w.show();
+    std::vector<SelectedRow> rows = {{1, 1}, {2, 2}, {3, 3}};
+    QString memo;
+    OnNextModal([&](QWidget* m) {
+        memo = qobject_cast<TFrm_Clt_ShowBillInfo*>(m)->Memo1->toPlainText();
+        static_cast<QDialog*>(m)->reject();
+    });
+    QString result;
+    StartJob(&w, [&] {
+        MultiRowJobSteps s;
+        s.wording = FailureWording::Update;
+        s.request = [](const SelectedRow& r) -> QString {
+            if (r.key == 3) return QStringLiteral("门牌号【A101】已存在，请重新输入！");
+            if (r.key == 2) return QString();
+            throw std::runtime_error("连接中断");
+        };
+        result = RunMultiRowJob(w.steps, gTextSaving, rows, s);
+    });
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0; }));
+    EXPECT_EQ(result, QStringLiteral("序号：3：门牌号【A101】已存在，请重新输入！\r\n更新失败：连接中断！\r\n"));
+    EXPECT_EQ(memo, QStringLiteral("序号：3：门牌号【A101】已存在，请重新输入！\n更新失败：连接中断！\n"));
+}
+
 TEST_F(Jobs, MultiRowJobWithoutFailuresShowsNoWindow) {
     TestListWindow w;
     w.show();

@@ -215,7 +215,7 @@ FramelessDialog* LoginDialog() {
 QWidget* IconSheet() {
     auto* w = new QWidget;
     auto* lay = new QGridLayout(w);
-    const int last = static_cast<int>(IconKind::Refresh);
+    const int last = static_cast<int>(IconKind::RecordCancel);
     for (int i = 0; i <= last; ++i) {
         auto* big = new QLabel(w);
         big->setPixmap(DrawnPixmap(static_cast<IconKind>(i), 32));

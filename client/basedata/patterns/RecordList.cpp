@@ -1,0 +1,315 @@
+#include "client/basedata/patterns/RecordList.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "client/core/jobs/Jobs.h"
+#include "client/core/jobs/WindowHelpers.h"
+#include "client/core/requests/Requests.h"
+#include "client/core/rights/Rights.h"
+#include "client/core/session/Globals.h"
+#include "client/platform/model/MemTableModel.h"
+#include "client/platform/widgets/DrawnIcons.h"
+#include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/grid/GridExport.h"
+#include "client/platform/widgets/grid/GridHelpers.h"
+
+namespace qv {
+
+namespace {
+
+RightsSession Session() { return {gRoleName, gRightDetail, gDepartmentId}; }
+
+// The ticked rows of a data grid with their grid numbers and keys, in grid order.
+std::vector<SelectedRow> TickedRows(DataGrid* grid, const QString& keyField) {
+    std::vector<SelectedRow> out;
+    MemTable* t = grid->table();
+    if (!t || !t->isOpen()) return out;
+    const int key = t->fieldIndex(keyField.toStdString());
+    if (key < 0) return out;
+    for (int viewRow : grid->selectedRows()) {
+        const int src = grid->sourceRow(viewRow);
+        if (src < 0 || src >= t->recordCount()) continue;
+        const Value& v = t->valueAt(src, key);
+        SelectedRow r;
+        r.rowNo = viewRow + 1;
+        if (auto* i = std::get_if<int64_t>(&v))
+            r.key = *i;
+        else if (auto* d = std::get_if<double>(&v))
+            r.key = static_cast<int64_t>(*d);
+        else
+            continue;
+        out.push_back(r);
+    }
+    return out;
+}
+
+QToolButton* PagerButton(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setAutoRaise(true);
+    b->setStyleSheet(QStringLiteral("QToolButton { color: #0000ff; } QToolButton:disabled { color: #a0a0a0; }"));
+    return b;
+}
+
+}  // namespace
+
+RecordList::RecordList(QWidget* window, ListSpec spec) : QObject(window), window_(window), steps(window) {
+    setSpec(std::move(spec));
+
+    Panel2 = new QFrame(window);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(50);
+    auto* top = new QHBoxLayout(Panel2);
+    top->setContentsMargins(8, 4, 8, 4);
+    auto button = [this](const char* name, const QString& text, IconKind icon) {
+        return MakeIconButton(Panel2, name, text, icon, 24);
+    };
+    SpBtAdd = button("SpBtAdd", QStringLiteral("新增"), IconKind::RecordAdd);
+    SpBtEdit = button("SpBtEdit", QStringLiteral("修改"), IconKind::RecordEdit);
+    SpBtDelete = button("SpBtDelete", QStringLiteral("删除"), IconKind::RecordDelete);
+    SpBtClose = button("SpBtClose", QStringLiteral("退出"), IconKind::Exit);
+    top->addWidget(SpBtAdd);
+    top->addWidget(SpBtEdit);
+    top->addWidget(SpBtDelete);
+    top->addStretch(1);
+    top->addWidget(SpBtClose);
+
+    cxGrid1 = new DataGrid(window);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
+    model_ = new MemTableModel(&FDM_Master1, this);
+    cxGrid1->setSourceModel(model_);
+    cxGrid1->setCheckBoxSelection(true);
+    cxGrid1->setEditable(false);
+    cxGrid1->setIndicatorWidth(35);
+    cxGrid1->setFooterVisible(false);
+    ApplyGridStyles(cxGrid1);
+
+    AutoResfreshPop1 = new QMenu(window);
+    AutoResfreshPop1->setObjectName(QStringLiteral("AutoResfreshPop1"));
+    N6 = AutoResfreshPop1->addAction(QStringLiteral("刷新"));
+    N6->setObjectName(QStringLiteral("N6"));
+    N6->setShortcut(QKeySequence(Qt::Key_F5));
+    N6->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    cxGrid1->addAction(N6);  // F5 while the grid has the focus
+    AutoResfreshPop1->addSeparator();
+    N8 = AutoResfreshPop1->addAction(QStringLiteral("导出数据"));
+    N8->setObjectName(QStringLiteral("N8"));
+    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { AutoResfreshPop1->exec(cxGrid1->mapToGlobal(at)); });
+
+    if (spec_.statusRadios) BuildRadios();
+    if (spec_.paged) BuildPager();
+
+    steps.addTable(&FDM_Master1, cxGrid1);
+    steps.setSelectFirstRow([this] {
+        if (cxGrid1->rowCount() > 0) SelectFirstGridRow(cxGrid1);
+    });
+
+    connect(SpBtAdd, &QToolButton::clicked, this, &RecordList::AddClick);
+    connect(SpBtEdit, &QToolButton::clicked, this, &RecordList::EditClick);
+    connect(SpBtDelete, &QToolButton::clicked, this, &RecordList::DeleteClick);
+    connect(SpBtClose, &QToolButton::clicked, window, &QWidget::close);
+    connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this](int) { EditClick(); });
+    connect(N6, &QAction::triggered, this, &RecordList::StartRead);
+    connect(N8, &QAction::triggered, this, &RecordList::ExportClick);
+}
+
+RecordList::~RecordList() {
+    if (model_) model_->detach();
+}
+
+void RecordList::setSpec(ListSpec spec) {
+    spec_ = std::move(spec);
+    if (spec_.sort.isEmpty()) spec_.sort = spec_.keyField + QStringLiteral(" asc");
+    if (spec_.deleteTable.isEmpty()) spec_.deleteTable = spec_.table.section(u' ', 0, 0);
+}
+
+void RecordList::BuildRadios() {
+    RadioButton1 = new QRadioButton(QStringLiteral("全部"), window_);
+    RadioButton2 = new QRadioButton(QStringLiteral("未停用"), window_);
+    RadioButton3 = new QRadioButton(QStringLiteral("已停用"), window_);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    RadioButton2->setChecked(true);
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3})
+        connect(r, &QRadioButton::clicked, this, &RecordList::ReadFirstPage);
+}
+
+void RecordList::BuildPager() {
+    PagerPanel = new QFrame(window_);
+    PagerPanel->setObjectName(QStringLiteral("PagerPanel"));
+    auto* lay = new QHBoxLayout(PagerPanel);
+    lay->setContentsMargins(0, 0, 4, 0);
+    lay->setSpacing(2);
+    StatusBar1 = new QStatusBar(PagerPanel);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel(StatusBar1);
+        StatusPanels[i]->setFixedWidth(105);
+        StatusBar1->addWidget(StatusPanels[i]);
+    }
+    lay->addWidget(StatusBar1, 1);
+    SpBtFirst = PagerButton(PagerPanel, "SpBtFirst", QStringLiteral("首页"));
+    SpBtPrior = PagerButton(PagerPanel, "SpBtPrior", QStringLiteral("上一页"));
+    SpBtNext = PagerButton(PagerPanel, "SpBtNext", QStringLiteral("下一页"));
+    SpBtLast = PagerButton(PagerPanel, "SpBtLast", QStringLiteral("尾页"));
+    SpBtAll = PagerButton(PagerPanel, "SpBtAll", QStringLiteral("全部"));
+    const std::pair<QToolButton*, PageAction> buttons[] = {{SpBtFirst, PageAction::First},
+                                                           {SpBtPrior, PageAction::Prior},
+                                                           {SpBtNext, PageAction::Next},
+                                                           {SpBtLast, PageAction::Last},
+                                                           {SpBtAll, PageAction::All}};
+    for (const auto& [b, action] : buttons) {
+        lay->addWidget(b);
+        b->setEnabled(false);
+        connect(b, &QToolButton::clicked, this, [this, a = action] { PageClick(a); });
+    }
+    ApplyPager(0, 0);
+}
+
+QString RecordList::Refusal(int operationColumn) const {
+    const QString code = RightCode(spec_.moduleRow, operationColumn);
+    if (HasRight(Session(), code)) return {};
+    return RightRefusalText(code, MenuPathForCommand(code, true));
+}
+
+QString RecordList::ComposeCondition() const {
+    if (fixedCondition) return fixedCondition();
+    ListFilters f;
+    f.query = QueryCondition;
+    if (RadioButton1)
+        f.status = RadioButton1->isChecked() ? StatusFilter::All
+                   : RadioButton2->isChecked() ? StatusFilter::InUse
+                                               : StatusFilter::OutOfUse;
+    if (treeClause) f.treeClause = treeClause();
+    if (areaId) f.areaId = areaId();
+    if (spec_.ownAreaOnly) f.ownArea = DepartmentCondition(Session());
+    return ComposeListCondition(f);
+}
+
+void RecordList::StartRead() {
+    if (!window_) return;
+    const PagerState pager = Pager;
+    StartJob(window_, [this, pager] {
+        RunLoadJob(
+            steps,
+            [this, pager] {
+                QString condition;
+                Synchronize([this, &condition] {
+                    FullCondition = ComposeCondition();
+                    condition = FullCondition;
+                });
+                GetPackData(FDM_Master1, NHP_Master1, spec_.paged ? pager.PagedFlag : 0, spec_.table, spec_.fields,
+                            spec_.sort, spec_.paged ? pager.CurPage : 1, condition);
+                const int pages = gPageCount, rows = gRowCount;
+                Synchronize([this, pages, rows] {
+                    ClearGridSort(cxGrid1);
+                    ApplyPager(rows, pages);
+                    if (afterRead) afterRead();
+                });
+            },
+            gTextLoading, 0);
+    });
+}
+
+void RecordList::ReadFirstPage() {
+    QueryCondition = QStringLiteral("1=1");
+    PageFirst(Pager);
+    StartRead();
+}
+
+void RecordList::PageClick(PageAction action) {
+    switch (action) {
+        case PageAction::First: PageFirst(Pager); break;
+        case PageAction::Prior: PagePrior(Pager); break;
+        case PageAction::Next: PageNext(Pager); break;
+        case PageAction::Last: PageLast(Pager); break;
+        case PageAction::All: PageAll(Pager); break;
+    }
+    StartRead();
+}
+
+void RecordList::ApplyPager(int rowCount, int pageCount) {
+    if (!spec_.paged) return;
+    const PagerButtons b = AfterPageRead(Pager, pageCount);
+    SpBtFirst->setEnabled(b.first);
+    SpBtPrior->setEnabled(b.prior);
+    SpBtNext->setEnabled(b.next);
+    SpBtLast->setEnabled(b.last);
+    SpBtAll->setEnabled(b.all);
+    const PagerTexts t = PagerStatusTexts(rowCount, Pager);
+    StatusPanels[0]->setText(t.rows);
+    StatusPanels[1]->setText(t.pages);
+    StatusPanels[2]->setText(t.page);
+}
+
+void RecordList::AddClick() {
+    if (const QString no = Refusal(3); !no.isEmpty()) {
+        ShowHint(no);
+        return;
+    }
+    if (openEditor) openEditor(0);
+}
+
+void RecordList::EditClick() {
+    if (const QString no = Refusal(4); !no.isEmpty()) {
+        ShowHint(no);
+        return;
+    }
+    if (!FDM_Master1.isOpen() || FDM_Master1.isEmpty()) return;
+    if (openEditor) openEditor(1);
+}
+
+void RecordList::DeleteClick() {
+    if (const QString no = Refusal(5); !no.isEmpty()) {
+        ShowHint(no);
+        return;
+    }
+    if (!FDM_Master1.isOpen() || FDM_Master1.isEmpty()) return;
+    if (!ShowQuestion(QStringLiteral("是否确定删除？"))) return;
+    StartDeleteJob();
+}
+
+void RecordList::StartDeleteJob() {
+    std::vector<SelectedRow> rows = TickedRows(cxGrid1, spec_.keyField);
+    if (rows.empty() && cxGrid1->focusedRow() >= 0) {
+        // Nothing ticked: the focused row is the one meant.
+        cxGrid1->selectRow(cxGrid1->focusedRow());
+        rows = TickedRows(cxGrid1, spec_.keyField);
+    }
+    if (rows.empty() || !window_) return;
+    StartJob(window_, [this, rows] {
+        MultiRowJobSteps s;
+        s.request = [this](const SelectedRow& r) {
+            return DeleteData(NHP_Edit1, spec_.deleteTable, spec_.keyField + u'=' + QString::number(r.key));
+        };
+        s.onSuccess = [this](const SelectedRow& r) { RemoveRowByKey(FDM_Master1, spec_.keyField, r.key); };
+        RunMultiRowJob(steps, gTextDeleting, rows, s);
+    });
+}
+
+void RecordList::ExportClick() {
+    if (const QString no = Refusal(10); !no.isEmpty()) {
+        ShowHint(no);
+        return;
+    }
+    ExportGridData(window_, cxGrid1);
+}
+
+void RecordList::WindowClosed() {
+    if (window_ && RunningJobCount(window_) == 0) FDM_Master1.close();
+}
+
+}  // namespace qv

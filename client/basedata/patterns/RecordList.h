@@ -1,0 +1,131 @@
+#pragma once
+// The record list every base-data and charge-setup window is made of: a grid
+// of rows read from the server into FDM_Master1, the buttons that open the
+// record editor, delete the ticked rows and close, the grid's popup (刷新 F5,
+// 导出数据, 表格列配置), and optionally the status radios and the pager with
+// its status bar. The window owns one RecordList, lays its parts out with its
+// own trees and panels, and tells it through the hooks what differs.
+//
+// Rights are tested when a command is clicked (the opener tested the module's
+// browse right): "01" + module + 03 add, 04 edit, 05 delete, 10 export.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include "client/basedata/patterns/ListCondition.h"
+#include "client/core/http/HttpClient.h"
+#include "client/core/jobs/WaitSteps.h"
+#include "client/core/paging/Pager.h"
+#include "common/MemTable.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QRadioButton;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+
+namespace qv {
+
+class DataGrid;
+class MemTableModel;
+
+struct ListSpec {
+    QString table;            // table or view, with its alias where the conditions use one ("v_aa_houseList a")
+    QString keyField;         // the rows' key ("departmentid")
+    QString sort;             // "" for keyField + " asc"
+    QString fields = QStringLiteral("*");
+    int moduleRow = 0;        // of the rights matrix (3: 小区目录)
+    QString deleteTable;      // the table deletes go to
+    bool paged = false;       // pager and status bar
+    bool statusRadios = false;
+    bool ownAreaOnly = true;  // the operator's own-area restriction ends the condition
+};
+
+class RecordList : public QObject {
+    Q_OBJECT
+public:
+    RecordList(QWidget* window, ListSpec spec);
+    ~RecordList() override;
+
+    const ListSpec& spec() const { return spec_; }
+    // A window whose rows change their kind (the dictionaries) changes its table and key.
+    void setSpec(ListSpec spec);
+    QWidget* window() const { return window_; }
+
+    // ---- parts, laid out by the window ----
+    QFrame* Panel2 = nullptr;  // the button row: 新增 修改 删除 … 退出
+    QToolButton* SpBtAdd = nullptr;
+    QToolButton* SpBtEdit = nullptr;
+    QToolButton* SpBtDelete = nullptr;
+    QToolButton* SpBtClose = nullptr;
+    DataGrid* cxGrid1 = nullptr;
+    QMenu* AutoResfreshPop1 = nullptr;
+    QAction* N6 = nullptr;  // "刷新" F5
+    QAction* N8 = nullptr;  // "导出数据"
+    // Status radios (statusRadios): 全部, 未停用 (checked), 已停用.
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    // Pager (paged).
+    QFrame* PagerPanel = nullptr;
+    QToolButton* SpBtFirst = nullptr;
+    QToolButton* SpBtPrior = nullptr;
+    QToolButton* SpBtNext = nullptr;
+    QToolButton* SpBtLast = nullptr;
+    QToolButton* SpBtAll = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
+
+    MemTable FDM_Master1;
+    HttpClient NHP_Master1{30000, 5000};
+    HttpClient NHP_Edit1{30000, 5000};
+    TWaitSteps steps;
+
+    PagerState Pager;
+    QString QueryCondition = QStringLiteral("1=1");
+    QString FullCondition;
+
+    // ---- hooks ----
+    // Opens the record editor (mode 0 add, 1 edit on the focused row) after the
+    // right was granted and, for an edit, the list is not empty.
+    std::function<void(int openMode)> openEditor;
+    // The condition of a window without the standard filters (a kind, or none).
+    std::function<QString()> fixedCondition;
+    // The standard filters' tree parts: a category clause and a residential area.
+    std::function<QString()> treeClause;
+    std::function<int()> areaId;
+    // Main thread, after every read (the pager already applied).
+    std::function<void()> afterRead;
+
+    // ---- commands ----
+    void StartRead();          // the master read with the current filters, page and action
+    void ReadFirstPage();      // a new filter: the query dropped, page 1 of the paged view
+    void AddClick();
+    void EditClick();
+    void DeleteClick();
+    void ExportClick();
+    void PageClick(PageAction action);
+    // The window is closing: the rows go (unless a job of the window still runs).
+    void WindowClosed();
+
+    // The refusal of a right of this list's module ("" when granted).
+    QString Refusal(int operationColumn) const;
+    // The condition the read sends (main thread).
+    QString ComposeCondition() const;
+
+private:
+    void BuildPager();
+    void BuildRadios();
+    void ApplyPager(int rowCount, int pageCount);
+    void StartDeleteJob();
+
+    QPointer<QWidget> window_;
+    ListSpec spec_;
+    MemTableModel* model_ = nullptr;
+};
+
+}  // namespace qv
