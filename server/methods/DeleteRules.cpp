@@ -7,9 +7,7 @@ namespace qv::server {
 
 namespace {
 
-struct Reference {
-    std::string table, column;
-};
+using Reference = TableColumn;
 
 struct Rule {
     std::vector<Reference> refuseIf;  // any row here pointing at the key refuses the delete
@@ -61,6 +59,11 @@ const char* KeyOf(const std::string& table) {
 }
 
 }  // namespace
+
+std::vector<TableColumn> ClearedReferences(const std::string& table) {
+    auto it = Rules().find(table);
+    return it == Rules().end() ? std::vector<TableColumn>{} : it->second.clear;
+}
 
 Status ApplyDeleteRules(Connection& c, const std::string& table, const std::vector<int64_t>& keys,
                         const OperatorInfo& op) {

@@ -172,6 +172,7 @@ MethodRegistry MethodRegistry::Standard() {
     RegisterLoginMethods(r);
     RegisterReadMethods(r);
     RegisterWriteMethods(r);
+    RegisterTreeMethods(r);
     RegisterGridLayoutMethods(r);
     RegisterSmsQueueMethods(r);
     RegisterSystemSettingsMethods(r);

@@ -90,6 +90,7 @@ void RegisterConnectMethods(MethodRegistry& r);
 void RegisterLoginMethods(MethodRegistry& r);
 void RegisterReadMethods(MethodRegistry& r);
 void RegisterWriteMethods(MethodRegistry& r);
+void RegisterTreeMethods(MethodRegistry& r);
 void RegisterGridLayoutMethods(MethodRegistry& r);
 void RegisterSmsQueueMethods(MethodRegistry& r);
 void RegisterSystemSettingsMethods(MethodRegistry& r);

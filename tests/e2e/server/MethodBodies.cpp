@@ -83,6 +83,50 @@ Json SettingsBody(const QvClient& c, const std::vector<std::pair<std::string, in
     return b;
 }
 
+std::string Quoted(const std::string& text) {
+    std::string out;
+    for (char ch : text) out += ch == '\'' ? std::string("''") : std::string(1, ch);
+    return out;
+}
+
+namespace {
+std::string KeyOf(const std::string& table) { return table.substr(3) + "id"; }
+}  // namespace
+
+Json TreeInsertBody(const QvClient& c, const std::string& table, const std::string& name, const std::string& namecode,
+                    int64_t parent, const std::string& code) {
+    Json b = Envelope(c);
+    b["treeflag"] = "0";
+    b["tbname"] = table;
+    b["fldcontent"] = "'" + Quoted(name) + "','" + Quoted(namecode) + "'," + std::to_string(parent);
+    b["condition"] = "tablecode='" + (code.empty() ? std::string("qrv2020") : Quoted(code)) + "'";
+    b["keyid"] = KeyOf(table);
+    b["parentid"] = std::to_string(parent);
+    b["tbcode"] = Quoted(code);
+    return b;
+}
+
+Json TreeUpdateBody(const QvClient& c, const std::string& table, int64_t id, int64_t parent, const std::string& set,
+                    const std::string& checkfld) {
+    Json b = Envelope(c);
+    b["treeflag"] = "1";
+    b["updateflag"] = "0";
+    b["tbname"] = table;
+    b["fldcontent"] = set;
+    b["checkfld"] = checkfld;
+    b["keyid"] = KeyOf(table);
+    b["tbid"] = std::to_string(id);
+    b["parentid"] = std::to_string(parent);
+    return b;
+}
+
+Json TreeDeleteAllBody(const QvClient& c, const std::string& table) {
+    Json b = Envelope(c);
+    b["treeflag"] = "2";
+    b["tbname"] = table;
+    return b;
+}
+
 std::unique_ptr<QvClient> LoggedIn(const std::string& baseUrl, int op, const std::string& password) {
     auto c = std::make_unique<QvClient>(baseUrl);
     Reply r = c->login(1, op, password);

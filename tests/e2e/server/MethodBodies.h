@@ -1,6 +1,7 @@
 #pragma once
 // Request bodies of the client's windows, member for member in the client's order, for the
 // methods beyond the generic table methods.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,17 @@ Json SmsBody(const QvClient& c, int referType, const std::vector<Sms>& messages)
 // (SET list, key) pairs.
 Json SettingsBody(const QvClient& c, const std::vector<std::pair<std::string, int64_t>>& settings,
                   const std::vector<std::pair<std::string, int64_t>>& rules);
+
+// "AA_Tree1/" of the category window and its node editor. Insert: the name, mnemonic code and
+// code as typed (quotes are doubled here as the client does; an empty code asks the server to
+// number the node). Update: the SET list and "checkfld" as sent.
+Json TreeInsertBody(const QvClient& c, const std::string& table, const std::string& name, const std::string& namecode,
+                    int64_t parent, const std::string& code);
+Json TreeUpdateBody(const QvClient& c, const std::string& table, int64_t id, int64_t parent, const std::string& set,
+                    const std::string& checkfld);
+Json TreeDeleteAllBody(const QvClient& c, const std::string& table);
+// The client's quoting of a typed text: every single quote doubled.
+std::string Quoted(const std::string& text);
 
 // A client logged in as the operator (account set 1).
 std::unique_ptr<QvClient> LoggedIn(const std::string& baseUrl, int op, const std::string& password);
