@@ -3,6 +3,7 @@
 // runs, and find the modal box or dialog that a step opened.
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -48,3 +49,27 @@ inline bool HoldMainThreadUntil(const std::function<bool()>& cond, int capMs) {
 }
 
 inline bool NoModal() { return QApplication::activeModalWidget() == nullptr; }
+
+// Types the text into the widget key by key, as an input method delivers
+// Chinese: one key event per character, carrying the character as its text
+// (QTest::keyClicks takes only Latin-1).
+inline void TypeText(QWidget* w, const QString& text) {
+    for (int i = 0; i < text.size(); ++i) {
+        const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(i, n);
+        i += n - 1;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// A double click as the window system delivers it: press, release, double
+// click, release (QTest::mouseDClick alone sends no press before the double
+// click, which an item view takes for a first press).
+inline void DoubleClickAt(QWidget* w, QPoint at) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}

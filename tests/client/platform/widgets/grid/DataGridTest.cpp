@@ -3,6 +3,8 @@
 // of the table's current row.
 #include <gtest/gtest.h>
 
+#include "tests/support/client/WindowWaits.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -114,6 +116,18 @@ TEST(DataGrid, CheckBoxesSelectRowsAndBatchesWalkLastToFirst) {
     };
     EXPECT_TRUE(HasColour(img, inside(5), dark));
     EXPECT_FALSE(HasColour(img, inside(4), dark));
+}
+
+// A list opens its editor on a double click of a data row, also with check boxes.
+TEST(DataGrid, DoubleClickOnADataRowReportsTheRow) {
+    gridtest::GridWithTable f;
+    f.grid->setCheckBoxSelection(true);
+    QSignalSpy twice(f.grid.get(), &DataGrid::rowDoubleClicked);
+    const QRect r = f.grid->view()->visualRect(f.grid->gridModel()->index(2, 1));
+    DoubleClickAt(f.grid->view()->viewport(), r.center());
+    ASSERT_EQ(twice.count(), 1);
+    EXPECT_EQ(twice.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(f.grid->focusedRow(), 2);
 }
 
 TEST(DataGrid, SortsByHeaderClicksAndClearGridSortRestoresTheServersOrder) {
