@@ -37,6 +37,7 @@ private:
     std::string prepareInsert();
     std::string prepareUpdate();
     std::string codeTaken(const std::string& code, int64_t self) const;
+    std::string masterExists() const;
     std::string storeInsert();
     std::string storeUpdate();
     std::string storeDetailOnly();
@@ -61,7 +62,7 @@ private:
     // Update.
     sql::SetList set_;
     std::vector<sql::SqlValue> params_;
-    sql::Condition checkid_, checkfld_, cond_;
+    sql::Condition checkid_, checkfld_;
 };
 
 std::string Save::run() {
@@ -170,9 +171,12 @@ std::string Save::prepareUpdate() {
         cols_.push_back(c);
         params_.push_back(std::move(v));
     }
-    for (auto [member, out] : {std::pair{"checkid", &checkid_}, {"checkfld", &checkfld_}, {"condition", &cond_}})
+    for (auto [member, out] : {std::pair{"checkid", &checkid_}, {"checkfld", &checkfld_}})
         if (Status s = TranslateCondition(str(member), master_, Catalog::Account(), out); !s) return s.message();
-    if (cond_.empty()) return "更新条件不能为空！";
+    // The row of the owner that was open, and no other.
+    int64_t id = 0;
+    if (!ParseRowKey(str("condition"), def().key(), &id).ok() || id != openOwner_)
+        return "保存请求不正确：修改条件应为“" + def().key() + "=" + std::to_string(openOwner_) + "”！";
     return {};
 }
 
@@ -210,11 +214,7 @@ std::string Save::storeInsert() {
 }
 
 std::string Save::storeUpdate() {
-    std::vector<int64_t> keys;
-    if (Status s = SelectKeys(c_, master_, cond_, &keys); !s) return s.message();
-    if (keys.empty()) return "要修改的" + pair_->masterCaption + "不存在或已被删除，请刷新后重试！";
-    if (keys != std::vector<int64_t>{openOwner_})
-        return "保存请求不正确：修改条件与要保存的" + pair_->masterCaption + "不一致！";
+    if (std::string e = masterExists(); !e.empty()) return e;
     bool dup = false;
     if (Status s = AnyRowMatches(c_, master_, checkfld_, checkid_, &dup); !s) return s.message();
     if (dup) return DuplicateText(caption(), checkfld_, cols_, params_);
@@ -223,18 +223,23 @@ std::string Save::storeUpdate() {
             if (std::string e = codeTaken(ValueText(params_[i]), openOwner_); !e.empty()) return e;
     sql::AuthConfig cfg = sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Update, ToLowerAscii(def().name), {});
     cfg.secretColumns = SecretColumns(Catalog::Account());
-    if (Status s = RunForKeys(c_, "UPDATE " + def().name + " SET " + set_.sql, def(), keys, params_, cfg); !s)
+    if (Status s = RunForKeys(c_, "UPDATE " + def().name + " SET " + set_.sql, def(), {openOwner_}, params_, cfg); !s)
         return s.message();
     savedKey_ = openOwner_;
     if (std::string e = ApplyDetailChanges(c_, *pair_, changes_, openOwner_, openOwner_); !e.empty()) return e;
     return writeLog(pair_->logUpdate);
 }
 
-std::string Save::storeDetailOnly() {
+std::string Save::masterExists() const {
     Stmt s(c_, "SELECT 1 FROM " + def().name + " WHERE " + sql::SqlIdent(def().key()) + " = ?");
     if (!s.ok()) return s.error();
     s.bind(1, openOwner_);
-    if (!s.step()) return "要修改的" + pair_->masterCaption + "不存在或已被删除，请刷新后重试！";
+    if (s.step()) return {};
+    return s.error().empty() ? "要修改的" + pair_->masterCaption + "不存在或已被删除，请刷新后重试！" : s.error();
+}
+
+std::string Save::storeDetailOnly() {
+    if (std::string e = masterExists(); !e.empty()) return e;
     savedKey_ = openOwner_;
     if (std::string e = ApplyDetailChanges(c_, *pair_, changes_, openOwner_, openOwner_); !e.empty()) return e;
     // Nothing changed, nothing to record.

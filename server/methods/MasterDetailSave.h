@@ -7,7 +7,12 @@
 // "checkfld", "m_tbid", "billflag", "billid" (the pair, MasterDetailRules.h), "loginflag" (for
 // the log) and detail block 0 ("detailtbname0", "insertcnt0", "insertdata" + k, …).
 // Reply members: "msg" ("" = saved, else the refusal) and "tbid" (the saved master's key as
-// text; "0" when nothing was saved).
+// text: the new key of an insert, "m_tbid" of an update; "0" when nothing was saved).
+//
+// An insert is tested by "condition" (or numbered by the pair's rule with "billflag" "1"); an
+// update changes the master "m_tbid" only ("condition" must be its key condition) and is tested
+// by "checkfld" except "checkid". Whatever the tests say, a code another master holds is
+// refused with the same duplicate message.
 #include "server/methods/MethodContext.h"
 #include "server/methods/Rights.h"
 #include "server/storage/Database.h"

@@ -368,14 +368,14 @@ TEST_F(MasterDetailSaveTest, UpdatesNameTheOwnerThatWasOpenAndNoOther) {
              s.condition = "houseid=11";
              return s;
          }(),
-         "不一致"},
+         "修改条件"},
         {"condition of every owner",
          [] {
              OwnerSave s = OwnerUpdate(1, 10, "name='x',");
              s.condition = "houseid=10 or 1=1";
              return s;
          }(),
-         "不一致"},
+         "修改条件"},
         {"an owner that is gone", OwnerUpdate(1, 55, "name='x',"), "不存在"},
         {"no owner open", OwnerUpdate(1, 0, "name='x',"), "不存在"},
         {"a master change without update flag 2",
