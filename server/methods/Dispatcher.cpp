@@ -135,7 +135,7 @@ DispatchResult Dispatcher::handle(const std::string& method, const std::string& 
 
 // ---------------------------------------------------------------- context and registry
 
-std::string MethodContext::str(const char* member) const {
+std::string MemberText(const Json& body, const char* member) {
     if (!body.is_object()) return {};
     auto it = body.find(member);
     if (it == body.end() || it->is_null()) return {};
@@ -146,7 +146,7 @@ std::string MethodContext::str(const char* member) const {
     return it->dump();
 }
 
-std::optional<int64_t> MethodContext::integer(const char* member) const {
+std::optional<int64_t> MemberInteger(const Json& body, const char* member) {
     if (!body.is_object()) return std::nullopt;
     auto it = body.find(member);
     if (it == body.end()) return std::nullopt;
@@ -180,6 +180,7 @@ MethodRegistry MethodRegistry::Standard() {
     RegisterFileMethods(r);
     RegisterPrintStyleMethods(r);
     RegisterWarnMethods(r);
+    RegisterEditMulitMethods(r);
     return r;
 }
 

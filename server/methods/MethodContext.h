@@ -27,6 +27,11 @@ struct Services {
     LoginThrottle& throttle;
 };
 
+// A member of a request body as text: strings as they are, numbers in their decimal form, ""
+// when absent; and one that must be a whole number (decimal text or JSON number).
+std::string MemberText(const Json& body, const char* member);
+std::optional<int64_t> MemberInteger(const Json& body, const char* member);
+
 // Texts of the session refusal and of other common replies.
 inline constexpr const char* kSessionExpired = "登录已失效，请重新登录！";
 
@@ -49,11 +54,9 @@ struct MethodContext {
     std::vector<std::string> setCookies;  // Set-Cookie values
     bool quietLog = false;                // leave the reply's "msg" out of the log (secrets near)
 
-    // A member as text: strings as they are, numbers in their decimal form, "" when absent.
-    std::string str(const char* member) const;
+    std::string str(const char* member) const { return MemberText(body, member); }
     bool has(const char* member) const { return body.is_object() && body.contains(member); }
-    // A member that must be a whole number (decimal text or JSON number).
-    std::optional<int64_t> integer(const char* member) const;
+    std::optional<int64_t> integer(const char* member) const { return MemberInteger(body, member); }
 
     void msg(const std::string& text) { reply["msg"] = text; }
 };
@@ -98,5 +101,6 @@ void RegisterMaintenanceMethods(MethodRegistry& r);
 void RegisterFileMethods(MethodRegistry& r);
 void RegisterPrintStyleMethods(MethodRegistry& r);
 void RegisterWarnMethods(MethodRegistry& r);
+void RegisterEditMulitMethods(MethodRegistry& r);
 
 }  // namespace qv::server

@@ -47,22 +47,6 @@ const char* NumberingRule(int64_t billid, const std::string& table) {
     return nullptr;
 }
 
-// "名称【东区】已存在，请重新输入！": the value of the first tested column the row carries.
-std::string DuplicateText(const std::string& caption, const sql::Condition& test,
-                          const std::vector<const ColumnDef*>& cols, const std::vector<sql::SqlValue>& values) {
-    std::string value;
-    for (const auto& ref : test.columns) {
-        for (size_t i = 0; i < cols.size() && i < values.size(); ++i)
-            if (EqualsIgnoreCase(cols[i]->name, ref.name)) {
-                value = ValueText(values[i]);
-                break;
-            }
-        if (!value.empty()) break;
-    }
-    const std::string what = caption.empty() ? "数据" : caption;
-    return value.empty() ? what + "已存在，请重新输入！" : what + "【" + value + "】已存在，请重新输入！";
-}
-
 void Insert(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     ctx.reply["mytbid"] = "0";

@@ -30,6 +30,22 @@ std::string ValueText(const sql::SqlValue& v) {
     return "";
 }
 
+std::string DuplicateValueText(const std::string& caption, const std::string& value) {
+    const std::string what = caption.empty() ? "数据" : caption;
+    return value.empty() ? what + "已存在，请重新输入！" : what + "【" + value + "】已存在，请重新输入！";
+}
+
+std::string DuplicateText(const std::string& caption, const sql::Condition& test,
+                          const std::vector<const ColumnDef*>& cols, const std::vector<sql::SqlValue>& values) {
+    for (const auto& ref : test.columns)
+        for (size_t i = 0; i < cols.size() && i < values.size(); ++i)
+            if (EqualsIgnoreCase(cols[i]->name, ref.name)) {
+                if (std::string value = ValueText(values[i]); !value.empty()) return DuplicateValueText(caption, value);
+                break;
+            }
+    return DuplicateValueText(caption, "");
+}
+
 Status SelectKeys(Connection& c, const TableUse& t, const sql::Condition& cond, std::vector<int64_t>* keys) {
     keys->clear();
     std::string sql = "SELECT " + t.qualified(t.def->key()) + " FROM " + t.fromSql();

@@ -36,4 +36,11 @@ Status InsertValues(Connection& c, const TableDef& t, const std::vector<const Co
 // The text of a literal for a message ('A01' → A01).
 std::string ValueText(const sql::SqlValue& v);
 
+// The refusal of a duplicate: "名称【东区】已存在，请重新输入！" ("数据" without a caption, no
+// 【】 without a value).
+std::string DuplicateValueText(const std::string& caption, const std::string& value);
+// The same with the value of the first column of `test` that the row carries.
+std::string DuplicateText(const std::string& caption, const sql::Condition& test,
+                          const std::vector<const ColumnDef*>& cols, const std::vector<sql::SqlValue>& values);
+
 }  // namespace qv::server

@@ -1,6 +1,7 @@
 #include "client/shell/wiring/ShellWiring.h"
 
 #include "client/basedata/areas/Clt_DepartmentList.h"
+#include "client/basedata/dictionaries/AA_BaseList.h"
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/shell/home/HomeCommands.h"
 #include "client/shell/main/Main.h"
@@ -46,6 +47,13 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton10"), Run(RefreshComputerClock));
 
     RegisterModuleWindow(QStringLiteral("B_B_DepartmentList"), Run(OpenDepartmentList));
+    // Default payment methods and charge periods may have changed: new receipts read them again.
+    RegisterModuleWindow(QStringLiteral("B_B_BaseList"),
+                         {nullptr, [](QWidget* m) {
+                              OpenBaseList(m);
+                              return 0;
+                          },
+                          AfterCommand::ReloadReceiptDefaults});
 
     RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), {CreateWiredHomePage, nullptr});
     RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});

@@ -73,8 +73,8 @@ protected:
         EXPECT_EQ(msg, QString()) << table;
         return t.recordCount() == 1 ? static_cast<int>(t.field(key).asInteger()) : 0;
     }
-    // An owner and his fixed charge item straight into the account set (the owner
-    // editor's "AA_EditMulit/" is not served yet).
+    // An owner and his fixed charge item straight into the account set, under keys of
+    // the test's choosing ("AA_EditMulit/" gives its own).
     void AddOwner(int id, const char* code, const char* name, const QString& birthday, const QString& contractEnd,
                   int chargeItem, const QString& itemEnd) {
         const std::string b = birthday.isEmpty() ? "NULL" : "'" + birthday.toStdString() + "'";

@@ -1,0 +1,64 @@
+#include "server/methods/MasterDetailRules.h"
+
+#include "server/methods/OperationLog.h"
+#include "server/storage/BillNumbers.h"
+
+namespace qv::server {
+
+namespace {
+
+using namespace rights;
+
+Permission R(int module, int operation) { return Permission::NeedsRight(RightCode(module, operation)); }
+
+// A fixed charge item needs an existing charge item.
+std::string CheckFixedChargeItem(Connection& c, const DetailRowValues& row) {
+    auto it = row.find("chargeitemid");
+    const int64_t* id = it == row.end() ? nullptr : std::get_if<int64_t>(&it->second);
+    if (!id || *id == 0) return "固定收费项目缺少收费项目，请选择收费编号或删除该行后再保存！";
+    Stmt s(c, "SELECT 1 FROM aa_chargeitem WHERE chargeitemid = ?");
+    if (!s.ok()) return s.error();
+    s.bind(1, *id);
+    if (!s.step()) return s.error().empty() ? "固定收费项目的收费项目不存在（可能已被删除），请重新选择！" : s.error();
+    return {};
+}
+
+std::map<int64_t, MasterDetailPair> BuildPairs() {
+    std::map<int64_t, MasterDetailPair> pairs;
+
+    MasterDetailPair house;
+    house.billid = 2;
+    house.master = "aa_house";
+    house.masterCaption = "业主";
+    house.codeColumn = "tablecode";
+    house.codeCaption = "门牌号";
+    house.numberingRule = kRuleHouse;
+    house.areaColumn = "departmentid";
+    house.stampColumn = "updateopid";
+    // The message counters of the reminders are the server's.
+    house.serverMasterColumns = {"ht_smsqty", "ht_smsdate", "sr_smsqty", "sr_smsdate", "yz_smsqty", "yz_smsdate"};
+    house.detail = "aa_housechargeitem";
+    house.detailCaption = "固定收费项目";
+    house.ownerColumn = "houseid";
+    // The editor sends these back as it read them; a reminder queued meanwhile keeps its count.
+    house.serverDetailColumns = {"sf_smsqty", "sf_smsdate"};
+    house.checkDetail = CheckFixedChargeItem;
+    house.insert = R(kHouse, kInsert);
+    house.update = R(kHouse, kUpdate);
+    house.logflag = kLogOwner;
+    house.logInsert = "新增业主资料";
+    house.logUpdate = "修改业主资料";
+    house.logDetailOnly = "修改业主固定收费项目";
+    pairs[house.billid] = std::move(house);
+    return pairs;
+}
+
+}  // namespace
+
+const MasterDetailPair* FindMasterDetailPair(int64_t billid) {
+    static const std::map<int64_t, MasterDetailPair> pairs = BuildPairs();
+    auto it = pairs.find(billid);
+    return it == pairs.end() ? nullptr : &it->second;
+}
+
+}  // namespace qv::server
