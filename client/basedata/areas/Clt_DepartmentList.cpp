@@ -47,6 +47,7 @@ TFrm_Clt_DepartmentList::TFrm_Clt_DepartmentList(QWidget* owner)
     List->fixedCondition = [] { return QString(); };
     List->openEditor = [this](int mode) { OpenEditor(mode); };
     List->cxGrid1->setColumns(AreaColumns());
+    List->cxGrid1->setAutoColumnWidth(true);
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

@@ -55,6 +55,7 @@ TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget* owner)
     List->fixedCondition = [this] { return KindCondition; };
     List->openEditor = [this](int mode) { OpenEditor(mode); };
     List->cxGrid1->setColumns(EntryColumns());
+    List->cxGrid1->setAutoColumnWidth(true);
 
     TreeView1 = new TreeView(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));

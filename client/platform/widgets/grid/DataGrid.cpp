@@ -1,5 +1,7 @@
 #include "client/platform/widgets/grid/DataGrid.h"
 
+#include <numeric>
+
 #include <QApplication>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -108,9 +110,35 @@ void DataGrid::setImages(std::vector<QPixmap> images) { model_->setImages(std::m
 void DataGrid::applyColumnWidths() {
     applyingWidths_ = true;
     view_->header()->setSectionResizeMode(0, QHeaderView::Fixed);
-    for (size_t c = 0; c < widths_.size(); ++c) view_->setColumnWidth(static_cast<int>(c) + 1, widths_[c]);
+    std::vector<int> shown = widths_;
+    const int total = std::accumulate(widths_.begin(), widths_.end(), 0);
+    const int room = view_->viewport()->width() - view_->columnWidth(0);
+    if (autoWidth_ && total > 0 && room > static_cast<int>(widths_.size()) * 8) {
+        // Each column its share of the room; the last one takes what rounding left.
+        int used = 0;
+        for (size_t c = 0; c < shown.size(); ++c) {
+            shown[c] = c + 1 == shown.size() ? room - used
+                                             : static_cast<int>(static_cast<int64_t>(widths_[c]) * room / total);
+            used += shown[c];
+        }
+    }
+    for (size_t c = 0; c < shown.size(); ++c) view_->setColumnWidth(static_cast<int>(c) + 1, shown[c]);
     applyingWidths_ = false;
     updateIndicatorWidth();
+}
+
+void DataGrid::setAutoColumnWidth(bool on) {
+    if (autoWidth_ == on) return;
+    autoWidth_ = on;
+    if (on) view_->viewport()->installEventFilter(this);
+    else view_->viewport()->removeEventFilter(this);
+    view_->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    applyColumnWidths();
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (autoWidth_ && watched == view_->viewport() && event->type() == QEvent::Resize) applyColumnWidths();
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- options

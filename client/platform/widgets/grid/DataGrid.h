@@ -69,6 +69,9 @@ public:
     void setSortingEnabled(bool on) { sortingEnabled_ = on; }
     void setSortByDisplayText(bool on);
     void setFooterVisible(bool on);
+    // The columns share the grid's width in the proportion of their widths.
+    void setAutoColumnWidth(bool on);
+    bool autoColumnWidth() const { return autoWidth_; }
     bool footerVisible() const;
     void setNoDataText(const QString& text);
     QString noDataText() const { return look_.noDataText; }
@@ -132,6 +135,9 @@ public:
     void closePopup();
     bool popupVisible() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void focusedRowChanged(int viewRow);
     void selectionChanged();
@@ -166,6 +172,7 @@ private:
     std::vector<int> widths_;
     int indicatorFixed_ = 35;  // 0: fitted
     bool sortingEnabled_ = true;
+    bool autoWidth_ = false;
     bool keepExpanded_ = false;
     bool showEditErrors_ = true;
     bool allExpanded_ = false;

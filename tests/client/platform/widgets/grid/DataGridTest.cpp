@@ -130,6 +130,21 @@ TEST(DataGrid, DoubleClickOnADataRowReportsTheRow) {
     EXPECT_EQ(f.grid->focusedRow(), 2);
 }
 
+// Fitted columns fill the grid in the proportion of their widths, also after a resize.
+TEST(DataGrid, AutoColumnWidthFillsTheGrid) {
+    gridtest::GridWithTable f;
+    f.grid->resize(900, 300);
+    f.grid->setAutoColumnWidth(true);
+    for (int width : {900, 640}) {
+        f.grid->resize(width, 300);
+        QApplication::processEvents();
+        int sum = 0;
+        for (int c = 0; c < f.grid->columnCount(); ++c) sum += f.grid->view()->columnWidth(c + 1);
+        EXPECT_EQ(sum, f.grid->view()->viewport()->width() - f.grid->indicatorWidth()) << width;
+    }
+    EXPECT_GT(f.grid->view()->columnWidth(1), 0);
+}
+
 TEST(DataGrid, SortsByHeaderClicksAndClearGridSortRestoresTheServersOrder) {
     gridtest::GridWithTable f;
     ClickHeader(*f.grid, 4);  // 金额
