@@ -1,6 +1,7 @@
 #include "client/shell/wiring/ShellWiring.h"
 
 #include "client/basedata/areas/Clt_DepartmentList.h"
+#include "client/basedata/categories/CategoryWindows.h"
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/shell/home/HomeCommands.h"
 #include "client/shell/main/Main.h"
@@ -46,6 +47,8 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton10"), Run(RefreshComputerClock));
 
     RegisterModuleWindow(QStringLiteral("B_B_DepartmentList"), Run(OpenDepartmentList));
+    RegisterModuleWindow(QStringLiteral("B_B_ChargeType"), Run(OpenChargeTypeTree));
+    RegisterModuleWindow(QStringLiteral("B_B_GoodsType"), Run(OpenHouseTypeTree));
 
     RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), {CreateWiredHomePage, nullptr});
     RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});
