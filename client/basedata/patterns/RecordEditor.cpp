@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "client/basedata/patterns/EditorButtons.h"
 #include "client/basedata/patterns/EnterChain.h"
 #include "client/basedata/patterns/RecordCopy.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/rights/Rights.h"
 #include "client/core/session/Globals.h"
-#include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 
 namespace qv {
@@ -20,16 +20,6 @@ namespace qv {
 namespace {
 
 RightsSession Session() { return {gRoleName, gRightDetail, gDepartmentId}; }
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, IconKind icon) {
-    auto* b = new QPushButton(DrawnIcon(icon), text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIconSize(QSize(20, 20));
-    b->setMinimumSize(112, 34);
-    // Enter on a focused button presses it; elsewhere Enter only moves on.
-    b->setAutoDefault(true);
-    return b;
-}
 
 }  // namespace
 
@@ -40,15 +30,11 @@ RecordEditor::RecordEditor(QWidget* owner)
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSize(9);
     setFont(f);
-    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("保存新增(&S)"), IconKind::RecordSave);
-    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("保存退出(&A)"), IconKind::RecordSaveClose);
-    BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("取消退出(&C)"), IconKind::RecordCancel);
-    buttonColumn_ = new QVBoxLayout;
-    buttonColumn_->setSpacing(10);
-    buttonColumn_->addWidget(BitBtn1);
-    buttonColumn_->addWidget(BitBtn2);
-    buttonColumn_->addWidget(BitBtn3);
-    buttonColumn_->addStretch(1);
+    const EditorButtons buttons = MakeEditorButtons(this);
+    BitBtn1 = buttons.BitBtn1;
+    BitBtn2 = buttons.BitBtn2;
+    BitBtn3 = buttons.BitBtn3;
+    buttonColumn_ = buttons.column;
     connect(BitBtn1, &QPushButton::clicked, this, &RecordEditor::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &RecordEditor::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &RecordEditor::BitBtn3Click);

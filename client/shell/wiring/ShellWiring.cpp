@@ -2,6 +2,7 @@
 
 #include "client/basedata/areas/Clt_DepartmentList.h"
 #include "client/basedata/dictionaries/AA_BaseList.h"
+#include "client/basedata/categories/CategoryWindows.h"
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/shell/home/HomeCommands.h"
 #include "client/shell/main/Main.h"
@@ -54,6 +55,8 @@ void RegisterShellWindows() {
                               return 0;
                           },
                           AfterCommand::ReloadReceiptDefaults});
+    RegisterModuleWindow(QStringLiteral("B_B_ChargeType"), Run(OpenChargeTypeTree));
+    RegisterModuleWindow(QStringLiteral("B_B_GoodsType"), Run(OpenHouseTypeTree));
 
     RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), {CreateWiredHomePage, nullptr});
     RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});

@@ -119,10 +119,10 @@ TEST_F(DictionariesE2e, EditingOnlyTheDefaultBoxAndADuplicateName) {
     TFrm_AA_BaseList w;
     openWindow(w);
     chooseKind(w, QStringLiteral("收款方式"));
-    addEntry(w, QStringLiteral("现金"));
-    addEntry(w, QStringLiteral("转账"));
+    addEntry(w, QStringLiteral("刷卡"));
+    addEntry(w, QStringLiteral("汇款"));
     DataGrid* g = w.List->cxGrid1;
-    const int row = static_cast<int>(names(w).indexOf(QStringLiteral("现金")));
+    const int row = static_cast<int>(names(w).indexOf(QStringLiteral("刷卡")));
     ASSERT_GE(row, 0);
     bool done = false;
     BoxAnswer box;
@@ -131,20 +131,21 @@ TEST_F(DictionariesE2e, EditingOnlyTheDefaultBoxAndADuplicateName) {
         ASSERT_TRUE(e);
         EXPECT_EQ(e->windowTitle(), QStringLiteral("方式"));
         EXPECT_EQ(e->Label4->text(), QStringLiteral("方式："));
-        EXPECT_EQ(e->Edit1->text(), QStringLiteral("现金"));
-        EXPECT_EQ(e->Edit2->text(), QStringLiteral("XJ"));
+        EXPECT_EQ(e->Edit1->text(), QStringLiteral("刷卡"));
+        EXPECT_EQ(e->Edit2->text(), QStringLiteral("SK"));
         SaveShot(e, QStringLiteral("dictionary_editor_plain"));
         // A name another entry has: the server's refusal, the input kept.
         e->Edit1->selectAll();
-        TypeText(e->Edit1, QStringLiteral("转账"));
+        TypeText(e->Edit1, QStringLiteral("汇款"));
         box.expect();
         QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return box.seen && idle(e); }));
-        EXPECT_EQ(box.text, QStringLiteral("方式【转账】已存在，请重新输入！"));
-        EXPECT_EQ(e->Edit1->text(), QStringLiteral("转账"));
+        // An update names no caption: the server words the duplicate itself.
+        EXPECT_EQ(box.text, QStringLiteral("数据【汇款】已存在，请重新输入！"));
+        EXPECT_EQ(e->Edit1->text(), QStringLiteral("汇款"));
         // Back to the old name and the default box alone.
         e->Edit1->selectAll();
-        TypeText(e->Edit1, QStringLiteral("现金"));
+        TypeText(e->Edit1, QStringLiteral("刷卡"));
         e->CheckBox2->setChecked(true);
         QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return !e->isVisible(); }));
@@ -152,8 +153,8 @@ TEST_F(DictionariesE2e, EditingOnlyTheDefaultBoxAndADuplicateName) {
     });
     DoubleClickAt(g->view()->viewport(), g->view()->visualRect(g->gridModel()->index(row, 1)).center());
     ASSERT_TRUE(done);
-    EXPECT_EQ(server->scalar("SELECT defaultflag FROM aa_chargetype WHERE name='现金'"), "1");
-    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_chargetype WHERE name='转账'"), "1");
+    EXPECT_EQ(server->scalar("SELECT defaultflag FROM aa_chargetype WHERE name='刷卡'"), "1");
+    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_chargetype WHERE name='汇款'"), "1");
 }
 
 TEST_F(DictionariesE2e, FormulasAreComposedInTheFormulaEditor) {
