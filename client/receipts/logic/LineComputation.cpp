@@ -39,11 +39,8 @@ std::optional<DateTime> StartDate(MemTable& t) {
 // Kind 5: the amount the line holds is apportioned once; an amount the
 // computation wrote itself (or the row was read with) stays as it is.
 double SharedEnergyAmount(const MemTable& t, double heldAmount, double rate, int amountDecimals) {
-    const int kept = t.fieldIndex(L::by_keptamt);
-    if (kept >= 0) {
-        const Value& v = t.valueAt(t.recNo(), kept);
-        if (!IsNull(v) && RowNumber(t, L::by_keptamt) == heldAmount) return heldAmount;
-    }
+    const bool remembered = !RowText(t, L::by_keptamt).isEmpty();  // absent or null: nothing remembered
+    if (remembered && RowNumber(t, L::by_keptamt) == heldAmount) return heldAmount;
     return RoundLineAmount(heldAmount * rate, amountDecimals);
 }
 
