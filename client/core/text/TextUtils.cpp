@@ -7,6 +7,7 @@
 #include "common/money/Amounts.h"
 #include "common/money/Formula.h"
 #include "common/MemTable.h"
+#include "common/text/NumberText.h"
 #include "common/text/Pinyin.h"
 #include "common/text/SqlQuote.h"
 
@@ -32,6 +33,12 @@ QString QuoteSql(const QString& text) {
 QString MakeNameCode(const QString& name) {
     if (name.isEmpty()) return {};
     return FromUtf8(MakeNameCode(Utf8(name)));
+}
+
+bool IsPlainNumber(const QString& text) { return IsPlainNumber(std::string_view(Utf8(text))); }
+
+std::optional<double> ParsePlainNumber(const QString& text) {
+    return ParsePlainNumber(std::string_view(Utf8(text)));
 }
 
 QString EvalFormula(const QString& formula) { return FromUtf8(EvalFormula(std::string_view(Utf8(formula)))); }

@@ -4,6 +4,7 @@
 // Amounts.h, Formula.h, SqlQuote.h, DateHelpers.h); the overloads here only
 // convert.
 #include <QString>
+#include <optional>
 
 namespace qv {
 
@@ -13,6 +14,10 @@ class MemTable;
 QString QuoteSql(const QString& text);
 // The pinyin-initials mnemonic code of a name ("东方3号楼" -> "DF3HL").
 QString MakeNameCode(const QString& name);
+// The number rule of common/text/NumberText.h: a trimmed plain decimal
+// ("-12.50"), never "inf", "nan", "1e5", "0x10", "+5" or "1,5".
+bool IsPlainNumber(const QString& text);
+std::optional<double> ParsePlainNumber(const QString& text);
 // The charge formula's value, the text as it stands, or an error text "公式错误…".
 QString EvalFormula(const QString& formula);
 
