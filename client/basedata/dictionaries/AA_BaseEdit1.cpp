@@ -10,6 +10,7 @@
 #include "client/basedata/dictionaries/DictionaryKinds.h"
 #include "client/charging/formula/Clt_CalcformulaEdit1.h"
 #include "client/core/jobs/WindowHelpers.h"
+#include "client/core/text/TextUtils.h"
 
 namespace qv {
 
@@ -126,9 +127,13 @@ SaveRequest TFrm_AA_BaseEdit1::BuildSaveRequest() {
 }
 
 void TFrm_AA_BaseEdit1::SpeedButton3Click() {
-    QString text = Edit1->text();
+    const QString before = Edit1->text();
+    QString text = before;
     if (!EditFormulaText(this, text)) return;
     Edit1->setText(text);
+    // A code made from the old formula follows the new one; a typed code stays.
+    if (!Edit2->text().isEmpty() && Edit2->text() == MakeNameCode(before).left(Edit2->maxLength()))
+        Edit2->setText(MakeNameCode(text));
 }
 
 bool TFrm_AA_BaseEdit1::eventFilter(QObject* watched, QEvent* event) {

@@ -14,6 +14,7 @@
 #include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/requests/Requests.h"
+#include "client/core/text/TextUtils.h"
 #include "client/platform/widgets/TreeView.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridModel.h"
@@ -210,6 +211,7 @@ TEST_F(DictionariesE2e, FormulasAreComposedInTheFormulaEditor) {
         });
         QTest::mouseClick(e->SpeedButton3, Qt::LeftButton);
         EXPECT_EQ(e->Edit1->text(), QStringLiteral("面积*单价"));
+        EXPECT_EQ(e->Edit2->text(), MakeNameCode(QStringLiteral("面积*单价"))) << "the code made from the old formula follows";
         QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return !e->isVisible(); }));
         done = true;
