@@ -14,6 +14,7 @@
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/platform/model/MemTableModel.h"
+#include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/widgets/PopupEdit.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridEditors.h"
@@ -263,6 +264,38 @@ TEST_F(OneQueryE2e, AnOperatorRestrictedToHisAreaIsOfferedOnlyThatArea) {
     // The payment methods are no area's: the same operator sees them all.
     open(host->Box_SKFS);
     EXPECT_EQ(Names(f).size(), 4);
+}
+
+// One read at a time fills the list: a drop-down opened again while the server
+// is slow gets the list it asked for last, and nothing is picked meanwhile.
+TEST_F(OneQueryE2e, AReadAskedForWhileOneRunsFollowsItAndNothingIsPickedMeanwhile) {
+    ASSERT_GT(insert("aa_department", "东区", "DQ", 0), 0);
+    TFrm_AA_OneQuery* f = host->Frm_AA_OneQuery1;
+    PopupEdit* pay = host->Box_SKFS;
+    PopupEdit* area = host->Box_Department;
+    pay->setChoice(QStringLiteral("现金"), 1);
+    server->pause(true);
+    pay->setFocus();
+    QTest::keyClick(pay, Qt::Key_F4);
+    ASSERT_TRUE(f->Reading());
+    // The busy indicator turns and the search box is read-only until the list is there.
+    ASSERT_TRUE(WaitFor([&] { return f->Edit1->isReadOnly() && f->AID_PopData->isVisible(); }));
+    QTest::keyClick(f->Edit1, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(pay->isPopupOpen()) << "no row to take while the list loads";
+    EXPECT_EQ(pay->text(), QStringLiteral("现金"));
+    EXPECT_EQ(pay->tag(), 1);
+    QTest::keyClick(f->Edit1, Qt::Key_Escape);
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_F4);
+    ASSERT_TRUE(area->isPopupOpen());
+    server->pause(false);
+    ASSERT_TRUE(WaitFor([&] { return ReadDone(f); }));
+    EXPECT_EQ(Names(f), QStringList{QStringLiteral("东区")});
+    EXPECT_FALSE(f->Edit1->isReadOnly());
+    EXPECT_FALSE(f->AID_PopData->isVisible());
+    QTest::keyClick(f->Edit1, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(area->text(), QStringLiteral("东区"));
+    EXPECT_EQ(pay->text(), QStringLiteral("现金"));
 }
 
 TEST_F(OneQueryE2e, ClearingEmptiesTheBoxAndItsId) {
