@@ -155,6 +155,12 @@ void DataGrid::setIndicatorFitted() {
 
 int DataGrid::indicatorWidth() const { return view_->columnWidth(0); }
 
+void DataGrid::setIndicatorVisible(bool on) {
+    indicatorVisible_ = on;
+    view_->setColumnHidden(0, !on);
+    applyColumnWidths();
+}
+
 void DataGrid::updateIndicatorWidth() {
     // Wide enough for "序号", the largest row number and the check box beside
     // them; a fixed width only ever adds room, so nothing in the column is cut.
@@ -302,6 +308,8 @@ void DataGrid::onAboutToReset() {
 }
 
 void DataGrid::onReset() {
+    // A reset of the model brings every column of the header back.
+    if (view_->isColumnHidden(0) != !indicatorVisible_) view_->setColumnHidden(0, !indicatorVisible_);
     applyColumnWidths();
     // A new sort keeps the open groups open; a reload only when the window asks for it.
     if ((keepExpanded_ || reordering_) && model_->grouped()) {

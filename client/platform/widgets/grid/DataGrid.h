@@ -61,6 +61,9 @@ public:
     void setIndicatorWidth(int px);  // a fixed width, widened only where its content needs more
     void setIndicatorFitted();       // wide enough for the largest row number
     int indicatorWidth() const;
+    // Pickers show their columns alone: the indicator column hidden (kept over reloads).
+    void setIndicatorVisible(bool on);
+    bool indicatorVisible() const { return indicatorVisible_; }
     void setCheckBoxSelection(bool on);
     bool checkBoxSelection() const { return look_.checkBoxes; }
     void setEditable(bool on);
@@ -134,6 +137,9 @@ public:
     QWidget* popupControl(int index) const;
     void closePopup();
     bool popupVisible() const;
+    // Shows the popup of the current popup cell again after a picker's modal editor
+    // closed it (and, with the focus, the cell's editor, which then opens again).
+    bool reopenPopup();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -171,6 +177,7 @@ private:
     QPointer<MemTableModel> source_;
     std::vector<int> widths_;
     int indicatorFixed_ = 35;  // 0: fitted
+    bool indicatorVisible_ = true;
     bool sortingEnabled_ = true;
     bool autoWidth_ = false;
     bool keepExpanded_ = false;

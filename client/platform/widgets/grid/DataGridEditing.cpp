@@ -118,6 +118,28 @@ void DataGrid::openPopup(GridPopupEdit* editor, const QModelIndex& index) {
     control->setFocus();
 }
 
+bool DataGrid::reopenPopup() {
+    const QModelIndex at = view_->currentIndex();
+    if (!at.isValid()) return false;
+    const auto shownEditor = [this]() -> GridPopupEdit* {
+        for (GridPopupEdit* e : view_->viewport()->findChildren<GridPopupEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    };
+    if (!popupEditor_ || !popupEditor_->isVisible()) {
+        // A modal window took the focus: the cell's editor may have been replaced or closed.
+        popupEditor_ = shownEditor();
+        if (!popupEditor_ && (at.flags() & Qt::ItemIsEditable)) {
+            view_->setFocus();
+            view_->edit(at);
+            popupEditor_ = shownEditor();
+        }
+        if (!popupEditor_) return false;
+    }
+    openPopup(popupEditor_, at);
+    return popupVisible();
+}
+
 void DataGrid::closePopup() {
     for (auto& [i, host] : popupHosts_)
         if (host->isVisible()) host->hide();

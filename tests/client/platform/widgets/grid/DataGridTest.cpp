@@ -145,6 +145,25 @@ TEST(DataGrid, AutoColumnWidthFillsTheGrid) {
     EXPECT_GT(f.grid->view()->columnWidth(1), 0);
 }
 
+// A picker's grid shows its columns alone: no indicator, also after a reload, and the columns take the whole width.
+TEST(DataGrid, AHiddenIndicatorStaysHiddenOverReloads) {
+    gridtest::GridWithTable f;
+    f.grid->resize(640, 300);
+    f.grid->setAutoColumnWidth(true);
+    f.grid->setIndicatorVisible(false);
+    for (int reload = 0; reload < 2; ++reload) {
+        if (reload) gridtest::LoadLines(f.table);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.grid->view()->isColumnHidden(0)) << reload;
+        int sum = 0;
+        for (int c = 0; c < f.grid->columnCount(); ++c) sum += f.grid->view()->columnWidth(c + 1);
+        EXPECT_EQ(sum, f.grid->view()->viewport()->width()) << reload;
+    }
+    f.grid->setIndicatorVisible(true);
+    gridtest::LoadLines(f.table);
+    EXPECT_FALSE(f.grid->view()->isColumnHidden(0));
+}
+
 TEST(DataGrid, SortsByHeaderClicksAndClearGridSortRestoresTheServersOrder) {
     gridtest::GridWithTable f;
     ClickHeader(*f.grid, 4);  // 金额
