@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -118,7 +119,8 @@ RecordList::RecordList(QWidget* window, ListSpec spec) : QObject(window), window
     connect(SpBtAdd, &QToolButton::clicked, this, &RecordList::AddClick);
     connect(SpBtEdit, &QToolButton::clicked, this, &RecordList::EditClick);
     connect(SpBtDelete, &QToolButton::clicked, this, &RecordList::DeleteClick);
-    connect(SpBtClose, &QToolButton::clicked, window, &QWidget::close);
+    connect(SpBtClose, &QToolButton::clicked, this, [this] { CloseWindow(); });
+    if (spec_.childWindow) window->installEventFilter(this);
     connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this](int) { EditClick(); });
     connect(N6, &QAction::triggered, this, &RecordList::StartRead);
     connect(N8, &QAction::triggered, this, &RecordList::ExportClick);
@@ -306,6 +308,38 @@ void RecordList::ExportClick() {
         return;
     }
     ExportGridData(window_, cxGrid1);
+}
+
+void RecordList::CloseWindow() {
+    if (!window_) return;
+    // The frame in the child area closes with the window.
+    if (QWidget* frame = window_->parentWidget(); frame && frame->inherits("QMdiSubWindow"))
+        frame->close();
+    else
+        window_->close();
+}
+
+bool RecordList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && spec_.childWindow) {
+        switch (event->type()) {
+            case QEvent::WindowActivate: SelectOrCloseTab(true, window_->windowTitle()); break;
+            case QEvent::Resize: EnsureMinChildSize(window_); break;
+            case QEvent::Close:
+                if (event->isAccepted()) {
+                    WindowClosed();
+                    SelectOrCloseTab(false, window_->windowTitle());
+                }
+                break;
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                    CloseWindow();
+                    return true;
+                }
+                break;
+            default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void RecordList::WindowClosed() {

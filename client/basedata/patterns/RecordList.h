@@ -43,6 +43,7 @@ struct ListSpec {
     bool paged = false;       // pager and status bar
     bool statusRadios = false;
     bool ownAreaOnly = true;  // the operator's own-area restriction ends the condition
+    bool childWindow = false; // a window of the main window's child area with its tab
 };
 
 class RecordList : public QObject {
@@ -111,11 +112,18 @@ public:
     void PageClick(PageAction action);
     // The window is closing: the rows go (unless a job of the window still runs).
     void WindowClosed();
+    // 退出 and Esc: the window (a child window with its frame) closes.
+    void CloseWindow();
 
     // The refusal of a right of this list's module ("" when granted).
     QString Refusal(int operationColumn) const;
     // The condition the read sends (main thread).
     QString ComposeCondition() const;
+
+protected:
+    // Child windows: activation selects the window's tab, closing removes it
+    // (and drops the rows), a resize keeps the minimum size, Esc closes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildPager();
