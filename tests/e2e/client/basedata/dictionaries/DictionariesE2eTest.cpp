@@ -23,6 +23,7 @@
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
 #include "tests/support/e2e/RealServer.h"
+#include "tests/e2e/client/basedata/dictionaries/DictionariesE2e.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -31,53 +32,27 @@ namespace {
 
 class DictionariesE2e : public LoggedInServerTest {
 protected:
-    static bool idle(QWidget* w) { return w->isEnabled() && RunningJobCount(w) == 0; }
+    static bool idle(QWidget* w) { return Idle(w); }
     void openWindow(TFrm_AA_BaseList& w) {
         w.show();
         ASSERT_TRUE(WaitFor([&] { return w.List->FDM_Master1.isOpen() && idle(&w); }));
     }
-    // A click on the kind's node in the tree, as the user picks it.
-    static void chooseKind(TFrm_AA_BaseList& w, const QString& kind) {
-        QTreeWidgetItem* node = w.TreeView1->findNode([&](const QTreeWidgetItem* n) { return n->text(0) == kind; });
-        ASSERT_TRUE(node);
-        const QRect r = w.TreeView1->visualItemRect(node);
-        QTest::mouseClick(w.TreeView1->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(WaitFor([&] { return w.KindName == kind && w.List->FDM_Master1.isOpen() && idle(&w); }));
-    }
-    static QStringList names(TFrm_AA_BaseList& w) {
-        QStringList out;
-        DataGrid* g = w.List->cxGrid1;
-        for (int r = 0; r < g->rowCount(); ++r) out << g->cellText(r, g->columnOfField(QStringLiteral("name")));
-        return out;
-    }
+    static void chooseKind(TFrm_AA_BaseList& w, const QString& kind) { ASSERT_TRUE(ChooseKind(w, kind)); }
+    static QStringList names(TFrm_AA_BaseList& w) { return EntryNames(w); }
     static TFrm_AA_BaseEdit1* readyEditor(QWidget* m) {
-        auto* e = qobject_cast<TFrm_AA_BaseEdit1*>(m);
+        TFrm_AA_BaseEdit1* e = ReadyEditor(m);
         EXPECT_NE(e, nullptr);
-        if (e) EXPECT_TRUE(WaitFor([&] { return idle(e); }));
         return e;
     }
-    // Adds one entry through 新增 and 保存退出(&A).
-    void addEntry(TFrm_AA_BaseList& w, const QString& name, bool isDefault = false) {
-        bool done = false;
-        OnNextModal([&](QWidget* m) {
-            TFrm_AA_BaseEdit1* e = readyEditor(m);
-            ASSERT_TRUE(e);
-            TypeText(e->Edit1, name);
-            if (isDefault) e->CheckBox2->setChecked(true);
-            QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
-            ASSERT_TRUE(WaitFor([&] { return !e->isVisible(); }));
-            done = true;
-        });
-        QTest::mouseClick(w.List->SpBtAdd, Qt::LeftButton);
-        ASSERT_TRUE(done);
+    static void addEntry(TFrm_AA_BaseList& w, const QString& name, bool isDefault = false) {
+        ASSERT_TRUE(AddEntry(w, name, isDefault));
     }
     std::string count(const DictionaryKind& k, const QString& name) {
         std::string sql = "SELECT count(*) FROM " + k.tableName.toStdString() + " WHERE name='" +
-                          QuoteSqlText(name) + "'";
+                          QString(name).replace(u'\'', QStringLiteral("''")).toStdString() + "'";
         if (!k.kindCondition.isEmpty()) sql += " AND " + k.kindCondition.toStdString();
         return server->scalar(sql);
     }
-    static std::string QuoteSqlText(const QString& s) { return QString(s).replace(u'\'', QStringLiteral("''")).toStdString(); }
 };
 
 TEST_F(DictionariesE2e, EveryKindListsAddsAndKeepsItsEntriesApart) {

@@ -1,0 +1,106 @@
+// 小区目录 and 系统字典 from the real main window's ribbon, against the real
+// server: each opens its list modally; after the dictionaries close, new
+// receipts take the default payment method chosen there.
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "client/basedata/areas/Clt_DepartmentList.h"
+#include "client/basedata/dictionaries/AA_BaseList.h"
+#include "client/core/jobs/WaitLoading1.h"
+#include "client/core/session/Globals.h"
+#include "client/platform/widgets/Ribbon.h"
+#include "client/shell/main/Main.h"
+#include "client/shell/main/ModuleCommands.h"
+#include "client/shell/wiring/ShellWiring.h"
+#include "tests/e2e/client/basedata/dictionaries/DictionariesE2e.h"
+#include "tests/support/client/QStringPrinter.h"
+#include "tests/support/e2e/RealServer.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class BaseDataRibbon : public LoggedInServerTest {
+protected:
+    void SetUp() override {
+        LoggedInServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        gExeDir = programDir.path();
+        RegisterShellWindows();
+        Frm_WaitLoading1 = new TFrm_WaitLoading1;
+        main = std::make_unique<TFrm_Main>();
+        Frm_Main = main.get();
+        main->resize(1280, 800);
+        main->show();
+        ASSERT_TRUE(WaitFor([&] { return main->LockTM.isActive() && main->isEnabled(); }, 60000));
+        main->UpdateCommandStates();
+    }
+    void TearDown() override {
+        if (main) {
+            main->LockTM.stop();
+            main->ExitWithoutQuestion = true;
+        }
+        Frm_Main = nullptr;
+        main.reset();
+        delete Frm_WaitLoading1.data();
+        for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
+        UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
+        LoggedInServerTest::TearDown();
+    }
+    QAction* command(const char* component) { return main->dxRibbon1->action(QString::fromLatin1(component)); }
+    QTemporaryDir programDir;
+    std::unique_ptr<TFrm_Main> main;
+};
+
+TEST_F(BaseDataRibbon, AreasOpenModallyAndEscClosesThem) {
+    QAction* c = command("B_B_DepartmentList");
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->isEnabled());
+    bool seen = false;
+    OnNextModal([&](QWidget* m) {
+        auto* w = qobject_cast<TFrm_Clt_DepartmentList*>(m);
+        if (!w) {
+            ADD_FAILURE() << m->metaObject()->className();
+            m->close();
+            return;
+        }
+        seen = true;
+        EXPECT_TRUE(WaitFor([&] { return Idle(w); }));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("小区目录"));
+        EXPECT_EQ(w->parentWidget(), main.get());
+        QTest::keyClick(w->List->cxGrid1, Qt::Key_Escape);
+    });
+    c->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(NoModal());
+    EXPECT_TRUE(main->findChildren<TFrm_Clt_DepartmentList*>().isEmpty()) << "the command freed it";
+}
+
+TEST_F(BaseDataRibbon, TheDictionariesRefreshTheReceiptDefaultsWhenTheyClose) {
+    ASSERT_EQ(server->exec("UPDATE aa_chargetype SET defaultflag=0"), "");
+    QAction* c = command("B_B_BaseList");
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->isEnabled());
+    bool added = false;
+    OnNextModal([&](QWidget* m) {
+        auto* w = qobject_cast<TFrm_AA_BaseList*>(m);
+        if (!w) {
+            ADD_FAILURE() << m->metaObject()->className();
+            m->close();
+            return;
+        }
+        EXPECT_TRUE(WaitFor([&] { return Idle(w); }));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("系统字典"));
+        added = ChooseKind(*w, QStringLiteral("收款方式")) && AddEntry(*w, QStringLiteral("网银支付"), true);
+        QTest::mouseClick(w->List->SpBtClose, Qt::LeftButton);
+    });
+    c->trigger();
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(NoModal());
+    ASSERT_TRUE(WaitFor([&] { return gDefaultChargeTypeName == QStringLiteral("网银支付"); }));
+    EXPECT_EQ(QString::number(gDefaultChargeTypeId),
+              QString::fromStdString(server->scalar("SELECT chargetypeid FROM aa_chargetype WHERE name='网银支付'")));
+}
+
+}  // namespace
