@@ -284,13 +284,18 @@ void RecordList::DeleteClick() {
     StartDeleteJob();
 }
 
-void RecordList::StartDeleteJob() {
+std::vector<SelectedRow> RecordList::RowsToWalk() {
     std::vector<SelectedRow> rows = TickedRows(cxGrid1, spec_.keyField);
     if (rows.empty() && cxGrid1->focusedRow() >= 0) {
         // Nothing ticked: the focused row is the one meant.
         cxGrid1->selectRow(cxGrid1->focusedRow());
         rows = TickedRows(cxGrid1, spec_.keyField);
     }
+    return rows;
+}
+
+void RecordList::StartDeleteJob() {
+    const std::vector<SelectedRow> rows = RowsToWalk();
     if (rows.empty() || !window_) return;
     StartJob(window_, [this, rows] {
         MultiRowJobSteps s;

@@ -15,6 +15,7 @@
 
 #include "client/basedata/patterns/ListCondition.h"
 #include "client/core/http/HttpClient.h"
+#include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WaitSteps.h"
 #include "client/core/paging/Pager.h"
 #include "common/MemTable.h"
@@ -114,6 +115,10 @@ public:
     void WindowClosed();
     // 退出 and Esc: the window (a child window with its frame) closes.
     void CloseWindow();
+
+    // The rows a multi-row command walks: the ticked ones with their grid numbers
+    // and keys, or the focused row when none is ticked (then ticked too).
+    std::vector<SelectedRow> RowsToWalk();
 
     // The refusal of a right of this list's module ("" when granted).
     QString Refusal(int operationColumn) const;
