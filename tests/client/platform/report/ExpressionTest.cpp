@@ -4,6 +4,7 @@
 
 #include "client/platform/report/ReportEngine.h"
 #include "tests/client/platform/report/ReportFixtures.h"
+#include "tests/support/client/QStringPrinter.h"
 
 using namespace qv;
 using namespace qv::report;
