@@ -244,7 +244,8 @@ CompiledBand CompileBand(const Band& band, int index) {
     return cb;
 }
 
-BandInstance RenderBand(const CompiledBand& band, EvalContext& ctx, PictureFieldSource& pictures, const WarningSink& warn) {
+BandInstance RenderBand(const CompiledBand& band, EvalContext& ctx, PictureFieldSource& pictures, const WarningSink& warn,
+                        bool blank) {
     const Band& b = *band.band;
     const size_t n = band.objects.size();
     std::vector<Content> contents(n);
@@ -252,7 +253,8 @@ BandInstance RenderBand(const CompiledBand& band, EvalContext& ctx, PictureField
     order.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         if (!band.objects[i].object->visible) continue;
-        contents[i] = EvaluateObject(band.objects[i], ctx, pictures, warn);
+        if (blank) contents[i].height = band.objects[i].object->height;
+        else contents[i] = EvaluateObject(band.objects[i], ctx, pictures, warn);
         order.push_back(i);
     }
     // Objects below a grown object move down by its growth (and by what moved it).

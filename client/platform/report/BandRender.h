@@ -48,6 +48,9 @@ public:
     virtual QByteArray pictureBytes(const ExprNode& field) = 0;
 };
 
-BandInstance RenderBand(const CompiledBand& band, EvalContext& ctx, PictureFieldSource& pictures, const WarningSink& warn);
+// `blank`: a filler row of a detail band (its minimum rows): frames, fills,
+// lines and shapes only, no texts, marks or pictures.
+BandInstance RenderBand(const CompiledBand& band, EvalContext& ctx, PictureFieldSource& pictures, const WarningSink& warn,
+                        bool blank = false);
 
 }  // namespace qv::report

@@ -165,17 +165,18 @@ private:
         y_ += inst.height;
     }
 
-    BandInstance render(int i) {
-        return RenderBand(bands_[static_cast<size_t>(i)], *this, *this, [this](const QString& w) { warn(w); });
+    BandInstance render(int i, bool blank = false) {
+        return RenderBand(bands_[static_cast<size_t>(i)], *this, *this, [this](const QString& w) { warn(w); }, blank);
     }
 
     // Prints a band at the current place, on a new page when it does not fit.
-    void show(int i, bool body = true) {
+    // `blank`: a filler row of a detail band.
+    void show(int i, bool body = true, bool blank = false) {
         if (!band(i).visible) return;
-        BandInstance inst = render(i);
+        BandInstance inst = render(i, blank);
         if (y_ + inst.height > bottomLimit() + kEps && bodyOnPage_) {
             newPage();
-            inst = render(i);  // Page and the reprinted headers changed
+            inst = render(i, blank);  // Page and the reprinted headers changed
         }
         place(inst);
         if (body) bodyOnPage_ = true;
@@ -278,7 +279,7 @@ private:
                 line_ = blank ? 0 : k + 1;
                 lineOverall_ = blank ? 0 : ++lineCounts_[static_cast<size_t>(d.data)];
                 if (!blank) accumulate(d.data, false);
-                show(d.data);
+                show(d.data, true, blank);
                 if (!blank) accumulate(d.data, true);
             }
             if (ds > 0) {
