@@ -258,7 +258,7 @@ BandInstance RenderBand(const CompiledBand& band, EvalContext& ctx, PictureField
         order.push_back(i);
     }
     // Objects below a grown object move down by its growth (and by what moved it).
-    std::sort(order.begin(), order.end(),
+    std::stable_sort(order.begin(), order.end(),
               [&](size_t a, size_t c) { return band.objects[a].object->top < band.objects[c].object->top; });
     std::vector<double> shift(n, 0);
     double height = b.height;
