@@ -274,6 +274,7 @@ BandInstance RenderBand(const CompiledBand& band, EvalContext& ctx, PictureField
     }
     BandInstance inst;
     inst.height = height;
+    inst.items.reserve(order.size() * 3);
     for (size_t i : order) {
         const ReportObject& o = *band.objects[i].object;
         double h = contents[i].height;
