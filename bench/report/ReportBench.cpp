@@ -4,10 +4,11 @@
 // a QPdfWriter with plain QPainter calls. Both in the same run, rounds taken in
 // turn so that a figure and its anchor meet the same load; the best round counts.
 // Usage: bench_report [bills] [repetitions]
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -76,11 +77,15 @@ std::vector<std::unique_ptr<BillTables>> MakeBills(int n) {
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // The anchor: each primitive as one plain QPainter call at the writer's own
-// resolution, with fonts and their metrics made once: a text is placed by its
-// advance and drawn as one run at its baseline (all texts of the receipt are
-// single lines), a line is one drawLine, a filled box one fillRect.
+// resolution, with each font made once: a text is one drawText into its box
+// (all texts of the receipt are single lines), a line one drawLine, a filled
+// box one fillRect. (Placing texts by their advance and drawing at a baseline
+// was slower: Qt then shapes each text twice.)
 void DrawStraight(const PreparedReport& report, const QString& path) {
-    QPdfWriter writer(path);
+    QByteArray bytes;  // in memory first, as the export does
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setResolution(1200);
     const auto& first = report.pages.front().page;
     writer.setPageSize(QPageSize(QSizeF(first.height, first.width), QPageSize::Millimeter));
@@ -89,16 +94,11 @@ void DrawStraight(const PreparedReport& report, const QString& path) {
     QPainter p(&writer);
     const double k = 1200 / 25.4;
     auto px = [k](const QRectF& r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
-    QHash<QString, std::pair<QFont, QFontMetricsF>> fonts;
-    auto fontOf = [&](const FontSpec& spec) -> const std::pair<QFont, QFontMetricsF>& {
+    QHash<QString, QFont> fonts;
+    auto fontOf = [&](const FontSpec& spec) -> const QFont& {
         const QString key = spec.family + QString::number(spec.size) + QLatin1Char(spec.bold ? 'b' : 'r');
         auto it = fonts.find(key);
-        if (it == fonts.end()) {
-            QFont f(spec.family);
-            f.setPointSizeF(spec.size);
-            f.setBold(spec.bold);
-            it = fonts.insert(key, {f, QFontMetricsF(f, &writer)});
-        }
+        if (it == fonts.end()) it = fonts.insert(key, ReportFont(spec));  // the face and size the engine draws with
         return *it;
     };
     bool firstPage = true;
@@ -107,18 +107,13 @@ void DrawStraight(const PreparedReport& report, const QString& path) {
         firstPage = false;
         for (const Primitive& item : page.items) {
             if (const auto* t = std::get_if<PText>(&item)) {
-                const auto& [font, fm] = fontOf(t->font);
-                p.setFont(font);
+                p.setFont(fontOf(t->font));
                 p.setPen(t->color);
                 const double pad = t->padding * k;
                 const QRectF box = px(t->rect).adjusted(pad, pad, -pad, -pad);
-                const double w = fm.horizontalAdvance(t->text);
-                double x = box.left(), y = box.top() + fm.ascent();
-                if (t->hAlign == HAlign::Center) x += (box.width() - w) / 2;
-                else if (t->hAlign == HAlign::Right) x += box.width() - w;
-                if (t->vAlign == VAlign::Center) y += (box.height() - fm.height()) / 2;
-                else if (t->vAlign == VAlign::Bottom) y += box.height() - fm.height();
-                p.drawText(QPointF(x, y), t->text);
+                const int h = t->hAlign == HAlign::Center ? Qt::AlignHCenter : t->hAlign == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
+                const int v = t->vAlign == VAlign::Center ? Qt::AlignVCenter : t->vAlign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignTop;
+                p.drawText(box, h | v | Qt::TextSingleLine, t->text);
             } else if (const auto* l = std::get_if<PLine>(&item)) {
                 p.setPen(QPen(l->color, l->width * k));
                 p.drawLine(l->from * k, l->to * k);
@@ -127,6 +122,9 @@ void DrawStraight(const PreparedReport& report, const QString& path) {
             }
         }
     }
+    p.end();
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
 }
 
 }  // namespace

@@ -103,11 +103,21 @@ void DrawTextItem(QPainter& p, const PText& t) {
     double y = inner.top();
     if (t.vAlign == VAlign::Center) y += (inner.height() - h) / 2;
     else if (t.vAlign == VAlign::Bottom) y += inner.height() - h;
-    p.save();
-    if (t.clip) p.setClipRect(box, Qt::IntersectClip);
+    // Cutting is only needed for a text that overflows its box (and costs a clip path in PDF).
+    bool overflows = y < box.top() || y + h > box.bottom();
+    for (int i = 0; !overflows && i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const double left = inner.left() + line.x() + line.naturalTextRect().left();
+        overflows = left < box.left() || left + line.naturalTextWidth() > box.right();
+    }
+    const bool clip = t.clip && overflows;
+    if (clip) {
+        p.save();
+        p.setClipRect(box, Qt::IntersectClip);
+    }
     p.setPen(PenFor(t.color, 1));
     layout.draw(&p, QPointF(inner.left(), y));
-    p.restore();
+    if (clip) p.restore();
 }
 
 double MeasureRichTextHeight(const QString& html, const FontSpec& font, double widthMm, double paddingMm) {
