@@ -44,7 +44,7 @@ Content EvaluateObject(const CompiledObject& co, EvalContext& ctx, PictureFieldS
                 c.height = std::max(o.height, MeasureTextHeight(c.text, o.font, o.width, o.wordWrap, o.padding));
             break;
         case ObjectKind::RichText:
-            c.text = ExpandRich(co.text, ctx, co.format);
+            c.text = SanitizeRichText(ExpandRich(co.text, ctx, co.format));
             if (o.autoHeight) c.height = std::max(o.height, MeasureRichTextHeight(c.text, o.font, o.width, o.padding));
             break;
         case ObjectKind::CheckBox:
