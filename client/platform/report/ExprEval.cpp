@@ -216,6 +216,7 @@ ExprValue Evaluate(const ExprNode& node, EvalContext& ctx) {
     case ExprNode::Kind::Call: {
         ExprValue out;
         if (Builtin(node, ctx, out)) return out;
+        if (node.args.empty() && ctx.variableValue(node.name, out)) return out;  // Date() as Date
         std::vector<ExprValue> args;
         args.reserve(node.args.size());
         for (const auto& a : node.args) args.push_back(Evaluate(*a, ctx));

@@ -59,6 +59,10 @@ ReportStatus ExportImages(const PreparedReport& report, const QString& path, con
         width = std::max(width, PixelWidth(p, o.dpi));
     }
     const bool separate = n > 1 && (o.separatePages || totalHeight > o.maxStackedHeight);
+    constexpr qint64 kMaxPixels = 250'000'000;  // one picture; beyond this memory runs out
+    for (const PreparedPage& p : report.pages)
+        if (qint64(PixelWidth(p, o.dpi)) * (separate ? PixelHeight(p, o.dpi) : totalHeight) > kMaxPixels)
+            return ReportStatus::Error(QStringLiteral("图像过大，请降低分辨率"));
     if (separate) {
         for (int i = 0; i < n; ++i) {
             const QString file = PagePath(path, i + 1);

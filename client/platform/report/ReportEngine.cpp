@@ -6,6 +6,14 @@ namespace qv::report {
 
 ReportEngine::ReportEngine() : functions_(DefaultUserFunction) {}
 
+void ReportEngine::clear() {
+    doc_ = ReportDocument();
+    fileName_.clear();
+    prepared_.clear();
+    warnings_.clear();
+    lastError_.clear();
+}
+
 ReportStatus ReportEngine::loadFromFile(const QString& path, const QString& printFolder) {
     ReportStatus s = ReadTemplateFile(path, printFolder, doc_);
     if (s) fileName_ = path;

@@ -27,6 +27,10 @@ class ReportEngine {
 public:
     ReportEngine();
 
+    // Back to no template and no pages (before loading a style's template,
+    // so that a missing file does not leave the previous one in place).
+    void clear();
+
     // Loading keeps the current template when it fails; the status says why.
     ReportStatus loadFromFile(const QString& path, const QString& printFolder);
     ReportStatus loadFromBytes(const QByteArray& bytes, const QString& printFolder);

@@ -41,6 +41,7 @@ const std::vector<PageSetupDialog::Paper>& PageSetupDialog::Papers() {
 PageSetupDialog::PageSetupDialog(const PageSettings& s, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("页面设置"));
     setObjectName(QStringLiteral("PageSetupDialog"));
+    setMinimumWidth(320);
     auto* layout = new QVBoxLayout(this);
 
     auto* paperBox = new QGroupBox(QStringLiteral("纸张"), this);

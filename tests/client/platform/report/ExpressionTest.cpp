@@ -101,6 +101,7 @@ TEST_F(ExpressionFixture, TextsPrintWhatTheirExpressionsSay) {
         // page numbers
         {"第[Page]页 共[TotalPages]页", "第1页 共1页"},
         {"[Page#]", "1"},
+        {"[Page()]", "1"},
         // the user functions, names in any letter case
         {"[AmtToCN(frxDBDataset1.\"ss_amt\")]", "壹仟贰佰叁拾肆元伍角"},
         {"[amttocn(100)]", "壹佰元整"},

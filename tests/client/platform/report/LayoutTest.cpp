@@ -240,6 +240,9 @@ TEST(LayoutTest, EveryMasterRowOnItsOwnPageAndTheTitleSet) {
     ASSERT_EQ(engine.prepared().pageCount(), 3);
     EXPECT_EQ(Texts(engine.prepared().pages[0]), (QStringList{"阳光物业[一]收款收据", "1"}));
     EXPECT_EQ(Texts(engine.prepared().pages[2]), (QStringList{"3"}));
+    engine.clear();  // no template and no pages left behind
+    EXPECT_TRUE(engine.prepared().isEmpty());
+    EXPECT_FALSE(engine.prepare());
     ReportEngine untitled;
     untitled.setDocument(Document());
     EXPECT_FALSE(untitled.setTitle("x"));

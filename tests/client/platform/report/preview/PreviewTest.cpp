@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -131,6 +132,18 @@ TEST_F(PreviewFixture, FindGoesFromPlaceToPlaceAndSaysWhenThereIsNone) {
     EXPECT_FALSE(preview->findNext(QStringLiteral("sk000"), true));
     EXPECT_FALSE(preview->findNext(QStringLiteral("赵六")));
     EXPECT_TRUE(preview->statusText().contains(QStringLiteral("未找到“赵六”"))) << preview->statusText().toStdString();
+    // The same through the find bar: Ctrl+F opens it, Enter looks for the typed text.
+    Trigger("find");
+    auto* bar = preview->findChild<QWidget*>(QStringLiteral("findBar"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    auto* edit = preview->findChild<QLineEdit*>(QStringLiteral("findText"));
+    edit->setText(QStringLiteral("王五"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(preview->lastFound().page, 2);
+    EXPECT_EQ(preview->currentPage(), 2);
+    qv::test::SaveShot(preview.get(), QStringLiteral("report_preview_findbar"));
+    preview->findChild<QPushButton*>(QStringLiteral("findClose"))->click();
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(PreviewFixture, ExportsGoWhereTheChooserSaysWithoutAsking) {
@@ -191,6 +204,7 @@ TEST_F(PreviewFixture, PageSetupMovesThePagesToTheNewPaper) {
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<PageSetupDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
+        qv::test::SaveShot(d, QStringLiteral("report_page_setup"));
         d->findChild<QDoubleSpinBox*>(QStringLiteral("marginLeft"))->setValue(20);
         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
