@@ -1,0 +1,55 @@
+#pragma once
+// The template file (".fr3"): versioned XML of the document model.
+//
+//   <report version="1" name="收款收据">
+//     <page paper="Custom" width="241" height="140" marginLeft="8" …/>
+//     <band type="ReportTitle" name="ReportTitle1" height="12">
+//       <text name="Title" left="0" top="0" width="225" height="9" fontSize="16" bold="1" hAlign="center">收款收据</text>
+//       <picture name="Logo" file="logo.png" …/>        a plain file name in the "Print" folder
+//       <picture name="Stamp" …><data>iVBORw0…</data></picture>   embedded bytes (Base64)
+//     </band>
+//   </report>
+//
+// Reading is safe against damaged and hostile files: sizes and counts are
+// limited, a document type definition is refused, unknown elements and
+// attributes are skipped, and the status names the line and column of the
+// first error. The document given to the reader is only replaced on success.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "client/platform/report/ReportModel.h"
+
+namespace qv::report {
+
+struct ReportStatus {
+    bool ok = true;
+    qint64 line = 0, column = 0;  // 0 when the problem has no place in the file
+    QString message;
+    QStringList warnings;  // what was skipped or left out, for the designer
+
+    explicit operator bool() const { return ok; }
+    // "模板第 3 行第 7 列：…" or just the message.
+    QString text() const;
+    static ReportStatus Error(QString message, qint64 line = 0, qint64 column = 0);
+};
+
+struct TemplateLimits {
+    qint64 maxFileBytes = 16 * 1024 * 1024;
+    int maxElements = 50000;
+    int maxBands = 500;
+    int maxObjects = 5000;
+    int maxTextLength = 32768;  // characters of one text or attribute
+};
+
+// `printFolder` is where pictures named by file are read; empty: none are read.
+ReportStatus ReadTemplate(const QByteArray& bytes, const QString& printFolder, ReportDocument& doc,
+                          const TemplateLimits& limits = {});
+ReportStatus ReadTemplateFile(const QString& path, const QString& printFolder, ReportDocument& doc,
+                              const TemplateLimits& limits = {});
+
+QByteArray WriteTemplate(const ReportDocument& doc);
+// Written to a temporary file and renamed, so a failed save leaves the old file.
+ReportStatus WriteTemplateFile(const ReportDocument& doc, const QString& path);
+
+}  // namespace qv::report

@@ -1,0 +1,113 @@
+#include "client/platform/report/preview/ReportPrinting.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <atomic>
+#include <mutex>
+
+#include "client/platform/report/PageRenderer.h"
+
+namespace qv::report {
+
+namespace {
+
+std::mutex g_testMutex;
+QString g_testOutput;
+std::atomic<int> g_testJobs{0};
+
+QPageLayout LayoutFor(const PageSettings& s) {
+    const bool landscape = s.width > s.height;
+    const QSizeF portrait = landscape ? QSizeF(s.height, s.width) : QSizeF(s.width, s.height);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+}  // namespace
+
+void SetPrintTestOutput(const QString& path) {
+    std::lock_guard<std::mutex> lock(g_testMutex);
+    g_testOutput = path;
+    g_testJobs = 0;
+}
+
+QString PrintTestOutput() {
+    std::lock_guard<std::mutex> lock(g_testMutex);
+    return g_testOutput;
+}
+
+int PrintTestJobs() { return g_testJobs; }
+
+ReportStatus PrintPages(const PreparedReport& report, QPrinter& printer, int fromPage, int toPage) {
+    const int n = report.pageCount();
+    if (n == 0) return ReportStatus::Error(QStringLiteral("报表没有页面，无法打印"));
+    const int first = std::clamp(fromPage, 1, n);
+    const int last = toPage <= 0 ? n : std::clamp(toPage, first, n);
+    printer.setFullPage(true);
+    printer.setPageLayout(LayoutFor(report.pages[static_cast<size_t>(first - 1)].page));
+    QPainter painter;
+    if (!painter.begin(&printer)) return ReportStatus::Error(QStringLiteral("打印机无法开始打印"));
+    const double dotsPerMm = printer.resolution() / 25.4;
+    for (int i = first; i <= last; ++i) {
+        const PreparedPage& page = report.pages[static_cast<size_t>(i - 1)];
+        if (i > first) {
+            printer.setPageLayout(LayoutFor(page.page));
+            if (!printer.newPage()) {
+                painter.end();
+                return ReportStatus::Error(QStringLiteral("打印机无法换页"));
+            }
+        }
+        // The sheet's corner, wherever the printer's own margins put the painter.
+        const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+        const QRectF pageRect = printer.pageRect(QPrinter::DevicePixel);
+        painter.save();
+        painter.translate(paper.topLeft() - pageRect.topLeft());
+        DrawPage(painter, page, dotsPerMm);
+        painter.restore();
+    }
+    if (!painter.end()) return ReportStatus::Error(QStringLiteral("打印失败"));
+    return {};
+}
+
+ReportStatus PrintReport(const PreparedReport& report, const PrintOptions& options) {
+    if (report.isEmpty()) return ReportStatus::Error(QStringLiteral("报表没有页面，无法打印"));
+    const QString testFile = PrintTestOutput();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(options.documentName.isEmpty() ? QStringLiteral("报表") : options.documentName);
+    printer.setCopyCount(std::max(1, options.copies));
+    if (!testFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(testFile);
+        ReportStatus s = PrintPages(report, printer);
+        if (s) ++g_testJobs;
+        return s;
+    }
+    const QString name = options.printerName.trimmed();
+    const QPrinterInfo info = name.isEmpty() || name == QLatin1String(kDefaultPrinterName)
+                                  ? QPrinterInfo::defaultPrinter()
+                                  : QPrinterInfo::printerInfo(name);
+    if (info.isNull()) {
+        return ReportStatus::Error(name.isEmpty() || name == QLatin1String(kDefaultPrinterName)
+                                       ? QStringLiteral("没有可用的打印机")
+                                       : QStringLiteral("找不到打印机“%1”").arg(name));
+    }
+    printer.setPrinterName(info.printerName());
+    int from = 1, to = 0;
+    if (options.showDialog) {
+        QPrintDialog dialog(&printer, options.parent);
+        dialog.setWindowTitle(QStringLiteral("打印"));
+        dialog.setMinMax(1, report.pageCount());
+        if (dialog.exec() != QDialog::Accepted) return {};
+        if (printer.printRange() == QPrinter::PageRange) {
+            from = printer.fromPage();
+            to = printer.toPage();
+        }
+    }
+    return PrintPages(report, printer, from, to);
+}
+
+}  // namespace qv::report
