@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <memory>
@@ -110,7 +111,7 @@ TFrm_AA_HouseList::TFrm_AA_HouseList(QWidget* owner) : QWidget(owner) {
     AID_Detail1 = new ActivityIndicator(cxGrid2);
     AID_Detail1->setObjectName(QStringLiteral("AID_Detail1"));
     AID_Detail1->hide();
-    List->steps.addGrid(cxGrid2, true);
+    List->steps.addTable(&FDM_Detail1, cxGrid2, true);
 
     BuildLayout();
     BuildMenus();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QRadioButton>
+#include "client/platform/widgets/ActivityIndicator.h"
 #include <QTest>
 #include <memory>
 
@@ -21,6 +23,8 @@
 #include "client/platform/widgets/grid/GridModel.h"
 #include "client/platform/widgets/grid/GridView.h"
 #include <QMessageBox>
+#include "client/core/session/Globals.h"
+#include "tests/support/client/ListTestServer.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
@@ -33,20 +37,29 @@ namespace {
 
 bool Idle(QWidget* w) { return w->isEnabled() && RunningJobCount(w) == 0; }
 
-std::string Owners(int from, int count, const std::string& rest) {
+// Owners from..from+count-1, each "业主n" with house number "Hn" and the flag.
+std::string Owners(int from, int count, int useflag) {
     return "WITH RECURSIVE n(i) AS (SELECT " + std::to_string(from) + " UNION ALL SELECT i+1 FROM n WHERE i<" +
-           std::to_string(from + count - 1) + ") INSERT INTO aa_house(houseid, name, tablecode, useflag" +
-           (rest.empty() ? "" : ", ") + rest.substr(0, rest.find('|')) + ") SELECT i, '业主' || i, 'H' || i, " +
-           rest.substr(rest.find('|') + 1) + " FROM n";
+           std::to_string(from + count - 1) + ") INSERT INTO aa_house(houseid, name, tablecode, useflag) SELECT i, '业主' || i, "
+           "'H' || i, " + std::to_string(useflag) + " FROM n";
 }
 
 class HouseListE2e : public LoggedInServerTest {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.ok);
+        helpers::EnsureDataModule();
+        LoggedInServerTest::SetUp();
+    }
     void TearDown() override {
         w.reset();
         SetOwnerEditorHook(nullptr);
+        // The shared clients' open connections first: the server waits for idle ones when it stops.
+        delete Clt_DM1;
+        Clt_DM1 = nullptr;
         LoggedInServerTest::TearDown();
     }
+    helpers::LocalGridDb db;
     // Opens the directory and waits for its first read.
     void open() {
         w = std::make_unique<TFrm_AA_HouseList>();
@@ -79,7 +92,7 @@ protected:
 };
 
 TEST_F(HouseListE2e, TheFirstReadListsOwnersInUseAndThePagerWalksThePages) {
-    ASSERT_EQ(server->exec(Owners(1, 230, "|0") + "; " + Owners(500, 5, "|1")), "");
+    ASSERT_EQ(server->exec(Owners(1, 230, 0) + "; " + Owners(500, 5, 1)), "");
     open();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("业主目录"));
     EXPECT_EQ(w->List->FullCondition, QStringLiteral("1=1 and a.useflag=0"));
@@ -319,7 +332,8 @@ TEST_F(HouseListE2e, AddAndEditGoThroughTheRegisteredEditorAndOnlyTheDetailIsRea
         // What a save does meanwhile: a new item of the owner, a new owner elsewhere.
         EXPECT_EQ(server->exec("INSERT INTO aa_housechargeitem(houseid, chargeitemid, qty, price) VALUES (1, 101, 1, 1);"
                                "INSERT INTO aa_house(houseid, name, tablecode, useflag) VALUES (" +
-                               std::to_string(10 + calls.size()) + ", '新', 'N', 0)"),
+                               std::to_string(10 + calls.size()) + ", '新', 'N" +
+                               std::to_string(calls.size()) + "', 0)"),
                   "");
         return true;
     });
