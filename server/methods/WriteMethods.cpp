@@ -5,6 +5,7 @@
 #include "common/protocol/Methods.h"
 #include "server/methods/DeleteRules.h"
 #include "server/methods/MethodContext.h"
+#include "server/methods/OwnerBatchLog.h"
 #include "server/sql/SqlValue.h"
 #include "common/TextForms.h"
 #include "server/methods/ValueCoercion.h"
@@ -198,6 +199,12 @@ void Update(MethodContext& ctx) {
     cfg.secretColumns = SecretColumns(Catalog::Account());  // and never a password column
     if (Status s = RunForKeys(*ctx.db, "UPDATE " + def.name + " SET " + set.sql, def, keys, params, cfg); !s)
         return ctx.msg(s.message());
+    // The owner directory's batch updates appear in each owner's operation log.
+    if (EqualsIgnoreCase(def.name, "aa_house"))
+        if (const std::string what = OwnerBatchLogText(set); !what.empty())
+            if (Status s = LogOwnerBatchUpdate(*ctx.db, what, keys, ctx.op, static_cast<int>(ctx.integer("loginflag").value_or(0)));
+                !s)
+                return ctx.msg(s.message());
     if (Status s = tx.commit(); !s) return ctx.msg(s.message());
 }
 

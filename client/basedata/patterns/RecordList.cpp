@@ -205,6 +205,7 @@ void RecordList::StartRead() {
     if (!window_) return;
     const PagerState pager = Pager;
     StartJob(window_, [this, pager] {
+        if (detailReads) detailReads(false);
         RunLoadJob(
             steps,
             [this, pager] {
@@ -303,7 +304,9 @@ void RecordList::StartDeleteJob() {
             return DeleteData(NHP_Edit1, spec_.deleteTable, spec_.keyField + u'=' + QString::number(r.key));
         };
         s.onSuccess = [this](const SelectedRow& r) { RemoveRowByKey(FDM_Master1, spec_.keyField, r.key); };
+        if (detailReads) detailReads(false);
         RunMultiRowJob(steps, gTextDeleting, rows, s);
+        if (detailReads) detailReads(true);
     });
 }
 

@@ -100,6 +100,9 @@ public:
     // The standard filters' tree parts: a category clause and a residential area.
     std::function<QString()> treeClause;
     std::function<int()> areaId;
+    // Job thread, master/detail lists: off when a read or the delete walk
+    // starts, on again after the delete walk (a read's end is the window's).
+    std::function<void(bool on)> detailReads;
     // Main thread, after every read (the pager already applied).
     std::function<void()> afterRead;
 

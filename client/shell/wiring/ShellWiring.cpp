@@ -3,6 +3,7 @@
 #include "client/basedata/areas/Clt_DepartmentList.h"
 #include "client/basedata/dictionaries/AA_BaseList.h"
 #include "client/basedata/categories/CategoryWindows.h"
+#include "client/basedata/ownerlist/AA_HouseList.h"
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/shell/home/HomeCommands.h"
 #include "client/shell/main/Main.h"
@@ -57,6 +58,7 @@ void RegisterShellWindows() {
                           AfterCommand::ReloadReceiptDefaults});
     RegisterModuleWindow(QStringLiteral("B_B_ChargeType"), Run(OpenChargeTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_GoodsType"), Run(OpenHouseTypeTree));
+    RegisterModuleWindow(QStringLiteral("B_B_HouseList"), {CreateHouseListWindow, nullptr});
 
     RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), {CreateWiredHomePage, nullptr});
     RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});

@@ -1,0 +1,424 @@
+#include "client/basedata/ownerlist/AA_HouseList.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "client/basedata/ownerlist/OwnerEditorHook.h"
+#include "client/core/jobs/Jobs.h"
+#include "client/core/jobs/PicFiles.h"
+#include "client/core/layouts/GridLayouts.h"
+#include "client/core/oplog/Clt_OpLog.h"
+#include "client/core/requests/Requests.h"
+#include "client/core/rights/Rights.h"
+#include "client/core/session/Globals.h"
+#include "client/core/trees/TreeLoader.h"
+#include "client/platform/model/MemTableModel.h"
+#include "client/platform/widgets/ActivityIndicator.h"
+#include "client/platform/widgets/DrawnIcons.h"
+#include "client/platform/widgets/TreeView.h"
+#include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/grid/GridHelpers.h"
+
+namespace qv {
+
+namespace {
+
+const QString kMasterGrid = QStringLiteral("业主目录主项");
+const QString kDetailGrid = QStringLiteral("业主目录明细1");
+
+TreeView* MakeTree(QWidget* parent, const char* name) {
+    auto* t = new TreeView(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setImages({DrawnIcon(IconKind::TreeNode), DrawnIcon(IconKind::TreeNodeSelected)});
+    return t;
+}
+
+// 刷新, 展开, 收拢 of a tree's popup.
+QMenu* MakeTreePop(QWidget* owner, TreeView* tree, const char* name, const char* refresh, const char* expand,
+                   const char* collapse, std::function<void()> reload) {
+    auto* m = new QMenu(owner);
+    m->setObjectName(QString::fromLatin1(name));
+    QAction* r = m->addAction(QStringLiteral("刷新"));
+    r->setObjectName(QString::fromLatin1(refresh));
+    m->addSeparator();
+    QAction* e = m->addAction(QStringLiteral("展开"));
+    e->setObjectName(QString::fromLatin1(expand));
+    QAction* c = m->addAction(QStringLiteral("收拢"));
+    c->setObjectName(QString::fromLatin1(collapse));
+    QObject::connect(r, &QAction::triggered, owner, std::move(reload));
+    QObject::connect(e, &QAction::triggered, tree, &QTreeWidget::expandAll);
+    QObject::connect(c, &QAction::triggered, tree, &QTreeWidget::collapseAll);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree, &QWidget::customContextMenuRequested, m,
+                     [m, tree](const QPoint& at) { m->exec(tree->viewport()->mapToGlobal(at)); });
+    return m;
+}
+
+}  // namespace
+
+TFrm_AA_HouseList::TFrm_AA_HouseList(QWidget* owner) : QWidget(owner) {
+    setObjectName(QStringLiteral("Frm_AA_HouseList"));
+    setWindowTitle(QStringLiteral("业主目录"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(9);
+    setFont(f);
+    ListSpec spec;
+    spec.table = QStringLiteral("v_aa_houseList a");
+    spec.keyField = QStringLiteral("houseid");
+    spec.sort = QStringLiteral("houseid asc");
+    spec.fields = QStringLiteral("houseid");
+    spec.moduleRow = 10;
+    spec.deleteTable = QStringLiteral("aa_house");
+    spec.paged = true;
+    spec.statusRadios = true;
+    spec.childWindow = true;
+    List = new RecordList(this, spec);
+    MasterFields = spec.fields;
+    List->treeClause = [this] { return TreeClause(); };
+    List->areaId = [this] { return AreaId(); };
+    List->openEditor = [this](int mode) { OpenEditor(mode); };
+    List->detailReads = [this](bool on) { DetailReads(on); };
+    List->afterRead = [this] {
+        CurHouseId = 0;
+        if (!List->FDM_Master1.isOpen() || List->FDM_Master1.isEmpty()) {
+            FDM_Detail1.close();
+            DetailEnabled = true;
+        }
+    };
+    // After a read: detail reads on again, then the first owner with his items.
+    List->steps.setSelectFirstRow([this] {
+        DetailEnabled = true;
+        if (List->cxGrid1->rowCount() > 0) SelectFirstGridRow(List->cxGrid1);
+        StartDetailRead(false);
+    });
+    TrackOwnerEditorControl(List->SpBtAdd);
+    TrackOwnerEditorControl(List->SpBtEdit);
+
+    cxGrid2 = new DataGrid(this);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    detailModel_ = new MemTableModel(&FDM_Detail1, this);
+    cxGrid2->setSourceModel(detailModel_);
+    cxGrid2->setEditable(false);
+    cxGrid2->setCheckBoxSelection(true);
+    cxGrid2->setIndicatorWidth(35);
+    cxGrid2->setFooterVisible(false);
+    ApplyGridStyles(cxGrid2);
+    AID_Detail1 = new ActivityIndicator(cxGrid2);
+    AID_Detail1->setObjectName(QStringLiteral("AID_Detail1"));
+    AID_Detail1->hide();
+    List->steps.addTable(&FDM_Detail1, cxGrid2, true);
+
+    BuildLayout();
+    BuildMenus();
+    connect(List->cxGrid1, &DataGrid::focusedRowChanged, this, [this](int) { StartDetailRead(false); });
+    resize(1044, 511);
+}
+
+TFrm_AA_HouseList::~TFrm_AA_HouseList() {
+    if (detailModel_) detailModel_->detach();
+}
+
+void TFrm_AA_HouseList::BuildLayout() {
+    // Left: the two trees, the status radios below them.
+    auto* left = new QWidget(this);
+    left->setObjectName(QStringLiteral("Panel1"));
+    left->setMinimumWidth(120);
+    auto* leftLay = new QVBoxLayout(left);
+    leftLay->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget(left);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TreeView1 = MakeTree(PageControl1, "TreeView1");
+    TreeView2 = MakeTree(PageControl1, "TreeView2");
+    PageControl1->addTab(TreeView1, QStringLiteral("类别"));
+    PageControl1->addTab(TreeView2, QStringLiteral("小区"));
+    AID_Tree1 = new ActivityIndicator(TreeView1);
+    AID_Tree1->setObjectName(QStringLiteral("AID_Tree1"));
+    AID_Tree1->hide();
+    AID_Tree2 = new ActivityIndicator(TreeView2);
+    AID_Tree2->setObjectName(QStringLiteral("AID_Tree2"));
+    AID_Tree2->hide();
+    leftLay->addWidget(PageControl1, 1);
+    auto* radios = new QHBoxLayout;
+    radios->setContentsMargins(6, 4, 6, 4);
+    radios->addWidget(List->RadioButton1);
+    radios->addWidget(List->RadioButton2);
+    radios->addWidget(List->RadioButton3);
+    leftLay->addLayout(radios);
+
+    // The query bar goes into the list's button row, before its buttons.
+    Label6 = new QLabel(QStringLiteral("字段名："), List->Panel2);
+    ComboBox1 = new QComboBox(List->Panel2);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems(OwnerQueryModeNames());
+    ComboBox1->setMaxVisibleItems(ComboBox1->count());
+    ComboBox1->setMinimumWidth(130);
+    Label7 = new QLabel(QStringLiteral("条件："), List->Panel2);
+    Edit1 = new QLineEdit(List->Panel2);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(160);
+    SpeedButton3 = MakeIconButton(List->Panel2, "SpeedButton3", QStringLiteral("查询"), IconKind::Search, 24);
+    if (auto* bar = qobject_cast<QHBoxLayout*>(List->Panel2->layout())) {
+        int at = 0;
+        for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(ComboBox1),
+                           static_cast<QWidget*>(Label7), static_cast<QWidget*>(Edit1),
+                           static_cast<QWidget*>(SpeedButton3)})
+            bar->insertWidget(at++, w);
+        bar->insertSpacing(at, 16);
+    }
+
+    // Detail: the focused owner's fixed charge items.
+    PageControl2 = new QTabWidget(this);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    PageControl2->addTab(cxGrid2, QStringLiteral("固定收费项目"));
+
+    auto* main = new QWidget(this);
+    auto* mainLay = new QVBoxLayout(main);
+    mainLay->setContentsMargins(0, 0, 0, 0);
+    mainLay->setSpacing(0);
+    mainLay->addWidget(List->Panel2);
+    auto* Splitter2 = new QSplitter(Qt::Vertical, main);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->addWidget(List->cxGrid1);
+    Splitter2->addWidget(PageControl2);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setSizes({300, 204});
+    mainLay->addWidget(Splitter2, 1);
+    List->PagerPanel->setFixedHeight(21);
+    mainLay->addWidget(List->PagerPanel);
+
+    auto* Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->addWidget(left);
+    Splitter1->addWidget(main);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({195, 849});
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(Splitter1);
+
+    connect(TreeView1, &QTreeWidget::itemClicked, List, [this] { List->ReadFirstPage(); });
+    connect(TreeView2, &QTreeWidget::itemClicked, List, [this] { List->ReadFirstPage(); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    connect(Edit1, &QLineEdit::returnPressed, this, &TFrm_AA_HouseList::SpeedButton3Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TFrm_AA_HouseList::SpeedButton3Click);
+    ComboBox1->installEventFilter(this);
+}
+
+void TFrm_AA_HouseList::BuildMenus() {
+    TreePop1 = MakeTreePop(this, TreeView1, "TreePop1", "MenuItem13", "MenuItem16", "MenuItem17",
+                           [this] { LoadCategoryTree(); });
+    TreePop2 = MakeTreePop(this, TreeView2, "TreePop2", "MenuItem1", "MenuItem3", "MenuItem4",
+                           [this] { LoadAreaTree(); });
+
+    QMenu* pop = List->AutoResfreshPop1;
+    for (QAction* a : pop->actions()) pop->removeAction(a);
+    pop->addAction(List->N6);
+    pop->addSeparator();
+    N9 = pop->addAction(QStringLiteral("图文管理"));
+    N9->setObjectName(QStringLiteral("N9"));
+    TrackPicFilesAction(N9);
+    N2 = pop->addMenu(QStringLiteral("批量更新"));
+    N2->setObjectName(QStringLiteral("N2"));
+    N20 = N2->addAction(QStringLiteral("更新业主类别"));
+    N20->setObjectName(QStringLiteral("N20"));
+    N2->addSeparator();
+    N3 = N2->addAction(QStringLiteral("更新物业状态"));
+    N3->setObjectName(QStringLiteral("N3"));
+    N12 = N2->addAction(QStringLiteral("更新所属小区"));
+    N12->setObjectName(QStringLiteral("N12"));
+    N2->addSeparator();
+    N21 = N2->addAction(QStringLiteral("更新业主标志"));
+    N21->setObjectName(QStringLiteral("N21"));
+    pop->addSeparator();
+    pop->addAction(List->N8);
+    N11 = pop->addAction(QStringLiteral("操作日志"));
+    N11->setObjectName(QStringLiteral("N11"));
+    pop->addSeparator();
+    N1 = CreateGridColCfgAction(kMasterGrid, this, [this] {
+        ColCfgMode = 1;
+        StartColumnJob();
+    });
+    N1->setObjectName(QStringLiteral("N1"));
+    pop->addAction(N1);
+
+    connect(N9, &QAction::triggered, this, [this] {
+        if (const int id = FocusedHouseId(); id > 0) OpenPicFiles(kPicOwner, id, id);
+    });
+    connect(N11, &QAction::triggered, this, [this] {
+        if (const int id = FocusedHouseId(); id > 0) ShowOpLog(id, 1);
+    });
+    connect(N20, &QAction::triggered, this, &TFrm_AA_HouseList::BatchCategory);
+    connect(N3, &QAction::triggered, this, [this] { BatchByDialog(2, QStringLiteral("housestatusid")); });
+    connect(N12, &QAction::triggered, this, [this] { BatchByDialog(3, QStringLiteral("departmentid")); });
+    connect(N21, &QAction::triggered, this, [this] { BatchByDialog(-12, QStringLiteral("useflag")); });
+}
+
+void TFrm_AA_HouseList::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    // A new opening: page 1, no query, 未停用; trees and columns at once, the owners after the columns.
+    ComboBox1->setCurrentIndex(0);
+    List->QueryCondition = QStringLiteral("1=1");
+    PageFirst(List->Pager);
+    LoadCategoryTree();
+    LoadAreaTree();
+    ColCfgMode = 0;
+    StartColumnJob();
+}
+
+// ---- trees ----
+
+QString TFrm_AA_HouseList::TreeClause() const { return TreeLevelCondition(TreeView1, TreeView1->selectedNode()); }
+
+int TFrm_AA_HouseList::AreaId() const {
+    const QTreeWidgetItem* node = TreeView2->selectedNode();
+    if (!node || TreeView2->absoluteIndex(node) == 0) return 0;
+    const QVariant v = TreeView::nodePayload(node);
+    return v.isValid() ? v.toInt() : 0;
+}
+
+void TFrm_AA_HouseList::LoadCategoryTree() {
+    StartJob(this, [this] {
+        Synchronize([this] { List->steps.SetBusy(AID_Tree1, true); });
+        try {
+            ReadCategoryTree(QStringLiteral("aa_housetype"), TreeView1, QStringLiteral("housetypeid"));
+        } catch (...) {
+        }
+        Synchronize([this] { List->steps.SetBusy(AID_Tree1, false); });
+    });
+}
+
+void TFrm_AA_HouseList::LoadAreaTree() {
+    const QString own = DepartmentCondition({gRoleName, gRightDetail, gDepartmentId});
+    const QString condition = own.isEmpty() ? QStringLiteral("useflag=0") : QStringLiteral(" useflag=0 and ") + own;
+    StartJob(this, [this, condition] {
+        Synchronize([this] { List->steps.SetBusy(AID_Tree2, true); });
+        auto rows = std::make_shared<MemTable>();
+        HttpClient http{30000, 5000};
+        try {
+            GetPackData(*rows, http, 0, QStringLiteral("aa_department"), QStringLiteral("departmentid,name"),
+                        QStringLiteral("name asc"), 1, condition);
+        } catch (...) {
+        }
+        Synchronize([this, rows] {
+            TreeView2->clearNodes();
+            QTreeWidgetItem* root = TreeView2->addNode(nullptr, QStringLiteral("全部"), {}, 0, 1);
+            const int id = rows->fieldIndex("departmentid"), name = rows->fieldIndex("name");
+            if (rows->isOpen() && id >= 0 && name >= 0)
+                for (int r = 0; r < rows->recordCount(); ++r)
+                    TreeView2->addNode(root, QString::fromStdString(rows->textAt(r, name)),
+                                       QVariant(QString::fromStdString(rows->textAt(r, id)).toInt()), 0, 1);
+            TreeView2->expandAll();
+            List->steps.SetBusy(AID_Tree2, false);
+        });
+    });
+}
+
+// ---- columns ----
+
+void TFrm_AA_HouseList::StartColumnJob() {
+    const int mode = ColCfgMode;
+    StartJob(this, [this, mode] {
+        DetailEnabled = false;
+        RunColumnJob(List->steps, [this, mode] {
+            const GridLayout master = ReadGridLayout(kMasterGrid, QStringLiteral("houseid"), false);
+            GridLayout detail;
+            if (mode == 0) detail = ReadGridLayout(kDetailGrid, QStringLiteral("houseid,housechargeitemid"), false);
+            Synchronize([this, &master, &detail, mode] { ApplyLayout(master, mode == 0 ? &detail : nullptr); });
+        }, -1);
+        Synchronize([this] { List->StartRead(); });
+    });
+}
+
+void TFrm_AA_HouseList::ApplyLayout(const GridLayout& master, const GridLayout* detail) {
+    List->FDM_Master1.close();
+    std::vector<GridColumnSpec> columns = master.columns;
+    ApplyStandardItems(columns);
+    List->cxGrid1->setColumns(std::move(columns));
+    MasterFields = master.fieldList.isEmpty() ? QStringLiteral("houseid") : master.fieldList;
+    ListSpec spec = List->spec();
+    spec.fields = MasterFields;
+    List->setSpec(spec);
+    if (!detail) return;
+    FDM_Detail1.close();
+    std::vector<GridColumnSpec> items = detail->columns;
+    ApplyStandardItems(items);
+    cxGrid2->setColumns(std::move(items));
+    DetailFields = detail->fieldList;
+}
+
+// ---- detail ----
+
+int TFrm_AA_HouseList::FocusedHouseId() const {
+    MemTable& t = List->FDM_Master1;
+    const int row = List->cxGrid1->focusedRow();
+    const int key = t.fieldIndex("houseid");
+    if (!t.isOpen() || row < 0 || key < 0) return 0;
+    const int src = List->cxGrid1->sourceRow(row);
+    if (src < 0 || src >= t.recordCount()) return 0;
+    return QString::fromStdString(t.textAt(src, key)).toInt();
+}
+
+void TFrm_AA_HouseList::DetailReads(bool on) {
+    DetailEnabled = on;
+    if (!on) return;
+    Synchronize([this] {
+        if (!List->FDM_Master1.isOpen() || List->FDM_Master1.isEmpty()) {
+            CurHouseId = 0;
+            FDM_Detail1.close();
+        }
+    });
+}
+
+// Reads of quick selection changes may overlap: each reads into a table of
+// its own and only the latest one is shown; a read that ends while the
+// focused owner differs from the one shown (a newer read could not start)
+// starts the read of the focused owner, so the items always end up his.
+void TFrm_AA_HouseList::StartDetailRead(bool force) {
+    if (!DetailEnabled) return;
+    const int id = FocusedHouseId();
+    if (id <= 0) {
+        CurHouseId = 0;
+        ++detailTicket_;
+        FDM_Detail1.close();
+        return;
+    }
+    if (!force && id == CurHouseId) return;
+    CurHouseId = id;
+    const int ticket = ++detailTicket_;
+    StartJob(this, [this, id, ticket] {
+        Synchronize([this] {
+            if (detailBusy_++ == 0) List->steps.SetBusy(AID_Detail1, true);
+        });
+        auto rows = std::make_shared<MemTable>();
+        HttpClient http{30000, 5000};
+        try {
+            GetPackData(*rows, http, 0, QStringLiteral("v_aa_housechargeitemlist a"), QStringLiteral("*"),
+                        QStringLiteral("by_chargeitemno asc"), 1, QStringLiteral("houseid=") + QString::number(id));
+        } catch (...) {
+        }
+        Synchronize([this, rows, ticket] {
+            if (--detailBusy_ == 0) List->steps.SetBusy(AID_Detail1, false);
+            if (ticket == detailTicket_) {
+                cxGrid2->beginUpdate();
+                if (rows->isOpen())
+                    FDM_Detail1.copyFrom(*rows);
+                else
+                    FDM_Detail1.close();
+                cxGrid2->endUpdate();
+            } else if (detailBusy_ == 0 && DetailEnabled) {
+                StartDetailRead(true);  // the newest read did not start
+            }
+        });
+    });
+}
+
+QWidget* CreateHouseListWindow(QWidget* mainWindow) { return new TFrm_AA_HouseList(mainWindow); }
+
+}  // namespace qv

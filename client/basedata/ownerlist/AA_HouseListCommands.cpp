@@ -1,0 +1,107 @@
+// The owner directory's commands: the query bar, the owner editor and the
+// four batch updates.
+#include <QKeyEvent>
+#include <QPointer>
+
+#include "client/basedata/categories/CategoryWindows.h"
+#include "client/basedata/ownerlist/AA_HouseList.h"
+#include "client/basedata/ownerlist/OwnerEditorHook.h"
+#include "client/basedata/patch/AA_PatchEdit1.h"
+#include "client/basedata/patch/BatchUpdateJob.h"
+#include "client/core/jobs/WindowHelpers.h"
+#include "client/core/session/Globals.h"
+#include "client/platform/widgets/TreeView.h"
+#include "client/platform/widgets/grid/DataGrid.h"
+
+namespace qv {
+
+void TFrm_AA_HouseList::ComboBox1Change() {
+    if (ComboBox1->currentText() == QStringLiteral("显示全部")) {
+        List->ReadFirstPage();
+        return;
+    }
+    Edit1->setFocus();
+}
+
+void TFrm_AA_HouseList::SpeedButton3Click() {
+    const QString text = Edit1->text();
+    const int mode = ComboBox1->currentIndex();
+    // 显示全部 with a text typed: the change handler has shown all owners already.
+    if (mode == kQueryShowAll && !text.isEmpty()) return;
+    List->QueryCondition = OwnerQueryCondition(mode, text);
+    PageFirst(List->Pager);
+    List->StartRead();
+}
+
+bool TFrm_AA_HouseList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ComboBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Edit1->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrm_AA_HouseList::OpenEditor(int openMode) {
+    OwnerPresets presets;
+    if (openMode == 0) {
+        int categoryId = 0, areaId = AreaId();
+        QString categoryName, areaName;
+        if (const QTreeWidgetItem* node = TreeView1->selectedNode())
+            if (auto d = NodeData(node); d && TreeView1->absoluteIndex(node) != 0) {
+                categoryId = d->id;
+                categoryName = d->name;
+            }
+        if (areaId > 0) areaName = TreeView2->selectedNode()->text(0);
+        presets = MakeOwnerPresets(categoryId, categoryName, areaId, areaName, gDepartmentId, gDepartmentName);
+    }
+    if (!OpenOwnerEditor(this, List->cxGrid1, openMode, presets)) return;
+    // The editor wrote the owner into the list: only his items are read again.
+    StartDetailRead(true);
+}
+
+void TFrm_AA_HouseList::BatchByDialog(int mode, const QString& field) {
+    if (const QString no = List->Refusal(4); !no.isEmpty()) {
+        ShowHint(no);
+        return;
+    }
+    if (!List->FDM_Master1.isOpen() || List->FDM_Master1.isEmpty()) return;
+    PatchChoice choice;
+    if (!ChoosePatchValue(this, mode, choice)) return;
+    PatchMode = mode;
+    StartBatch(field, choice.value, choice.showField, choice.text);
+}
+
+void TFrm_AA_HouseList::BatchCategory() {
+    if (const QString no = List->Refusal(4); !no.isEmpty()) {
+        ShowHint(no);
+        return;
+    }
+    if (!List->FDM_Master1.isOpen() || List->FDM_Master1.isEmpty()) return;
+    NODEDATA picked;
+    if (!PickCategory(this, QStringLiteral("aa_housetype"), QStringLiteral("housetypeid"), picked)) return;
+    PatchMode = -20;
+    // The root "全部" comes back as id 0: the owners lose their category.
+    StartBatch(QStringLiteral("housetypeid"), picked.id > 0 ? picked.id : 0, QStringLiteral("by_housetype"),
+               picked.id > 0 ? picked.name : QString());
+}
+
+void TFrm_AA_HouseList::StartBatch(const QString& field, int value, const QString& showField, const QString& text) {
+    PatchField = field;
+    PatchValue = value;
+    PatchShowField = showField;
+    PatchText = text;
+    BatchUpdate u;
+    u.table = QStringLiteral("aa_house");
+    u.reloadTable = QStringLiteral("v_aa_houseList");
+    u.field = PatchField;
+    u.value = PatchValue;
+    u.showField = PatchShowField;
+    u.text = PatchText;
+    u.detailReads = [this](bool on) { DetailReads(on); };
+    StartBatchUpdate(*List, u);
+}
+
+}  // namespace qv
