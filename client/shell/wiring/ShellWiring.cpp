@@ -4,6 +4,9 @@
 #include "client/basedata/dictionaries/AA_BaseList.h"
 #include "client/basedata/categories/CategoryWindows.h"
 #include "client/core/layouts/Clt_GridCfg.h"
+#include "client/office/callboard/Clt_CallboardList.h"
+#include "client/office/callboard/Clt_CallboardQuery1.h"
+#include "client/office/notebook/Clt_NoteList.h"
 #include "client/shell/home/HomeCommands.h"
 #include "client/shell/main/Main.h"
 #include "client/shell/main/ModuleCommands.h"
@@ -57,6 +60,11 @@ void RegisterShellWindows() {
                           AfterCommand::ReloadReceiptDefaults});
     RegisterModuleWindow(QStringLiteral("B_B_ChargeType"), Run(OpenChargeTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_GoodsType"), Run(OpenHouseTypeTree));
+
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton14"), Run(OpenNoteList));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton15"), Run(OpenCallboardList));
+    // The home page's notice links open the read-only notice view (before the page is made).
+    SetHomeNoticeViewer(OpenNoticeView);
 
     RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), {CreateWiredHomePage, nullptr});
     RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});
