@@ -4,6 +4,7 @@
 // into the account set, and waiting for a list or an editor to be ready.
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 
 #include "client/core/jobs/Jobs.h"
 #include "client/core/session/Globals.h"
