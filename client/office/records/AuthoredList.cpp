@@ -46,7 +46,7 @@ AuthoredList::AuthoredList(QWidget* owner, AuthoredListSpec spec)
     };
     List->cxGrid1->setColumns(spec_.columns);
     List->cxGrid1->setAutoColumnWidth(true);
-    List->cxGrid1->setSortingEnabled(true);
+    List->cxGrid1->setRowsFitText(true);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

@@ -40,6 +40,9 @@ protected:
 
 TEST_F(CallboardE2e, TheAuthorAddsTwoNoticesEditsOneAndExportsTheList) {
     const int author = addOperator("zhang", "张三", kBoardRights);
+    // Two notices there already, one with a title that wraps in its column.
+    insertNotice("物业费缴纳通知", author, "请于月底前缴纳本季度物业费。");
+    insertNotice("关于小区二期地下停车场夜间施工期间车辆临时停放安排及东西出入口调整的通知", author, "施工期间请按指示停放。");
     loginAs("zhang");
     TFrm_Clt_CallboardList list;
     openList(list);
