@@ -349,6 +349,46 @@ TEST_F(CallboardE2e, TheEditorsChecksAndTheServersRefusalsKeepTheInput) {
               "张的通知/2021-06-20 09:00:00");
 }
 
+// An operator who may only browse: each command refused with its right named, nothing opened;
+// an editor opened anyway offers neither save.
+TEST_F(CallboardE2e, EachCommandNeedsItsRight) {
+    addOperator("zhao", "赵六", {"0102302"});
+    loginAs("zhao");
+    insertNotice("他人的通知", 1);
+    TFrm_Clt_CallboardList list;
+    openList(list);
+    const QString lines = QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->内部公告中添加");
+    struct Case {
+        std::function<void()> command;
+        QString operation;
+    } cases[] = {
+        {[&] { QTest::mouseClick(list.List->SpBtAdd, Qt::LeftButton); }, QStringLiteral("新增")},
+        {[&] { QTest::mouseClick(list.List->SpBtEdit, Qt::LeftButton); }, QStringLiteral("修改")},
+        {[&] { doubleClickRow(list.List->cxGrid1, 0); }, QStringLiteral("修改")},
+        {[&] { QTest::mouseClick(list.List->SpBtDelete, Qt::LeftButton); }, QStringLiteral("删除")},
+        {[&] { list.List->N8->trigger(); }, QStringLiteral("导出")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation.toStdString());
+        BoxAnswer box;
+        box.expect();
+        c.command();
+        ASSERT_TRUE(WaitFor([&] { return box.seen; }));
+        EXPECT_EQ(box.text, lines + QStringLiteral("【") + c.operation + QStringLiteral("】权限！"));
+        EXPECT_TRUE(NoModal());
+    }
+    TFrm_Clt_CallboardEdit1 e(&list);
+    e.OpenMode = 0;
+    e.TargetView = list.List->cxGrid1;
+    e.show();
+    ASSERT_TRUE(WaitFor([&] { return idle(&e); }));
+    EXPECT_FALSE(e.BitBtn1->isEnabled());
+    EXPECT_FALSE(e.BitBtn2->isEnabled());
+    EXPECT_TRUE(e.BitBtn3->isEnabled());
+    e.close();
+    EXPECT_EQ(scalar("SELECT count(*) FROM oa_callboard"), "1");
+}
+
 // The editor opened on a notice: 保存新增 adds a new notice with the typed
 // texts and leaves the edited one as it was; the window then adds.
 TEST_F(CallboardE2e, SaveAndNewInAWindowOpenedForEditingAddsANotice) {

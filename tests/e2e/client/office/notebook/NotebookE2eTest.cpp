@@ -109,6 +109,14 @@ TEST_F(NotebookE2e, APrivateNoteIsItsAuthorsAndASharedOneEverybodysToRead) {
         ASSERT_TRUE(WaitFor([&] { return !memo.isEmpty() && idle(&list); }));
         EXPECT_EQ(memo, QStringLiteral("序号1：该记事信息不是由您所新增，不能删除！\n"));
         EXPECT_TRUE(list.List->cxGrid1->isRowSelected(0));
+        // By hand, past the window, the server refuses the same.
+        HttpClient http;
+        const QString row = QStringLiteral("noteid=") + QString::fromStdString(note("noteid", "共享记事"));
+        EXPECT_NE(DeleteData(http, QStringLiteral("oa_note"), row), QString());
+        MemTable t;
+        EXPECT_NE(UpdateData(0, t, http, QStringLiteral("oa_note"), QStringLiteral("content='李改'"), row,
+                             QStringLiteral("noteid<0"), row, QStringLiteral("v_oa_note"), QStringLiteral("noteid")),
+                  QString());
 
         // His own note may not take the title of the private note he cannot see.
         bool done = false;
@@ -158,6 +166,34 @@ TEST_F(NotebookE2e, APrivateNoteIsItsAuthorsAndASharedOneEverybodysToRead) {
     QStringList shared = listedFor("li");
     shared.sort();
     EXPECT_EQ(shared, (QStringList{"共享记事", "私人记事"}));
+}
+
+TEST_F(NotebookE2e, EachCommandNeedsItsRight) {
+    addOperator("zhao", "赵六", {"0102202"});
+    loginAs("zhao");
+    ASSERT_GT(insertRow("INSERT INTO oa_note(title, content, flag, opid) VALUES('共享', 'x', 0, 1)"), 0);
+    TFrm_Clt_NoteList list;
+    openList(list);
+    ASSERT_EQ(list.List->cxGrid1->rowCount(), 1);
+    const QString lines = QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->记事本中添加");
+    struct Case {
+        std::function<void()> command;
+        QString operation;
+    } cases[] = {
+        {[&] { QTest::mouseClick(list.List->SpBtAdd, Qt::LeftButton); }, QStringLiteral("新增")},
+        {[&] { QTest::mouseClick(list.List->SpBtEdit, Qt::LeftButton); }, QStringLiteral("修改")},
+        {[&] { QTest::mouseClick(list.List->SpBtDelete, Qt::LeftButton); }, QStringLiteral("删除")},
+        {[&] { list.List->N8->trigger(); }, QStringLiteral("导出")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation.toStdString());
+        BoxAnswer box;
+        box.expect();
+        c.command();
+        ASSERT_TRUE(WaitFor([&] { return box.seen; }));
+        EXPECT_EQ(box.text, lines + QStringLiteral("【") + c.operation + QStringLiteral("】权限！"));
+        EXPECT_TRUE(NoModal());
+    }
 }
 
 // 保存新增 whose re-read fails: the editor goes on as for a new note, no blank row
