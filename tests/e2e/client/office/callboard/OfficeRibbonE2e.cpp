@@ -15,6 +15,7 @@
 #include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/widgets/Ribbon.h"
 #include "client/shell/home/HomeLinks.h"
+#include "client/shell/home/HomeRequests.h"
 #include "client/shell/home/XT_Welcome.h"
 #include "client/shell/main/Main.h"
 #include "client/shell/main/ModuleCommands.h"
@@ -119,6 +120,43 @@ TEST_F(OfficeRibbon, BothCommandsOpenTheirListsAndTheHomePagesLinkTheNoticeView)
     ASSERT_TRUE(seen);
     EXPECT_TRUE(NoModal());
     EXPECT_EQ(server->scalar("SELECT viewcnt FROM oa_callboard WHERE callboardid=" + std::to_string(noticeId)), "1");
+}
+
+// The home page's date condition on the real server: a notice is current from its start
+// day to its end day, both included, whatever the times of day; one without a period never is.
+class HomeNotices : public LoggedInServerTest {};
+
+TEST_F(HomeNotices, TheHomePageListsTheNoticesCurrentToday) {
+    const auto day = [](int offset) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd")).toStdString(); };
+    struct Case {
+        const char* title;
+        std::string start, end;
+        bool listed;
+    } cases[] = {
+        {"今天一天", day(0) + " 00:00:00", day(0) + " 00:00:00", true},
+        {"今晚开始", day(0) + " 23:30:00", day(3) + " 00:00:00", true},
+        {"今早结束", day(-3) + " 00:00:00", day(0) + " 00:01:00", true},
+        {"跨过今天", day(-1), day(1), true},
+        {"明天开始", day(1) + " 00:00:00", day(5) + " 00:00:00", false},
+        {"昨天结束", day(-5) + " 00:00:00", day(-1) + " 23:59:59", false},
+        {"没有期限", "", "", false},
+    };
+    for (const Case& c : cases) {
+        const auto value = [](const std::string& d) { return d.empty() ? std::string("NULL") : "'" + d + "'"; };
+        ASSERT_GT(server->insert(std::string("INSERT INTO oa_callboard(title, content, opdate, opid, startdate, enddate) VALUES('") +
+                                 c.title + "', '', '2021-06-20 09:00:00', 1, " + value(c.start) + ", " + value(c.end) + ")"),
+                  0);
+    }
+    HttpClient http;
+    MemTable shown;
+    LoadHomeNotices(http, shown);
+    ASSERT_TRUE(shown.isOpen());
+    QStringList got;
+    for (int r = 0; r < shown.recordCount(); ++r) got << QString::fromStdString(shown.textAt(r, shown.fieldIndex("title")));
+    QStringList want;
+    for (auto it = std::rbegin(cases); it != std::rend(cases); ++it)  // newest first
+        if (it->listed) want << QString::fromUtf8(it->title);
+    EXPECT_EQ(got, want);
 }
 
 }  // namespace
