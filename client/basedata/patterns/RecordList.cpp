@@ -296,7 +296,7 @@ void RecordList::StartDeleteJob() {
     retick_.clear();
     if (keepRefusedTicked)
         for (const SelectedRow& r : rows) retick_.push_back(r.key);
-    StartJob(window_, [this, rows] {
+    const bool started = StartJob(window_, [this, rows] {
         MultiRowJobSteps s;
         s.precheck = deletePrecheck;
         s.request = [this](const SelectedRow& r) {
@@ -305,6 +305,7 @@ void RecordList::StartDeleteJob() {
         s.onSuccess = [this](const SelectedRow& r) { RemoveRowByKey(FDM_Master1, spec_.keyField, r.key); };
         RunMultiRowJob(steps, gTextDeleting, rows, s);
     });
+    if (!started) retick_.clear();
 }
 
 void RecordList::RetickAfterDelete() {
