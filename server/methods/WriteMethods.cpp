@@ -129,6 +129,13 @@ const NarrowUpdate* NarrowRule(const WriteRule& rule, const sql::SetList& set) {
     return nullptr;
 }
 
+// "c=c+step" of one column and nothing else.
+bool IsOneStep(const sql::SetList& set, int64_t step) {
+    if (set.items.size() != 1 || !set.items[0].increment) return false;
+    const auto* v = std::get_if<int64_t>(&set.items[0].value);
+    return v && *v == step;
+}
+
 // The clients never read the gateway password back, so their settings dialog sends it empty
 // unless it was typed again: an empty one keeps the stored password.
 void KeepStoredGatewayPassword(const TableDef& def, sql::SetList* set) {
@@ -154,6 +161,7 @@ void Update(MethodContext& ctx) {
     KeepStoredGatewayPassword(def, &set);
     if (set.items.empty()) return ctx.msg("没有要修改的字段！");
     const NarrowUpdate* narrow = NarrowRule(*rule, set);
+    if (narrow && narrow->onlyStep && !IsOneStep(set, *narrow->onlyStep)) return ctx.msg(narrow->stepMessage);
     if (std::string e = CheckPermission(narrow ? narrow->permission : rule->update, ctx.op, WriteAction::Update);
         !e.empty())
         return ctx.msg(e);

@@ -35,8 +35,10 @@ std::map<std::string, WriteRule> BuildRules() {
     WriteRule notice = Crud("oa_callboard", kNoticeBoard);
     notice.ownerColumn = "opid";
     notice.ownerMessage = "该公告信息不是由您所新增，不能修改或删除！";
-    // Every reader raises the view counter.
-    notice.narrowUpdates.push_back({{"viewcnt"}, R(kNoticeBoard, right::kBrowse), ""});
+    // Every operator who opens a notice raises its view counter by one, whatever his rights (the
+    // home page lists the current notices to everybody); that is all a reader can do to it.
+    notice.narrowUpdates.push_back(
+        {{"viewcnt"}, Permission::Anyone(), "", int64_t{1}, "浏览次数只能由查看公告加一！"});
     add(notice);
 
     WriteRule note = Crud("oa_note", kNotebook);
@@ -62,7 +64,7 @@ std::map<std::string, WriteRule> BuildRules() {
     WriteRule staff;
     staff.table = "aa_staff";
     staff.remove = R(kStaff, right::kDelete);
-    staff.narrowUpdates.push_back({{"idlemin", "printwayid"}, Permission::Anyone(), "staffid"});
+    staff.narrowUpdates.push_back({{"idlemin", "printwayid"}, Permission::Anyone(), "staffid", std::nullopt, ""});
     add(staff);
 
     WriteRule houseType;

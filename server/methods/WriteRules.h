@@ -2,6 +2,7 @@
 // Who may write which table through the generic methods ("AA_Insert1/", "AA_Update1/",
 // "AA_Delete1/"), checked on every write against the operator's rights with the codes the
 // client checks before it sends. A table missing here cannot be written that way at all.
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +31,10 @@ struct NarrowUpdate {
     std::set<std::string> columns;
     Permission permission;
     std::string ownRowColumn;  // when set, only rows with this column = the operator
+    // When set, the SET list must be exactly "<column>=<column>+<step>" of its one column:
+    // a counter that a reader raises and can do nothing else to.
+    std::optional<int64_t> onlyStep;
+    std::string stepMessage;  // the refusal of any other SET list on these columns
 };
 
 struct WriteRule {

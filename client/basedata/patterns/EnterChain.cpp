@@ -6,11 +6,12 @@
 
 namespace qv {
 
-EnterChain::EnterChain(QObject* parent, std::vector<QWidget*> chain, std::vector<QAbstractButton*> buttons)
+EnterChain::EnterChain(QObject* parent, std::vector<QWidget*> chain, std::vector<QAbstractButton*> buttons,
+                       bool lastKeepsEnter)
     : QObject(parent) {
-    for (QWidget* w : chain) {
-        chain_.emplace_back(w);
-        w->installEventFilter(this);
+    for (size_t i = 0; i < chain.size(); ++i) {
+        chain_.emplace_back(chain[i]);
+        if (!(lastKeepsEnter && i + 1 == chain.size())) chain[i]->installEventFilter(this);
     }
     for (QAbstractButton* b : buttons) buttons_.emplace_back(b);
 }

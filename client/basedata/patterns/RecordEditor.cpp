@@ -47,9 +47,9 @@ void RecordEditor::SetNameEdit(QLineEdit* edit) {
     steps.setFirstEdit(edit);
 }
 
-void RecordEditor::SetEnterChain(std::vector<QWidget*> controls) {
+void RecordEditor::SetEnterChain(std::vector<QWidget*> controls, bool lastKeepsEnter) {
     delete chain_;
-    chain_ = new EnterChain(this, std::move(controls), {BitBtn1, BitBtn2, BitBtn3});
+    chain_ = new EnterChain(this, std::move(controls), {BitBtn1, BitBtn2, BitBtn3}, lastKeepsEnter);
 }
 
 void RecordEditor::SetNameCodeEdits(QLineEdit* name, QLineEdit* code) {

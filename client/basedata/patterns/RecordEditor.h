@@ -55,7 +55,7 @@ public:
     // The editor's checks, then the save job.
     void CheckAndSave();
     // The saved record into the opener's grid (main thread).
-    void CopyToTargetView();
+    virtual void CopyToTargetView();
     void FocusNameEdit();
 
     void BitBtn1Click();
@@ -92,8 +92,9 @@ protected:
     // The edit that takes the focus after loads and failed saves.
     void SetNameEdit(QLineEdit* edit);
     QLineEdit* NameEdit() const { return nameEdit_; }
-    // Enter moves through these controls, then to the first enabled save button.
-    void SetEnterChain(std::vector<QWidget*> controls);
+    // Enter moves through these controls, then to the first enabled save button
+    // (lastKeepsEnter: the chain ends in the last control, a multi-line text).
+    void SetEnterChain(std::vector<QWidget*> controls, bool lastKeepsEnter = false);
     // Leaving either edit fills an empty code with the name's pinyin initials.
     void SetNameCodeEdits(QLineEdit* name, QLineEdit* code);
     // The three buttons, top to bottom, for the editor's layout.

@@ -1,6 +1,7 @@
 #include "client/basedata/patterns/RecordList.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -124,6 +125,8 @@ RecordList::RecordList(QWidget* window, ListSpec spec) : QObject(window), window
     connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this](int) { EditClick(); });
     connect(N6, &QAction::triggered, this, &RecordList::StartRead);
     connect(N8, &QAction::triggered, this, &RecordList::ExportClick);
+    // The delete job's rows come back in one reset at its end (the grid follows the model's own).
+    connect(model_, &QAbstractItemModel::modelReset, this, &RecordList::RetickAfterDelete);
 }
 
 RecordList::~RecordList() {
@@ -287,7 +290,7 @@ void RecordList::DeleteClick() {
 
 std::vector<SelectedRow> RecordList::RowsToWalk() {
     std::vector<SelectedRow> rows = TickedRows(cxGrid1, spec_.keyField);
-    if (rows.empty() && cxGrid1->focusedRow() >= 0) {
+    if (rows.empty() && deleteFocusedWhenNoneTicked && cxGrid1->focusedRow() >= 0) {
         // Nothing ticked: the focused row is the one meant.
         cxGrid1->selectRow(cxGrid1->focusedRow());
         rows = TickedRows(cxGrid1, spec_.keyField);
@@ -298,8 +301,12 @@ std::vector<SelectedRow> RecordList::RowsToWalk() {
 void RecordList::StartDeleteJob() {
     const std::vector<SelectedRow> rows = RowsToWalk();
     if (rows.empty() || !window_) return;
-    StartJob(window_, [this, rows] {
+    retick_.clear();
+    if (keepRefusedTicked)
+        for (const SelectedRow& r : rows) retick_.push_back(r.key);
+    const bool started = StartJob(window_, [this, rows] {
         MultiRowJobSteps s;
+        s.precheck = deletePrecheck;
         s.request = [this](const SelectedRow& r) {
             return DeleteData(NHP_Edit1, spec_.deleteTable, spec_.keyField + u'=' + QString::number(r.key));
         };
@@ -308,6 +315,29 @@ void RecordList::StartDeleteJob() {
         RunMultiRowJob(steps, gTextDeleting, rows, s);
         if (detailReads) detailReads(true);
     });
+    if (!started) retick_.clear();
+}
+
+void RecordList::RetickAfterDelete() {
+    if (retick_.empty()) return;
+    const std::vector<int64_t> keys = std::move(retick_);
+    retick_.clear();
+    MemTable& t = FDM_Master1;
+    const int key = t.isOpen() ? t.fieldIndex(spec_.keyField.toStdString()) : -1;
+    if (key < 0) return;
+    for (int vr = 0; vr < cxGrid1->rowCount(); ++vr) {
+        const int src = cxGrid1->sourceRow(vr);
+        if (src < 0 || src >= t.recordCount()) continue;
+        const Value& v = t.valueAt(src, key);
+        int64_t k = 0;
+        if (auto* i = std::get_if<int64_t>(&v))
+            k = *i;
+        else if (auto* d = std::get_if<double>(&v))
+            k = static_cast<int64_t>(*d);
+        else
+            continue;
+        if (std::find(keys.begin(), keys.end(), k) != keys.end()) cxGrid1->selectRow(vr);
+    }
 }
 
 void RecordList::ExportClick() {

@@ -105,6 +105,14 @@ public:
     std::function<void(bool on)> detailReads;
     // Main thread, after every read (the pager already applied).
     std::function<void()> afterRead;
+    // Job thread, optional: the window's own refusal of a ticked row before its
+    // delete is sent ("" = send it); the refusal is listed as the row's failure.
+    std::function<QString(const SelectedRow&)> deletePrecheck;
+    // With nothing ticked, 删除 takes the focused row (true) or deletes nothing (false).
+    bool deleteFocusedWhenNoneTicked = true;
+    // After a delete the ticked rows that are still there (refused ones) stay ticked;
+    // off, the list's reload of the rows at the job's end clears every tick.
+    bool keepRefusedTicked = false;
 
     // ---- commands ----
     void StartRead();          // the master read with the current filters, page and action
@@ -139,9 +147,12 @@ private:
     void ApplyPager(int rowCount, int pageCount);
     void StartDeleteJob();
 
+    void RetickAfterDelete();
+
     QPointer<QWidget> window_;
     ListSpec spec_;
     MemTableModel* model_ = nullptr;
+    std::vector<int64_t> retick_;  // keys ticked when the delete started
 };
 
 }  // namespace qv

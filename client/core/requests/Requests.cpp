@@ -1,5 +1,8 @@
 #include "client/core/requests/Requests.h"
 
+#include <memory>
+#include <mutex>
+
 #include "common/Base64.h"
 #include "common/DatasetStream.h"
 #include "client/core/session/Globals.h"
@@ -9,6 +12,14 @@
 namespace qv {
 
 namespace {
+
+std::mutex g_failHookLock;
+std::shared_ptr<const RequestFailHook> g_failHook;
+
+std::shared_ptr<const RequestFailHook> FailHook() {
+    std::lock_guard<std::mutex> lock(g_failHookLock);
+    return g_failHook;
+}
 
 std::string Utf8(const QString& s) {
     const QByteArray b = s.toUtf8();
@@ -55,12 +66,19 @@ std::optional<Json> FindResultObject(const std::string& replyText) {
 std::optional<Json> PostRequest(HttpClient& http, const QString& method, const RequestBody& body,
                                 const HttpHeaders& extraHeaders) {
     try {
+        if (const auto hook = FailHook(); hook && (*hook)(method, body.json())) return std::nullopt;
         const HttpResponse r = http.post(Utf8(gBaseUrl + method), body.text(), extraHeaders);
         if (!r.ok) return std::nullopt;
         return FindResultObject(r.body);
     } catch (...) {
         return std::nullopt;
     }
+}
+
+void SetRequestFailHook(RequestFailHook hook) {
+    auto h = hook ? std::make_shared<const RequestFailHook>(std::move(hook)) : nullptr;
+    std::lock_guard<std::mutex> lock(g_failHookLock);
+    g_failHook = std::move(h);
 }
 
 std::optional<QString> ResultText(const Json& result, const char* member) {

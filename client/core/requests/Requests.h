@@ -7,6 +7,7 @@
 // (or a closed table) and the caller decides what to show.
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,10 @@ inline QString MethodPath(const char* name) { return QString::fromLatin1(name) +
 // Nothing when the server could not be reached or the reply has another shape.
 std::optional<Json> PostRequest(HttpClient& http, const QString& method, const RequestBody& body,
                                 const HttpHeaders& extraHeaders = {});
+// Tests only: asked on the requesting thread before each request is posted;
+// true fails the request as an unreachable server would (nothing is sent).
+using RequestFailHook = std::function<bool(const QString& method, const Json& body)>;
+void SetRequestFailHook(RequestFailHook hook);  // an empty hook ends it
 // The same reading of a reply text (UTF-8; escaped and plain non-ASCII both read).
 std::optional<Json> FindResultObject(const std::string& replyText);
 

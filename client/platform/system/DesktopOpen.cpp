@@ -19,6 +19,21 @@ bool OpenWebAddress(const QString& url) {
     return QDesktopServices::openUrl(QUrl(url.trimmed(), QUrl::StrictMode));
 }
 
+bool IsMailAddress(const QString& url) {
+    const QUrl u(url.trimmed(), QUrl::StrictMode);
+    if (!u.isValid() || u.scheme().toLower() != QLatin1String("mailto")) return false;
+    const QString box = u.path();
+    const qsizetype at = box.indexOf(u'@');
+    return at > 0 && at == box.lastIndexOf(u'@') && at + 1 < box.size() && !box.contains(u',') &&
+           !box.contains(u' ');
+}
+
+bool OpenLinkAddress(const QString& url) {
+    if (IsWebAddress(url)) return OpenWebAddress(url);
+    if (!IsMailAddress(url)) return false;
+    return QDesktopServices::openUrl(QUrl(url.trimmed(), QUrl::StrictMode));
+}
+
 bool OpenLocalFolder(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isDir()) return false;

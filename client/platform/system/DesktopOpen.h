@@ -12,6 +12,11 @@ bool IsWebAddress(const QString& url);
 // Opens the address in the desktop's browser; false (nothing started) for
 // anything that is not a web address or when the desktop refuses it.
 bool OpenWebAddress(const QString& url);
+// True for a "mailto:" address naming one mailbox ("mailto:a@b.cn").
+bool IsMailAddress(const QString& url);
+// A web address to the browser (OpenWebAddress) or a mail address to the
+// desktop's mail program; false (nothing started) for any other kind of link.
+bool OpenLinkAddress(const QString& url);
 // Opens an existing folder in the desktop's file browser.
 bool OpenLocalFolder(const QString& path);
 

@@ -5,6 +5,9 @@
 #include "client/basedata/categories/CategoryWindows.h"
 #include "client/basedata/ownerlist/AA_HouseList.h"
 #include "client/core/layouts/Clt_GridCfg.h"
+#include "client/office/callboard/Clt_CallboardList.h"
+#include "client/office/callboard/Clt_CallboardQuery1.h"
+#include "client/office/notebook/Clt_NoteList.h"
 #include "client/shell/home/HomeCommands.h"
 #include "client/shell/main/Main.h"
 #include "client/shell/main/ModuleCommands.h"
@@ -59,6 +62,11 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("B_B_ChargeType"), Run(OpenChargeTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_GoodsType"), Run(OpenHouseTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_HouseList"), {CreateHouseListWindow, nullptr});
+
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton14"), Run(OpenNoteList));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton15"), Run(OpenCallboardList));
+    // The home page's notice links open the read-only notice view (before the page is made).
+    SetHomeNoticeViewer(OpenNoticeView);
 
     RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), {CreateWiredHomePage, nullptr});
     RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});

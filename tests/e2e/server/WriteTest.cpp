@@ -117,6 +117,55 @@ TEST_F(E2eTest, NoticeCounterAndAuthorRule) {
               "");
 }
 
+TEST_F(E2eTest, EveryOperatorCountsANoticeViewAndCanDoNothingElseToIt) {
+    // Neither a right of the notice board nor any other of the module.
+    const int reader = addOperator("op-plain", "p", {"0100102"});
+    exec("INSERT INTO oa_callboard(callboardid, title, content, opid, viewcnt) VALUES(32, '公告', '正文', 1, 5)");
+    QvClient c(server->baseUrl());
+    ASSERT_EQ(c.login(1, reader, "p").str("myresult"), "0");
+    auto update = [&](QvClient& who, const std::string& set) {
+        return who.update("oa_callboard", set, "callboardid=32", "callboardid=0", "callboardid=32").str("msg");
+    };
+    EXPECT_EQ(update(c, "viewcnt=viewcnt+1"), "");
+    EXPECT_EQ(update(c, "viewcnt=viewcnt+1"), "");
+    EXPECT_EQ(scalar("SELECT viewcnt FROM oa_callboard WHERE callboardid = 32"), "7");
+    // Any other SET list: refused for the reader, and the counter's own forms for everybody.
+    for (const char* set : {"viewcnt=100", "viewcnt=viewcnt+2", "viewcnt=viewcnt-1", "viewcnt=viewcnt+1,title='x'",
+                            "title='x'", "content='x'"}) {
+        SCOPED_TRACE(set);
+        EXPECT_NE(update(c, set), "");
+    }
+    for (const char* set : {"viewcnt=100", "viewcnt=viewcnt+2", "viewcnt=0"}) {
+        SCOPED_TRACE(set);
+        EXPECT_NE(update(*admin, set), "") << "not even an administrator sets the counter";
+    }
+    EXPECT_EQ(scalar("SELECT title || '/' || content || '/' || viewcnt FROM oa_callboard WHERE callboardid = 32"),
+              "公告/正文/7");
+}
+
+TEST_F(E2eTest, ADuplicateNoteTitleIsFoundAlsoInAnotherOperatorsPrivateNote) {
+    const int a = addOperator("op-na", "a", {"0102202", "0102203", "0102204"});
+    const int b = addOperator("op-nb", "b", {"0102202", "0102203", "0102204"});
+    exec("INSERT INTO oa_note(noteid, title, content, flag, opid) VALUES(61, '私人记事', 'x', 1, " + std::to_string(a) +
+         ")");
+    QvClient c(server->baseUrl());
+    ASSERT_EQ(c.login(1, b, "b").str("myresult"), "0");
+    const char* fields = "title,content,opdate,opid,flag,updatetime,updateopid";
+    const std::string op = std::to_string(b);
+    auto values = [&](const std::string& title) {
+        return "'" + title + "','y','2021-06-26 09:00:00'," + op + ",1,'2021-06-26 09:00:00'," + op;
+    };
+    Reply dup = c.insert("oa_note", fields, values("私人记事"), "title='私人记事'", "标题", "noteid");
+    EXPECT_NE(dup.str("msg").find("私人记事"), std::string::npos) << dup.raw;
+    Reply own = c.insert("oa_note", fields, values("我的记事"), "title='我的记事'", "标题", "noteid");
+    ASSERT_EQ(own.str("msg"), "") << own.raw;
+    const std::string row = "noteid=" + own.str("mytbid");
+    EXPECT_NE(c.update("oa_note", "title='私人记事'", row, "title='私人记事'", row).str("msg"), "")
+        << "renaming onto the other's private title";
+    EXPECT_EQ(count("oa_note", "title = '私人记事'"), 1);
+    EXPECT_EQ(scalar("SELECT title FROM oa_note WHERE " + row), "我的记事");
+}
+
 TEST_F(E2eTest, WritesNeedTheOperatorsRights) {
     const int viewer = addOperator("op-viewer", "v", {"0100302", "0100102"});
     QvClient c(server->baseUrl());

@@ -125,6 +125,16 @@ void DataGrid::applyColumnWidths() {
     for (size_t c = 0; c < shown.size(); ++c) view_->setColumnWidth(static_cast<int>(c) + 1, shown[c]);
     applyingWidths_ = false;
     updateIndicatorWidth();
+    // Wrapped text takes other heights at other widths.
+    if (look_.rowsFitText) view_->doItemsLayout();
+}
+
+void DataGrid::setRowsFitText(bool on) {
+    if (look_.rowsFitText == on) return;
+    look_.rowsFitText = on;
+    view_->setUniformRowHeights(!on);
+    view_->doItemsLayout();
+    view_->viewport()->update();
 }
 
 void DataGrid::setAutoColumnWidth(bool on) {

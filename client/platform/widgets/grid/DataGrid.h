@@ -74,6 +74,9 @@ public:
     void setFooterVisible(bool on);
     // The columns share the grid's width in the proportion of their widths.
     void setAutoColumnWidth(bool on);
+    // Text wraps at its column's width and each row grows to its text (off: one line, cut).
+    void setRowsFitText(bool on);
+    bool rowsFitText() const { return look_.rowsFitText; }
     bool autoColumnWidth() const { return autoWidth_; }
     bool footerVisible() const;
     void setNoDataText(const QString& text);

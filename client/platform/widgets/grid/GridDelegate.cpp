@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTreeView>
 #include <cmath>
 
 #include "client/platform/widgets/grid/GridEditors.h"
@@ -139,9 +140,14 @@ void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
             textRect.setLeft(inner.left() + s.width() + 3);
         }
         const QString text = index.data(Qt::DisplayRole).toString();
-        const QString shown = QFontMetrics(font).elidedText(text, align & Qt::AlignRight ? Qt::ElideLeft : Qt::ElideRight,
-                                                            textRect.width());
-        p->drawText(textRect, int(align) | Qt::TextSingleLine, shown);
+        const QFontMetrics fm(font);
+        if (look_->rowsFitText && fm.horizontalAdvance(text) > textRect.width()) {
+            p->drawText(textRect, int(align) | Qt::TextWordWrap, text);
+        } else {
+            const QString shown =
+                fm.elidedText(text, align & Qt::AlignRight ? Qt::ElideLeft : Qt::ElideRight, textRect.width());
+            p->drawText(textRect, int(align) | Qt::TextSingleLine, shown);
+        }
     }
     if ((option.state & QStyle::State_HasFocus) && look_->editable) {
         p->setPen(QPen(fg, 1, Qt::DotLine));
@@ -154,12 +160,29 @@ void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const GridModel* m = ModelOf(index);
     int w = 60;
-    if (index.column() > 0) {
-        if (const GridColumnSpec* s = SpecOf(index)) w = s->width;
+    const GridColumnSpec* spec = index.column() > 0 ? SpecOf(index) : nullptr;
+    if (spec) {
+        w = spec->width;
     } else if (m) {
         w = 35;
     }
-    return QSize(w, look_->rowHeight);
+    int h = look_->rowHeight;
+    const auto* view = qobject_cast<const QTreeView*>(option.widget);
+    if (look_->rowsFitText && spec && view && spec->editor != EditorKind::CheckBox && spec->editor != EditorKind::Image) {
+        // The text's lines at the column's width, in the widest of the row fonts.
+        const int textWidth = view->columnWidth(index.column()) - 7;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (textWidth > 0 && !text.isEmpty()) {
+            const GridStyles& st = look_->styles;
+            for (const QFont* f : {&st.content.font, &st.contentOdd.font, &st.contentEven.font, &st.selection.font}) {
+                const QFontMetrics fm(*f);
+                if (fm.horizontalAdvance(text) <= textWidth) continue;  // one line, as painted
+                const QRect need = fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, text);
+                h = std::max(h, need.height() + 6);
+            }
+        }
+    }
+    return QSize(w, h);
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {

@@ -18,6 +18,7 @@ struct GridLook {
     bool editable = false;
     QString noDataText;
     int rowHeight = 20;
+    bool rowsFitText = false;  // text cells wrap and each row is as tall as its tallest cell
     // The popup editor of a cell asks the grid to open its popup control.
     std::function<void(GridPopupEdit*, const QModelIndex&)> openPopup;
 };

@@ -145,6 +145,35 @@ TEST(DataGrid, AutoColumnWidthFillsTheGrid) {
     EXPECT_GT(f.grid->view()->columnWidth(1), 0);
 }
 
+// Rows that fit their text: a long name wraps and makes its row taller, the others keep one
+// line; a wider column needs fewer lines; off, every row is one line high.
+TEST(DataGrid, RowsGrowToTheirTextWhenAsked) {
+    gridtest::GridWithTable f;
+    f.grid->resize(700, 400);
+    QApplication::processEvents();
+    const int name = f.grid->columnOfField(QStringLiteral("name"));
+    ASSERT_GE(name, 0);
+    f.table.moveTo(1);
+    f.table.edit();
+    f.table.field("name").setString(std::string(40, 'x') + " " + std::string(40, 'y') + " " + std::string(40, 'z'));
+    f.table.post();
+    auto height = [&](int sourceRow) {
+        QApplication::processEvents();
+        const int vr = f.grid->viewRowOfSource(sourceRow);
+        return f.grid->view()->visualRect(f.grid->gridModel()->index(vr, name + 1)).height();
+    };
+    const int oneLine = height(0);
+    EXPECT_EQ(height(1), oneLine) << "off: the long name is cut";
+    f.grid->setRowsFitText(true);
+    const int wrapped = height(1);
+    EXPECT_GT(wrapped, oneLine * 2) << "three words of 40 letters in a narrow column";
+    EXPECT_EQ(height(0), oneLine);
+    f.grid->setColumnWidth(name, 2000);
+    EXPECT_LT(height(1), wrapped) << "a wider column needs fewer lines";
+    f.grid->setRowsFitText(false);
+    EXPECT_EQ(height(1), oneLine);
+}
+
 // A picker's grid shows its columns alone: no indicator, also after a reload, and the columns take the whole width.
 TEST(DataGrid, AHiddenIndicatorStaysHiddenOverReloads) {
     gridtest::GridWithTable f;

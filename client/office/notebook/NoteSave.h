@@ -1,0 +1,35 @@
+#pragma once
+// The notebook's rules without widgets: which notes an operator sees (his own
+// and the shared ones of others) and the save request of a note (oa_note).
+#include <QString>
+
+#include "client/basedata/patterns/SaveRequest.h"
+
+namespace qv {
+
+class MemTable;
+
+// "(opid=" + the operator + " or flag=0)".
+QString NoteVisibilityCondition(int operatorId);
+
+struct NoteForm {
+    QString title, content;
+    bool isPrivate = true;  // "私有": flag 1
+    bool operator==(const NoteForm&) const = default;
+};
+
+// The stored note of the current row (line breaks as "\n"; private when its flag is 1);
+// empty and shared without a row.
+NoteForm LoadedNote(const MemTable& t);
+
+struct NoteSaveContext {
+    int saveMode = 0;    // 0 save and new, 1 add and close, 2 save the edited note
+    int recordId = 0;    // noteid of the edited note
+    int operatorId = 0;
+    QString now;         // "yyyy-MM-dd HH:mm:ss"
+};
+
+// saveMode 0 or 1 inserts; 2 updates what differs, or sends nothing when nothing does.
+SaveRequest BuildNoteSave(const NoteSaveContext& c, const NoteForm& typed, const NoteForm& stored);
+
+}  // namespace qv
