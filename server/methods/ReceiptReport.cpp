@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/DatasetStream.h"
 #include "common/TextForms.h"
 #include "server/methods/DatasetBuilder.h"
 #include "server/methods/FragmentChecks.h"
@@ -176,11 +175,8 @@ Status Report(Connection& c, const OperatorInfo& op, const Json& body, std::stri
     // The statement is ours apart from checked names; should SQLite still refuse it, the
     // client gets an empty report, never SQLite's words.
     if (!prepared) return Status::Error("统计条件无法执行，请检查统计条件！");
-    MemTable table;
-    AddColumns(table, st.columns);
-    if (Status s = LoadRows(stmt.get(), table); !s) return s;
-    *datacontent = EncodeDatacontent(table);
-    return Status::Ok();
+    // A month of lines is tens of thousands of rows: written as they come, never held as a table.
+    return EncodeRows(stmt.get(), st.columns, datacontent);
 }
 
 }  // namespace
@@ -215,7 +211,7 @@ Json RunReceiptReport(Connection& c, const OperatorInfo& op, const Json& body) {
         reply["msg"] = s.message();
         return reply;
     }
-    reply["datacontent"] = data;
+    reply["datacontent"] = std::move(data);
     return reply;
 }
 
