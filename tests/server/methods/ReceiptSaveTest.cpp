@@ -236,6 +236,24 @@ TEST_F(ReceiptSaveTest, ReceiptsAreNumberedByTheRuleAndTypedNumbersAreSkipped) {
               "000--1");
 }
 
+TEST_F(ReceiptSaveTest, ARuleLimitedByAreaNumbersEachAreaOnItsOwn) {
+    exec("INSERT INTO aa_department(departmentid, name, billmark) VALUES(2, '西区', 'XQ')");
+    exec("UPDATE xt_billconfig SET departmentlimit = 1 WHERE billtype = '收据'");
+    auto code = [&](const char* area) {
+        Json r = reply(ReceiptSaveBody(NewReceipt(1, 1, {Line(1, 10)}, 10, "", area[0] ? "departmentid," : "",
+                                                  area[0] ? std::string(area) + "," : "")));
+        EXPECT_EQ(r["msg"], "");
+        return scalar("SELECT billcode FROM ss_sale WHERE saleid = " + r["tbid"].get<std::string>());
+    };
+    const std::string east1 = code("1"), west1 = code("2"), east2 = code("1");
+    EXPECT_NE(east1.find("DQ"), std::string::npos) << east1;
+    EXPECT_NE(west1.find("XQ"), std::string::npos) << west1;
+    EXPECT_EQ(east1.substr(east1.size() - 4), "0001");
+    EXPECT_EQ(west1.substr(west1.size() - 4), "0001");
+    EXPECT_EQ(east2.substr(east2.size() - 4), "0002");
+    EXPECT_EQ(code("").find("Q"), std::string::npos) << "a receipt without area has no area mark";
+}
+
 TEST_F(ReceiptSaveTest, ARepeatedKeyAnswersTheFirstReceiptAndStoresNothing) {
     const ReceiptSave s = NewReceipt(1, 1, {Line(1, 10)}, 10);
     Json first = reply(ReceiptSaveBody(s), nullptr, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
