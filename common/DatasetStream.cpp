@@ -151,14 +151,10 @@ void appendColumn(std::string& out, const FieldDef& f, int index) {
     out += '}';
 }
 
-// The rows of a table, written into `out`; `flush` (when given) is called
-// whenever `out` has grown past a block and may take bytes off its front.
-template <typename Flush>
-void writeDataset(const MemTable& table, std::string& out, Flush&& flush) {
-    const auto& defs = table.fieldDefs();
-    const auto& rows = table.allRows();
+// The structure up to the opening of the row list.
+void appendTableHead(std::string& out, const std::string& tableName, const std::vector<FieldDef>& defs) {
     out += "{\"FDBS\":{\"Version\":15,\"Manager\":{\"UpdatesRegistry\":true,\"TableList\":[{\"class\":\"Table\",\"Name\":";
-    const std::string& name = table.name().empty() ? std::string("Table") : table.name();
+    const std::string& name = tableName.empty() ? std::string("Table") : tableName;
     appendEscaped(out, name);
     out += ",\"SourceName\":";
     appendEscaped(out, name);
@@ -168,26 +164,54 @@ void writeDataset(const MemTable& table, std::string& out, Flush&& flush) {
         appendColumn(out, defs[i], static_cast<int>(i));
     }
     out += "],\"ConstraintList\":[],\"ViewList\":[],\"RowList\":[";
+}
 
-    // Every member name of a row, escaped once: ",\"name\":".
+// Every member name of a row, escaped once: ",\"name\":".
+std::vector<std::string> rowKeys(const std::vector<FieldDef>& defs) {
     std::vector<std::string> keys(defs.size());
     for (size_t i = 0; i < defs.size(); ++i) {
         keys[i] = ",";
         appendEscaped(keys[i], defs[i].name);
         keys[i].push_back(':');
     }
-    auto appendValues = [&](const std::vector<Value>& vals) {
-        out.push_back('{');
-        const size_t n = std::min(defs.size(), vals.size());
-        size_t skipComma = 1;  // the first member has none
-        for (size_t i = 0; i < n; ++i) {
-            if (IsNull(vals[i])) continue;  // nulls are left out
-            out.append(keys[i], skipComma);
-            skipComma = 0;
-            appendValue(out, defs[i], vals[i]);
-        }
+    return keys;
+}
+
+void appendRowValues(std::string& out, const std::vector<std::string>& keys, const std::vector<FieldDef>& defs,
+                     const Value* vals, size_t count) {
+    out.push_back('{');
+    const size_t n = std::min(defs.size(), count);
+    size_t skipComma = 1;  // the first member has none
+    for (size_t i = 0; i < n; ++i) {
+        if (IsNull(vals[i])) continue;  // nulls are left out
+        out.append(keys[i], skipComma);
+        skipComma = 0;
+        appendValue(out, defs[i], vals[i]);
+    }
+    out.push_back('}');
+}
+
+// The end of the row list and the journal of the changed rows (row numbers in change order).
+void appendTableTail(std::string& out, const std::vector<size_t>& changedRows) {
+    out += "]}],\"RelationList\":[],\"UpdatesJournal\":{\"Changes\":[";
+    for (size_t i = 0; i < changedRows.size(); ++i) {
+        if (i) out.push_back(',');
+        out += "{\"TabID\":0,\"RowID\":";
+        appendInt(out, static_cast<int64_t>(changedRows[i]));
         out.push_back('}');
-    };
+    }
+    out += "]}}}}";
+}
+
+// The rows of a table, written into `out`; `flush` (when given) is called
+// whenever `out` has grown past a block and may take bytes off its front.
+template <typename Flush>
+void writeDataset(const MemTable& table, std::string& out, Flush&& flush) {
+    const auto& defs = table.fieldDefs();
+    const auto& rows = table.allRows();
+    appendTableHead(out, table.name(), defs);
+    const std::vector<std::string> keys = rowKeys(defs);
+    auto appendValues = [&](const std::vector<Value>& vals) { appendRowValues(out, keys, defs, vals.data(), vals.size()); };
 
     std::vector<std::pair<uint64_t, size_t>> changes;
     // The row being inserted is not stored yet; an open edit is written as it stands.
@@ -220,15 +244,10 @@ void writeDataset(const MemTable& table, std::string& out, Flush&& flush) {
         if (r.state != RowState::Unchanged) changes.emplace_back(r.seq, i);
         flush(out, i + 1, rows.size());
     }
-    out += "]}],\"RelationList\":[],\"UpdatesJournal\":{\"Changes\":[";
     std::sort(changes.begin(), changes.end());
-    for (size_t i = 0; i < changes.size(); ++i) {
-        if (i) out.push_back(',');
-        out += "{\"TabID\":0,\"RowID\":";
-        appendInt(out, static_cast<int64_t>(changes[i].second));
-        out.push_back('}');
-    }
-    out += "]}}}}";
+    std::vector<size_t> changed;
+    for (const auto& c : changes) changed.push_back(c.second);
+    appendTableTail(out, changed);
 }
 
 constexpr size_t kBlock = 256 * 1024;
@@ -251,6 +270,33 @@ std::string WriteDatasetJson(const MemTable& table) {
         sized = true;
     });
     return out;
+}
+
+DatacontentWriter::DatacontentWriter(std::vector<FieldDef> fields, std::string tableName)
+    : defs_(std::move(fields)), keys_(rowKeys(defs_)) {
+    json_.reserve(kBlock + 64 * 1024);
+    appendTableHead(json_, tableName, defs_);
+}
+
+void DatacontentWriter::addRow(const Value* values, size_t count) {
+    if (rows_) json_.push_back(',');
+    json_ += "{\"RowID\":";
+    appendInt(json_, rows_++);
+    json_ += ",\"Original\":";
+    appendRowValues(json_, keys_, defs_, values, count);
+    json_.push_back('}');
+    if (json_.size() >= kBlock) {
+        const size_t whole = json_.size() / 3 * 3;
+        Base64Append(out_, std::string_view(json_).substr(0, whole));
+        json_.erase(0, whole);
+    }
+}
+
+std::string DatacontentWriter::finish() {
+    appendTableTail(json_, {});
+    Base64Append(out_, json_);
+    json_.clear();
+    return std::move(out_);
 }
 
 std::string EncodeDatacontent(const MemTable& table) {

@@ -2,8 +2,10 @@
 // The dataset stream: a MemTable written in the in-memory table JSON storage
 // layout ({"FDBS":{"Version":15,"Manager":{"TableList":[…]}}}), and its Base64
 // "datacontent" form that travels between client and server.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/MemTable.h"
 #include "common/Status.h"
@@ -21,5 +23,24 @@ Status ReadDatasetJson(std::string_view json, MemTable& table);
 // a time as it goes; the decoded JSON never exists whole.
 std::string EncodeDatacontent(const MemTable& table);
 Status DecodeDatacontent(std::string_view base64, MemTable& table);
+
+// "datacontent" of rows that arrive one at a time (a statement's), written as they come: the
+// same text EncodeDatacontent gives for a table of these fields holding the rows unchanged,
+// without the table (whose rows of a large result would cost more than the text).
+class DatacontentWriter {
+public:
+    explicit DatacontentWriter(std::vector<FieldDef> fields, std::string tableName = {});
+    // `count` values in field order (fewer: the rest are null).
+    void addRow(const Value* values, size_t count);
+    int64_t rows() const { return rows_; }
+    // The Base64 text; the writer is spent afterwards.
+    std::string finish();
+
+private:
+    std::vector<FieldDef> defs_;
+    std::vector<std::string> keys_;
+    std::string json_, out_;
+    int64_t rows_ = 0;
+};
 
 }  // namespace qv

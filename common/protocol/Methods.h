@@ -33,5 +33,7 @@ inline constexpr char kWarn[] = "XT_Warn";
 inline constexpr char kPrintStyleList[] = "PR_Warn";
 inline constexpr char kPrintStyleFile[] = "PR_File";
 inline constexpr char kQueueSms[] = "AA_OA_Mysms";
+// Statistics.
+inline constexpr char kReport[] = "RE_Report";
 
 }  // namespace qv::method

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/DatasetStream.h"
 #include "common/TextForms.h"
 
 namespace qv::server {
@@ -84,6 +85,25 @@ Status LoadRows(sqlite3_stmt* stmt, MemTable& table, int64_t* rowCount) {
     }
     table.endLoad();
     if (rowCount) *rowCount = rows;
+    return Status::Ok();
+}
+
+Status EncodeRows(sqlite3_stmt* stmt, const std::vector<ColumnDef>& columns, std::string* datacontent,
+                  int64_t* rowCount) {
+    const int n = static_cast<int>(columns.size());
+    if (sqlite3_column_count(stmt) != n) return Status::Error("结果列数与数据集不符");
+    MemTable shape;
+    AddColumns(shape, columns);
+    DatacontentWriter writer(shape.fieldDefs());
+    std::vector<Value> values(static_cast<size_t>(n));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = ReadValue(stmt, i, columns[static_cast<size_t>(i)].type);
+        writer.addRow(values.data(), values.size());
+    }
+    if (rc != SQLITE_DONE) return Status::Error(std::string("读取数据失败：") + sqlite3_errmsg(sqlite3_db_handle(stmt)));
+    if (rowCount) *rowCount = writer.rows();
+    *datacontent = writer.finish();
     return Status::Ok();
 }
 

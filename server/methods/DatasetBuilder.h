@@ -22,4 +22,9 @@ void AddColumns(MemTable& table, const std::vector<ColumnDef>& columns);
 // to the column's type; a stored value that does not fit the type arrives as null.
 Status LoadRows(sqlite3_stmt* stmt, MemTable& table, int64_t* rowCount = nullptr);
 
+// The same rows straight into "datacontent" (the text EncodeDatacontent gives for the loaded
+// table), row by row without the table: for results too large to hold twice.
+Status EncodeRows(sqlite3_stmt* stmt, const std::vector<ColumnDef>& columns, std::string* datacontent,
+                  int64_t* rowCount = nullptr);
+
 }  // namespace qv::server

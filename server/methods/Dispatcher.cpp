@@ -181,6 +181,7 @@ MethodRegistry MethodRegistry::Standard() {
     RegisterPrintStyleMethods(r);
     RegisterWarnMethods(r);
     RegisterEditMulitMethods(r);
+    RegisterReceiptMethods(r);
     return r;
 }
 

@@ -36,7 +36,12 @@ std::string PrepareInsert(const MasterDetailPair& pair, const DetailInsert& row,
     for (size_t i = 0; i < names.size(); ++i) {
         const ColumnDef* c = def.visibleColumn(names[i]);
         if (!c) return "字段【" + names[i] + "】不存在！";
-        if (!RowDecides(pair, def, *c)) continue;
+        if (!RowDecides(pair, def, *c)) {
+            const bool keyOrOwner =
+                c->key || EqualsIgnoreCase(c->name, def.key()) || EqualsIgnoreCase(c->name, pair.ownerColumn);
+            if (pair.refuseKeysInInserts && keyOrOwner) return ServerColumnText(c->name);
+            continue;
+        }
         sql::SqlValue v;
         if (Status s = CoerceForColumn(*c, raw[i], &v); !s) return s.message();
         out->cols.push_back(c);

@@ -34,6 +34,9 @@ struct MasterDetailPair {
     std::string detailCaption;   // "固定收费项目"
     std::string ownerColumn;     // the detail's reference to its master ("houseid")
     bool detailEdits = true;     // false: rows are only inserted or deleted
+    // true: an inserted row naming the detail's key or its master reference is refused (the
+    // client never sends them); false: whatever it sends for them is left to the server.
+    bool refuseKeysInInserts = false;
     // Columns the server maintains: whatever a row sends for them, the stored value stays.
     std::set<std::string> serverDetailColumns;
     // "" when the row may be stored, else the refusal.

@@ -102,5 +102,6 @@ void RegisterFileMethods(MethodRegistry& r);
 void RegisterPrintStyleMethods(MethodRegistry& r);
 void RegisterWarnMethods(MethodRegistry& r);
 void RegisterEditMulitMethods(MethodRegistry& r);
+void RegisterReceiptMethods(MethodRegistry& r);
 
 }  // namespace qv::server

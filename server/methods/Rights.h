@@ -20,7 +20,8 @@ inline constexpr const char* kOperatorRoleName = rights::kOperatorRoleName;
 // Right codes: "01" + module row (3 digits) + operation column (2 digits).
 using rights::RightCode;
 namespace right {
-using rights::kBrowse, rights::kInsert, rights::kUpdate, rights::kDelete, rights::kAudit;
+using rights::kBrowse, rights::kInsert, rights::kUpdate, rights::kDelete, rights::kAudit, rights::kUnaudit,
+    rights::kVoid, rights::kUnvoid;
 inline constexpr const char* kOwnAreaOnly = rights::kOwnAreaOnlyCode;            // 小区业务限制
 inline constexpr const char* kConfidentialFiles = rights::kConfidentialFilesCode;  // 查看保密图文
 }  // namespace right

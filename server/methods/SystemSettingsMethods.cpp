@@ -1,5 +1,5 @@
-// "AA_EditBill/" with modalflag "100": the system settings dialog saves the edited rows of the
-// account set's settings (block 0, "xt_accountset") and bill-number rules (block 1,
+// "AA_EditBill/": modalflag "1" is the receipt save (ReceiptSave.h). With modalflag "100" the
+// system settings dialog saves the edited rows of the account set's settings (block 0, "xt_accountset") and bill-number rules (block 1,
 // "xt_billconfig") in one transaction, administrators only. Only values change: a setting's
 // key, name, remark and type and a rule's bill type are the server's, and rows are neither
 // added nor removed here (the numbering needs its rules).
@@ -13,6 +13,8 @@
 #include "server/storage/BillNumbers.h"
 #include "server/methods/DetailBlocks.h"
 #include "server/methods/MethodContext.h"
+#include "server/methods/ReceiptSave.h"
+#include "server/methods/SaveKeys.h"
 #include "server/sql/SqlValue.h"
 #include "common/TextForms.h"
 #include "server/methods/ValueCoercion.h"
@@ -165,6 +167,10 @@ void SaveSystemSettings(MethodContext& ctx) {
 void EditBill(MethodContext& ctx) {
     const std::string form = ctx.str("modalflag");
     if (form == "100") return SaveSystemSettings(ctx);
+    if (form == "1") {
+        ctx.reply = SaveReceipt(*ctx.db, ctx.op, ctx.body, ctx.header ? ctx.header(kIdempotencyHeader) : std::string());
+        return;
+    }
     ctx.reply["msg"] = "";
     ctx.reply["tbid"] = "0";
     ctx.msg("服务器暂不支持保存此类单据（modalflag=" + form + "）！");

@@ -114,6 +114,20 @@ std::map<std::string, MethodRule> BuildMethodRules() {
     // Maintenance the client offers every operator: the views, the key counters
     // ("sqlite_sequence") and the "namecode" column of every table with a "name".
     add({method::kRefresh, Permission::Anyone(), "", "", {"sqlite_sequence"}});
+    // Receipts. A new receipt comes from the entry or from the import, each with its own right.
+    const std::vector<std::string> receiptTables = {"ss_sale", "ss_saledetail", "aa_housechargeitem", "xt_log"};
+    add({"AA_EditBill/receipt-new", R(kReceiptEntry, right::kInsert), "收据开单", "新增", receiptTables});
+    add({"AA_EditBill/receipt-import", R(kImportReceipts, right::kInsert), "导入收据", "新增", receiptTables});
+    add({"AA_EditBill/receipt-edit", R(kReceiptEntry, right::kUpdate), "收据开单", "修改", receiptTables});
+    add({"AA_EditBill/receipt-audit", R(kReceiptEntry, right::kAudit), "收据开单", "审核", receiptTables});
+    const std::vector<std::string> stateTables = {"ss_sale", "ss_saledetail", "xt_log"};
+    add({"AA_YesNoDelBill/0", R(kReceiptQuery, right::kAudit), "收据查询", "审核", stateTables});
+    add({"AA_YesNoDelBill/1", R(kReceiptQuery, right::kUnaudit), "收据查询", "反审核", stateTables});
+    add({"AA_YesNoDelBill/2", R(kReceiptQuery, right::kVoid), "收据查询", "作废", stateTables});
+    add({"AA_YesNoDelBill/3", R(kReceiptQuery, right::kUnvoid), "收据查询", "反作废", stateTables});
+    add({"AA_YesNoDelBill/4", R(kReceiptQuery, right::kDelete), "收据查询", "删除", stateTables});
+    add({"RE_Report/0", R(kReceiptDetailStats, right::kBrowse), "收据明细统计", "浏览", {}});
+    add({"RE_Report/1", R(kReceiptSummaryStats, right::kBrowse), "收据汇总统计", "浏览", {}});
     return rules;
 }
 

@@ -16,6 +16,13 @@ sql::AuthConfig ReadConfig(const TableUse& t, const sql::Condition& a, const sql
     return cfg;
 }
 
+// Statements built from fragments are kept per connection like the reads' (same text and rules:
+// the same statement), so a save of many rows parses each shape once.
+Status Prepare(Connection& c, const std::string& sql, const sql::AuthConfig& cfg, sql::CheckedStatement* out) {
+    if (sql::StatementCache* cache = c.statements()) return sql::PrepareChecked(cache, sql, cfg, out);
+    return sql::PrepareChecked(c.get(), sql, cfg, out);
+}
+
 std::string KeyList(const std::vector<int64_t>& keys, size_t from, size_t to) {
     std::string out;
     for (size_t i = from; i < to; ++i) out += (i == from ? "?" : ",?");
@@ -51,7 +58,7 @@ Status SelectKeys(Connection& c, const TableUse& t, const sql::Condition& cond, 
     std::string sql = "SELECT " + t.qualified(t.def->key()) + " FROM " + t.fromSql();
     if (!cond.empty()) sql += " WHERE " + cond.sql;
     sql::CheckedStatement stmt;
-    if (Status s = sql::PrepareChecked(c.get(), sql, ReadConfig(t, cond), &stmt); !s) return s;
+    if (Status s = Prepare(c, sql, ReadConfig(t, cond), &stmt); !s) return s;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) keys->push_back(sqlite3_column_int64(stmt.get(), 0));
     if (rc != SQLITE_DONE) return Status::Error(DbErrorText(c.get()));
@@ -67,7 +74,7 @@ Status AnyRowMatches(Connection& c, const TableUse& t, const sql::Condition& tes
     if (!except.empty()) where += " AND NOT ifnull(" + except.sql + ", 0)";
     std::string sql = "SELECT 1 FROM " + t.fromSql() + " WHERE " + where + " LIMIT 1";
     sql::CheckedStatement stmt;
-    if (Status s = sql::PrepareChecked(c.get(), sql, ReadConfig(t, test, except), &stmt); !s) return s;
+    if (Status s = Prepare(c, sql, ReadConfig(t, test, except), &stmt); !s) return s;
     int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW) *found = true;
     else if (rc != SQLITE_DONE) return Status::Error(DbErrorText(c.get()));
@@ -95,7 +102,7 @@ Status RunForKeys(Connection& c, const std::string& head, const TableDef& t, con
         size_t to = std::min(keys.size(), from + kChunk);
         std::string sql = head + " WHERE " + sql::SqlIdent(t.key()) + " IN (" + KeyList(keys, from, to) + ")";
         sql::CheckedStatement stmt;
-        if (Status s = sql::PrepareChecked(c.get(), sql, config, &stmt); !s) return s;
+        if (Status s = Prepare(c, sql, config, &stmt); !s) return s;
         if (Status s = sql::BindValues(stmt.get(), 1, params); !s) return s;
         const int first = static_cast<int>(params.size()) + 1;
         for (size_t i = from; i < to; ++i) sqlite3_bind_int64(stmt.get(), first + static_cast<int>(i - from), keys[i]);
@@ -114,9 +121,8 @@ Status InsertValues(Connection& c, const TableDef& t, const std::vector<const Co
     }
     const std::string sql = "INSERT INTO " + t.name + " (" + list + ") VALUES (" + marks + ")";
     sql::CheckedStatement stmt;
-    if (Status s = sql::PrepareChecked(c.get(), sql,
-                                       sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Insert, ToLowerAscii(t.name), {}),
-                                       &stmt);
+    if (Status s = Prepare(c, sql, sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Insert, ToLowerAscii(t.name), {}),
+                           &stmt);
         !s)
         return s;
     if (Status s = sql::BindValues(stmt.get(), 1, values); !s) return s;

@@ -1,5 +1,6 @@
 #include "server/sql/SqlFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -127,6 +128,30 @@ std::string CutChars(std::string_view s, std::int64_t n) {
 
 std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
+bool Digits(std::string_view s, std::size_t from, std::size_t n, int* out) {
+    int v = 0;
+    for (std::size_t i = from; i < from + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    *out = v;
+    return true;
+}
+
+// True when the text is exactly a stored form, 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss', of a real
+// date and time: then the styles below give its own characters, and a statement that converts
+// every row of a month (the totals by month) reads them without parsing.
+bool IsStoredForm(std::string_view s) {
+    if (s.size() != 10 && s.size() != 19) return false;
+    int y, m, d;
+    if (!Digits(s, 0, 4, &y) || s[4] != '-' || !Digits(s, 5, 2, &m) || s[7] != '-' || !Digits(s, 8, 2, &d)) return false;
+    if (y < 1000 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
+    if (s.size() == 10) return true;
+    int hh, mm, ss;
+    return s[10] == ' ' && Digits(s, 11, 2, &hh) && s[13] == ':' && Digits(s, 14, 2, &mm) && s[16] == ':' &&
+           Digits(s, 17, 2, &ss) && hh < 24 && mm < 60 && ss < 60;
+}
+
 // qv_convert(x, style, len): a date in the dialect's style, cut to len characters. A value that
 // is no date keeps its text (the style applies to dates only). Style 0: the stored text as is.
 void Convert(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -136,6 +161,17 @@ void Convert(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     const int style = sqlite3_value_int(argv[1]);
     const std::int64_t len = sqlite3_value_int64(argv[2]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && (style == 23 || style == 20 || style == 120)) {
+        const std::string_view stored = TextArg(argv[0]);
+        if (IsStoredForm(stored)) {
+            // ASCII only: characters are bytes.
+            const std::string whole = style == 23 ? std::string(stored.substr(0, 10))
+                                      : stored.size() == 19 ? std::string(stored)
+                                                            : std::string(stored) + " 00:00:00";
+            ResultText(ctx, whole.substr(0, static_cast<std::size_t>(std::clamp<std::int64_t>(len, 0, 19))));
+            return;
+        }
+    }
     std::string text;
     const auto d = style != 0 ? ReadDate(argv[0]) : std::nullopt;
     if (d) {

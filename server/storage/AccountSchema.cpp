@@ -167,6 +167,13 @@ void AddAccountTables(Catalog& c) {
     TableDef counters = Table("qv_billcounter", "counterkey tkey; lastno int0");
     counters.internal = true;
     c.add(std::move(counters));
+
+    // Keys of repeated saves ("Idempotency-Key" of a new receipt): the first result of a key is
+    // the answer to every repeat, for a week.
+    TableDef saveKeys = Table("qv_savekey", "savekey tkey; opid int; saleid int; createtime datetime",
+                              {"CREATE INDEX ix_qv_savekey_time ON qv_savekey(createtime)"});
+    saveKeys.internal = true;
+    c.add(std::move(saveKeys));
 }
 
 }  // namespace qv::server

@@ -113,6 +113,31 @@ TEST(DatasetStream, EmptyResultKeepsItsColumns) {
     EXPECT_EQ(back.changeCount(), 1);
 }
 
+TEST(DatasetStream, RowsWrittenAsTheyComeAreTheTablesText) {
+    // Every type, nulls, no rows, and enough rows to pass several blocks of the encoder.
+    for (int rows : {0, 1, 3, 2000}) {
+        SCOPED_TRACE(rows);
+        MemTable t;
+        MakeAllTypes(t);
+        t.beginLoad();
+        DatacontentWriter w(t.fieldDefs(), t.name());
+        for (int i = 0; i < rows; ++i) {
+            std::vector<Value> v = SampleRow(i);
+            if (i % 3 == 1) v[6] = Value{};  // a null in the middle of a row
+            if (i % 5 == 2) v.resize(4);      // the rest null
+            w.addRow(v.data(), v.size());
+            t.loadRow(std::move(v));
+        }
+        t.endLoad();
+        EXPECT_EQ(w.rows(), rows);
+        const std::string streamed = w.finish();
+        EXPECT_EQ(streamed, EncodeDatacontent(t));
+        MemTable back;
+        ASSERT_TRUE(DecodeDatacontent(streamed, back).ok());
+        ExpectSameTables(t, back);
+    }
+}
+
 TEST(DatasetStream, LayoutFollowsTheStorageFormat) {
     MemTable t;
     MakeLineTable(t);

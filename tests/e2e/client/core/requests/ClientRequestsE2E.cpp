@@ -122,12 +122,12 @@ TEST_F(RealServerTest, EveryClientCarriesTheSessionAndLogoutEndsIt) {
 }
 
 TEST_F(RealServerTest, BillStateOfAMissingReceiptIsRefusedByTheServer) {
-    const QString msg = YesNoDelBill(http, 0, 0, 0, 999999);
-    // The server does not know the method yet: its answer to an unknown method is
-    // expected here, so that a refusal of any other kind cannot pass for the
-    // missing receipt's. Once the server has "AA_YesNoDelBill/", this fails: then
-    // assert the server's own message for a receipt that does not exist instead.
-    EXPECT_EQ(msg, QStringLiteral("服务器不支持该请求：AA_YesNoDelBill！"));
+    // The server's own message for a receipt that does not exist, not a lost
+    // request's default text.
+    for (int proflag = 0; proflag <= 4; ++proflag)
+        EXPECT_EQ(YesNoDelBill(http, 0, proflag, proflag == 2 || proflag == 3 ? -100 : 0, 999999),
+                  QStringLiteral("单据不存在或已被删除，请刷新后重试！"))
+            << proflag;
 }
 
 class RealServerWindows : public RealServerTest {

@@ -1,0 +1,200 @@
+#include "server/methods/ReceiptRules.h"
+
+#include <cmath>
+
+#include "common/money/Amounts.h"
+#include "server/methods/OperationLog.h"
+
+namespace qv::server {
+
+namespace {
+
+MasterDetailPair BuildPair() {
+    MasterDetailPair p;
+    p.master = "ss_sale";
+    p.masterCaption = "收据";
+    p.codeColumn = "billcode";
+    p.codeCaption = "单据编号";
+    p.detail = "ss_saledetail";
+    p.detailCaption = "收据明细";
+    p.ownerColumn = "saleid";
+    p.refuseKeysInInserts = true;
+    p.logflag = kLogReceipt;
+    return p;
+}
+
+// The ids a header may carry besides the house: what they name and how a message calls them.
+struct Reference {
+    const char* column;
+    const char* table;
+    const char* key;
+    const char* caption;
+};
+constexpr Reference kReferences[] = {
+    {"opid", "aa_staff", "staffid", "开单人"},
+    {"zgid", "aa_staff", "staffid", "主管"},
+    {"kjid", "aa_staff", "staffid", "会计"},
+    {"skrid", "aa_staff", "staffid", "收款人"},
+    {"ywyid", "aa_staff", "staffid", "业务员"},
+    {"departmentid", "aa_department", "departmentid", "所属小区"},
+    {"chargetypeid", "aa_chargetype", "chargetypeid", "收款方式"},
+    {"sectionid", "aa_section", "sectionid", "收费区间"},
+};
+
+std::optional<int64_t> OptInt(Stmt& s, int i) {
+    if (s.isNull(i)) return std::nullopt;
+    return s.int64(i);
+}
+std::optional<double> OptReal(Stmt& s, int i) {
+    if (s.isNull(i)) return std::nullopt;
+    return s.real(i);
+}
+std::optional<std::string> OptText(Stmt& s, int i) {
+    if (s.isNull(i)) return std::nullopt;
+    return s.text(i);
+}
+
+// "" when the row exists; the refusal otherwise.
+std::string Exists(Connection& c, const std::string& table, const std::string& key, int64_t id, const std::string& missing) {
+    Stmt s(c, "SELECT 1 FROM " + table + " WHERE " + key + " = ?");
+    if (!s.ok()) return s.error();
+    s.bind(1, id);
+    if (s.step()) return {};
+    return s.error().empty() ? missing : s.error();
+}
+
+}  // namespace
+
+const MasterDetailPair& ReceiptPair() {
+    static const MasterDetailPair pair = BuildPair();
+    return pair;
+}
+
+const std::set<std::string>& ReceiptInsertColumns() {
+    static const std::set<std::string> cols = {
+        "billsource", "billdate", "opid",   "billtype", "houseid",  "linkman", "phone",  "zgid",   "kjid",
+        "skrid",      "ywyid",    "departmentid", "chargetypeid", "sectionid", "m_remark", "xm_amt", "bj_amt",
+        "zn_amt",     "t_amt",    "dk_amt", "yh_amt",   "ys_amt",   "ss_amt",  "cnamt",  "f1",     "j1",
+        "y1",         "s1",       "b1",     "q1",       "w1",       "sw1",     "bw1",    "qw1",    "yy1",
+        "sy1",        "by1",      "qy1"};
+    return cols;
+}
+
+const std::set<std::string>& ReceiptUpdateColumns() {
+    static const std::set<std::string> cols = [] {
+        std::set<std::string> c = ReceiptInsertColumns();
+        for (const char* n : {"billsource", "billtype", "opid"}) c.erase(n);
+        c.insert("billcode");
+        return c;
+    }();
+    return cols;
+}
+
+const std::set<std::string>& ReceiptServerColumns() {
+    static const std::set<std::string> cols = {"saleid",     "billcode", "billstate", "printqty",
+                                               "dj_smsqty",  "dj_smsdate", "empdate", "zfdate"};
+    return cols;
+}
+
+Status LoadStoredReceipt(Connection& c, int64_t saleid, StoredReceipt* out, bool* found) {
+    *out = {};
+    out->saleid = saleid;
+    std::string refs;
+    for (const auto& r : kReferences) refs += std::string(", ") + r.column;
+    {
+        Stmt s(c, "SELECT billcode, houseid, xm_amt, bj_amt, zn_amt, t_amt, dk_amt, yh_amt, ys_amt" + refs +
+                      " FROM ss_sale WHERE saleid = ?");
+        if (!s.ok()) return Status::Error(s.error());
+        s.bind(1, saleid);
+        *found = s.step();
+        if (!*found) return s.error().empty() ? Status::Ok() : Status::Error(s.error());
+        out->billcode = s.isNull(0) ? "" : s.text(0);
+        out->houseid = OptInt(s, 1);
+        double* amounts[] = {&out->xm, &out->bj, &out->zn, &out->t, &out->dk, &out->yh, &out->ys};
+        for (int i = 0; i < 7; ++i) *amounts[i] = s.isNull(2 + i) ? 0 : s.real(2 + i);
+        int i = 9;
+        for (const auto& r : kReferences) out->references.emplace_back(r.column, OptInt(s, i++));
+    }
+    Stmt s(c, "SELECT d.saledetailid, d.chargeitemid, ci.chargeitemid IS NOT NULL, d.amt, d.startdate, d.enddate, "
+              "d.startqty, d.endqty FROM ss_saledetail d LEFT JOIN aa_chargeitem ci ON ci.chargeitemid = d.chargeitemid "
+              "WHERE d.saleid = ? ORDER BY d.saledetailid");
+    if (!s.ok()) return Status::Error(s.error());
+    s.bind(1, saleid);
+    while (s.step()) {
+        StoredLine l;
+        l.id = s.int64(0);
+        l.chargeitemid = OptInt(s, 1);
+        l.chargeItemExists = s.int64(2) != 0;
+        l.amt = s.isNull(3) ? 0 : s.real(3);
+        l.startdate = OptText(s, 4);
+        l.enddate = OptText(s, 5);
+        l.startqty = OptReal(s, 6);
+        l.endqty = OptReal(s, 7);
+        out->lines.push_back(std::move(l));
+    }
+    if (!s.error().empty()) return Status::Error(s.error());
+    return Status::Ok();
+}
+
+bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, double yh, double ys, double lineSum) {
+    for (double v : {xm, bj, zn, t, dk, yh, ys, lineSum})
+        if (!std::isfinite(v)) return false;
+    // Adding the same doubles in another order differs in the last digits only.
+    if (std::fabs(xm - lineSum) > 1e-6 + 1e-12 * std::fabs(lineSum)) return false;
+    constexpr double kHalfCent = 0.005 + 1e-9;
+    if (std::fabs(t - RoundAmount(2, xm + bj + zn)) > kHalfCent) return false;
+    if (std::fabs(ys - RoundAmount(2, xm + bj + zn - dk - yh)) > kHalfCent) return false;
+    return true;
+}
+
+std::string CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
+    if (r.lines.empty()) return "明细不能为空，请新增！";
+    double sum = 0;
+    for (size_t i = 0; i < r.lines.size(); ++i) {
+        const StoredLine& l = r.lines[i];
+        const std::string row = std::to_string(i + 1);
+        if (!l.chargeitemid || *l.chargeitemid == 0) return "请删除第(" + row + ")行，收费编号或收费名称为空的收费明细！";
+        if (!l.chargeItemExists) return "第(" + row + ")行的收费项目不存在（可能已被删除），请重新选择！";
+        sum += l.amt;
+    }
+    if (!r.houseid || *r.houseid == 0) return "门牌号不能为空，请重新选择！";
+    if (std::string e = Exists(c, "aa_house", "houseid", *r.houseid, "门牌号不存在（可能已被删除），请重新选择！");
+        !e.empty())
+        return e;
+    for (size_t i = 0; i < r.references.size(); ++i) {
+        const auto& id = r.references[i].second;
+        if (!id) continue;
+        const Reference& ref = kReferences[i];
+        if (std::string e = Exists(c, ref.table, ref.key, *id, std::string(ref.caption) + "不存在（可能已被删除），请重新选择！");
+            !e.empty())
+            return e;
+    }
+    if (!ReceiptTotalsMatch(r.xm, r.bj, r.zn, r.t, r.dk, r.yh, r.ys, sum)) return "单据金额与明细不符，请重新计算后保存！";
+    return {};
+}
+
+Status AdvanceFixedItems(Connection& c, const StoredReceipt& r) {
+    if (!r.houseid) return Status::Ok();
+    // ?1 start, ?2 end, ?3/?4 readings of the line; see the header for the rule.
+    static const char* kSql =
+        "UPDATE aa_housechargeitem SET startdate = coalesce(?1, startdate), enddate = coalesce(?2, enddate), "
+        "startqty = coalesce(?3, startqty), endqty = coalesce(?4, endqty) "
+        "WHERE houseid = ?5 AND chargeitemid = ?6 AND CASE WHEN ?2 IS NOT NULL THEN enddate IS NULL OR enddate <= ?2 "
+        "ELSE enddate IS NULL AND (?1 IS NULL OR startdate IS NULL OR startdate <= ?1) END";
+    for (const StoredLine& l : r.lines) {
+        if (!l.chargeitemid) continue;
+        Stmt s(c, kSql);
+        if (!s.ok()) return Status::Error(s.error());
+        auto bindText = [&](int i, const std::optional<std::string>& v) { v ? s.bind(i, *v) : s.bindNull(i); };
+        auto bindReal = [&](int i, const std::optional<double>& v) { v ? s.bind(i, *v) : s.bindNull(i); };
+        bindText(1, l.startdate);
+        bindText(2, l.enddate);
+        bindReal(3, l.startqty);
+        bindReal(4, l.endqty);
+        s.bind(5, *r.houseid).bind(6, *l.chargeitemid);
+        if (Status st = s.run(); !st) return st;
+    }
+    return Status::Ok();
+}
+
+}  // namespace qv::server

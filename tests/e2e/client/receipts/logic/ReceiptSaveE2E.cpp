@@ -1,0 +1,158 @@
+// The client's receipt save, state operations and statistics against the real server: a receipt
+// built by the entry's builder from the line table the server delivers is stored and read back,
+// edited, audited and then refused for edits; and the four shipped receipt layouts name only
+// columns that the views and the report replies carry.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "client/core/layouts/GridLayouts.h"
+#include "client/core/requests/BillRequests.h"
+#include "client/core/requests/Requests.h"
+#include "client/core/session/Globals.h"
+#include "client/receipts/logic/BillSaveRequest.h"
+#include "common/MemTable.h"
+#include "tests/client/receipts/logic/SaveFixtures.h"
+#include "tests/support/client/ListTestServer.h"
+#include "tests/support/e2e/RealServer.h"
+
+using namespace qv;
+
+namespace {
+
+class ReceiptSaveE2E : public test::LoggedInServerTest {
+protected:
+    void SetUp() override {
+        LoggedInServerTest::SetUp();
+        for (const char* sql :
+             {"INSERT INTO aa_department(departmentid, name, billmark, useflag) VALUES(1, '东区', 'DQ', 0)",
+              "INSERT INTO aa_staff(staffid, name, namecode, tablecode, useflag, loginflag_p) VALUES(2, '主管甲', '', 'Z1', 0, 0), "
+              "(3, '会计乙', '', 'K1', 0, 0), (4, '收款丙', '', 'S1', 0, 0), (5, '业务丁', '', 'Y1', 0, 0)",
+              "INSERT INTO aa_house(houseid, name, tablecode, useflag, departmentid, marea, units, floors) VALUES"
+              "(1, '张三', 'A101', 0, 1, 88.5, 1, 3)",
+              "INSERT INTO aa_chargeitem(chargeitemid, name, tablecode, price, chargeflag, cycleflag, useflag) VALUES"
+              "(1, '物业费', 'WY001', 2, 0, 1, 0), (2, '水费', 'SF001', 3.5, 1, 4, 0)"})
+            ASSERT_EQ(server->exec(sql), "") << sql;
+    }
+    void TearDown() override {
+        httpOwner.reset();
+        LoggedInServerTest::TearDown();
+    }
+    void read(MemTable& t, const char* view, const QString& condition, const char* sort) {
+        GetPackData(t, http, 0, QString::fromUtf8(view), QStringLiteral("*"), QString::fromUtf8(sort), 1, condition);
+        ASSERT_TRUE(t.isOpen()) << view;
+    }
+
+    std::unique_ptr<HttpClient> httpOwner = std::make_unique<HttpClient>();
+    HttpClient& http = *httpOwner;
+};
+
+}  // namespace
+
+TEST_F(ReceiptSaveE2E, TheEntrysSaveIsStoredEditedAuditedAndThenRefused) {
+    // A new receipt on the empty line table the server delivers, as the entry fills it.
+    test::SaveCase c = test::NewFullReceipt();
+    read(*c.lines, "v_ss_saledetail a", QStringLiteral("saleid=0"), "saledetailid asc");
+    RememberLoadedAmounts(*c.lines);
+    test::FixtureTiers tiers;
+    test::AppendPropertyFee(*c.lines, tiers);
+    test::AppendWaterFee(*c.lines, tiers);
+    test::FillTotals(c, "5", "1", "2", "0.5");
+    FillSessionValues(c.in);
+    const BillSaveOutcome saved = BuildBillSaveRequest(http, c.in, *c.lines);
+    ASSERT_EQ(saved.result, QString());
+    ASSERT_GT(saved.saleId, 0);
+    const QString key = QStringLiteral("saleid=") + QString::number(saved.saleId);
+
+    MemTable master;
+    read(master, "v_ss_sale a", key, "saleid asc");
+    ASSERT_EQ(master.recordCount(), 1);
+    EXPECT_EQ(master.field("billcode").asString(), "SK-20210626-0001");
+    EXPECT_DOUBLE_EQ(master.field("ss_amt").asFloat(), 222.5);
+    EXPECT_EQ(master.field("by_zg").asString(), "主管甲");
+
+    // The edit window: the stored receipt and its lines; the supervisor cleared and a line's note changed.
+    MemTable lines;
+    read(lines, "v_ss_saledetail a", key, "saledetailid asc");
+    ASSERT_EQ(lines.recordCount(), 2);
+    RememberLoadedAmounts(lines);
+    lines.last();
+    lines.edit();
+    lines.field("d_remark").setString("六月水费");
+    lines.post();
+    BillSaveInput edit = c.in;
+    edit.master = &master;
+    edit.editMode = 1;
+    edit.saleId = saved.saleId;
+    edit.header.billCode = QString::fromStdString(master.field("billcode").asString());
+    edit.header.supervisorId = 0;
+    ASSERT_EQ(BuildBillSaveRequest(http, edit, lines).result, QString());
+    MemTable after;
+    read(after, "v_ss_sale a", key, "saleid asc");
+    EXPECT_TRUE(after.field("zgid").isNull());
+    MemTable afterLines;
+    read(afterLines, "v_ss_saledetail a", key, "saledetailid asc");
+    afterLines.last();
+    EXPECT_EQ(afterLines.field("d_remark").asString(), "六月水费");
+
+    // Audited in the receipt query; the entry's next save shows the server's refusal.
+    ASSERT_EQ(YesNoDelBill(http, 0, 0, 0, saved.saleId), QString());
+    EXPECT_EQ(YesNoDelBill(http, 0, 0, 0, saved.saleId), QStringLiteral("单据已审核，不能重复审核！"));
+    EXPECT_EQ(YesNoDelBill(http, 0, 4, 0, saved.saleId), QStringLiteral("单据已审核，不能删除！"));
+    MemTable again;
+    read(again, "v_ss_sale a", key, "saleid asc");
+    BillSaveInput late = edit;
+    late.master = &again;
+    late.header.remark = QStringLiteral("改");
+    EXPECT_EQ(BuildBillSaveRequest(http, late, afterLines).result, QStringLiteral("单据已审核，不能修改！"));
+
+    // The detail statistics' opening condition finds both lines of the audited receipt.
+    MemTable report;
+    GetReport(report, http, 0, 0, 0, QString(), QString(),
+              QStringLiteral(" b.billdate>='2021-06-01' and b.billdate<='2021-06-26' and b.billstate=1"), QString(),
+              QString(), QStringLiteral("b.billcode,a.by_chargeitemno asc"));
+    ASSERT_TRUE(report.isOpen());
+    EXPECT_EQ(report.recordCount(), 2);
+}
+
+TEST_F(ReceiptSaveE2E, TheShippedLayoutsNameColumnsTheServerDelivers) {
+    // Column names of what each grid shows.
+    auto names = [](MemTable& t) {
+        std::set<std::string> out;
+        for (const auto& f : t.fieldDefs()) out.insert(f.name);
+        return out;
+    };
+    MemTable sale, line, detail, total;
+    read(sale, "v_ss_sale a", QStringLiteral("saleid=0"), "saleid asc");
+    read(line, "v_ss_saledetail a", QStringLiteral("saleid=0"), "saledetailid asc");
+    GetReport(detail, http, 0, 0, 0, QString(), QString(), QStringLiteral("1=1"), QString(), QString(),
+              QStringLiteral("b.billcode,a.by_chargeitemno asc"));
+    GetReport(total, http, 0, 1, 0, QString(), QString(), QStringLiteral("1=1"),
+              QStringLiteral("convert(nvarchar(7),b.billdate,120) as by_date,b.by_skr"),
+              QStringLiteral("convert(nvarchar(7),b.billdate,120),b.by_skr"), QStringLiteral("by_date desc,by_name asc"));
+    ASSERT_TRUE(detail.isOpen() && total.isOpen()) << "an empty report still carries its columns";
+    const std::pair<const char*, std::set<std::string>> grids[] = {
+        {"收据查询主项", names(sale)},
+        {"收据查询明细1", names(line)},
+        {"收据统计明细", names(detail)},
+        {"收据统计汇总0", names(total)},
+    };
+    helpers::LocalGridDb localGrids;
+    ASSERT_TRUE(localGrids.ok);
+    for (const auto& [grid, columns] : grids) {
+        SCOPED_TRACE(grid);
+        // The operator has no layout of his own: the client falls back to the shipped rows.
+        MemTable cfg;
+        LoadGridCfgInto(cfg, http, gOperatorId, QString::fromUtf8(grid), false);
+        ASSERT_TRUE(cfg.isOpen());
+        ASSERT_GT(cfg.recordCount(), 0);
+        for (cfg.first(); !cfg.eof(); cfg.next()) {
+            const std::string col = cfg.field("s_truecolname").asString();
+            EXPECT_TRUE(columns.count(col)) << col;
+            const std::string by = cfg.field("s_bycolname").asString();
+            if (!by.empty()) {
+                EXPECT_TRUE(columns.count(by)) << by;
+            }
+        }
+    }
+}
