@@ -4,6 +4,15 @@
 
 namespace qv {
 
+namespace {
+
+// The flag columns take 0 as a value; an id column of 0 or less means none (NULL).
+bool WritesNull(const QString& field, int value) {
+    return value < 1 && field != QLatin1String("useflag") && field != QLatin1String("cycleflag");
+}
+
+}  // namespace
+
 PatchModeSpec PatchModeOf(int mode, const QStringList& cycleNames) {
     PatchModeSpec s;
     s.known = true;
@@ -46,8 +55,7 @@ QString PatchLookupCondition(int mode, const QString& ownArea) {
 }
 
 QString BatchSetText(const QString& field, int value, const QString& now, int operatorId) {
-    const bool flagColumn = field == QLatin1String("useflag") || field == QLatin1String("cycleflag");
-    const QString assigned = value >= 1 || flagColumn ? field + u'=' + QString::number(value) : field + QStringLiteral("=null");
+    const QString assigned = WritesNull(field, value) ? field + QStringLiteral("=null") : field + u'=' + QString::number(value);
     return assigned + QStringLiteral(",updatetime='") + now + QStringLiteral("',updateopid=") + QString::number(operatorId);
 }
 
@@ -60,7 +68,7 @@ bool RefreshUpdatedRow(MemTable& t, const QString& keyField, int64_t key, const 
     if (auto f = t.findField(field.toStdString())) {
         if (f->type() == FieldType::Boolean)
             f->setBoolean(value != 0);
-        else if (value == 0 && field != QLatin1String("useflag") && field != QLatin1String("cycleflag"))
+        else if (WritesNull(field, value))
             f->setNull();  // an id cleared to none is NULL on the server too
         else
             f->setInteger(value);
