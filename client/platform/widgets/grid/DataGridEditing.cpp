@@ -106,6 +106,9 @@ void DataGrid::openPopup(GridPopupEdit* editor, const QModelIndex& index) {
     popupEditor_ = editor;
     emit popupOpening(c, model_->viewRowOf(index), control);
     QFrame* frame = host->second;
+    // The picker may have sized its panel for what it lists this time.
+    const QSize wanted = control->size().expandedTo(control->minimumSizeHint()) + QSize(2, 2);
+    if (frame->size() != wanted) frame->resize(wanted);
     QPoint at = editor->mapToGlobal(QPoint(0, editor->height()));
     if (const QScreen* s = editor->screen()) {
         const QRect avail = s->availableGeometry();
