@@ -260,6 +260,7 @@ void TFrm_AA_HouseEdit1::SpBtCloseClick() {
 
 void TFrm_AA_HouseEdit1::SpeedButton1Click() {
     if (detailsLoading_) return;
+    cxGrid2->finishEditing();
     try {
         if (FDM_Detail1.isOpen() && FDM_Detail1.state() != TableState::Browse) FDM_Detail1.post();
     } catch (const std::exception& e) {
@@ -272,6 +273,7 @@ void TFrm_AA_HouseEdit1::SpeedButton1Click() {
 
 void TFrm_AA_HouseEdit1::SpeedButton3Click() {
     if (detailsLoading_ || !FDM_Detail1.isOpen() || FDM_Detail1.isEmpty()) return;
+    cxGrid2->finishEditing();
     if (!ShowQuestion(QStringLiteral("是否确定删除数据？"))) return;
     try {
         if (FDM_Detail1.state() != TableState::Browse) FDM_Detail1.cancel();
@@ -286,6 +288,7 @@ void TFrm_AA_HouseEdit1::SpeedButton3Click() {
 bool TFrm_AA_HouseEdit1::CheckRecord() {
     // The fixed items read at show time must be there before anything is compared or sent.
     if (detailsLoading_) return false;
+    cxGrid2->finishEditing();
     try {
         if (FDM_Detail1.isOpen() && FDM_Detail1.state() != TableState::Browse) FDM_Detail1.post();
     } catch (const std::exception& e) {
@@ -303,10 +306,12 @@ bool TFrm_AA_HouseEdit1::CheckRecord() {
         case OwnerCheck::Stop::None: return true;
         case OwnerCheck::Stop::Name:
             ShowHint(c.message);
+            activateWindow();  // back from the box
             FocusNameEdit();
             return false;
         case OwnerCheck::Stop::HouseNo:
             ShowHint(c.message);
+            activateWindow();
             Edit3->setFocus();
             return false;
         case OwnerCheck::Stop::Item: ShowHint(c.message); return false;

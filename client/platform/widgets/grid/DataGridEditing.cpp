@@ -68,6 +68,12 @@ void DataGrid::focusNextCell() {
     if (look_.editable && (next.flags() & Qt::ItemIsEditable)) view_->edit(next);
 }
 
+void DataGrid::finishEditing() {
+    closePopup();
+    popupEditor_ = nullptr;
+    view_->finishEditing();
+}
+
 // ---------------------------------------------------------------- popups
 
 void DataGrid::setPopupControl(int index, QWidget* control) {
