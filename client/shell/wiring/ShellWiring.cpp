@@ -3,6 +3,7 @@
 #include "client/basedata/areas/Clt_DepartmentList.h"
 #include "client/basedata/dictionaries/AA_BaseList.h"
 #include "client/basedata/categories/CategoryWindows.h"
+#include "client/basedata/owners/OwnerEditors.h"
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/shell/home/HomeCommands.h"
 #include "client/shell/main/Main.h"
@@ -35,6 +36,8 @@ QWidget* CreateWiredHomePage(QWidget* mainWindow) {
 
 void RegisterShellWindows() {
     RegisterGridColCfgEditor();
+    // The code-and-name picker's add button for owners (no ribbon command of its own).
+    RegisterOwnerEditor();
 
     // 1 when the settings were saved: the main window then reloads the session settings.
     RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; },

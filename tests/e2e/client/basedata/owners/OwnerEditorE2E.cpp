@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/pickers/AA_TwoQuery.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/session/Globals.h"
@@ -35,6 +36,7 @@ TEST_F(OwnerE2E, ANewOwnerWithTwoFixedItemsIsStoredByOneRequestAndNumberedByTheS
     chargeItem("物业费", "SF01", 2.5, 0, 1);
     chargeItem("水费", "SF02", 3.2, 1, 6);
     const int area = static_cast<int>(server->insert("INSERT INTO aa_department(name, namecode, useflag) VALUES('东区', 'DQ', 0)"));
+    const int status = static_cast<int>(server->insert("INSERT INTO aa_housestatus(name, namecode, useflag) VALUES('样板房', 'YBF', 0)"));
     runEditor(0, [&](TFrm_AA_HouseEdit1& e) {
         EXPECT_EQ(e.windowTitle(), QStringLiteral("业主资料"));
         EXPECT_EQ(e.size(), QSize(844, 521));
@@ -56,6 +58,19 @@ TEST_F(OwnerE2E, ANewOwnerWithTwoFixedItemsIsStoredByOneRequestAndNumberedByTheS
         TypeText(e.Edit7, QStringLiteral("13800001111"));
         e.Edit4->selectAll();
         TypeText(e.Edit4, QStringLiteral("120.5"));
+        // The status from the one-column picker.
+        e.Box_HouseStatus->setFocus();
+        QTest::keyClick(e.Box_HouseStatus, Qt::Key_Down);
+        ASSERT_TRUE(e.Box_HouseStatus->isPopupOpen());
+        TFrm_AA_OneQuery* one = e.Frm_AA_OneQuery1;
+        ASSERT_TRUE(WaitFor([&] { return !one->Reading() && RunningJobCount(one) == 0 && one->FDM_Pop.isOpen(); }));
+        TypeText(one->Edit1, QStringLiteral("样板"));
+        QTest::keyClick(one->Edit1, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return !one->Reading() && RunningJobCount(one) == 0 && one->FDM_Pop.isOpen(); }));
+        ASSERT_EQ(one->cxGrid1->rowCount(), 1);
+        QTest::keyClick(one->Edit1, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(e.Box_HouseStatus->text(), QStringLiteral("样板房"));
+        EXPECT_EQ(e.Box_HouseStatus->tag(), status);
         SaveShot(&e, QStringLiteral("owner_editor_add_basic"));
 
         addItem(e, QStringLiteral("物业费"));
@@ -84,8 +99,9 @@ TEST_F(OwnerE2E, ANewOwnerWithTwoFixedItemsIsStoredByOneRequestAndNumberedByTheS
     const int id = std::stoi(q("SELECT houseid FROM aa_house"));
     const std::string number = q("SELECT tablecode FROM aa_house");
     EXPECT_FALSE(number.empty());
-    EXPECT_EQ(q("SELECT name || '/' || namecode || '/' || phone || '/' || marea || '/' || departmentid FROM aa_house"),
-              "王五/WW/13800001111/120.5/" + std::to_string(area));
+    EXPECT_EQ(q("SELECT name || '/' || namecode || '/' || phone || '/' || marea || '/' || departmentid || '/' || "
+                "housestatusid || '/' || sex || '/' || ifnull(housetypeid, 'none') FROM aa_house"),
+              "王五/WW/13800001111/120.5/" + std::to_string(area) + "/" + std::to_string(status) + "/男/none");
     EXPECT_EQ(Items(*server, id), "物业费:1.0:|水费:2.0:表'一");
     // The list shows the owner as the server returned him, with his number.
     ASSERT_EQ(host->owners.recordCount(), 1);
