@@ -186,7 +186,11 @@ void TFrm_AA_TwoQuery::ShowTwoQuery(int mode, MemTable* lines, DataGrid* grid, G
     }
 
     Condition = TwoQueryStartCondition();
-    BuildColumns();
+    // The columns read the table: while a read still fills it they follow at its end.
+    if (reading_)
+        columnsPending_ = true;
+    else
+        BuildColumns();
     if (popupPanel) popupPanel->resize(TwoQueryPopupWidth(table, Mode != 0), popupPanel->height());
 
     StartRead();
@@ -251,6 +255,10 @@ void TFrm_AA_TwoQuery::ShowBusy(bool on) {
         AID_PopData->setBusy(true);
         Edit1->setReadOnly(true);
         return;
+    }
+    if (columnsPending_) {
+        columnsPending_ = false;
+        BuildColumns();
     }
     FDM_Pop.endUpdate();
     cxGrid1->endUpdate();

@@ -123,6 +123,7 @@ private:
     TWaitSteps* steps_ = nullptr;
     bool reading_ = false;
     bool rereadPending_ = false;
+    bool columnsPending_ = false;
     bool reopening_ = false;
 };
 

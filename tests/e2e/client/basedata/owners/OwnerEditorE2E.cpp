@@ -2,6 +2,7 @@
 // fixed charge items picked in the grid, numbered by the server; the owner
 // opened again, his items changed, deleted and added; save-and-new from an
 // edited owner; a refused duplicate number with the item changes kept.
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "client/platform/widgets/PopupEdit.h"
 #include "client/platform/widgets/TreeView.h"
 #include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/grid/GridView.h"
 #include "tests/e2e/client/basedata/owners/OwnerE2E.h"
 #include "tests/support/client/BoxAnswer.h"
 #include "tests/support/client/QStringPrinter.h"
@@ -89,6 +91,7 @@ TEST_F(OwnerE2E, ANewOwnerWithTwoFixedItemsIsStoredByOneRequestAndNumberedByTheS
                   QStringLiteral("周期性收费"));
         EXPECT_EQ(e.cxGrid2->cellText(1, e.cxGrid2->columnOfField(QStringLiteral("by_cycleflag"))), QStringLiteral("立方"));
         e.cxGrid2->setFocusedRow(1, 0);
+        e.cxGrid2->view()->horizontalScrollBar()->setValue(0);
         SaveShot(&e, QStringLiteral("owner_editor_add_items"));
 
         QTest::mouseClick(e.BitBtn2, Qt::LeftButton);

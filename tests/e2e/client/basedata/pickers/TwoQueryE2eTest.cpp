@@ -18,6 +18,7 @@
 #include "client/core/session/Clt_DM2.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/model/CellRead.h"
+#include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/widgets/PopupEdit.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridEditors.h"
@@ -346,6 +347,36 @@ TEST_F(TwoQueryE2e, SearchesMatchEachKindsColumnsAndKeepTheQuoteAValue) {
     EXPECT_EQ(f->cxGrid1->focusedRow(), 1);
     QTest::keyClick(f->Edit1, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(host->Box_House->text(), QStringLiteral("B202"));
+}
+
+// One read at a time fills the list: a drop-down opened for another kind while the server is
+// slow gets that kind's columns and rows once the first read is over, and nothing is picked meanwhile.
+TEST_F(TwoQueryE2e, AReadAskedForWhileOneRunsFollowsItWithItsOwnColumns) {
+    fill();
+    NewStaff boss{"Z01", "张主管", "ZZG", "pw-z", {}, true, false, 0};
+    const int zg = server->addStaff(boss);
+    ASSERT_GT(zg, 0);
+    server->exec("UPDATE aa_staff SET zg_flag = 1 WHERE staffid = " + std::to_string(zg));
+    TFrm_AA_TwoQuery* f = host->Frm_AA_TwoQuery1;
+    server->pause(true);
+    host->Box_House->setFocus();
+    QTest::keyClick(host->Box_House, Qt::Key_F4);
+    ASSERT_TRUE(f->Reading());
+    ASSERT_TRUE(WaitFor([&] { return f->Edit1->isReadOnly() && f->AID_PopData->isVisible(); }));
+    QTest::keyClick(f->Edit1, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(host->Box_House->isPopupOpen()) << "no row to take while the list loads";
+    EXPECT_EQ(host->Box_House->text(), QString());
+    QTest::keyClick(f->Edit1, Qt::Key_Escape);
+    host->Box_ZG->setFocus();
+    QTest::keyClick(host->Box_ZG, Qt::Key_F4);
+    ASSERT_TRUE(host->Box_ZG->isPopupOpen());
+    server->pause(false);
+    ASSERT_TRUE(WaitFor([&] { return ReadDone(f); }));
+    EXPECT_EQ(f->cxGrid1->columns()[1].caption, QStringLiteral("员工姓名"));
+    EXPECT_EQ(Column(f, 1), QStringList{QStringLiteral("张主管")});
+    QTest::keyClick(f->Edit1, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(host->Box_ZG->text(), QStringLiteral("张主管"));
+    EXPECT_EQ(host->Box_House->text(), QString());
 }
 
 TEST_F(TwoQueryE2e, AnOperatorRestrictedToHisAreaSeesItsOwnersOnly) {
