@@ -229,6 +229,30 @@ TEST_F(Lines, APostRefusedDuringTheRebuildKeepsTheLinesBeforeIt) {
     EXPECT_EQ(lines.state(), TableState::Browse);
 }
 
+TEST(CompanyPick, TheCompanyGoesIntoTheLineAsAnIdAndAName) {
+    MemTable companies;
+    companies.addField("companyid", FieldType::Int32);
+    companies.addField("name", FieldType::WideString, 50);
+    companies.open();
+    companies.append();
+    companies.field("companyid").setInteger(8);
+    companies.field("name").setString("东方物业");
+    companies.post();
+    MemTable lines;
+    lines.addField("companyid", FieldType::Int32);
+    lines.addField("kh_name", FieldType::WideString, 50);
+    lines.open();
+    WriteCompanyLine(lines, companies, 0);
+    ASSERT_EQ(lines.recordCount(), 1);
+    EXPECT_EQ(lines.state(), TableState::Browse);
+    EXPECT_EQ(lines.field("companyid").asInteger(), 8);
+    EXPECT_EQ(lines.field("kh_name").asString(), "东方物业");
+    WriteCompanyLine(lines, companies, -1);
+    EXPECT_EQ(lines.recordCount(), 1);
+    EXPECT_EQ(lines.field("companyid").asInteger(), 0);
+    EXPECT_EQ(lines.field("kh_name").asString(), "");
+}
+
 TEST(OwnerPick, TheHeaderValuesOfAnOwnerRow) {
     MemTable t;
     for (const char* f : {"tablecode", "name", "linkman", "phone", "by_department", "by_housestatus"})
