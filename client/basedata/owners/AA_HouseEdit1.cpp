@@ -156,6 +156,9 @@ void TFrm_AA_HouseEdit1::ShowRecord(bool loaded) {
     Edit3->setText(f.tablecode);
     Edit7->setText(f.phone);
     Box_Goodstype->setChoice(f.housetypeName, f.housetypeId);
+    // A sex another program wrote stays what it is unless the user picks one of the three.
+    while (Box_Sex->count() > 3) Box_Sex->removeItem(3);
+    if (loaded && !f.sex.isEmpty() && Box_Sex->findText(f.sex) < 0) Box_Sex->addItem(f.sex);
     Box_Sex->setCurrentIndex(loaded ? Box_Sex->findText(f.sex) : 0);
     Edit9->setText(f.linkman);
     Edit11->setText(f.wxcode);

@@ -325,10 +325,12 @@ TEST_F(OwnerE2E, TheCategoryComesFromTheTreeAndItsRootClearsIt) {
     server->exec("INSERT INTO aa_housetype(housetypeid, parentid, name, namecode, tablecode, levelcode) VALUES"
                  "(1, -1, '住宅', 'ZZ', '01', '01'), (2, 1, '高层', 'GC', '0101', '0101')");
     const int house = owner("李四", "A101");
-    server->exec("UPDATE aa_house SET housetypeid = 1 WHERE houseid = " + std::to_string(house));
+    // A sex outside the three, as an import may write it, is kept.
+    server->exec("UPDATE aa_house SET housetypeid = 1, sex = '不详' WHERE houseid = " + std::to_string(house));
     host->read(*http);
     host->grid->setFocusedRow(0);
     runEditor(1, [&](TFrm_AA_HouseEdit1& e) {
+        EXPECT_EQ(e.Box_Sex->currentText(), QStringLiteral("不详"));
         EXPECT_EQ(e.Box_Goodstype->text(), QStringLiteral("住宅"));
         EXPECT_EQ(e.Box_Goodstype->tag(), 1);
         e.Box_Goodstype->setFocus();
@@ -353,7 +355,7 @@ TEST_F(OwnerE2E, TheCategoryComesFromTheTreeAndItsRootClearsIt) {
         QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return !e.isVisible(); }));
     });
-    EXPECT_EQ(q("SELECT housetypeid FROM aa_house"), "NULL");
+    EXPECT_EQ(q("SELECT ifnull(housetypeid, 'NULL') || '/' || sex FROM aa_house"), "NULL/不详");
     // The tree panel's clear button empties the box too.
     server->exec("UPDATE aa_house SET housetypeid = 2");
     host->read(*http);
