@@ -134,7 +134,10 @@ void PopupEdit::openPopup() {
         size = control->size();
         if (size.width() < 50 || size.height() < 30)
             size = control->sizeHint().expandedTo(QSize(200, 150));
-        size += QSize(2, 2);
+        // The frame keeps the control's own size inside its border and margins.
+        const QMargins m = popup_->layout()->contentsMargins();
+        const int border = 2 * popup_->frameWidth();
+        size += QSize(border + m.left() + m.right(), border + m.top() + m.bottom());
     }
     size.setWidth(qMax(size.width(), width()));
     popup_->host(control);

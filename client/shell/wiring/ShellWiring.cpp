@@ -4,6 +4,7 @@
 #include "client/basedata/dictionaries/AA_BaseList.h"
 #include "client/basedata/categories/CategoryWindows.h"
 #include "client/basedata/ownerlist/AA_HouseList.h"
+#include "client/basedata/owners/OwnerEditors.h"
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
@@ -39,6 +40,8 @@ QWidget* CreateWiredHomePage(QWidget* mainWindow) {
 
 void RegisterShellWindows() {
     RegisterGridColCfgEditor();
+    // The code-and-name picker's add button for owners (no ribbon command of its own).
+    RegisterOwnerEditor();
 
     // 1 when the settings were saved: the main window then reloads the session settings.
     RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; },

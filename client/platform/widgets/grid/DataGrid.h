@@ -134,6 +134,9 @@ public:
     bool editCell(int viewRow, int column);
     // After a popup's picker took its row: the next cell's editor, or the next row.
     void focusNextCell();
+    // An open cell editor's text into its row (posted as every cell change), the editor
+    // and any popup closed: before the window works on the table itself.
+    void finishEditing();
 
     // ---- popups of popup columns ----
     void setPopupControl(int index, QWidget* control);

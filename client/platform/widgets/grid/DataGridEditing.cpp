@@ -12,6 +12,15 @@
 // The grid's editing: error messages, appending lines, and the popups of popup columns.
 namespace qv {
 
+namespace {
+// What a popup frame adds around its control: its border and its layout's margins.
+QSize PopupChrome(const QFrame* host) {
+    const QMargins m = host->layout()->contentsMargins();
+    const int border = 2 * host->frameWidth();
+    return {border + m.left() + m.right(), border + m.top() + m.bottom()};
+}
+}  // namespace
+
 // ---------------------------------------------------------------- editing
 
 void DataGrid::reportEditError(const QString& msg) {
@@ -68,6 +77,12 @@ void DataGrid::focusNextCell() {
     if (look_.editable && (next.flags() & Qt::ItemIsEditable)) view_->edit(next);
 }
 
+void DataGrid::finishEditing() {
+    closePopup();
+    popupEditor_ = nullptr;
+    view_->finishEditing();
+}
+
 // ---------------------------------------------------------------- popups
 
 void DataGrid::setPopupControl(int index, QWidget* control) {
@@ -84,7 +99,7 @@ void DataGrid::setPopupControl(int index, QWidget* control) {
         const QSize size = control->size().expandedTo(control->minimumSizeHint());
         host->layout()->addWidget(control);
         control->show();
-        host->resize(size + QSize(2, 2));
+        host->resize(size + PopupChrome(host));
     }
 }
 
@@ -106,6 +121,9 @@ void DataGrid::openPopup(GridPopupEdit* editor, const QModelIndex& index) {
     popupEditor_ = editor;
     emit popupOpening(c, model_->viewRowOf(index), control);
     QFrame* frame = host->second;
+    // The picker may have sized its panel for what it lists this time.
+    const QSize wanted = control->size().expandedTo(control->minimumSizeHint()) + PopupChrome(frame);
+    if (frame->size() != wanted) frame->resize(wanted);
     QPoint at = editor->mapToGlobal(QPoint(0, editor->height()));
     if (const QScreen* s = editor->screen()) {
         const QRect avail = s->availableGeometry();

@@ -1,5 +1,7 @@
 #include "client/platform/widgets/grid/GridView.h"
 
+#include <QApplication>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -343,6 +345,22 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
         }
         default: return QTreeView::moveCursor(action, modifiers);
     }
+}
+
+void GridView::finishEditing() {
+    if (!editing()) return;
+    // The editor is a child of the viewport: the focused one, else the one shown.
+    QWidget* editor = QApplication::focusWidget();
+    while (editor && editor->parentWidget() != viewport()) editor = editor->parentWidget();
+    if (!editor)
+        for (QWidget* w : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible()) {
+                editor = w;
+                break;
+            }
+    if (!editor) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 }  // namespace qv

@@ -48,6 +48,8 @@ public:
     QRect groupSignRect(const QRect& rowRect) const;
     using QTreeView::moveCursor;
     bool editing() const { return state() == QAbstractItemView::EditingState; }
+    // The open cell editor's text is written into the row (posted) and the editor closed.
+    void finishEditing();
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

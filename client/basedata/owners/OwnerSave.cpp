@@ -1,0 +1,195 @@
+#include "client/basedata/owners/OwnerSave.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include "client/basedata/owners/OwnerChecks.h"
+#include "client/basedata/patterns/SaveRequest.h"
+#include "client/core/requests/Requests.h"
+#include "client/core/session/Globals.h"
+#include "common/MemTable.h"
+
+namespace qv {
+
+namespace {
+
+bool NoDate(const QString& date) { return date == QLatin1String(owner::kNoDate); }
+
+// The column and value lists of an insert, each entry taken only when present.
+class InsertLists {
+public:
+    void text(const char* column, const QString& value) {
+        if (!value.isEmpty()) add(column, Quoted(value));
+    }
+    void id(const char* column, int value) {
+        if (value != 0) add(column, QString::number(value));
+    }
+    void date(const char* column, const QString& value) {
+        if (!NoDate(value)) add(column, Quoted(value));
+    }
+    void add(const char* column, const QString& value) {
+        columns_ << QString::fromLatin1(column);
+        values_ << value;
+    }
+    void columnOnly(const char* column) { columns_ << QString::fromLatin1(column); }
+    QString columns() const { return columns_.join(u','); }
+    QString values() const { return values_.join(u','); }
+
+private:
+    QStringList columns_, values_;
+};
+
+// The SET list of an update from the fields that differ.
+class Assignments {
+public:
+    void text(const char* column, const QString& now, const QString& was) {
+        if (now != was) parts_ << QString::fromLatin1(column) + u'=' + Quoted(now);
+    }
+    void id(const char* column, int now, int was) {
+        if (now != was)
+            parts_ << QString::fromLatin1(column) + u'=' + (now == 0 ? QStringLiteral("NULL") : QString::number(now));
+    }
+    // The field's text against the control's date: a NULL field ("") always
+    // differs from an empty control ("0000-00-00"), so it is sent as null again.
+    void date(const char* column, const QString& now, const QString& was) {
+        if (now == was) return;
+        parts_ << QString::fromLatin1(column) + (NoDate(now) ? QStringLiteral("=null") : u'=' + Quoted(now));
+    }
+    void number(const char* column, const QString& now, const QString& was) {
+        if (now != was) parts_ << QString::fromLatin1(column) + u'=' + now;
+    }
+    void flag(const char* column, bool now, bool was) {
+        if (now != was) parts_ << QString::fromLatin1(column) + (now ? QStringLiteral("=1") : QStringLiteral("=0"));
+    }
+    void raw(const QString& part) { parts_ << part; }
+    bool empty() const { return parts_.isEmpty(); }
+    QString joined() const { return parts_.join(u','); }
+
+private:
+    QStringList parts_;
+};
+
+MasterDetailRequest OwnerRequestBase(int editId) {
+    MasterDetailRequest r;
+    r.tbname = QString::fromLatin1(owner::kTable);
+    r.repeat = QStringLiteral("门牌号");
+    r.tbid = QString::fromLatin1(owner::kKey);
+    r.mTbid = editId;
+    r.billid = 2;
+    r.detailTable = QString::fromLatin1(owner::kItemTable);
+    r.detailKey = QString::fromLatin1(owner::kItemKey);
+    return r;
+}
+
+QString HouseNoTest(const QString& houseNo) { return QStringLiteral("tablecode=") + Quoted(houseNo); }
+
+MasterDetailRequest OwnerInsert(const OwnerForm& f, int editId, const OwnerStamp& stamp) {
+    InsertLists l;
+    l.text("name", f.name);
+    l.text("namecode", f.namecode);
+    l.text("phone", f.phone);
+    l.id("housetypeid", f.housetypeId);
+    l.text("sex", f.sex);
+    l.text("linkman", f.linkman);
+    l.text("wxcode", f.wxcode);
+    l.text("idcard", f.idcard);
+    l.date("birthday", f.birthday);
+    l.text("e_mail", f.email);
+    l.text("qq", f.qq);
+    l.id("departmentid", f.departmentId);
+    l.id("housestatusid", f.housestatusId);
+    l.date("rcvdate", f.rcvdate);
+    l.date("zxstartdate", f.zxstartdate);
+    l.date("zxenddate", f.zxenddate);
+    l.date("enterdate", f.enterdate);
+    l.date("htstartdate", f.htstartdate);
+    l.date("htenddate", f.htenddate);
+    // Unquoted: whatever the controls hold, only a plain number goes (the checks repaired it already).
+    l.add("marea", RepairedArea(f.marea));
+    l.add("units", RepairedCount(f.units));
+    l.add("floors", RepairedCount(f.floors));
+    l.text("remark", f.remark);
+    l.add("useflag", f.disabled ? QStringLiteral("1") : QStringLiteral("0"));
+    l.add("startdate", Quoted(stamp.today));
+    l.add("updatetime", Quoted(stamp.now));
+    l.add("updateopid", QString::number(stamp.operatorId));
+    // The column always: an empty house number is the server's to fill, as the missing last value.
+    if (f.tablecode.isEmpty())
+        l.columnOnly("tablecode");
+    else
+        l.add("tablecode", Quoted(f.tablecode));
+
+    MasterDetailRequest r = OwnerRequestBase(editId);
+    r.updateflag = QStringLiteral("1");
+    r.fldname = l.columns();
+    r.fldcontent = l.values();
+    r.condition = HouseNoTest(f.tablecode);
+    r.checkid = r.condition;
+    r.billflag = f.tablecode.isEmpty() ? 1 : 0;
+    return r;
+}
+
+MasterDetailRequest OwnerUpdate(const OwnerForm& f, const OwnerForm& was, int editId, const OwnerStamp& stamp) {
+    Assignments a;
+    a.text("name", f.name, was.name);
+    a.text("namecode", f.namecode, was.namecode);
+    a.text("tablecode", f.tablecode, was.tablecode);
+    a.text("phone", f.phone, was.phone);
+    a.id("housetypeid", f.housetypeId, was.housetypeId);
+    a.text("sex", f.sex, was.sex);
+    a.text("linkman", f.linkman, was.linkman);
+    a.text("wxcode", f.wxcode, was.wxcode);
+    a.text("idcard", f.idcard, was.idcard);
+    a.date("birthday", f.birthday, was.birthday);
+    a.text("e_mail", f.email, was.email);
+    a.text("qq", f.qq, was.qq);
+    a.id("departmentid", f.departmentId, was.departmentId);
+    a.id("housestatusid", f.housestatusId, was.housestatusId);
+    a.date("rcvdate", f.rcvdate, was.rcvdate);
+    a.date("zxstartdate", f.zxstartdate, was.zxstartdate);
+    a.date("zxenddate", f.zxenddate, was.zxenddate);
+    a.date("enterdate", f.enterdate, was.enterdate);
+    a.date("htstartdate", f.htstartdate, was.htstartdate);
+    a.date("htenddate", f.htenddate, was.htenddate);
+    a.number("marea", RepairedArea(f.marea), was.marea);
+    a.number("units", RepairedCount(f.units), was.units);
+    a.number("floors", RepairedCount(f.floors), was.floors);
+    a.text("remark", f.remark, was.remark);
+    a.flag("useflag", f.disabled, was.disabled);
+    a.raw(QStringLiteral("updatetime=") + Quoted(stamp.now));
+    a.raw(QStringLiteral("updateopid=") + QString::number(stamp.operatorId));
+
+    MasterDetailRequest r = OwnerRequestBase(editId);
+    r.updateflag = a.empty() ? QStringLiteral("0") : QStringLiteral("2");
+    r.fldcontent = a.joined();
+    r.condition = QStringLiteral("houseid=") + QString::number(editId);
+    r.checkid = r.condition;
+    r.checkfld = f.tablecode != was.tablecode ? HouseNoTest(f.tablecode) : QStringLiteral("houseid<0");
+    return r;
+}
+
+}  // namespace
+
+OwnerStamp CurrentOwnerStamp() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return {now.date().toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+            gOperatorId};
+}
+
+MasterDetailRequest BuildOwnerSave(int saveAction, const OwnerForm& form, const OwnerForm& loaded, int editId,
+                                   const OwnerStamp& stamp) {
+    if (saveAction == 0 || saveAction == 1) return OwnerInsert(form, editId, stamp);
+    return OwnerUpdate(form, loaded, editId, stamp);
+}
+
+QString SaveHouse(const MasterDetailRequest& request, const MemTable& items, MemTable& edit1, HttpClient& http,
+                  int& editId) {
+    const MasterDetailResult result = SendMasterDetailSave(request, items, http);
+    if (request.inserting() && result.tbid > 0) editId = result.tbid;
+    if (editId > 0)
+        GetPackData(edit1, http, 0, QString::fromLatin1(owner::kView), QStringLiteral("*"),
+                    QStringLiteral("houseid asc"), 1, QStringLiteral("houseid=") + QString::number(editId));
+    return result.msg;
+}
+
+}  // namespace qv
