@@ -70,6 +70,8 @@ void TFrm_AA_PatchEdit1::FirstShow() {
     for (const PatchEntry& e : spec.entries) BoxGoodsFlag->addItem(e.text, e.value);
     BoxGoodsFlag->setCurrentIndex(spec.entries.empty() ? -1 : spec.selected);
     BoxGoodsFlag->setFocus();
+    // The caption's width is known only now; lay the row out before the first paint.
+    Panel1->layout()->activate();
     if (spec.table.isEmpty()) return;
     ChoiceTable = spec.table;
     ChoiceKeyField = spec.keyField;

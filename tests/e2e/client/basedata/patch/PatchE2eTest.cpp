@@ -61,6 +61,8 @@ TEST_F(PatchE2e, LookupsListOnlyEntriesInUseAndTheOwnArea) {
         dlg.Mode = kPatchOwnerFlag;
         dlg.show();
         EXPECT_EQ(dlg.BoxGoodsFlag->currentText(), QStringLiteral("停用"));
+        EXPECT_GE(dlg.Label4->width(), dlg.Label4->sizeHint().width()) << "the caption is shown whole at once";
+        SaveShot(&dlg, QStringLiteral("patch_dialog_owner_flag"));
         QTest::keyClick(&dlg, Qt::Key_Escape);
         EXPECT_FALSE(dlg.Confirmed);
     }
@@ -72,6 +74,8 @@ TEST_F(PatchE2e, LookupsListOnlyEntriesInUseAndTheOwnArea) {
     dlg.show();
     ASSERT_TRUE(WaitFor([&] { return dlg.BoxGoodsFlag->count() > 1 && Idle(&dlg); }));
     EXPECT_EQ(Entries(dlg.BoxGoodsFlag), (QStringList{QString(), QStringLiteral("西区")}));
+    dlg.BoxGoodsFlag->setCurrentIndex(1);
+    SaveShot(&dlg, QStringLiteral("patch_dialog_area"));
 }
 
 // A list of owners in a plain window, as the owner directory holds it.
