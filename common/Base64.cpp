@@ -109,6 +109,18 @@ std::string Base64Encode(std::string_view in) {
     return out;
 }
 
+std::string Base64EncodeLines(std::string_view in, size_t lineLength) {
+    const std::string flat = Base64Encode(in);
+    if (lineLength == 0 || flat.size() <= lineLength) return flat;
+    std::string out;
+    out.reserve(flat.size() + flat.size() / lineLength * 2);
+    for (size_t at = 0; at < flat.size(); at += lineLength) {
+        if (at) out += "\r\n";
+        out.append(flat, at, lineLength);
+    }
+    return out;
+}
+
 void Base64Append(std::string& out, std::string_view in) {
     const size_t at = out.size();
     out.resize(at + encodedSize(in.size()));

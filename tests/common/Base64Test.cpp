@@ -75,3 +75,29 @@ TEST(Base64, LongTextsAgreeWithAPlainDecoder) {
         }
     }
 }
+
+TEST(Base64, LinesOf76CharactersJoinedByCrLf) {
+    // 57 bytes make exactly one line of 76; the lengths around the breaks.
+    for (size_t n : {0u, 1u, 56u, 57u, 58u, 114u, 115u, 1000u}) {
+        std::string bytes;
+        for (size_t i = 0; i < n; ++i) bytes.push_back(static_cast<char>(i * 7));
+        const std::string lines = Base64EncodeLines(bytes);
+        const std::string flat = Base64Encode(bytes);
+        size_t at = 0, count = 0;
+        std::string joined;
+        while (at <= lines.size()) {
+            const size_t end = lines.find("\r\n", at);
+            const std::string line = lines.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (end != std::string::npos) EXPECT_EQ(line.size(), 76u) << n;
+            else EXPECT_LE(line.size(), 76u) << n;
+            joined += line;
+            ++count;
+            if (end == std::string::npos) break;
+            at = end + 2;
+        }
+        EXPECT_EQ(joined, flat) << n;
+        EXPECT_EQ(count, flat.empty() ? 1u : (flat.size() + 75) / 76) << n;
+        EXPECT_NE(lines.substr(lines.size() >= 2 ? lines.size() - 2 : 0), "\r\n") << "no break after the last line";
+        EXPECT_EQ(Base64Decode(lines).value(), bytes) << n;
+    }
+}
