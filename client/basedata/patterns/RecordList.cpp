@@ -63,7 +63,7 @@ QToolButton* PagerButton(QWidget* parent, const char* name, const QString& text)
 
 }  // namespace
 
-RecordList::RecordList(QWidget* window, ListSpec spec) : QObject(window), window_(window), steps(window) {
+RecordList::RecordList(QWidget* window, ListSpec spec) : QObject(window), steps(window), window_(window) {
     setSpec(std::move(spec));
 
     Panel2 = new QFrame(window);
