@@ -84,6 +84,7 @@ bool TFrm_Clt_StepItemEdit1::CheckRecord() {
     CheckNumberEdit(Edit4);
     if (StartAboveEnd(Edit5->text(), Edit2->text())) {
         ShowHint(QStringLiteral("起始值不能大于结束值！"));
+        activateWindow();  // back from the box, as after a save's message
         FocusNameEdit();
         return false;
     }

@@ -19,6 +19,7 @@
 #include "client/platform/widgets/grid/GridView.h"
 #include "tests/e2e/client/charging/goodssel/ReceiptLinesHost.h"
 #include "tests/support/client/BoxAnswer.h"
+#include "tests/support/client/ListTestServer.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
@@ -32,6 +33,8 @@ namespace {
 class GoodsSelE2e : public LoggedInServerTest {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(db.ok);
+        helpers::EnsureDataModule();
         LoggedInServerTest::SetUp();
         if (HasFatalFailure()) return;
         for (const char* sql : {
@@ -47,6 +50,14 @@ protected:
             ASSERT_EQ(server->exec(sql), "") << sql;
         }
     }
+    void TearDown() override {
+        SetGoodsSelEditorHook({});
+        // The shared clients' open connections first: the server waits for idle ones when it stops.
+        delete Clt_DM1;
+        Clt_DM1 = nullptr;
+        LoggedInServerTest::TearDown();
+    }
+    helpers::LocalGridDb db;
     static bool Idle(TFrm_Clt_GoodsSel1& w) {
         return w.isEnabled() && RunningJobCount(&w) == 0 && w.List->FDM_Master1.isOpen();
     }

@@ -109,7 +109,7 @@ TEST_F(StepItemsE2e, TiersAreAddedWithTheirRepairsAndTheRangeCheckThenTheRemarkA
         EXPECT_EQ(e->windowTitle(), QStringLiteral("阶梯方案资料"));
         EXPECT_EQ(e->Edit1->text(), QStringLiteral("阶梯水价"));
         EXPECT_TRUE(e->Edit1->isReadOnly());
-        EXPECT_TRUE(e->Edit5->hasFocus()) << "the start value takes the focus";
+        EXPECT_TRUE(e->Edit5->hasFocus()) << "the start value takes the focus, not " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
         EXPECT_EQ(e->Edit5->text(), QStringLiteral("0"));
         // Letters, a negative end and price 2: saved as 0 to 0 at 2.
         Retype(e->Edit5, QStringLiteral("abc"));
@@ -139,7 +139,8 @@ TEST_F(StepItemsE2e, TiersAreAddedWithTheirRepairsAndTheRangeCheckThenTheRemarkA
         QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
         ASSERT_TRUE(box.seen);
         EXPECT_EQ(box.text, QStringLiteral("起始值不能大于结束值！"));
-        EXPECT_TRUE(e->Edit5->hasFocus());
+        EXPECT_TRUE(WaitFor([&] { return e->Edit5->hasFocus(); }, 3000))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
         EXPECT_TRUE(e->isVisible());
         // 5 to 5 is a tier.
         Retype(e->Edit5, QStringLiteral("5"));
