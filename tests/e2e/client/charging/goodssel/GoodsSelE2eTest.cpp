@@ -221,6 +221,31 @@ TEST_F(GoodsSelE2e, TheSearchAndTheCategoryRestrictTogether) {
     EXPECT_EQ(codes(w).size(), 4) << "a tree click drops the search";
 }
 
+TEST_F(GoodsSelE2e, ItemsArePagedAndAnItemOfTheSecondPageIsPicked) {
+    ASSERT_EQ(server->exec("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i+1 FROM n WHERE i<229) "
+                           "INSERT INTO aa_chargeitem(chargeitemid, name, namecode, tablecode, price, chargeitemtypeid, "
+                           "chargeflag, cycleflag, gtflag, gtrate, dfrate, remark, useflag) "
+                           "SELECT i, '杂费' || i, 'ZF', 'ZF' || i, 1, 2, 2, 9, 0, 1, 1, '', 0 FROM n"),
+              "");
+    ReceiptLinesHost host;
+    TFrm_Clt_GoodsSel1 w(&host);
+    open(w, host);
+    DataGrid* g = w.List->cxGrid1;
+    EXPECT_EQ(g->rowCount(), 100) << "one page of the server's size";
+    EXPECT_EQ(w.List->StatusPanels[0]->text(), QStringLiteral("总记录：134"));
+    EXPECT_EQ(w.List->StatusPanels[1]->text(), QStringLiteral("总页数：2"));
+    ASSERT_TRUE(w.List->SpBtNext->isEnabled());
+    QTest::mouseClick(w.List->SpBtNext, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Idle(w) && w.List->StatusPanels[2]->text() == QStringLiteral("当前页：2"); }));
+    EXPECT_EQ(g->rowCount(), 34);
+    EXPECT_FALSE(w.List->SpBtNext->isEnabled());
+    untickAll(w);
+    toggleTick(w, 229);
+    QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
+    ASSERT_EQ(host.FDM_Detail1.recordCount(), 1);
+    EXPECT_EQ(host.Text(0, "by_chargeitemno"), "ZF229");
+}
+
 TEST_F(GoodsSelE2e, TheChargeItemEditorEntriesFollowTheRegistrationAndTheRights) {
     ReceiptLinesHost host;
     TFrm_Clt_GoodsSel1 w(&host);
