@@ -220,6 +220,7 @@ void RecordList::StartRead() {
                 GetPackData(FDM_Master1, NHP_Master1, spec_.paged ? pager.PagedFlag : 0, spec_.table, spec_.fields,
                             spec_.sort, spec_.paged ? pager.CurPage : 1, condition);
                 const int pages = gPageCount, rows = gRowCount;
+                if (afterFetch) afterFetch();
                 Synchronize([this, pager, pages, rows] {
                     ClearGridSort(cxGrid1);
                     // The page shown is the one this read asked for, whatever was clicked meanwhile.

@@ -103,6 +103,9 @@ public:
     // Job thread, master/detail lists: off when a read or the delete walk
     // starts, on again after the delete walk (a read's end is the window's).
     std::function<void(bool on)> detailReads;
+    // Job thread, optional: after the read's rows arrived and before the pager
+    // step, still behind the wait window (a picker fetches its pictures here).
+    std::function<void()> afterFetch;
     // Main thread, after every read (the pager already applied).
     std::function<void()> afterRead;
     // Job thread, optional: the window's own refusal of a ticked row before its

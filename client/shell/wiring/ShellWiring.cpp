@@ -5,6 +5,7 @@
 #include "client/basedata/categories/CategoryWindows.h"
 #include "client/basedata/ownerlist/AA_HouseList.h"
 #include "client/basedata/owners/OwnerEditors.h"
+#include "client/charging/steps/Clt_StepItemList.h"
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
@@ -54,6 +55,7 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton9"), Run(RefreshServerNameCodes));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton10"), Run(RefreshComputerClock));
 
+    RegisterModuleWindow(QStringLiteral("B_B_StepItemList"), Run(OpenStepItemList));
     RegisterModuleWindow(QStringLiteral("B_B_DepartmentList"), Run(OpenDepartmentList));
     // Default payment methods and charge periods may have changed: new receipts read them again.
     RegisterModuleWindow(QStringLiteral("B_B_BaseList"),
