@@ -1,0 +1,119 @@
+#include "client/platform/report/designer/PropertyPanel.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "client/platform/report/BarcodeRender.h"
+#include "client/platform/report/ObjectProperties.h"
+
+namespace qv::report {
+
+PropertyPanel::PropertyPanel(ReportDesign& design, QWidget* parent) : QWidget(parent), design_(design) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("propertyTitle"));
+    layout->addWidget(title_);
+    table_ = new QTableWidget(0, 2, this);
+    table_->setObjectName(QStringLiteral("propertyTable"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("属性"), QStringLiteral("值")});
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(22);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(0, 110);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    layout->addWidget(table_);
+    connect(table_, &QTableWidget::itemChanged, this, &PropertyPanel::itemChanged);
+    refresh();
+}
+
+int PropertyPanel::rowOf(const QString& name) const {
+    for (int r = 0; r < table_->rowCount(); ++r)
+        if (table_->item(r, 0) && table_->item(r, 0)->data(Qt::UserRole).toString() == name) return r;
+    return -1;
+}
+
+void PropertyPanel::refresh() {
+    updating_ = true;
+    std::vector<PropertyInfo> list;
+    if (const ReportObject* o = design_.selectedObject()) {
+        list = ObjectPropertyList(o->kind);
+        title_->setText(QStringLiteral("%1 %2").arg(ObjectKindCaption(o->kind), o->name));
+    } else if (const Band* b = design_.selectedBand()) {
+        list = BandPropertyList(b->type);
+        title_->setText(QStringLiteral("%1带 %2").arg(BandCaption(b->type), b->name));
+    } else {
+        list = PagePropertyList();
+        title_->setText(QStringLiteral("页面"));
+    }
+    table_->setRowCount(0);  // drops the choice boxes of the previous selection too
+    table_->setRowCount(static_cast<int>(list.size()));
+    for (int r = 0; r < static_cast<int>(list.size()); ++r) {
+        const PropertyInfo& info = list[r];
+        QString value;
+        design_.property(info.name, value);
+        auto* caption = new QTableWidgetItem(info.caption);
+        caption->setFlags(Qt::ItemIsEnabled);
+        caption->setData(Qt::UserRole, info.name);
+        caption->setToolTip(info.name);
+        table_->setItem(r, 0, caption);
+        QStringList choices = info.choices;
+        if (info.name == QLatin1String("barType")) choices = BarcodeTypeNames();
+        if (!choices.isEmpty()) {
+            auto* box = new QComboBox(table_);
+            box->addItems(choices);
+            const int at = box->findText(value, Qt::MatchFixedString);
+            if (at < 0) box->addItem(value);
+            box->setCurrentIndex(at < 0 ? box->count() - 1 : at);
+            const QString name = info.name;
+            connect(box, &QComboBox::currentTextChanged, this, [this, name](const QString& v) {
+                if (!updating_) commit(name, v);
+            });
+            table_->setItem(r, 1, new QTableWidgetItem(value));
+            table_->item(r, 1)->setFlags(Qt::ItemIsEnabled);
+            table_->setCellWidget(r, 1, box);
+        } else if (info.type == PropertyType::Bool) {
+            auto* item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            item->setCheckState(value == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
+            table_->setItem(r, 1, item);
+        } else {
+            auto* item = new QTableWidgetItem(value);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable);
+            table_->setItem(r, 1, item);
+        }
+    }
+    updating_ = false;
+}
+
+void PropertyPanel::itemChanged(QTableWidgetItem* item) {
+    if (updating_ || item->column() != 1) return;
+    const QTableWidgetItem* caption = table_->item(item->row(), 0);
+    if (!caption) return;
+    const QString name = caption->data(Qt::UserRole).toString();
+    const QString value = item->flags() & Qt::ItemIsUserCheckable
+                              ? QString(item->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"))
+                              : item->text();
+    commit(name, value);
+}
+
+void PropertyPanel::commit(const QString& name, const QString& value) {
+    const bool ok = design_.setProperty(name, value);
+    const QString reason = design_.lastError();
+    if (ok) emit edited();
+    // The list is rebuilt, and a refusal shown, after the editor that sent
+    // the value has finished with its cell.
+    QTimer::singleShot(0, this, [this, ok, reason] {
+        refresh();
+        if (!ok) emit refused(reason);
+    });
+}
+
+}  // namespace qv::report
