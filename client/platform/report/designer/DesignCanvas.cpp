@@ -172,6 +172,7 @@ void DesignCanvas::paintObject(QPainter& p, const ReportObject& o, const QRectF&
         return pen;
     };
     p.save();
+    p.setBrush(Qt::NoBrush);
     if (!o.visible) p.setOpacity(0.45);
     if (o.kind == ObjectKind::Line) {
         p.setPen(pen(o.lineWidth, o.lineColor, o.lineStyle));

@@ -84,6 +84,7 @@ FunctionList::FunctionList(QWidget* parent) : QWidget(parent) {
             item->setData(0, kDeclarationRole, f.declaration);
             item->setData(0, kDescriptionRole, f.description);
             item->setData(0, kDescriptionRole + 1, f.name);
+            item->setToolTip(0, f.declaration + QLatin1Char('\n') + f.description);
         }
     }
     tree_->expandAll();
@@ -98,6 +99,9 @@ FunctionList::FunctionList(QWidget* parent) : QWidget(parent) {
     description_ = new QLabel(this);
     description_->setObjectName(QStringLiteral("functionDescription"));
     description_->setWordWrap(true);
+    // Room for a declaration wrapped onto a second line.
+    declaration_->setMinimumHeight(declaration_->fontMetrics().lineSpacing() * 2 + 4);
+    declaration_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(declaration_);
     layout->addWidget(description_);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { current(item); });

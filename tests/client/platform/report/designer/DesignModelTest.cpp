@@ -122,6 +122,8 @@ struct KindCase {
     bool embedded;  // a picture with embedded bytes instead of a file name
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) { *os << ObjectKindName(c.kind) << (c.embedded ? " embedded" : ""); }
+
 class DesignRoundTrip : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(DesignRoundTrip, EveryPropertySetInTheDesignerComesBackFromTheFile) {
@@ -198,6 +200,8 @@ struct StepCase {
     const char* object;  // "" for the band itself
     std::function<bool(ReportDesign&)> step;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class DesignUndo : public ::testing::TestWithParam<StepCase> {};
 
@@ -292,6 +296,8 @@ struct RefusalCase {
     const char* value;
     const char* reason;  // part of the message
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class DesignRefusal : public ::testing::TestWithParam<RefusalCase> {};
 

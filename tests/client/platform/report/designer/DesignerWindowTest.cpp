@@ -391,6 +391,8 @@ TEST_F(DesignerFixture, DataTreeAndFunctionListShowTheDataSetsAndTheUserFunction
 // How a save is made to fail.
 enum class SaveFault { ReadOnlyFolder, FileSizeLimit };
 
+void PrintTo(SaveFault f, std::ostream* os) { *os << (f == SaveFault::ReadOnlyFolder ? "read-only folder" : "file size limit"); }
+
 class FailedSave : public DesignerFixture, public ::testing::WithParamInterface<SaveFault> {};
 
 TEST_P(FailedSave, KeepsTheOldFileWholeAndTheDesignOpen) {
