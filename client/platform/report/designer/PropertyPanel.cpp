@@ -66,6 +66,8 @@ void PropertyPanel::refresh() {
         table_->setItem(r, 0, caption);
         QStringList choices = info.choices;
         if (info.name == QLatin1String("barType")) choices = BarcodeTypeNames();
+        if (info.name == QLatin1String("dataset"))
+            for (int i = 1; i <= kDataSetCount; ++i) choices << DataSetName(i);
         if (!choices.isEmpty()) {
             auto* box = new QComboBox(table_);
             box->addItems(choices);

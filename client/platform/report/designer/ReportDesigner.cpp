@@ -43,6 +43,7 @@ ReportDesigner::ReportDesigner(ReportEngine& engine, QWidget* parent)
     : QDialog(parent),
       engine_(engine),
       design_(engine.document(), PrintFolderOf(engine.fileName())),
+      saved_(engine.document()),
       file_(engine.fileName()) {
     setObjectName(QStringLiteral("frxDesigner1"));
     setModal(true);
@@ -233,6 +234,7 @@ bool ReportDesigner::save() {
         return false;
     }
     file_ = path;
+    saved_ = design_.document();
     design_.markSaved();
     updateTitle();
     showStatus(QStringLiteral("已保存到 %1").arg(QFileInfo(path).fileName()));
@@ -284,7 +286,9 @@ void ReportDesigner::reject() {
     closing_ = true;
     const bool ok = confirmClose();
     closing_ = false;
-    if (ok) QDialog::reject();
+    if (!ok) return;
+    engine_.setDocument(saved_);
+    QDialog::reject();
 }
 
 void ReportDesigner::closeEvent(QCloseEvent* e) {

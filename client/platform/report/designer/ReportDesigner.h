@@ -39,6 +39,8 @@ public:
     using FileChooser = std::function<QString(FileQuestion question)>;
 
     // Designs the engine's current template; saves go to engine.fileName().
+    // Closed without saving, the engine gets back the template as it was
+    // loaded or last saved, so that it matches its file.
     explicit ReportDesigner(ReportEngine& engine, QWidget* parent = nullptr);
     ~ReportDesigner() override;
 
@@ -78,6 +80,7 @@ private:
 
     ReportEngine& engine_;
     ReportDesign design_;
+    ReportDocument saved_;  // as loaded or last saved
     FileChooser chooser_;
     QString file_;
     DesignCanvas* canvas_ = nullptr;

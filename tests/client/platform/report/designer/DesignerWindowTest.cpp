@@ -8,6 +8,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QRadioButton>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +30,7 @@
 #include "client/platform/report/designer/DesignerPanels.h"
 #include "client/platform/report/designer/PropertyPanel.h"
 #include "client/platform/report/designer/ReportDesigner.h"
+#include "client/platform/report/preview/PageSetupDialog.h"
 #include "client/platform/report/preview/ReportPreview.h"
 #include "tests/client/platform/report/ReportFixtures.h"
 #include "tests/support/client/BoxAnswer.h"
@@ -70,7 +74,7 @@ struct DesignerFixture : ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         printDir = dir.filePath(QStringLiteral("Print"));
         ASSERT_TRUE(QDir().mkpath(printDir));
-        file = printDir + QStringLiteral("/ss_receipt1.fr3");
+        file = printDir + QStringLiteral("/Sample_Receipt.fr3");
         ASSERT_TRUE(QFile::copy(QStringLiteral(QV_BIN_DIR "/Print_bak/Sample_Receipt.fr3"), file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         Bill bill;
@@ -179,7 +183,7 @@ TEST_F(DesignerFixture, FieldDroppedIntoTheMasterBandReachesThePreviewTheFileAnd
     ASSERT_TRUE(engine.prepare());
     ASSERT_FALSE(PageText(engine, 0).contains(QStringLiteral("500"))) << "the fixture shows the deposit already";
     Open();
-    EXPECT_EQ(designer->windowTitle(), QStringLiteral("报表设计 - ss_receipt1.fr3"));
+    EXPECT_EQ(designer->windowTitle(), QStringLiteral("报表设计 - Sample_Receipt.fr3"));
     qv::test::SaveShot(designer.get(), QStringLiteral("report_designer_bands"));
 
     // The master band is made higher through its caption and its height cell.
@@ -221,8 +225,8 @@ TEST_F(DesignerFixture, FieldDroppedIntoTheMasterBandReachesThePreviewTheFileAnd
 
     Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(designer->design().isModified());
-    EXPECT_EQ(designer->windowTitle(), QStringLiteral("报表设计 - ss_receipt1.fr3"));
-    EXPECT_EQ(Entries(printDir), QStringList{QStringLiteral("ss_receipt1.fr3")});
+    EXPECT_EQ(designer->windowTitle(), QStringLiteral("报表设计 - Sample_Receipt.fr3"));
+    EXPECT_EQ(Entries(printDir), QStringList{QStringLiteral("Sample_Receipt.fr3")});
 
     // The file on disk, printed by an engine of its own.
     ReportEngine printing;
@@ -388,6 +392,54 @@ TEST_F(DesignerFixture, DataTreeAndFunctionListShowTheDataSetsAndTheUserFunction
     qv::test::SaveShot(designer.get(), QStringLiteral("report_designer_functions"));
 }
 
+TEST_F(DesignerFixture, PageSetupTurnsThePageAndAPictureIsEmbeddedFromAChosenFile) {
+    const QString png = dir.filePath(QStringLiteral("stamp.png"));
+    QImage stamp(12, 7, QImage::Format_RGB32);
+    stamp.fill(Qt::red);
+    ASSERT_TRUE(stamp.save(png));
+    Open();
+    bool answered = false;
+    OnNextModalOf<PageSetupDialog>([&](PageSetupDialog* d) {
+        d->findChild<QRadioButton*>(QStringLiteral("portrait"))->click();
+        auto* left = d->findChild<QDoubleSpinBox*>(QStringLiteral("marginLeft"));
+        left->setValue(15);
+        answered = true;
+        d->accept();
+    });
+    designer->findChild<QAction*>(QStringLiteral("pageSetup"))->trigger();
+    ASSERT_TRUE(answered);
+    const PageSettings& page = designer->design().document().page;
+    EXPECT_EQ(page.orientation(), Orientation::Portrait) << "the sample is landscape; turned it stands";
+    EXPECT_EQ(page.width, 140);
+    EXPECT_EQ(page.height, 241);
+    EXPECT_EQ(page.marginLeft, 15);
+    designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(designer.get()));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(designer->design().document().page.width, 241);
+
+    designer->setFileChooser([&](ReportDesigner::FileQuestion q) {
+        EXPECT_EQ(q, ReportDesigner::FileQuestion::OpenPicture);
+        return png;
+    });
+    designer->findChild<QAction*>(QStringLiteral("addPicture"))->trigger();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, At("ReportTitle1", 2, 1));
+    ASSERT_NE(designer->design().selectedObject(), nullptr);
+    ASSERT_EQ(designer->design().selectedObject()->kind, ObjectKind::Picture);
+    designer->findChild<QAction*>(QStringLiteral("embedPicture"))->trigger();
+    const ReportObject* picture = designer->design().selectedObject();
+    EXPECT_EQ(picture->image.size(), QSize(12, 7));
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(picture->pictureData, f.readAll());
+    const QString name = picture->name;
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ReportDocument back;
+    ASSERT_TRUE(ReadTemplateFile(file, printDir, back).ok);
+    ASSERT_NE(back.findObject(name), nullptr);
+    EXPECT_EQ(back.findObject(name)->image.size(), QSize(12, 7));
+}
+
 // How a save is made to fail.
 enum class SaveFault { ReadOnlyFolder, FileSizeLimit };
 
@@ -436,7 +488,7 @@ TEST_P(FailedSave, KeepsTheOldFileWholeAndTheDesignOpen) {
     EXPECT_TRUE(designer->design().isModified());
     EXPECT_TRUE(designer->windowTitle().endsWith(QStringLiteral(" *")));
     EXPECT_EQ(FileBytes(), old);
-    EXPECT_EQ(Entries(printDir), QStringList{QStringLiteral("ss_receipt1.fr3")});
+    EXPECT_EQ(Entries(printDir), QStringList{QStringLiteral("Sample_Receipt.fr3")});
 
     // The kept design is saved once the folder takes it.
     designer->activateWindow();
@@ -452,11 +504,15 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedSave, ::testing::Values(SaveFault::ReadOn
                          });
 
 TEST_F(DesignerFixture, DesignReportOpensOnTheFileAndAskedOnCloseLeavesUnsavedChangesOut) {
-    bool opened = false, asked = false;
+    bool opened = false, asked = false, previewHadBand = false;
     QString question;
     OnNextModalOf<ReportDesigner>([&](ReportDesigner* d) {
-        opened = d->windowTitle() == QStringLiteral("报表设计 - ss_receipt1.fr3");
+        opened = d->windowTitle() == QStringLiteral("报表设计 - Sample_Receipt.fr3");
         ASSERT_TRUE(d->design().addBand(BandType::PageHeader));
+        // A preview hands the design to the engine.
+        OnNextModalOf<ReportPreview>([](ReportPreview* p) { p->reject(); });
+        d->preview();
+        previewHadBand = engine.document().findBand(QStringLiteral("PageHeader1")) != nullptr;
         auto* answer = new BoxAnswer;
         answer->expect(QMessageBox::No);
         QTimer::singleShot(0, d, [d, answer, &asked, &question] {
@@ -470,8 +526,10 @@ TEST_F(DesignerFixture, DesignReportOpensOnTheFileAndAskedOnCloseLeavesUnsavedCh
     EXPECT_TRUE(DesignReport(nullptr, engine, file));
     EXPECT_TRUE(opened);
     EXPECT_TRUE(asked);
+    EXPECT_TRUE(previewHadBand);
     EXPECT_EQ(question, QStringLiteral("模板已修改，是否保存？"));
     EXPECT_EQ(FileBytes(), old);
+    EXPECT_EQ(engine.document().findBand(QStringLiteral("PageHeader1")), nullptr) << "the engine kept the unsaved band";
 }
 
 TEST_F(DesignerFixture, TemplateThatDoesNotLoadOpensNoDesigner) {
