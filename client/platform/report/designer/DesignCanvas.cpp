@@ -333,6 +333,18 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* e) {
     else update();
 }
 
+void DesignCanvas::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    drag_ = Drag::None;
+    QPointF mm;
+    const int band = bandAt(e->position().toPoint(), &mm);
+    const int object = band >= 0 ? design_.objectAt(band, mm) : -1;
+    if (object < 0) return;
+    design_.select(band, object);
+    const ReportObject* o = design_.selectedObject();
+    if (o && (o->kind == ObjectKind::Text || o->kind == ObjectKind::RichText)) emit textEditRequested();
+}
+
 void DesignCanvas::keyPressEvent(QKeyEvent* e) {
     const double by = e->modifiers() & Qt::ControlModifier ? 0.1 : 1.0;
     const bool resize = e->modifiers() & Qt::ShiftModifier;

@@ -4,7 +4,7 @@
 // evaluated). A click selects, a drag moves, the lower right handle resizes,
 // a field dropped from the data tree becomes a text object where it lands.
 // Arrow keys move the selection by 1 mm (Ctrl: 0.1 mm), with Shift they
-// resize it; Delete removes it.
+// resize it; Delete removes it. A double click on a text asks for its text.
 #include <QWidget>
 #include <optional>
 
@@ -45,12 +45,14 @@ signals:
     void selectionChanged();
     void edited();  // a step changed the document
     void refused(const QString& reason);
+    void textEditRequested();  // the selected text object was double-clicked
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -85,6 +86,7 @@ ReportDesigner::ReportDesigner(ReportEngine& engine, QWidget* parent)
     connect(canvas_, &DesignCanvas::selectionChanged, this, &ReportDesigner::selectionChanged);
     connect(canvas_, &DesignCanvas::edited, this, &ReportDesigner::afterEdit);
     connect(canvas_, &DesignCanvas::refused, this, &ReportDesigner::refused);
+    connect(canvas_, &DesignCanvas::textEditRequested, this, &ReportDesigner::editText);
     connect(properties_, &PropertyPanel::edited, this, [this] {
         canvas_->documentChanged();
         updateActions();
@@ -254,6 +256,20 @@ void ReportDesigner::pageSetup() {
     PageSetupDialog dialog(design_.document().page, this);
     if (dialog.exec() != QDialog::Accepted) return;
     runStep(design_.setPage(dialog.settings()));
+}
+
+void ReportDesigner::editText() {
+    const ReportObject* o = design_.selectedObject();
+    if (!o) return;
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("textEditDialog"));
+    dialog.setWindowTitle(QStringLiteral("编辑文本"));
+    dialog.setLabelText(QStringLiteral("%1 的文本（[ ] 中是表达式，如 [frxDBDataset1.\"billcode\"]）：").arg(o->name));
+    dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    dialog.setTextValue(o->text);
+    dialog.resize(520, 260);
+    if (dialog.exec() != QDialog::Accepted) return;
+    runStep(design_.setProperty(QStringLiteral("text"), dialog.textValue()));
 }
 
 void ReportDesigner::embedPicture() {

@@ -74,6 +74,7 @@ private:
     void updateActions();  // undo, redo, paste, the title and the status line
     void selectionChanged();
     void embedPicture();
+    void editText();
     void updateTitle();
     void showStatus(const QString& message);
     bool confirmClose();
