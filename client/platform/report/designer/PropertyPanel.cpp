@@ -1,6 +1,7 @@
 #include "client/platform/report/designer/PropertyPanel.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -11,6 +12,38 @@
 #include "client/platform/report/ObjectProperties.h"
 
 namespace qv::report {
+
+namespace {
+
+// The choice values are the file's words; the list shows them in Chinese.
+QString ChoiceCaption(const QString& v) {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("left"), QStringLiteral("左对齐")},       {QStringLiteral("center"), QStringLiteral("居中")},
+        {QStringLiteral("right"), QStringLiteral("右对齐")},      {QStringLiteral("justify"), QStringLiteral("两端对齐")},
+        {QStringLiteral("top"), QStringLiteral("顶端")},          {QStringLiteral("bottom"), QStringLiteral("底端")},
+        {QStringLiteral("solid"), QStringLiteral("实线")},        {QStringLiteral("dash"), QStringLiteral("虚线")},
+        {QStringLiteral("dot"), QStringLiteral("点线")},          {QStringLiteral("rectangle"), QStringLiteral("矩形")},
+        {QStringLiteral("roundRect"), QStringLiteral("圆角矩形")}, {QStringLiteral("ellipse"), QStringLiteral("椭圆")},
+        {QStringLiteral("stretch"), QStringLiteral("拉伸填满")},  {QStringLiteral("keepAspect"), QStringLiteral("保持比例")},
+        {QStringLiteral("none"), QStringLiteral("无")},           {QStringLiteral("number"), QStringLiteral("数字")},
+        {QStringLiteral("date"), QStringLiteral("日期")},         {QStringLiteral("tick"), QStringLiteral("勾")},
+        {QStringLiteral("cross"), QStringLiteral("叉")},
+    };
+    return names.value(v, v);
+}
+
+// Positions and sizes are edited in millimetres; the caption says so.
+QString Caption(const PropertyInfo& info, bool object) {
+    static const QStringList mm = {QStringLiteral("width"),      QStringLiteral("height"),     QStringLiteral("frameWidth"),
+                                   QStringLiteral("lineWidth"),  QStringLiteral("padding"),    QStringLiteral("marginLeft"),
+                                   QStringLiteral("marginTop"),  QStringLiteral("marginRight"), QStringLiteral("marginBottom")};
+    if (object && info.name == QLatin1String("left")) return QStringLiteral("左（毫米）");
+    if (object && info.name == QLatin1String("top")) return QStringLiteral("上（毫米）");
+    if (mm.contains(info.name)) return info.caption + QStringLiteral("（毫米）");
+    return info.caption;
+}
+
+}  // namespace
 
 PropertyPanel::PropertyPanel(ReportDesign& design, QWidget* parent) : QWidget(parent), design_(design) {
     auto* layout = new QVBoxLayout(this);
@@ -59,7 +92,7 @@ void PropertyPanel::refresh() {
         const PropertyInfo& info = list[r];
         QString value;
         design_.property(info.name, value);
-        auto* caption = new QTableWidgetItem(info.caption);
+        auto* caption = new QTableWidgetItem(Caption(info, design_.selectedObject() != nullptr));
         caption->setFlags(Qt::ItemIsEnabled);
         caption->setData(Qt::UserRole, info.name);
         caption->setToolTip(info.name);
@@ -70,13 +103,15 @@ void PropertyPanel::refresh() {
             for (int i = 1; i <= kDataSetCount; ++i) choices << DataSetName(i);
         if (!choices.isEmpty()) {
             auto* box = new QComboBox(table_);
-            box->addItems(choices);
-            const int at = box->findText(value, Qt::MatchFixedString);
-            if (at < 0) box->addItem(value);
+            for (const QString& c : choices) box->addItem(ChoiceCaption(c), c);
+            int at = -1;
+            for (int i = 0; i < box->count() && at < 0; ++i)
+                if (box->itemData(i).toString().compare(value, Qt::CaseInsensitive) == 0) at = i;
+            if (at < 0) box->addItem(value, value);
             box->setCurrentIndex(at < 0 ? box->count() - 1 : at);
             const QString name = info.name;
-            connect(box, &QComboBox::currentTextChanged, this, [this, name](const QString& v) {
-                if (!updating_) commit(name, v);
+            connect(box, &QComboBox::currentIndexChanged, this, [this, name, box](int index) {
+                if (!updating_) commit(name, box->itemData(index).toString());
             });
             table_->setItem(r, 1, new QTableWidgetItem(value));
             table_->item(r, 1)->setFlags(Qt::ItemIsEnabled);

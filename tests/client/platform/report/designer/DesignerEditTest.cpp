@@ -118,6 +118,26 @@ TEST_F(DesignerFixture, PropertyListRefusesValuesOutOfRangeAndKeepsTheOldOnes) {
     EXPECT_EQ(WriteTemplate(designer->design().document()), before);
     EXPECT_FALSE(designer->design().canUndo());
 
+    // A choice is picked from its list, shown in Chinese and stored as the file's word.
+    auto* align = qobject_cast<QComboBox*>(
+        designer->properties()->table()->cellWidget(designer->properties()->rowOf(QStringLiteral("hAlign")), 1));
+    ASSERT_NE(align, nullptr);
+    EXPECT_EQ(align->currentText(), QStringLiteral("左对齐"));
+    const int right = align->findText(QStringLiteral("右对齐"));
+    ASSERT_GE(right, 0);
+    align->showPopup();
+    QAbstractItemView* popup = align->view();
+    ASSERT_TRUE(WaitFor([&] { return popup->isVisible(); }));
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(popup->model()->index(right, 0)).center());
+    ASSERT_TRUE(WaitFor([&] { return Object("BillCode")->hAlign == HAlign::Right; }));
+    // The list is rebuilt from the design after the pick.
+    const QPointer<QComboBox> oldBox(align);
+    ASSERT_TRUE(WaitFor([&] { return oldBox.isNull(); }));
+    ASSERT_TRUE(designer->design().undo());
+    EXPECT_EQ(Object("BillCode")->hAlign, HAlign::Left);
+    EXPECT_FALSE(designer->design().canUndo());
+    designer->properties()->refresh();
+
     EditProperty(QStringLiteral("fontSize"), QStringLiteral("12"));
     ASSERT_TRUE(WaitFor([&] { return Object("BillCode")->font.size == 12; }));
     qv::test::SaveShot(designer.get(), QStringLiteral("report_designer_properties"));
