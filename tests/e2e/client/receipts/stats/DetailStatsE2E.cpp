@@ -6,6 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -13,7 +16,9 @@
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/pickers/AA_TwoQuery.h"
 #include "client/core/rights/Rights.h"
+#include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/widgets/PopupEdit.h"
+#include "client/platform/widgets/grid/GridHelpers.h"
 #include "client/platform/widgets/grid/GridModel.h"
 #include "client/platform/widgets/grid/GridView.h"
 #include "client/receipts/stats/RE_SS_SaleDetail1.h"
@@ -246,6 +251,38 @@ TEST_F(DetailStatsE2E, DownOpensEachPickerBoxAndEscClosesTheWindow) {
     EXPECT_TRUE(WaitFor([&] { return !w->isVisible(); }));
 }
 
+TEST_F(DetailStatsE2E, ARefusedReportShowsTheEmptyGridWithoutAMessage) {
+    // Without the browse right the server refuses the report.
+    NewStaff s{"E72", "无权员", "", "Pw-72x", {"0101802"}, true, false, 0};
+    ASSERT_GT(server->addStaff(s), 0);
+    ASSERT_EQ(server->loginAs(QStringLiteral("E72"), QStringLiteral("Pw-72x")), QString());
+    auto* w = openDetail();
+    // A message from the job would hold it in its step: the job ended, and nothing is open.
+    EXPECT_TRUE(NoModal());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(w->FDM_Master1.isOpen());
+    EXPECT_EQ(w->cxGrid1->rowCount(), 0);
+    EXPECT_EQ(w->cxGrid1->noDataText(), GridNoDataText());
+    EXPECT_EQ(w->LB_Msg->text(), QStringLiteral("收费编号统计"));
+}
+
+TEST_F(DetailStatsE2E, TheCriteriaCaptionsFollowTheOperatorsLabelLayout) {
+    for (const char* row : {"('收款人', '收银员')", "('开单日期', '开票日期')"})
+        ASSERT_EQ(server->exec(std::string("INSERT INTO aa_stafflvcfg(staffid, gridname, m_colno, m_showflag, d_colcaption, "
+                                           "m_colcaption, s_truecolname) SELECT ") + std::to_string(gOperatorId) +
+                               ", '收据统计明细', 1, 1, column1, column2, 'billcode' FROM (VALUES " + row + ")"),
+                  "");
+    auto* w = openDetail();
+    auto captionOf = [](QWidget* panel, int row) {
+        auto* grid = qobject_cast<QGridLayout*>(panel->layout());
+        auto* label = grid ? qobject_cast<QLabel*>(grid->itemAtPosition(row, 1)->widget()) : nullptr;
+        return label ? label->text() : QString();
+    };
+    ASSERT_TRUE(WaitFor([&] { return captionOf(w->Filter->GridPanel2, 3) == QStringLiteral("收银员："); }));
+    EXPECT_EQ(captionOf(w->Filter->GridPanel1, 0), QStringLiteral("开票日期："));
+    EXPECT_FALSE(w->Filter->AID_Label->isVisible());
+}
+
 TEST_F(DetailStatsE2E, PicturesOfTheThreeFilterPagesAndTheGridByChargeName) {
     auto* w = openDetail();
     w->resize(1200, 640);
@@ -268,6 +305,10 @@ TEST_F(DetailStatsE2E, PicturesOfTheThreeFilterPagesAndTheGridByChargeName) {
         QApplication::processEvents();
         SaveShot(w, QStringLiteral("TFrm_RE_SS_SaleDetail1_page%1").arg(i + 1));
     }
+    // The amounts with their group and grand totals.
+    w->cxGrid1->view()->horizontalScrollBar()->setValue(w->cxGrid1->view()->horizontalScrollBar()->maximum() / 2);
+    QApplication::processEvents();
+    SaveShot(w, QStringLiteral("TFrm_RE_SS_SaleDetail1_totals"));
 }
 
 }  // namespace
