@@ -3,7 +3,9 @@
 // only after 统计), the labels of both layouts, the line criteria as
 // sub-queries, the export right and the pictures of the window.
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QMessageBox>
 
 #include "client/receipts/stats/RE_SS_SaleTotal1.h"
@@ -126,7 +128,7 @@ TEST_F(TotalStatsE2E, LineCriteriaSelectReceiptsWithAMatchingLine) {
         << "receipts 2 and 5, each counted once with its whole amount";
 }
 
-TEST_F(TotalStatsE2E, ExportNeedsItsOwnRight) {
+TEST_F(TotalStatsE2E, ExportNeedsItsOwnRightAndWritesTheTotals) {
     NewStaff s{"E71", "汇总员", "", "Pw-71x", {"0101802", "0101710"}, true, false, 0};
     ASSERT_GT(server->addStaff(s), 0);
     ASSERT_EQ(server->loginAs(QStringLiteral("E71"), QStringLiteral("Pw-71x")), QString());
@@ -140,6 +142,27 @@ TEST_F(TotalStatsE2E, ExportNeedsItsOwnRight) {
     ASSERT_TRUE(WaitFor([&] { return !refusal.isEmpty() && NoModal(); }));
     EXPECT_EQ(refusal, QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
                                       "收据汇总统计中添加【导出】权限！"));
+
+    window.reset();
+    ASSERT_EQ(server->loginAdmin(), QString());
+    w = openTotal();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("汇总.txt"));
+    w->ExportDialogs.askFile = [&](const QString&, QString& chosen, int& entry) {
+        chosen = path;
+        entry = 3;
+        return true;
+    };
+    QString info;
+    w->ExportDialogs.showInfo = [&](const QString& text) { info = text; };
+    w->cxGrid1->selectAllRows();
+    QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(info, QStringLiteral("导出成功！已保存到本机电脑上：") + path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("B'201")));
+    EXPECT_TRUE(text.contains(QStringLiteral("198.97"))) << "the footer";
 }
 
 TEST_F(TotalStatsE2E, PictureOfTheHouseNumberTotalsAndThePopup) {
