@@ -251,6 +251,28 @@ TEST_F(DetailStatsE2E, DownOpensEachPickerBoxAndEscClosesTheWindow) {
     EXPECT_TRUE(WaitFor([&] { return !w->isVisible(); }));
 }
 
+TEST_F(DetailStatsE2E, AChangedColumnLayoutRebuildsAndQueriesAnUnchangedOneDoesNothing) {
+    QStringList asked;
+    int answer = 0;
+    SetGridColCfgHook([&](const QString& grid) {
+        asked << grid;
+        return answer;
+    });
+    auto* w = openDetail();
+    ASSERT_TRUE(w->N5->isEnabled());
+    // A receipt saved meanwhile shows only with a new query.
+    receipt(7, "SK-T-0007", today, 1, "NULL", "84", 61, "71", 1, {{1, 1, 1}});
+    w->N5->trigger();
+    EXPECT_EQ(RunningJobCount(w), 0) << "the editor closed without a change";
+    EXPECT_EQ(w->FDM_Master1.recordCount(), 5);
+    answer = 1;
+    w->N5->trigger();
+    EXPECT_TRUE(settle(w));
+    EXPECT_EQ(w->FDM_Master1.recordCount(), 6);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("收据统计明细"), QStringLiteral("收据统计明细")}));
+    SetGridColCfgHook(nullptr);
+}
+
 TEST_F(DetailStatsE2E, ARefusedReportShowsTheEmptyGridWithoutAMessage) {
     // Without the browse right the server refuses the report.
     NewStaff s{"E72", "无权员", "", "Pw-72x", {"0101802"}, true, false, 0};
