@@ -10,6 +10,8 @@
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
 #include "client/office/notebook/Clt_NoteList.h"
+#include "client/receipts/stats/RE_SS_SaleDetail1.h"
+#include "client/receipts/stats/RE_SS_SaleTotal1.h"
 #include "client/shell/home/HomeCommands.h"
 #include "client/shell/main/Main.h"
 #include "client/shell/main/ModuleCommands.h"
@@ -67,6 +69,9 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("B_B_ChargeType"), Run(OpenChargeTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_GoodsType"), Run(OpenHouseTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_HouseList"), {CreateHouseListWindow, nullptr});
+
+    RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), {CreateSaleDetailStatsWindow, nullptr});
+    RegisterModuleWindow(QStringLiteral("B_Y_BillHzTj"), {CreateSaleTotalStatsWindow, nullptr});
 
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton14"), Run(OpenNoteList));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton15"), Run(OpenCallboardList));
