@@ -99,6 +99,17 @@ TEST_F(ChargeItemEditorE2e, NewItemsOfAllSixKindsAreSavedWithTheirNumbersAndJoin
             e.Box_ChargeFlag->setCurrentIndex(kind);
             e.Box_ChargeCycle->setCurrentIndex(cycles[kind]);
             if (kind == 5) {
+                // Another category from the drop-down's tree, taken with Enter.
+                QTest::keyClick(e.Box_Goodstype, Qt::Key_Down);
+                ASSERT_TRUE(e.Box_Goodstype->isPopupOpen());
+                QTreeWidgetItem* other = e.TreeView1->findNode([](const QTreeWidgetItem* n) { return n->text(0) == QStringLiteral("物业"); });
+                ASSERT_NE(other, nullptr);
+                e.TreeView1->selectNode(other);
+                QTest::keyClick(e.TreeView1, Qt::Key_Return);
+                EXPECT_FALSE(e.Box_Goodstype->isPopupOpen());
+                EXPECT_EQ(e.Box_Goodstype->text(), QStringLiteral("物业"));
+                EXPECT_EQ(e.Box_Goodstype->tag(), 83);
+                EXPECT_EQ(e.focusWidget(), e.Box_ChargeFlag);
                 pickOne(e, e.Box_Formula, QStringLiteral("[单价]*[数量]"));
                 pickOne(e, e.Box_Steptype, QStringLiteral("阶梯电价"));
                 e.Box_Chargegt->setCurrentIndex(1);
@@ -120,7 +131,7 @@ TEST_F(ChargeItemEditorE2e, NewItemsOfAllSixKindsAreSavedWithTheirNumbersAndJoin
     });
     EXPECT_EQ(q("SELECT group_concat(chargeflag || '/' || cycleflag || '/' || price || '/' || chargeitemtypeid, ' ') "
                 "FROM (SELECT * FROM aa_chargeitem ORDER BY chargeitemid)"),
-              "0/1/2.5/81 1/5/2.5/81 2/0/0.0/81 3/3/2.5/81 4/9/2.5/81 5/6/2.5/81");
+              "0/1/2.5/81 1/5/2.5/81 2/0/0.0/81 3/3/2.5/81 4/9/2.5/81 5/6/2.5/83");
     EXPECT_EQ(q("SELECT calcformulaid || '/' || stepid || '/' || gtflag || '/' || gtrate || '/' || dfrate "
                 "FROM aa_chargeitem WHERE chargeflag=5"),
               "31/21/1/0.5/1.0");
@@ -134,7 +145,7 @@ TEST_F(ChargeItemEditorE2e, NewItemsOfAllSixKindsAreSavedWithTheirNumbersAndJoin
     for (int r = 0; r < 6; ++r) {
         SCOPED_TRACE(r);
         EXPECT_FALSE(CellText(t, r, "tablecode").isEmpty());
-        EXPECT_EQ(CellText(t, r, "by_chargeitemtype"), QStringLiteral("能耗"));
+        EXPECT_EQ(CellText(t, r, "by_chargeitemtype"), r < 5 ? QStringLiteral("能耗") : QStringLiteral("物业"));
         EXPECT_EQ(CellText(t, r, "chargeflag"), QString::number(r));
     }
     EXPECT_EQ(CellText(t, 5, "by_calcformula"), QStringLiteral("[单价]*[数量]"));
