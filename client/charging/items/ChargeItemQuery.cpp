@@ -18,7 +18,7 @@ QString ChargeItemQueryCondition(int mode, const QString& typed, const QString& 
     const QString like = QStringLiteral(" like '%") + s + QStringLiteral("%'");
     switch (mode) {
         case kItemQueryAny:
-            // Two blanks between the first "or" and the bracket, as the other clients send it.
+            // The fuzzy condition keeps its two blanks after the first "or".
             return QStringLiteral(" (a.tablecode") + like + QStringLiteral(" or ") + QStringLiteral(" (a.name") + like +
                    QStringLiteral(" or a.namecode") + like + QStringLiteral(") or") + QStringLiteral(" a.remark") + like +
                    u')';
