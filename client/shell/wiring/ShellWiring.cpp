@@ -5,6 +5,8 @@
 #include "client/basedata/categories/CategoryWindows.h"
 #include "client/basedata/ownerlist/AA_HouseList.h"
 #include "client/basedata/owners/OwnerEditors.h"
+#include "client/charging/items/ChargeItemEditors.h"
+#include "client/charging/items/Clt_ChargeitemList.h"
 #include "client/charging/steps/Clt_StepItemList.h"
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/office/callboard/Clt_CallboardList.h"
@@ -43,8 +45,9 @@ QWidget* CreateWiredHomePage(QWidget* mainWindow) {
 
 void RegisterShellWindows() {
     RegisterGridColCfgEditor();
-    // The code-and-name picker's add button for owners (no ribbon command of its own).
+    // The code-and-name picker's add buttons for owners and charge items.
     RegisterOwnerEditor();
+    RegisterChargeItemEditor();
 
     // 1 when the settings were saved: the main window then reloads the session settings.
     RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; },
@@ -69,6 +72,7 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("B_B_ChargeType"), Run(OpenChargeTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_GoodsType"), Run(OpenHouseTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_HouseList"), {CreateHouseListWindow, nullptr});
+    RegisterModuleWindow(QStringLiteral("B_B_ChargeList"), {CreateChargeItemListWindow, nullptr});
 
     RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), {CreateSaleDetailStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_Y_BillHzTj"), {CreateSaleTotalStatsWindow, nullptr});

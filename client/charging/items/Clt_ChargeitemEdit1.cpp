@@ -1,0 +1,239 @@
+#include "client/charging/items/Clt_ChargeitemEdit1.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+
+#include "client/basedata/pickers/AA_OneQuery.h"
+#include "client/core/jobs/Jobs.h"
+#include "client/core/jobs/WindowHelpers.h"
+#include "client/core/layouts/GridLayouts.h"
+#include "client/core/session/Globals.h"
+#include "client/core/trees/TreeLoader.h"
+#include "client/platform/widgets/ActivityIndicator.h"
+#include "client/platform/widgets/PopupEdit.h"
+#include "client/platform/widgets/TreeView.h"
+
+namespace qv {
+
+namespace {
+
+bool IsEnter(const QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+           (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void SetIfDifferent(QLineEdit* e, const QString& text) {
+    if (e->text() != text) e->setText(text);
+}
+
+void Colour(QWidget* w, QPalette::ColorRole role, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(role, c);
+    w->setPalette(p);
+}
+
+const QColor kLockedGrey(128, 128, 128);
+
+}  // namespace
+
+TFrm_Clt_ChargeitemEdit1::TFrm_Clt_ChargeitemEdit1(QWidget* owner) : RecordEditor(owner) {
+    setObjectName(QStringLiteral("Frm_Clt_ChargeitemEdit1"));
+    setWindowTitle(QStringLiteral("收费资料"));
+    BuildControls();
+    BuildDropDowns();
+    setFixedSize(640, 420);
+
+    AttachOneQuery(Frm_AA_OneQuery1, Box_Formula, QStringLiteral("aa_calcformula"), QStringLiteral("calcformulaid"));
+    AttachOneQuery(Frm_AA_OneQuery1, Box_Steptype, QStringLiteral("aa_step"), QStringLiteral("stepid"));
+
+    const std::vector<QWidget*> order = {Edit1,           Edit2,       Edit3,        Edit4,        Box_Goodstype,
+                                         Box_ChargeFlag,  Box_ChargeCycle, Box_Formula, Box_Steptype, Box_Chargegt,
+                                         Edit6,           Edit10};
+    for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    setTabOrder(Edit10, Memo1);
+    setTabOrder(Memo1, CheckBox1);
+    SetNameEdit(Edit1);
+    SetEnterChain(order);
+    SetNameCodeEdits(Edit1, Edit2);
+    // After the chain's own filter, so that this runs first.
+    Edit4->installEventFilter(this);
+    Memo1->installEventFilter(this);
+
+    connect(TreeView1, &TreeView::nodeDoubleClicked, this, [this](QTreeWidgetItem*) { TreeView1Pick(); });
+    connect(TreeView1, &TreeView::enterPressed, this, [this](QTreeWidgetItem*) { TreeView1Pick(); });
+    connect(SpBtClear, &QToolButton::clicked, this, &TFrm_Clt_ChargeitemEdit1::SpBtClearClick);
+    connect(SpBtClose, &QToolButton::clicked, this, &TFrm_Clt_ChargeitemEdit1::SpBtCloseClick);
+    // 备注 holds at most 255 characters.
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = Memo1->toPlainText();
+        if (t.size() > 255) Memo1->setPlainText(t.left(255));
+    });
+}
+
+TFrm_Clt_ChargeitemEdit1::~TFrm_Clt_ChargeitemEdit1() {
+    // The show-time jobs reach the tree and the labels: they end before the controls go.
+    while (RunningJobCount(this) > 0)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+RecordEditor::Record TFrm_Clt_ChargeitemEdit1::RecordInfo() const {
+    return {QString::fromLatin1(chargeitem::kAddRight), QString::fromLatin1(chargeitem::kEditRight),
+            QString::fromLatin1(chargeitem::kView), QString::fromLatin1(chargeitem::kKey),
+            {QStringLiteral("picfile"), QStringLiteral("by_filename")}};
+}
+
+// ---------------------------------------------------------------- show
+
+void TFrm_Clt_ChargeitemEdit1::PrepareShow() {
+    StartJob(this, [this] {
+        Synchronize([this] { AID_Tree->setBusy(true); });
+        try {
+            ReadCategoryTree(QStringLiteral("aa_chargeitemtype"), TreeView1, QStringLiteral("chargeitemtypeid"));
+        } catch (...) {
+            // A failed read leaves the tree with its root alone.
+        }
+        Synchronize([this] { AID_Tree->setBusy(false); });
+    });
+    StartJob(this, [this] {
+        Synchronize([this] { AID_Label->setBusy(true); });
+        try {
+            ReadLabelCaptions(QString::fromUtf8(chargeitem::kGrid), {GridPanel1, GridPanel2});
+        } catch (...) {
+            // The form's own captions stay.
+        }
+        Synchronize([this] { AID_Label->setBusy(false); });
+    });
+}
+
+void TFrm_Clt_ChargeitemEdit1::ShowChargeItem(bool loaded) {
+    const ChargeItemForm f = loaded ? LoadedChargeItem(FDM_Edit1) : NewChargeItemForm(PresetTypeId, PresetTypeName);
+    Edit1->setText(f.name);
+    Edit2->setText(f.namecode);
+    Edit3->setText(f.tablecode);
+    Edit4->setText(f.price);
+    Box_Goodstype->setChoice(f.typeName, f.typeId);
+    Box_ChargeFlag->setCurrentIndex(f.chargeflag);
+    Box_ChargeCycle->setCurrentIndex(f.cycleflag);
+    Box_Formula->setChoice(f.formulaText, f.formulaId);
+    Box_Steptype->setChoice(f.stepName, f.stepId);
+    Box_Chargegt->setCurrentIndex(f.gtflag);
+    Edit6->setText(f.gtrate);
+    Edit10->setText(f.dfrate);
+    Memo1->setPlainText(f.remark);
+    CheckBox1->setChecked(f.disabled);
+    // A failed read of an edited item shows it empty and unlocked.
+    const bool found = loaded && FDM_Edit1.isOpen() && FDM_Edit1.recNo() >= 0;
+    LB_UpdateLog->setText(found ? ChargeItemUpdateLog(FDM_Edit1) : QString());
+    LB_UpdateLog->setVisible(found);
+    LockFixedParts(found);
+}
+
+void TFrm_Clt_ChargeitemEdit1::LockFixedParts(bool locked) {
+    Box_ChargeFlag->setEnabled(!locked);
+    Edit6->setReadOnly(locked);
+    Edit10->setReadOnly(locked);
+    const QColor text = locked ? kLockedGrey : palette().color(QPalette::WindowText);
+    Colour(Edit6, QPalette::Text, text);
+    Colour(Edit10, QPalette::Text, text);
+    for (QLabel* l : {LB_ChargeFlag, LB_Gtrate, LB_Dfrate}) Colour(l, QPalette::WindowText, text);
+}
+
+ChargeItemForm TFrm_Clt_ChargeitemEdit1::Form() const {
+    ChargeItemForm f;
+    f.name = Edit1->text();
+    f.namecode = Edit2->text();
+    f.tablecode = Edit3->text();
+    f.price = Edit4->text();
+    f.typeId = Box_Goodstype->tag();
+    f.typeName = Box_Goodstype->text();
+    f.chargeflag = Box_ChargeFlag->currentIndex();
+    f.cycleflag = Box_ChargeCycle->currentIndex();
+    f.formulaId = Box_Formula->tag();
+    f.formulaText = Box_Formula->text();
+    f.stepId = Box_Steptype->tag();
+    f.stepName = Box_Steptype->text();
+    f.gtflag = Box_Chargegt->currentIndex();
+    f.gtrate = Edit6->text();
+    f.dfrate = Edit10->text();
+    f.remark = Memo1->toPlainText();
+    f.disabled = CheckBox1->isChecked();
+    return f;
+}
+
+// ---------------------------------------------------------------- keys and the category drop-down
+
+bool TFrm_Clt_ChargeitemEdit1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit4 && IsEnter(event)) {
+        PageControl1->setCurrentIndex(0);
+        Box_Goodstype->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == Memo1 && IsEnter(event)) return false;  // a new line in the remark, never a save
+    return RecordEditor::eventFilter(watched, event);
+}
+
+void TFrm_Clt_ChargeitemEdit1::TreeView1Pick() {
+    QTreeWidgetItem* node = TreeView1->selectedNode();
+    if (!node) return;
+    const std::optional<NODEDATA> d = NodeData(node);
+    if (d && d->id > 0)
+        Box_Goodstype->setChoice(d->name, d->id);
+    else
+        Box_Goodstype->clearChoice();  // the root "全部": no category
+    Box_Goodstype->closePopup();
+    if (Box_ChargeFlag->isEnabled())
+        Box_ChargeFlag->setFocus();
+    else if (Box_ChargeCycle->isEnabled())
+        Box_ChargeCycle->setFocus();
+    else
+        Box_Formula->setFocus();
+}
+
+void TFrm_Clt_ChargeitemEdit1::SpBtClearClick() {
+    Box_Goodstype->clearChoice();
+    SpBtCloseClick();
+}
+
+void TFrm_Clt_ChargeitemEdit1::SpBtCloseClick() {
+    Box_Goodstype->closePopup();
+    Box_Goodstype->setFocus();
+    Box_Goodstype->deselect();
+    Box_Goodstype->setCursorPosition(static_cast<int>(Box_Goodstype->text().size()));
+}
+
+// ---------------------------------------------------------------- save
+
+bool TFrm_Clt_ChargeitemEdit1::CheckRecord() {
+    const ChargeItemCheck c = CheckChargeItem(SaveAction == 2, Form(), gAllowNegativeAmount);
+    if (c.repaired) {
+        SetIfDifferent(Edit4, c.price);
+        SetIfDifferent(Edit6, c.gtrate);
+        SetIfDifferent(Edit10, c.dfrate);
+    }
+    switch (c.stop) {
+        case ChargeItemCheck::Stop::None: return true;
+        case ChargeItemCheck::Stop::Name:
+            ShowHint(c.message);
+            activateWindow();  // back from the box
+            FocusNameEdit();
+            return false;
+        case ChargeItemCheck::Stop::Code:
+            ShowHint(c.message);
+            activateWindow();
+            Edit3->setFocus();
+            return false;
+    }
+    return false;
+}
+
+SaveRequest TFrm_Clt_ChargeitemEdit1::BuildSaveRequest() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const ChargeItemStamp stamp{now.toString(QStringLiteral("yyyy-MM-dd")),
+                                now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), gOperatorId};
+    return BuildChargeItemSave(SaveAction, Form(), LoadedChargeItem(FDM_Edit1), EditId, stamp);
+}
+
+}  // namespace qv

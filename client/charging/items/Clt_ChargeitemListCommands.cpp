@@ -1,0 +1,99 @@
+// The charge item window's commands: the query bar, the editor and the five
+// batch updates.
+#include <QKeyEvent>
+
+#include "client/basedata/categories/CategoryWindows.h"
+#include "client/basedata/patch/AA_PatchEdit1.h"
+#include "client/basedata/patch/BatchUpdateJob.h"
+#include "client/charging/items/ChargeItemEditors.h"
+#include "client/charging/items/ChargeItemQuery.h"
+#include "client/charging/items/ChargeItemRecord.h"
+#include "client/charging/items/Clt_ChargeitemList.h"
+#include "client/core/jobs/WindowHelpers.h"
+#include "client/core/trees/TreeLoader.h"
+#include "client/platform/widgets/TreeView.h"
+
+namespace qv {
+
+void TFrm_Clt_ChargeitemList::ComboBox1Change() {
+    if (ComboBox1->currentIndex() == kItemQueryShowAll) {
+        List->ReadFirstPage();
+        return;
+    }
+    Edit1->setFocus();
+}
+
+void TFrm_Clt_ChargeitemList::SpeedButton3Click() {
+    const int mode = ComboBox1->currentIndex();
+    if (!ChargeItemQueryReads(mode)) return;
+    List->QueryCondition = ChargeItemQueryCondition(mode, Edit1->text(), List->QueryCondition);
+    PageFirst(List->Pager);
+    List->StartRead();
+}
+
+bool TFrm_Clt_ChargeitemList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ComboBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Edit1->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrm_Clt_ChargeitemList::OpenEditor(int openMode) {
+    int presetId = 0;
+    QString presetName;
+    if (openMode == 0)
+        if (const QTreeWidgetItem* node = TreeView1->selectedNode())
+            if (auto d = NodeData(node); d && d->id > 0) {
+                presetId = d->id;
+                presetName = d->name;
+            }
+    // The editor writes every save into the grid itself: nothing is read again.
+    OpenChargeItemEditor(this, List->cxGrid1, openMode, presetId, presetName);
+}
+
+void TFrm_Clt_ChargeitemList::BatchByDialog(int mode, const QString& field) {
+    if (const QString no = List->Refusal(4); !no.isEmpty()) {
+        ShowHint(no);
+        return;
+    }
+    if (!List->FDM_Master1.isOpen() || List->FDM_Master1.isEmpty()) return;
+    PatchChoice choice;
+    if (!ChoosePatchValue(this, mode, choice)) return;
+    PatchMode = mode;
+    StartBatch(field, choice.value, choice.showField, choice.text);
+}
+
+void TFrm_Clt_ChargeitemList::BatchCategory() {
+    if (const QString no = List->Refusal(4); !no.isEmpty()) {
+        ShowHint(no);
+        return;
+    }
+    if (!List->FDM_Master1.isOpen() || List->FDM_Master1.isEmpty()) return;
+    NODEDATA picked;
+    if (!PickCategory(this, QStringLiteral("aa_chargeitemtype"), QStringLiteral("chargeitemtypeid"), picked)) return;
+    PatchMode = kPatchChargeItemCategory;
+    // The root "全部": the items lose their category.
+    StartBatch(QStringLiteral("chargeitemtypeid"), picked.id > 0 ? picked.id : 0, QStringLiteral("by_chargeitemtype"),
+               picked.id > 0 ? picked.name : QString());
+}
+
+void TFrm_Clt_ChargeitemList::StartBatch(const QString& field, int value, const QString& showField, const QString& text) {
+    PatchField = field;
+    PatchValue = value;
+    PatchShowField = showField;
+    PatchText = text;
+    BatchUpdate u;
+    u.table = QString::fromLatin1(chargeitem::kTable);
+    u.reloadTable = QString::fromLatin1(chargeitem::kReloadView);
+    u.field = PatchField;
+    u.value = PatchValue;
+    u.showField = PatchShowField;
+    u.text = PatchText;
+    StartBatchUpdate(*List, u);
+}
+
+}  // namespace qv
