@@ -5,6 +5,8 @@
 #include "client/basedata/categories/CategoryWindows.h"
 #include "client/basedata/ownerlist/AA_HouseList.h"
 #include "client/basedata/owners/OwnerEditors.h"
+#include "client/basedata/staff/StaffEditors.h"
+#include "client/basedata/stafflist/AA_StaffList.h"
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
@@ -42,6 +44,8 @@ void RegisterShellWindows() {
     RegisterGridColCfgEditor();
     // The code-and-name picker's add button for owners (no ribbon command of its own).
     RegisterOwnerEditor();
+    // The same for staff.
+    RegisterStaffEditor();
 
     // 1 when the settings were saved: the main window then reloads the session settings.
     RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; },
@@ -65,6 +69,7 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("B_B_ChargeType"), Run(OpenChargeTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_GoodsType"), Run(OpenHouseTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_HouseList"), {CreateHouseListWindow, nullptr});
+    RegisterModuleWindow(QStringLiteral("B_B_StaffList"), {CreateStaffListWindow, nullptr});
 
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton14"), Run(OpenNoteList));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton15"), Run(OpenCallboardList));
