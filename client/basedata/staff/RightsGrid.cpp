@@ -108,6 +108,7 @@ RightsGrid::RightsGrid(RightsMatrix* matrix, QWidget* parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(20);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(10);  // the number column is 25 wide
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setFixedHeight(20);
@@ -166,7 +167,7 @@ void RightsGrid::mousePressEvent(QMouseEvent* e) {
 }
 
 void RightsGrid::mouseDoubleClickEvent(QMouseEvent* e) {
-    // The second press of a double click is one more press.
+    // The window system delivers the second press of a double click as this event: one more press.
     PressAt(e->button(), e->globalPosition().toPoint());
 }
 

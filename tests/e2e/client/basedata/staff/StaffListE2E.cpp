@@ -2,6 +2,8 @@
 // only, the query modes, the status radios and the area tree, the editor
 // opened with the selected area, and the password reset for administrators.
 #include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "client/basedata/staff/AA_StaffEdit1.h"
 #include "client/basedata/stafflist/AA_StaffList.h"
 #include "client/basedata/stafflist/StaffQuery.h"
+#include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/rights/Rights.h"
 #include "client/platform/widgets/ActivityIndicator.h"
@@ -183,4 +186,39 @@ TEST_F(StaffListE2E, AnAdministratorResetsAPasswordAndTheSelectionStays) {
     ASSERT_TRUE(WaitFor([&] { return box.seen; }));
     EXPECT_EQ(box.text, AdminRefusalText());
     EXPECT_EQ(q("SELECT pwd FROM aa_staff WHERE staffid = " + std::to_string(li)), hash);
+}
+
+TEST_F(StaffListE2E, DeletingRefusesTheOperatorAndMembersOnReceiptsAndTakesRightsAndLayoutsAlong) {
+    ASSERT_EQ(server->exec("INSERT INTO xt_authoritydetail(staffid, tablecode) VALUES(" + std::to_string(li) +
+                           ", '0100402'); INSERT INTO aa_stafflvcfg(staffid, gridname) VALUES(" + std::to_string(li) +
+                           ", '员工目录主项'); INSERT INTO ss_sale(saleid, skrid) VALUES (900, " + std::to_string(zhang) + ")"),
+              "");
+    open();
+    ASSERT_EQ(names(), "系统管理员,张三,李五");
+    for (int r = 0; r < 3; ++r) w->List->cxGrid1->selectRow(r);
+    QString memo, question;
+    OnNextModal([&](QWidget* m) {
+        auto* box = qobject_cast<QMessageBox*>(m);
+        if (!box) {
+            ADD_FAILURE() << m->metaObject()->className();
+            m->close();
+            return;
+        }
+        question = box->text();
+        OnNextModal([&](QWidget* m2) {
+            if (auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m2)) memo = info->Memo1->toPlainText();
+            else ADD_FAILURE() << m2->metaObject()->className();
+            m2->close();
+        });
+        box->button(QMessageBox::Yes)->click();
+    });
+    QTest::mouseClick(w->List->SpBtDelete, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !memo.isEmpty() && Idle(w.get()); }));
+    EXPECT_EQ(question, QStringLiteral("是否确定删除？"));
+    EXPECT_TRUE(memo.contains(QStringLiteral("不能删除当前登陆的操作员！"))) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("该员工已被收款收据引用，不能删除！"))) << memo.toStdString();
+    EXPECT_EQ(q("SELECT count(*) FROM aa_staff WHERE staffid = " + std::to_string(li)), "0");
+    EXPECT_EQ(q("SELECT count(*) FROM xt_authoritydetail WHERE staffid = " + std::to_string(li)), "0");
+    EXPECT_EQ(q("SELECT count(*) FROM aa_stafflvcfg WHERE staffid = " + std::to_string(li)), "0");
+    EXPECT_EQ(names(), "系统管理员,张三");
 }
