@@ -7,7 +7,9 @@
 #include <QTest>
 #include <set>
 
+#include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/staff/RightsGrid.h"
+#include "client/core/jobs/Jobs.h"
 #include "client/basedata/staff/StaffRecord.h"
 #include "client/core/rights/Rights.h"
 #include "client/core/session/Globals.h"
@@ -182,4 +184,28 @@ TEST_F(StaffE2E, TheLastAdministratorKeepsHisFlag) {
         e.BitBtn3Click();
     });
     EXPECT_EQ(q("SELECT gly_flag FROM aa_staff WHERE tablecode = 'admin'"), "1");
+}
+
+TEST_F(StaffE2E, TheAreaBoxPicksFromTheAreasInUse) {
+    ASSERT_EQ(server->exec("INSERT INTO aa_department(departmentid, name, namecode, useflag) VALUES"
+                           " (61, '东区', 'DQ', 0), (63, '旧区', 'JQ', 1)"),
+              "");
+    runEditor(0, [&](TFrm_AA_StaffEdit1& e) {
+        EXPECT_TRUE(e.Box_Department->isReadOnly());
+        EXPECT_EQ(e.Box_Department->placeholderText(), QStringLiteral("下拉选择"));
+        TypeText(e.Edit1, QStringLiteral("吴十"));
+        e.Box_Department->setFocus();
+        QTest::keyClick(e.Box_Department, Qt::Key_Down);
+        ASSERT_TRUE(e.Box_Department->isPopupOpen());
+        TFrm_AA_OneQuery* one = e.Frm_AA_OneQuery1;
+        ASSERT_TRUE(WaitFor([&] { return !one->Reading() && RunningJobCount(one) == 0 && one->FDM_Pop.isOpen(); }));
+        ASSERT_EQ(one->cxGrid1->rowCount(), 1) << "only the area in use";
+        QTest::keyClick(one->Edit1, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(e.Box_Department->text(), QStringLiteral("东区"));
+        EXPECT_EQ(e.Box_Department->tag(), 61);
+        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !e.isVisible(); }));
+    });
+    EXPECT_EQ(q("SELECT departmentid FROM aa_staff WHERE name = '吴十'"), "61");
+    EXPECT_EQ(CellText(host->staff, host->staff.recordCount() - 1, "by_department"), QStringLiteral("东区"));
 }
