@@ -126,6 +126,21 @@ std::string CheckRow(Connection& c, const MasterDetailPair& pair, const DetailRo
     return pair.checkDetail ? pair.checkDetail(c, row) : std::string();
 }
 
+// Whether the master already has a row with the row's value of the held-once column.
+Status HeldAlready(Connection& c, const MasterDetailPair& pair, const DetailRowValues& row, int64_t owner, bool* held) {
+    const TableDef& def = DetailDef(pair);
+    auto it = row.find(ToLowerAscii(pair.detailHeldOnce));
+    *held = false;
+    if (it == row.end()) return Status::Ok();
+    Stmt s(c, "SELECT 1 FROM " + def.name + " WHERE " + sql::SqlIdent(pair.ownerColumn) + " = ? AND " +
+                  sql::SqlIdent(pair.detailHeldOnce) + " = ? LIMIT 1");
+    if (!s.ok()) return Status::Error(s.error());
+    s.bind(1, owner);
+    s.bind(2, it->second);
+    *held = s.step();
+    return s.error().empty() ? Status::Ok() : Status::Error(s.error());
+}
+
 }  // namespace
 
 std::string DetailChanges::summary() const {
@@ -168,7 +183,9 @@ std::string ApplyDetailChanges(Connection& c, const MasterDetailPair& pair, cons
                                int64_t newOwner, int64_t openOwner) {
     const TableDef& def = DetailDef(pair);
     const TableUse use = DetailUse(pair);
-    if (openOwner <= 0 && (!changes.edits.empty() || !changes.deletes.empty()))
+    // Deletes are checked row by row: a row gone already is no error even without an open master
+    // (an editor sends its recorded deletes again with every later save).
+    if (openOwner <= 0 && !changes.edits.empty())
         return pair.detailCaption + "的修改或删除只能针对已保存的" + pair.masterCaption + "！";
 
     for (const auto& ed : changes.edits) {
@@ -200,6 +217,7 @@ std::string ApplyDetailChanges(Connection& c, const MasterDetailPair& pair, cons
         bool found = false;
         if (Status s = LoadStoredRow(c, def, id, &row, &found); !s) return s.message();
         if (!found) continue;  // gone already: what the client wanted
+        if (openOwner <= 0) return pair.detailCaption + "的修改或删除只能针对已保存的" + pair.masterCaption + "！";
         if (OwnerOf(pair, row) != openOwner) return ForeignRowText(pair, def.key(), id);
         present.push_back(id);
     }
@@ -214,6 +232,11 @@ std::string ApplyDetailChanges(Connection& c, const MasterDetailPair& pair, cons
         for (size_t i = 0; i < ins.cols.size(); ++i) row[ins.cols[i]->name] = ins.values[i];
         row[ownerCol->name] = newOwner;
         if (std::string e = CheckRow(c, pair, row); !e.empty()) return e;
+        if (!pair.detailHeldOnce.empty()) {
+            bool held = false;
+            if (Status s = HeldAlready(c, pair, row, newOwner, &held); !s) return s.message();
+            if (held) continue;
+        }
         bool dup = false;
         if (Status s = AnyRowMatches(c, use, ins.test, {}, &dup); !s) return s.message();
         if (dup) return DuplicateText(ins.caption, ins.test, ins.cols, ins.values);

@@ -23,6 +23,25 @@ std::string CheckFixedChargeItem(Connection& c, const DetailRowValues& row) {
     return {};
 }
 
+// A right granted through the staff editor is a cell of the matrix.
+std::string CheckRightGrant(Connection&, const DetailRowValues& row) {
+    auto it = row.find("tablecode");
+    const std::string* code = it == row.end() ? nullptr : std::get_if<std::string>(&it->second);
+    int module = 0, operation = 0;
+    if (!code || !SplitRightCode(*code, &module, &operation))
+        return "权限代码【" + (code ? *code : std::string()) + "】不是权限表中的权限！";
+    return {};
+}
+
+// Someone must still be able to log in and manage the account set.
+std::string CheckAdministratorLeft(Connection& c) {
+    Stmt left(c, "SELECT count(*) FROM aa_staff WHERE gly_flag = 1 AND useflag = 0 AND loginflag_p = 1");
+    if (!left.ok()) return left.error();
+    if (left.scalarInt().value_or(0) == 0)
+        return "不能取消最后一个管理员！保存后将没有可以登陆的管理员（管理员标志、电脑登陆标志，且未离职）。";
+    return {};
+}
+
 std::map<int64_t, MasterDetailPair> BuildPairs() {
     std::map<int64_t, MasterDetailPair> pairs;
 
@@ -50,6 +69,31 @@ std::map<int64_t, MasterDetailPair> BuildPairs() {
     house.logUpdate = "修改业主资料";
     house.logDetailOnly = "修改业主固定收费项目";
     pairs[house.billid] = std::move(house);
+
+    MasterDetailPair staff;
+    staff.billid = 3;
+    staff.master = "aa_staff";
+    staff.masterCaption = "员工";
+    staff.codeColumn = "tablecode";
+    staff.codeCaption = "员工编号";
+    staff.numberingRule = kRuleStaff;
+    staff.stampColumn = "updateopid";
+    // The operator's own settings are written by his own windows, the password by its method.
+    staff.serverMasterColumns = {"idlemin", "printwayid"};
+    staff.detail = "xt_authoritydetail";
+    staff.detailCaption = "权限";
+    staff.ownerColumn = "staffid";
+    staff.detailEdits = false;
+    staff.refuseKeysInInserts = true;
+    staff.checkDetail = CheckRightGrant;
+    staff.detailHeldOnce = "tablecode";
+    staff.insert = R(kStaff, kInsert);
+    staff.update = R(kStaff, kUpdate);
+    staff.guardedRight = RightCode(kRightsSettings, kInsert);
+    staff.guardedFlag = "gly_flag";
+    staff.guardedRefusal = RightRefusalText(kStaffDirectoryPath, ModuleName(kRightsSettings), OperationName(kInsert));
+    staff.checkAfterUpdate = CheckAdministratorLeft;
+    pairs[staff.billid] = std::move(staff);
     return pairs;
 }
 

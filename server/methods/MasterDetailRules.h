@@ -42,7 +42,18 @@ struct MasterDetailPair {
     // "" when the row may be stored, else the refusal.
     std::function<std::string(Connection&, const DetailRowValues&)> checkDetail;
 
+    // A detail column whose value a master holds once: an inserted row repeating a value the
+    // master already has is left out ("" none).
+    std::string detailHeldOnce;
+
     Permission insert, update;
+    // A right beyond insert and update ("" none), needed for any detail row and for setting the
+    // master's `guardedFlag` to 1 on an insert or changing it on an update.
+    std::string guardedRight;
+    std::string guardedFlag;
+    std::string guardedRefusal;
+    // Inside the transaction, after an update stored its rows: "" or the refusal (rolls back).
+    std::function<std::string(Connection&)> checkAfterUpdate;
 
     int logflag = 0;  // "xt_log" logflag of a master insert or update; 0 writes no row
     std::string logInsert, logUpdate, logDetailOnly;  // wording of the log rows

@@ -37,6 +37,7 @@ private:
     std::string prepareInsert();
     std::string prepareUpdate();
     std::string codeTaken(const std::string& code, int64_t self) const;
+    std::string checkGuardedRight() const;
     std::string masterExists() const;
     std::string storeInsert();
     std::string storeUpdate();
@@ -102,10 +103,41 @@ std::string Save::readRequest() {
         if (std::string e = CheckPermission(pair_->update, op_, WriteAction::Update); !e.empty()) return e;
 
     if (std::string e = PrepareDetailChanges(*pair_, blocks[0], &changes_); !e.empty()) return e;
-    if (updateflag_ == 1) return prepareInsert();
-    if (openOwner_ == 0) return "要修改的" + pair_->masterCaption + "不存在，请先保存新增的" + pair_->masterCaption + "！";
-    if (updateflag_ == 2) return prepareUpdate();
-    if (!Trim(str("fldcontent")).empty()) return "保存请求不正确：updateflag为0时不能修改主表！";
+    std::string e;
+    if (updateflag_ == 1) {
+        e = prepareInsert();
+    } else if (openOwner_ == 0) {
+        return "要修改的" + pair_->masterCaption + "不存在，请先保存新增的" + pair_->masterCaption + "！";
+    } else if (updateflag_ == 2) {
+        e = prepareUpdate();
+    } else if (!Trim(str("fldcontent")).empty()) {
+        return "保存请求不正确：updateflag为0时不能修改主表！";
+    }
+    if (!e.empty()) return e;
+    return checkGuardedRight();
+}
+
+// Detail rows, and the guarded flag set on an insert or changed on an update, need the pair's
+// further right.
+std::string Save::checkGuardedRight() const {
+    if (pair_->guardedRight.empty() || op_.hasRight(pair_->guardedRight)) return {};
+    if (!changes_.empty()) return pair_->guardedRefusal;
+    const std::vector<sql::SqlValue>& values = updateflag_ == 1 ? values_ : params_;
+    for (size_t i = 0; i < cols_.size() && i < values.size(); ++i) {
+        if (cols_[i]->name != pair_->guardedFlag) continue;
+        const std::string v = ValueText(values[i]);
+        if (updateflag_ == 1) {
+            if (v != "0" && !v.empty()) return pair_->guardedRefusal;
+            continue;
+        }
+        Stmt s(c_, "SELECT " + sql::SqlIdent(pair_->guardedFlag) + " FROM " + def().name + " WHERE " +
+                       sql::SqlIdent(def().key()) + " = ?");
+        if (!s.ok()) return s.error();
+        s.bind(1, openOwner_);
+        if (!s.step()) continue;  // the update reports the missing row
+        const std::string stored = s.isNull(0) ? std::string("0") : s.text(0);
+        if (stored != (v.empty() ? std::string("0") : v)) return pair_->guardedRefusal;
+    }
     return {};
 }
 
@@ -227,6 +259,8 @@ std::string Save::storeUpdate() {
         return s.message();
     savedKey_ = openOwner_;
     if (std::string e = ApplyDetailChanges(c_, *pair_, changes_, openOwner_, openOwner_); !e.empty()) return e;
+    if (pair_->checkAfterUpdate)
+        if (std::string e = pair_->checkAfterUpdate(c_); !e.empty()) return e;
     return writeLog(pair_->logUpdate);
 }
 

@@ -5,6 +5,8 @@
 #include "client/basedata/categories/CategoryWindows.h"
 #include "client/basedata/ownerlist/AA_HouseList.h"
 #include "client/basedata/owners/OwnerEditors.h"
+#include "client/basedata/staff/StaffEditors.h"
+#include "client/basedata/stafflist/AA_StaffList.h"
 #include "client/charging/items/ChargeItemEditors.h"
 #include "client/charging/items/Clt_ChargeitemList.h"
 #include "client/charging/steps/Clt_StepItemList.h"
@@ -45,9 +47,10 @@ QWidget* CreateWiredHomePage(QWidget* mainWindow) {
 
 void RegisterShellWindows() {
     RegisterGridColCfgEditor();
-    // The code-and-name picker's add buttons for owners and charge items.
+    // The code-and-name picker's add buttons for owners, charge items and staff.
     RegisterOwnerEditor();
     RegisterChargeItemEditor();
+    RegisterStaffEditor();
 
     // 1 when the settings were saved: the main window then reloads the session settings.
     RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; },
@@ -72,6 +75,7 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("B_B_ChargeType"), Run(OpenChargeTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_GoodsType"), Run(OpenHouseTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_HouseList"), {CreateHouseListWindow, nullptr});
+    RegisterModuleWindow(QStringLiteral("B_B_StaffList"), {CreateStaffListWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_B_ChargeList"), {CreateChargeItemListWindow, nullptr});
 
     RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), {CreateSaleDetailStatsWindow, nullptr});

@@ -92,7 +92,7 @@ TEST_F(MasterDetailSaveTest, RefusedRequestsStoreNothing) {
         Change change;
         const char* expected;  // part of the refusal
     } cases[] = {
-        {"the staff pairing is not built", member("billid", "3"), "不支持"},
+        {"a pairing that does not exist", member("billid", "4"), "不支持"},
         {"no pairing", member("billid", "1"), "不支持"},
         {"another master", member("tbname", "aa_staff"), "不符"},
         {"a view as master", member("tbname", "v_aa_houselist"), "不符"},

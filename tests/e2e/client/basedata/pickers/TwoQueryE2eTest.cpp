@@ -14,6 +14,8 @@
 #include "client/basedata/owners/OwnerEditors.h"
 #include "client/basedata/pickers/AA_TwoQuery.h"
 #include "client/basedata/pickers/TwoQueryEditors.h"
+#include "client/basedata/staff/AA_StaffEdit1.h"
+#include "client/basedata/staff/StaffEditors.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/session/Clt_DM2.h"
 #include "client/core/session/Globals.h"
@@ -443,6 +445,37 @@ TEST_F(TwoQueryE2e, TheOwnerAddButtonOpensTheOwnerEditorAndTheNewOwnerCanBePicke
     EXPECT_EQ(std::to_string(host->Box_House->tag()), id);
     EXPECT_EQ(host->Box_Department->text(), QStringLiteral("西区"));
     EXPECT_EQ(host->FDM_Detail1.recordCount(), 2) << "his fixed items became the lines";
+}
+
+TEST_F(TwoQueryE2e, TheStaffAddButtonOpensTheStaffEditorAndTheNewCashierCanBePickedAtOnce) {
+    fill();
+    RegisterStaffEditor();
+    TFrm_AA_TwoQuery* f = host->Frm_AA_TwoQuery1;
+    open(host->Box_SKR);
+    ASSERT_TRUE(f->SpBtAdd->isEnabled());
+    const int before = f->cxGrid1->rowCount();
+    bool done = false;
+    OnNextModal([&](QWidget* m) {
+        auto* e = qobject_cast<TFrm_AA_StaffEdit1*>(m);
+        ASSERT_TRUE(e);
+        ASSERT_TRUE(WaitFor([&] { return e->isEnabled() && RunningJobCount(e) == 0; }));
+        EXPECT_EQ(e->OpenMode, 0);
+        EXPECT_EQ(e->TargetView, f->cxGrid1);
+        EXPECT_EQ(e->Box_Department->tag(), 0) << "no preset area";
+        EXPECT_TRUE(e->CB_SKR->isChecked());
+        TypeText(e->Edit1, QStringLiteral("钱九"));
+        TypeText(e->Edit3, QStringLiteral("YG909"));
+        QTest::mouseClick(e->BitBtn2, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !e->isVisible(); }));
+        done = true;
+    });
+    QTest::mouseClick(f->SpBtAdd, Qt::LeftButton);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(server->scalar("SELECT sk_flag FROM aa_staff WHERE tablecode = 'YG909'"), "1");
+    ASSERT_TRUE(host->Box_SKR->isPopupOpen()) << "the drop-down is back to pick from";
+    ASSERT_EQ(f->cxGrid1->rowCount(), before + 1) << "the new member appended without a new read";
+    pick(QStringLiteral("YG909"));
+    EXPECT_EQ(host->Box_SKR->text(), QStringLiteral("钱九"));
 }
 
 TEST_F(TwoQueryE2e, WithoutTheOwnerAddRightTheButtonShowsTheRefusal) {

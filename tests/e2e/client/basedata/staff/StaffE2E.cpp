@@ -1,0 +1,108 @@
+#include "tests/e2e/client/basedata/staff/StaffE2E.h"
+
+#include <QTabBar>
+#include <QTest>
+
+#include "client/basedata/staff/RightsGrid.h"
+#include "client/core/jobs/Jobs.h"
+#include "client/core/requests/Requests.h"
+#include "client/core/session/Clt_DM2.h"
+#include "client/platform/model/MemTableModel.h"
+#include "client/platform/widgets/grid/DataGrid.h"
+#include "tests/support/client/WindowWaits.h"
+
+namespace qv::test {
+
+StaffListHost::StaffListHost() {
+    grid = new DataGrid(this);
+    model_ = new MemTableModel(&staff, this);
+    grid->setSourceModel(model_);
+    GridColumnSpec code;
+    code.field = QStringLiteral("tablecode");
+    code.caption = QStringLiteral("员工编号");
+    GridColumnSpec name;
+    name.field = QStringLiteral("name");
+    name.caption = QStringLiteral("员工姓名");
+    grid->setColumns({code, name});
+    grid->resize(300, 200);
+    resize(320, 220);
+}
+
+StaffListHost::~StaffListHost() { model_->detach(); }
+
+void StaffListHost::read(HttpClient& http) {
+    GetPackData(staff, http, 0, QStringLiteral("v_aa_stafflist a"), QStringLiteral("*"), QStringLiteral("staffid asc"), 1,
+                QStringLiteral(" 1=1"));
+}
+
+int StaffListHost::rowOf(const QString& code) const {
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->cellText(r, 0) == code) return r;
+    return -1;
+}
+
+void StaffE2E::SetUp() {
+    ASSERT_TRUE(db.ok);
+    helpers::EnsureDataModule();
+    LoggedInServerTest::SetUp();
+    if (HasFatalFailure()) return;
+    host = std::make_unique<StaffListHost>();
+    host->read(*http);
+    ASSERT_TRUE(host->staff.isOpen());
+    host->show();
+}
+
+void StaffE2E::TearDown() {
+    host.reset();
+    // The shared clients' open connections first: the server waits for idle ones when it stops.
+    delete Clt_DM1;
+    Clt_DM1 = nullptr;
+    http.reset();
+    LoggedInServerTest::TearDown();
+}
+
+std::string StaffE2E::codes(int staffId) {
+    return q("SELECT ifnull(group_concat(tablecode, ','), '') FROM (SELECT tablecode FROM xt_authoritydetail WHERE staffid = " +
+             std::to_string(staffId) + " ORDER BY tablecode)");
+}
+
+bool StaffE2E::Ready(TFrm_AA_StaffEdit1& e) { return e.isEnabled() && RunningJobCount(&e) == 0; }
+
+void StaffE2E::runEditor(int openMode, const std::function<void(TFrm_AA_StaffEdit1&)>& steps, int presetArea,
+                         const QString& presetAreaName) {
+    auto* e = new TFrm_AA_StaffEdit1(host.get());
+    e->OpenMode = openMode;
+    e->TargetView = host->grid;
+    e->PresetDepartmentId = presetArea;
+    e->PresetDepartmentName = presetAreaName;
+    bool ran = false;
+    OnNextModal([&](QWidget* m) {
+        EXPECT_EQ(m, e);
+        EXPECT_TRUE(WaitFor([&] { return Ready(*e); }));
+        steps(*e);
+        ran = true;
+        if (e->isVisible()) {
+            ADD_FAILURE() << "the steps left the editor open";
+            e->BitBtn3Click();
+        }
+    });
+    e->exec();
+    delete e;
+    EXPECT_TRUE(ran);
+}
+
+void StaffE2E::showPage(TFrm_AA_StaffEdit1& e, QWidget* page) {
+    QTabBar* bar = e.PageControl1->tabBar();
+    const int i = e.PageControl1->indexOf(page);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    ASSERT_EQ(e.PageControl1->currentWidget(), page);
+}
+
+void StaffE2E::clickRight(TFrm_AA_StaffEdit1& e, int col, int row) {
+    RightsGrid* g = e.StringGrid1;
+    const QModelIndex at = g->model()->index(row - 1, col);
+    g->scrollTo(at);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+}
+
+}  // namespace qv::test
