@@ -16,10 +16,12 @@ namespace qv::server {
 
 namespace {
 
-// Tables and views that carry the residential area of their rows.
+// Tables and views whose rows an operator limited to his residential area
+// sees only for that area. Staff are not among them: the staff directory of
+// such an operator lists every area's staff at its root.
 const std::set<std::string>& AreaTables() {
-    static const std::set<std::string> t = {"v_aa_houselist", "v_aa_stafflist", "aa_department", "v_ss_sale",
-                                            "v_xt_warnlist",  "aa_house",       "ss_sale"};
+    static const std::set<std::string> t = {"v_aa_houselist", "aa_department", "v_ss_sale",
+                                            "v_xt_warnlist",  "aa_house",      "ss_sale"};
     return t;
 }
 

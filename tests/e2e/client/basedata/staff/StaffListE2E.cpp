@@ -223,7 +223,7 @@ TEST_F(StaffListE2E, DeletingRefusesTheOperatorAndMembersOnReceiptsAndTakesRight
     EXPECT_EQ(names(), "系统管理员,张三");
 }
 
-// The directory itself asks for every area; which rows come back is the server's read rule.
+// The own-area restriction holds in the tree only: the root lists the staff of every area.
 TEST_F(StaffListE2E, AnOperatorOfOneAreaSeesOnlyItInTheTreeAndTheListAsksForNoArea) {
     ASSERT_GT(server->addStaff({"OP09", "操作员", "CZY", "pw9", {"0100402", "0102902"}, true, false, 61}), 0);
     ASSERT_EQ(server->loginAs(QStringLiteral("OP09"), QStringLiteral("pw9")), QString());
@@ -231,4 +231,5 @@ TEST_F(StaffListE2E, AnOperatorOfOneAreaSeesOnlyItInTheTreeAndTheListAsksForNoAr
     ASSERT_TRUE(WaitFor([&] { return w->TreeView1->nodeCount() == 2; }));
     EXPECT_EQ(w->TreeView1->topLevelItem(0)->child(0)->text(0), QStringLiteral("东区"));
     EXPECT_EQ(w->List->FullCondition, QStringLiteral("1=1 and a.useflag=0")) << "no own-area clause";
+    EXPECT_EQ(names(), "系统管理员,张三,李五,操作员") << "staff of every area";
 }
