@@ -168,4 +168,17 @@ std::optional<std::string> Base64Decode(std::string_view in) {
     return out;
 }
 
+std::string Base64EncodeLines(std::string_view bytes) {
+    // 57 bytes make exactly one line of 76 characters.
+    constexpr size_t kLineBytes = 57;
+    std::string out;
+    const size_t lines = (bytes.size() + kLineBytes - 1) / kLineBytes;
+    out.reserve((bytes.size() + 2) / 3 * 4 + (lines ? (lines - 1) * 2 : 0));
+    for (size_t at = 0; at < bytes.size(); at += kLineBytes) {
+        if (at) out += "\r\n";
+        Base64Append(out, bytes.substr(at, kLineBytes));
+    }
+    return out;
+}
+
 }  // namespace qv

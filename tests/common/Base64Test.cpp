@@ -75,3 +75,30 @@ TEST(Base64, LongTextsAgreeWithAPlainDecoder) {
         }
     }
 }
+
+TEST(Base64, LinesOf76CharactersWithCrLf) {
+    struct Case {
+        size_t bytes;
+        std::vector<size_t> lines;  // lengths of the lines
+    };
+    for (const Case& c : std::vector<Case>{{0, {}}, {1, {4}}, {56, {76}}, {57, {76}}, {58, {76, 4}},
+                                           {114, {76, 76}}, {115, {76, 76, 4}}}) {
+        std::string bytes;
+        for (size_t i = 0; i < c.bytes; ++i) bytes += static_cast<char>(i * 31 + 7);
+        const std::string text = Base64EncodeLines(bytes);
+        SCOPED_TRACE(c.bytes);
+        std::vector<size_t> lines;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find("\r\n", at);
+            lines.push_back((end == std::string::npos ? text.size() : end) - at);
+            if (end == std::string::npos) break;
+            at = end + 2;
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(Base64Decode(text), bytes);
+        std::string joined = text;
+        std::erase(joined, '\r');
+        std::erase(joined, '\n');
+        EXPECT_EQ(joined, Base64Encode(bytes));
+    }
+}
