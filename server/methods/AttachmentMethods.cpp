@@ -145,8 +145,9 @@ void StoreNewAttachment(MethodContext& ctx, RowValues& row, const std::string& b
     case AttachmentStore::PutResult::Exists: return ctx.msg(kDuplicateName);
     case AttachmentStore::PutResult::Failed: return ctx.msg("图文文件无法保存到服务器！");
     }
+    // No smaller pictures exist yet: only the file just stored goes again.
     auto fail = [&](const std::string& text) {
-        store.removeWithThumbnails(stored);
+        store.remove(stored);
         ctx.msg(text);
     };
     int64_t id = 0;

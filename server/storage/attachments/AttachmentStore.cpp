@@ -113,6 +113,8 @@ bool AttachmentStore::exists(const std::string& name) const {
     return ::lstat((dir_ / name).c_str(), &st) == 0;
 }
 
+void AttachmentStore::remove(const std::string& name) { ::unlink((dir_ / name).c_str()); }
+
 void AttachmentStore::removeWithThumbnails(const std::string& stored) {
     for (const std::string& n : {stored, std::string(kLargeThumbPrefix) + stored, std::string(kSmallThumbPrefix) + stored})
         ::unlink((dir_ / n).c_str());

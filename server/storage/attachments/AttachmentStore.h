@@ -22,6 +22,8 @@ public:
     bool read(const std::string& name, std::string* out) const;
     // Whether anything (file, link, folder) has the name.
     bool exists(const std::string& name) const;
+    // Removes one entry of the store (a file just stored whose row could not be written).
+    void remove(const std::string& name);
     // Removes the stored file and its two smaller pictures (those that exist).
     void removeWithThumbnails(const std::string& stored);
 

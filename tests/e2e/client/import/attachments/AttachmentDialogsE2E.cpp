@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/core/jobs/Closures.h"
 #include "client/import/attachments/AttachmentRows.h"
 #include "client/import/attachments/Clt_InputFile1.h"
 #include "client/import/attachments/Clt_PicFile3.h"
@@ -61,7 +62,9 @@ protected:
         for (int r = 0; r < d.FDM_Master1.recordCount(); ++r) out.push_back(AttachmentAt(d.FDM_Master1, r).upstatus);
         return out;
     }
-    static bool Idle(AttachmentListDialog& d) { return d.isEnabled() && NoModal() && !d.ProgressBar1->isVisible(); }
+    static bool Idle(AttachmentListDialog& d) {
+        return RunningJobCount(&d) == 0 && d.isEnabled() && NoModal() && !d.ProgressBar1->isVisible();
+    }
     void choose(AttachmentListDialog& d, const QStringList& files) {
         AttachmentListDialog::SetChosenFilesForTest([files] { return files; });
         const int before = d.FDM_Master1.recordCount();

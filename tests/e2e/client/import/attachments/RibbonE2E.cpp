@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include "client/core/jobs/Closures.h"
 #include "client/core/jobs/WaitLoading1.h"
 #include "client/core/session/Globals.h"
 #include "client/import/attachments/Clt_InputFile1.h"
@@ -67,7 +68,7 @@ TEST_F(AttachmentImportRibbon, TheCommandOpensTheImportModallyForOwners) {
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* d = qobject_cast<TFrm_Clt_InputFile1*>(QApplication::activeModalWidget());
-        if (!d || !d->FDM_Master1.isOpen() || !d->isEnabled()) return;
+        if (!d || !d->FDM_Master1.isOpen() || !d->isEnabled() || RunningJobCount(d) != 0) return;
         watch.stop();
         seen = true;
         title = d->windowTitle();
@@ -80,8 +81,8 @@ TEST_F(AttachmentImportRibbon, TheCommandOpensTheImportModallyForOwners) {
     watch.start();
     // A stall: name what is modal and close it, so the test ends.
     QTimer::singleShot(60000, [&] {
-        if (seen) return;
         QWidget* m = QApplication::activeModalWidget();
+        if (!m) return;
         auto* d = qobject_cast<TFrm_Clt_InputFile1*>(m);
         ADD_FAILURE() << "modal: " << (m ? m->metaObject()->className() : "none")
                       << (d ? (d->FDM_Master1.isOpen() ? " open" : " closed") : "") << (m && m->isEnabled() ? " enabled" : "");
