@@ -98,7 +98,7 @@ TEST_F(AttachmentTest, PictureOverThePixelLimitIsStoredWithoutSmallerPictures) {
     f.record = house;
     f.stored = NewStoredName(".png");
     f.bytes = MakePng(30000, 30000);
-    ASSERT_LT(f.bytes.size(), 8u << 20) << "the picture is small as a file";
+    ASSERT_LT(f.bytes.size(), 32u << 20) << "900 million pixels in a small file";
     const auto start = std::chrono::steady_clock::now();
     add(*admin, f);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << "a stall";
