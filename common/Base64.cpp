@@ -109,18 +109,6 @@ std::string Base64Encode(std::string_view in) {
     return out;
 }
 
-std::string Base64EncodeLines(std::string_view in, size_t lineLength) {
-    const std::string flat = Base64Encode(in);
-    if (lineLength == 0 || flat.size() <= lineLength) return flat;
-    std::string out;
-    out.reserve(flat.size() + flat.size() / lineLength * 2);
-    for (size_t at = 0; at < flat.size(); at += lineLength) {
-        if (at) out += "\r\n";
-        out.append(flat, at, lineLength);
-    }
-    return out;
-}
-
 void Base64Append(std::string& out, std::string_view in) {
     const size_t at = out.size();
     out.resize(at + encodedSize(in.size()));
@@ -177,6 +165,19 @@ std::optional<std::string> Base64Decode(std::string_view in) {
     const auto n = Base64DecodeGroups(in, out.data());
     if (!n) return std::nullopt;
     out.resize(*n);
+    return out;
+}
+
+std::string Base64EncodeLines(std::string_view bytes) {
+    // 57 bytes make exactly one line of 76 characters.
+    constexpr size_t kLineBytes = 57;
+    std::string out;
+    const size_t lines = (bytes.size() + kLineBytes - 1) / kLineBytes;
+    out.reserve((bytes.size() + 2) / 3 * 4 + (lines ? (lines - 1) * 2 : 0));
+    for (size_t at = 0; at < bytes.size(); at += kLineBytes) {
+        if (at) out += "\r\n";
+        Base64Append(out, bytes.substr(at, kLineBytes));
+    }
     return out;
 }
 

@@ -7,9 +7,9 @@
 namespace qv {
 // Standard alphabet with "=" padding, no line breaks.
 std::string Base64Encode(std::string_view bytes);
-// The same in lines of `lineLength` characters joined by CR LF (no break after
-// the last line), as uploads send file data.
-std::string Base64EncodeLines(std::string_view bytes, size_t lineLength = 76);
+// The same broken into lines of 76 characters separated by CR LF (no break after the last
+// line): the form file contents travel in.
+std::string Base64EncodeLines(std::string_view bytes);
 // Appends the encoding of `bytes` to `out`.
 void Base64Append(std::string& out, std::string_view bytes);
 // Ignores CR and LF; anything else outside the alphabet, or bad padding, fails.

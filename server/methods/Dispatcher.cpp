@@ -182,6 +182,7 @@ MethodRegistry MethodRegistry::Standard() {
     RegisterWarnMethods(r);
     RegisterEditMulitMethods(r);
     RegisterReceiptMethods(r);
+    RegisterAttachmentMethods(r);
     return r;
 }
 

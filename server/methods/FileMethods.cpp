@@ -1,5 +1,6 @@
 // "AA_GetFile/": a stored file as Base64 — a backup of the account set (fileflag "0",
-// administrators only, files of the backup folder), a print template (fileflag "2", the
+// administrators only, files of the backup folder), an attachment or one of its smaller
+// pictures (fileflag "1", the attachment store), a print template (fileflag "2", the
 // print-style store). Every answer carries "filecontent" ("" when there is no file).
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "common/Base64.h"
+#include "server/methods/AttachmentMethods.h"
 #include "server/methods/FileNames.h"
 #include "server/methods/MethodContext.h"
 #include "server/methods/WriteRules.h"
@@ -61,7 +63,7 @@ void GetFile(MethodContext& ctx) {
     const std::string uid = ctx.str("fileuid");
     if (flag == "0") return Backup(ctx, uid);
     if (flag == "2") return Template(ctx, uid);
-    if (flag == "1") return ctx.msg("服务器暂不支持下载图文附件！");
+    if (flag == "1") return ServeAttachment(ctx, uid);
     ctx.msg("文件类型不正确：" + flag);
 }
 

@@ -103,5 +103,6 @@ void RegisterPrintStyleMethods(MethodRegistry& r);
 void RegisterWarnMethods(MethodRegistry& r);
 void RegisterEditMulitMethods(MethodRegistry& r);
 void RegisterReceiptMethods(MethodRegistry& r);
+void RegisterAttachmentMethods(MethodRegistry& r);
 
 }  // namespace qv::server

@@ -128,6 +128,17 @@ std::map<std::string, MethodRule> BuildMethodRules() {
     add({"AA_YesNoDelBill/4", R(kReceiptQuery, right::kDelete), "收据查询", "删除", stateTables});
     add({"RE_Report/0", R(kReceiptDetailStats, right::kBrowse), "收据明细统计", "浏览", {}});
     add({"RE_Report/1", R(kReceiptSummaryStats, right::kBrowse), "收据汇总统计", "浏览", {}});
+    // Attachments of owners (kind 0) and of staff members (kind 1): "AA_PostFile/add-0" …,
+    // "AA_GetFile/attachment-1"; the bulk import attaches to owners only.
+    for (auto [kind, module] : {std::pair{0, kHousePictures}, {1, kStaffPictures}}) {
+        const std::string k = std::to_string(kind);
+        for (auto [form, operation] : {std::pair{"add", right::kInsert}, {"edit", right::kUpdate}, {"delete", right::kDelete}})
+            add({std::string(method::kPostFile) + "/" + form + "-" + k, R(module, operation), ModuleName(module),
+                 rights::OperationName(operation), {"aa_picfile"}});
+        add({std::string(method::kGetFile) + "/attachment-" + k, R(module, right::kBrowse), ModuleName(module), "浏览", {}});
+    }
+    add({method::kInputFile, R(kImportHousePictures, right::kInsert), ModuleName(kImportHousePictures), "新增",
+         {"aa_picfile"}});
     return rules;
 }
 

@@ -76,28 +76,29 @@ TEST(Base64, LongTextsAgreeWithAPlainDecoder) {
     }
 }
 
-TEST(Base64, LinesOf76CharactersJoinedByCrLf) {
-    // 57 bytes make exactly one line of 76; the lengths around the breaks.
-    for (size_t n : {0u, 1u, 56u, 57u, 58u, 114u, 115u, 1000u}) {
+TEST(Base64, LinesOf76CharactersWithCrLf) {
+    struct Case {
+        size_t bytes;
+        std::vector<size_t> lines;  // lengths of the lines
+    };
+    for (const Case& c : std::vector<Case>{{0, {}}, {1, {4}}, {56, {76}}, {57, {76}}, {58, {76, 4}},
+                                           {114, {76, 76}}, {115, {76, 76, 4}}}) {
         std::string bytes;
-        for (size_t i = 0; i < n; ++i) bytes.push_back(static_cast<char>(i * 7));
-        const std::string lines = Base64EncodeLines(bytes);
-        const std::string flat = Base64Encode(bytes);
-        size_t at = 0, count = 0;
-        std::string joined;
-        while (at <= lines.size()) {
-            const size_t end = lines.find("\r\n", at);
-            const std::string line = lines.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            if (end != std::string::npos) EXPECT_EQ(line.size(), 76u) << n;
-            else EXPECT_LE(line.size(), 76u) << n;
-            joined += line;
-            ++count;
+        for (size_t i = 0; i < c.bytes; ++i) bytes += static_cast<char>(i * 31 + 7);
+        const std::string text = Base64EncodeLines(bytes);
+        SCOPED_TRACE(c.bytes);
+        std::vector<size_t> lines;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find("\r\n", at);
+            lines.push_back((end == std::string::npos ? text.size() : end) - at);
             if (end == std::string::npos) break;
             at = end + 2;
         }
-        EXPECT_EQ(joined, flat) << n;
-        EXPECT_EQ(count, flat.empty() ? 1u : (flat.size() + 75) / 76) << n;
-        EXPECT_NE(lines.substr(lines.size() >= 2 ? lines.size() - 2 : 0), "\r\n") << "no break after the last line";
-        EXPECT_EQ(Base64Decode(lines).value(), bytes) << n;
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(Base64Decode(text), bytes);
+        std::string joined = text;
+        std::erase(joined, '\r');
+        std::erase(joined, '\n');
+        EXPECT_EQ(joined, Base64Encode(bytes));
     }
 }

@@ -11,6 +11,7 @@
 #include "client/charging/items/Clt_ChargeitemList.h"
 #include "client/charging/steps/Clt_StepItemList.h"
 #include "client/core/layouts/Clt_GridCfg.h"
+#include "client/import/attachments/Clt_InputFile1.h"
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
 #include "client/office/notebook/Clt_NoteList.h"
@@ -80,6 +81,7 @@ void RegisterShellWindows() {
 
     RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), {CreateSaleDetailStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_Y_BillHzTj"), {CreateSaleTotalStatsWindow, nullptr});
+    RegisterModuleWindow(QStringLiteral("B_B_Input_GoodsPic1"), Run(RunAttachmentImport));
 
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton14"), Run(OpenNoteList));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton15"), Run(OpenCallboardList));
