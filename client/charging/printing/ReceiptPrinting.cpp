@@ -85,11 +85,12 @@ report::ReportEngine& PrintReportEngine() {
     static std::unique_ptr<report::ReportEngine> engine;
     if (!engine) {
         engine = std::make_unique<report::ReportEngine>();
-        for (int k = 1; k <= kPrintTables; ++k) engine->bindTable(k, &PrintTable(k));
         engine->setUserFunctionHandler([](const QString& name, const QVariantList& params) {
             return Clt_DM1 ? Clt_DM1->frxReport1UserFunction(name, params) : QVariant();
         });
     }
+    // Bound anew each time: the data module may have been made again since.
+    for (int k = 1; k <= kPrintTables; ++k) engine->bindTable(k, Clt_DM1 ? &PrintTable(k) : nullptr);
     return *engine;
 }
 
