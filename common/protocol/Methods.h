@@ -32,6 +32,7 @@ inline constexpr char kInputData[] = "AA_InputData";
 inline constexpr char kWarn[] = "XT_Warn";
 inline constexpr char kPrintStyleList[] = "PR_Warn";
 inline constexpr char kPrintStyleFile[] = "PR_File";
+inline constexpr char kPrintData[] = "PR_Print";
 inline constexpr char kQueueSms[] = "AA_OA_Mysms";
 // Statistics.
 inline constexpr char kReport[] = "RE_Report";

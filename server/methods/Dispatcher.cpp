@@ -171,6 +171,7 @@ MethodRegistry MethodRegistry::Standard() {
     RegisterConnectMethods(r);
     RegisterLoginMethods(r);
     RegisterReadMethods(r);
+    RegisterPrintDataMethods(r);
     RegisterWriteMethods(r);
     RegisterTreeMethods(r);
     RegisterGridLayoutMethods(r);

@@ -92,6 +92,7 @@ private:
 void RegisterConnectMethods(MethodRegistry& r);
 void RegisterLoginMethods(MethodRegistry& r);
 void RegisterReadMethods(MethodRegistry& r);
+void RegisterPrintDataMethods(MethodRegistry& r);
 void RegisterWriteMethods(MethodRegistry& r);
 void RegisterTreeMethods(MethodRegistry& r);
 void RegisterGridLayoutMethods(MethodRegistry& r);

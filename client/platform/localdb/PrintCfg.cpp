@@ -194,4 +194,13 @@ Status DeletePrintCfg(LocalDbConnection& conn, int recId) {
     return Status::Ok();
 }
 
+bool IsPlainPrintFileName(const QString& name) {
+    if (name.isEmpty() || name.toUtf8().size() > 200 || name.startsWith(u'.')) return false;
+    if (name.contains(u'/') || name.contains(u'\\') || name.contains(u':') || name.contains(QLatin1String("..")))
+        return false;
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+    return true;
+}
+
 }  // namespace qv

@@ -45,4 +45,9 @@ Status InsertPrintCfg(LocalDbConnection& conn, PrintCfgRow& row);
 Status UpdatePrintCfg(LocalDbConnection& conn, const PrintCfgRow& row);
 Status DeletePrintCfg(LocalDbConnection& conn, int recId);
 
+// A file name without any folder: not empty, no "/", "\\" or ":", no "..",
+// not starting with ".", no control characters, at most 200 bytes. The
+// server's template names and the local "Print" files are only ever these.
+bool IsPlainPrintFileName(const QString& name);
+
 }  // namespace qv

@@ -26,15 +26,6 @@ std::optional<DateTime> WholeSeconds(const std::optional<QString>& text) {
 
 }  // namespace
 
-bool IsPlainPrintFileName(const QString& name) {
-    if (name.isEmpty() || name.toUtf8().size() > 200 || name.startsWith(u'.')) return false;
-    if (name.contains(u'/') || name.contains(u'\\') || name.contains(u':') || name.contains(QLatin1String("..")))
-        return false;
-    for (QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
-    return true;
-}
-
 std::optional<QString> UploadTimeText(const std::optional<QString>& text) {
     const auto dt = WholeSeconds(text);
     if (!dt) return std::nullopt;

@@ -15,11 +15,6 @@ namespace qv {
 
 class MemTable;
 
-// A file name without any folder: not empty, no "/", "\" or ":", no "..",
-// not starting with ".", no control characters, at most 200 bytes. The
-// server's template names and the local "Print" files are only ever these.
-bool IsPlainPrintFileName(const QString& name);
-
 // The rows of "PR_Warn/" in the order read; a closed table gives none.
 // postdatetime is written "yyyy-mm-dd hh:mm:ss", empty stays nothing.
 std::vector<PrintCfgRow> ServerStylesFromTable(const MemTable& table);

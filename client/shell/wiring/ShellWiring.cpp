@@ -10,6 +10,8 @@
 #include "client/charging/items/ChargeItemEditors.h"
 #include "client/charging/items/Clt_ChargeitemList.h"
 #include "client/charging/steps/Clt_StepItemList.h"
+#include "client/charging/printing/ReceiptPrinting.h"
+#include "client/charging/printstyles/TFrm_PR_PrintCfgList.h"
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/import/attachments/Clt_InputFile1.h"
 #include "client/office/callboard/Clt_CallboardList.h"
@@ -82,6 +84,9 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), {CreateSaleDetailStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_Y_BillHzTj"), {CreateSaleTotalStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_B_Input_GoodsPic1"), Run(RunAttachmentImport));
+    RegisterModuleWindow(QStringLiteral("B_T_Dypz"), Run(OpenPrintCfgList));
+    // 编辑样式 and every print in design mode open the report designer on the style's template.
+    RegisterReportDesigner();
 
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton14"), Run(OpenNoteList));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton15"), Run(OpenCallboardList));

@@ -12,6 +12,7 @@
 #include "client/shell/wiring/ShellWiring.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/ShellFixture.h"
+#include "tests/support/client/WindowWaits.h"
 
 using namespace qv;
 
@@ -59,6 +60,18 @@ TEST_F(Wiring, TheProgramsWiringEnablesExactlyTheCommandsItRegisters) {
         EXPECT_EQ(a->isEnabled(), registered) << c.component.toStdString() << " " << c.caption.toStdString();
     }
     EXPECT_GT(wired, 0);
+}
+
+TEST_F(Wiring, PrintConfigurationOpensThePrintStyleWindowModal) {
+    ASSERT_TRUE(startDataModule());
+    RegisterShellWindows();
+    QString caption;
+    OnNextModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        w->close();
+    });
+    main->RunModuleCommand(QStringLiteral("B_T_Dypz"));
+    EXPECT_EQ(caption, QStringLiteral("打印配置"));
 }
 
 TEST(ModuleRegistry, ANameThatIsNoCommandIsRefusedLoudly) {

@@ -1,0 +1,64 @@
+#pragma once
+// Printing bills through a print style of the catalogue, on the data module's
+// report object and its five print tables (FDM_Print1 … FDM_Print5). Each
+// routine holds the data module's print lock for its whole run: one print at
+// a time. None of them shows a message; a failure ends the routine quietly.
+//
+//   PR_PrintBill(0, saleId, "", "saleid", &bills, 1, styleId);   // print or preview
+//   PR_PrintBill(1, 0, "", "", nullptr, 0, styleId);            // the designer
+//   auto missed = PR_PrintSelBills(keys, &bills, "saleid", styleId);
+//   // PrintReportEngine().prepared() now holds every printed bill's pages
+//
+// Output goes to the default printer without a dialog (or the preview window
+// when gPrintPreview is set); tests switch printing into a PDF file with
+// report::SetPrintTestOutput (client/platform/report/preview/ReportPrinting.h).
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "client/platform/report/ReportEngine.h"
+#include "common/MemTable.h"
+
+namespace qv {
+
+// The data module's report object, bound to FDM_Print1 … FDM_Print5 with the
+// data module's report functions (created on first use; main thread or the
+// thread that holds the print lock).
+report::ReportEngine& PrintReportEngine();
+
+// The report designer, opened modal on the loaded template and its file; the
+// designer's own save writes the file. Until one is registered the design
+// mode does nothing and HasReportDesignerHook() is false (the style window
+// keeps "编辑样式" disabled then).
+using ReportDesignerHook = std::function<bool(QWidget* parent, report::ReportEngine& engine, const QString& file)>;
+void SetReportDesignerHook(ReportDesignerHook hook);
+bool HasReportDesignerHook();
+// Registers the report designer (loading the style's template file) as that
+// hook; the start-up calls it once.
+void RegisterReportDesigner();
+
+// "PR_Print/" of gPrintBillId: part 0 the master row, 1 the detail rows, into
+// target. The target keeps what it had when the read fails or is empty.
+void PR_GetPrintData(MemTable& target, int styleFlag1, int styleFlag2, int part, const QString& condition);
+
+// One bill (billId, 0 for the designer and the style preview) with the style
+// RecID styleId. design 1 opens the designer and nothing else; 0 prints or
+// previews. markPrinted 1 raises "printqty" of the row of billSet whose
+// keyField equals billId (the caller's table only).
+void PR_PrintBill(int design, int billId, const QString& condition, const QString& keyField, MemTable* billSet,
+                  int markPrinted, int styleId);
+
+// The bills (their keys in the order they were selected; the last selected is
+// prepared first) into one report: PrintReportEngine().prepared() holds their
+// pages afterwards, nothing is shown or printed. A bill whose master row does
+// not arrive is left out (no pages, no print count, no message queued); the
+// result lists those keys.
+std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, MemTable* billSet,
+                                      const QString& keyField, int styleId);
+
+// The parent the preview and the designer open over (the active window when unset).
+void SetPrintParentWindow(QWidget* parent);
+
+}  // namespace qv

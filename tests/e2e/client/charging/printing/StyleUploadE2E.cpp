@@ -1,0 +1,71 @@
+// The style upload against the real server: success writes the operator and the
+// server's time into the row and the server lists the style for other
+// workstations; a missing template or no reply says "上传失败！" and changes nothing.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "client/charging/printstyles/StyleFiles.h"
+#include "client/core/requests/Requests.h"
+#include "tests/e2e/client/charging/printing/PrintFixture.h"
+
+using namespace qv;
+
+namespace {
+
+class StyleUploadE2E : public test::PrintFixture {
+protected:
+    PrintCfgRow stored() {
+        std::optional<PrintCfgRow> row;
+        EXPECT_TRUE(ReadPrintCfgById(*Clt_DM1->Con_Print, styleId, row));
+        return row.value_or(PrintCfgRow{});
+    }
+    // The styles the server offers to every workstation.
+    void serverStyles(MemTable& t) {
+        HttpClient http;
+        const auto reply = PostRequest(http, MethodPath(method::kPrintStyleList), RequestBody::Envelope());
+        if (reply) LoadDatacontent(*reply, "datacontent", t);
+    }
+};
+
+TEST_F(StyleUploadE2E, FailuresSayUploadFailedAndKeepTheRow) {
+    HttpClient http;
+    PrintCfgRow row = stored();
+    const PrintCfgRow before = row;
+    SetRequestFailHook([](const QString&, const Json&) { return true; });
+    EXPECT_EQ(UploadStyle(http, *Clt_DM1->Con_Print, row), QStringLiteral("上传失败！")) << "no reply";
+    SetRequestFailHook({});
+    ASSERT_TRUE(QFile::remove(*TemplatePath(row.printFile)));
+    EXPECT_EQ(UploadStyle(http, *Clt_DM1->Con_Print, row), QStringLiteral("上传失败！")) << "template missing";
+    EXPECT_EQ(row, before);
+    EXPECT_EQ(stored(), before);
+    MemTable styles;
+    serverStyles(styles);
+    EXPECT_EQ(styles.recordCount(), 0);
+}
+
+TEST_F(StyleUploadE2E, SuccessWritesOperatorAndServerTimeAndTheServerListsIt) {
+    HttpClient http;
+    gOperatorName = QStringLiteral("上传员");
+    PrintCfgRow row = stored();
+    ASSERT_EQ(UploadStyle(http, *Clt_DM1->Con_Print, row), QString());
+    EXPECT_EQ(row.postop.value_or(QString()), QStringLiteral("上传员"));
+    ASSERT_TRUE(row.postdatetime);
+    EXPECT_FALSE(row.postdatetime->isEmpty());
+    EXPECT_EQ(stored(), row);
+    MemTable styles;
+    serverStyles(styles);
+    ASSERT_EQ(styles.recordCount(), 1);
+    styles.first();
+    EXPECT_EQ(QString::fromStdString(styles.field("PrintFile").asString()), QStringLiteral("ss_receipt1.fr3"));
+    EXPECT_EQ(QString::fromStdString(styles.field("stylename").asString()), QStringLiteral("标准收据"));
+    // The stored template is the one uploaded.
+    HttpClient fileHttp;
+    const auto bytes = PostGetFile(fileHttp, QStringLiteral("2"), row.printFile);
+    ASSERT_TRUE(bytes);
+    QFile local(*TemplatePath(row.printFile));
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray::fromStdString(*bytes), local.readAll());
+}
+
+}  // namespace
