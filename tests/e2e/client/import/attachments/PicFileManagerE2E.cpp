@@ -4,12 +4,18 @@
 // without the right to confidential attachments never sees them.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 
 #include "client/core/jobs/Closures.h"
+#include "client/core/jobs/PicFiles.h"
 #include "client/core/session/Globals.h"
 #include "client/core/text/TextUtils.h"
 #include "client/import/attachments/Clt_PicFile1.h"
@@ -175,4 +181,59 @@ TEST_F(PicFileManagerE2E, ConfidentialRowsOnlyWithTheirRight) {
     w.ToolButton1->trigger();
     ASSERT_TRUE(WaitFor([&] { return refused.seen; }));
     EXPECT_TRUE(refused.text.endsWith(QStringLiteral("业主图文中添加【新增】权限！"))) << refused.text.toStdString();
+}
+
+TEST_F(PicFileManagerE2E, RegisteredForTheDirectoriesAndDownloadsTheSelectedFile) {
+    const std::string photo = MakeJpeg(320, 240, 9);
+    upload(QStringLiteral("../外/门牌.jpg"), QStringLiteral(".jpg"), photo, 1, false, false, QString());
+    QAction entry(QStringLiteral("图文管理"));
+    TrackPicFilesAction(&entry);
+    RegisterPicFileManager();
+    EXPECT_TRUE(entry.isEnabled());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("saved.jpg"));
+    QString proposed, question;
+    bool opened = false;
+    OnNextModal([&](QWidget* m) {
+        auto* w = qobject_cast<TFrm_Clt_PicFile1*>(m);
+        if (!w) return;
+        opened = true;
+        // The manager itself is the modal window here.
+        auto idle = [w] { return RunningJobCount(w) == 0 && w->isEnabled() && QApplication::activeModalWidget() == w; };
+        auto drive = [&] {
+            ASSERT_TRUE(WaitFor([&] { return idle() && w->ImageEnMView1->updatesEnabled() && w->Thumbs.rowCount() == 1; }));
+        BoxAnswer ask;
+        ask.expect(QMessageBox::Yes);
+        // The save dialog comes after the question and the download: answered when it is up.
+        QTimer saveWatch;
+        saveWatch.setInterval(20);
+        QObject::connect(&saveWatch, &QTimer::timeout, [&] {
+            auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!save) return;
+            saveWatch.stop();
+            proposed = save->selectedFiles().value(0);
+            save->selectFile(target);
+            static_cast<QDialog*>(save)->accept();
+        });
+        saveWatch.start();
+        w->N4->trigger();
+        ASSERT_TRUE(WaitFor([&] { return ask.seen; }));
+        question = ask.text;
+            ASSERT_TRUE(WaitFor([&] { return QFile::exists(target) && idle(); }));
+        };
+        drive();
+        WaitFor(idle);
+        w->reject();
+    });
+    OpenPicFiles(kPicOwner, house, house);
+    SetPicFilesHook({});
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(question, QStringLiteral("是否确定下载图文？"));
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/门牌.jpg"))) << proposed.toStdString();
+    EXPECT_FALSE(proposed.contains(QStringLiteral("外")));
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().toStdString(), photo);
 }
