@@ -126,6 +126,14 @@ TEST_F(PicFileManagerE2E, ShowsUploadedFilesAndDeletesTheCheckedOne) {
     EXPECT_EQ(w.ImageEnMView1->currentIndex().row(), 0);
     SaveShot(&w, QStringLiteral("Clt_PicFile1"));
 
+    // A double click on a file without a viewer offers the download; 否 leaves everything as it was.
+    BoxAnswer offer;
+    offer.expect(QMessageBox::No);
+    DoubleClickAt(w.ImageEnMView1->viewport(), w.ImageEnMView1->visualRect(w.Thumbs.index(2, 0)).center());
+    ASSERT_TRUE(WaitFor([&] { return offer.seen && Idle(w); }));
+    EXPECT_EQ(offer.text, QStringLiteral("该文档需下载后浏览，是否继续？"));
+    EXPECT_EQ(w.DownloadSaveName, QStringLiteral("合同扫描.zip"));
+
     // Without a checked thumbnail nothing is deleted.
     BoxAnswer none;
     none.expect();
@@ -174,6 +182,13 @@ TEST_F(PicFileManagerE2E, ConfidentialRowsOnlyWithTheirRight) {
     EXPECT_TRUE(w.ListCondition.endsWith(QStringLiteral(" and bm=0")));
     EXPECT_EQ(Names(w), std::vector<QString>{QStringLiteral("公开.png")});
     EXPECT_EQ(w.FDM_Master1.recordCount(), 1);
+
+    // Without the export right a double click (no viewer yet) is refused before any question.
+    BoxAnswer noExport;
+    noExport.expect();
+    DoubleClickAt(w.ImageEnMView1->viewport(), w.ImageEnMView1->visualRect(w.Thumbs.index(0, 0)).center());
+    ASSERT_TRUE(WaitFor([&] { return noExport.seen; }));
+    EXPECT_TRUE(noExport.text.endsWith(QStringLiteral("业主图文中添加【导出】权限！"))) << noExport.text.toStdString();
 
     // Without the add right 新增 is refused with the directory's advice.
     BoxAnswer refused;
