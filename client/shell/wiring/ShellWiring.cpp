@@ -14,6 +14,7 @@
 #include "client/charging/printstyles/TFrm_PR_PrintCfgList.h"
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/import/attachments/Clt_InputFile1.h"
+#include "client/import/attachments/Clt_PicFile1.h"
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
 #include "client/office/notebook/Clt_NoteList.h"
@@ -54,6 +55,7 @@ void RegisterShellWindows() {
     RegisterOwnerEditor();
     RegisterChargeItemEditor();
     RegisterStaffEditor();
+    RegisterPicFileManager();
 
     // 1 when the settings were saved: the main window then reloads the session settings.
     RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; },
