@@ -69,25 +69,38 @@ RequestBody UploadBody(const PrintCfgRow& row, const QByteArray& templateBytes) 
     return body;
 }
 
-QString UploadStyle(HttpClient& http, LocalDbConnection& conn, PrintCfgRow& row) {
+StyleUploadReply PostStyleUpload(HttpClient& http, const PrintCfgRow& row) {
     try {
         QByteArray bytes;
         const auto path = TemplatePath(row.printFile);
-        if (!path || !ReadWhole(*path, &bytes)) return kUploadFailed;
+        if (!path || !ReadWhole(*path, &bytes)) return {kUploadFailed, {}};
         const auto reply = PostRequest(http, MethodPath(method::kPrintStyleFile), UploadBody(row, bytes));
-        if (!reply) return kUploadFailed;
+        if (!reply) return {kUploadFailed, {}};
         const auto msg = ResultText(*reply, "msg");
-        if (!msg) return kUploadFailed;
-        if (!msg->isEmpty()) return *msg;
+        if (!msg) return {kUploadFailed, {}};
+        if (!msg->isEmpty()) return {*msg, {}};
+        return {QString(), ResultText(*reply, "postdatetime").value_or(QString())};
+    } catch (...) {
+        return {kUploadFailed, {}};
+    }
+}
+
+QString ApplyStyleUpload(LocalDbConnection& conn, PrintCfgRow& row, const StyleUploadReply& reply) {
+    if (!reply.message.isEmpty()) return reply.message;
+    try {
         PrintCfgRow uploaded = row;
         uploaded.postop = gOperatorName;
-        uploaded.postdatetime = ResultText(*reply, "postdatetime").value_or(QString());
+        uploaded.postdatetime = reply.postdatetime;
         if (Status s = UpdatePrintCfg(conn, uploaded); !s) return QString::fromStdString(s.message());
         row = uploaded;
         return {};
     } catch (...) {
         return kUploadFailed;
     }
+}
+
+QString UploadStyle(HttpClient& http, LocalDbConnection& conn, PrintCfgRow& row) {
+    return ApplyStyleUpload(conn, row, PostStyleUpload(http, row));
 }
 
 }  // namespace qv

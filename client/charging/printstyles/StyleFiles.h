@@ -32,5 +32,14 @@ RequestBody UploadBody(const PrintCfgRow& row, const QByteArray& templateBytes);
 // catalogue: empty then. A missing file, no reply or an unreadable one gives
 // "上传失败！" and the row stays as it was; a refusal gives the server's text.
 QString UploadStyle(HttpClient& http, LocalDbConnection& conn, PrintCfgRow& row);
+// The same in its two halves, for a window that posts on a job: the post
+// (any thread; nothing local is written) and, on the thread that owns the
+// catalogue's connection, the row update from its outcome.
+struct StyleUploadReply {
+    QString message;       // "" done, else the refusal or "上传失败！"
+    QString postdatetime;  // the server's, when done
+};
+StyleUploadReply PostStyleUpload(HttpClient& http, const PrintCfgRow& row);
+QString ApplyStyleUpload(LocalDbConnection& conn, PrintCfgRow& row, const StyleUploadReply& reply);
 
 }  // namespace qv

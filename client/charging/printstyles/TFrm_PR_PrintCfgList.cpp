@@ -1,6 +1,8 @@
 #include "client/charging/printstyles/TFrm_PR_PrintCfgList.h"
 
 #include <QFileDialog>
+#include <algorithm>
+#include <memory>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,6 +13,8 @@
 #include "client/charging/printstyles/StyleCatalogue.h"
 #include "client/charging/printstyles/StyleFiles.h"
 #include "client/charging/printstyles/TFrm_PR_PrintCfgEdit1.h"
+#include "client/core/jobs/Closures.h"
+#include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/rights/Rights.h"
 #include "client/core/session/Clt_DM2.h"
@@ -29,7 +33,7 @@ const Column kColumns[] = {{"样式名称", 160}, {"自定义抬头", 160}, {"�
                            {"更新人", 120},   {"默认", 80},        {"打印文件名称", 160}};
 }  // namespace
 
-TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget* owner) : QDialog(owner) {
+TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget* owner) : JobDialog(owner), steps(this) {
     setObjectName(QStringLiteral("Frm_PR_PrintCfgList"));
     setWindowTitle(QStringLiteral("打印配置"));
     TreeView1 = new QTreeWidget(this);
@@ -103,7 +107,7 @@ TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget* owner) : QDialog(owner) {
 
 void TFrm_PR_PrintCfgList::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) return reject();
-    QDialog::keyPressEvent(e);
+    JobDialog::keyPressEvent(e);
 }
 
 void TFrm_PR_PrintCfgList::LoadStyles() {
@@ -225,11 +229,21 @@ void TFrm_PR_PrintCfgList::BitBtn5Click() {
     PrintCfgRow* row = focused();
     if (!row || !allowed("0102406")) return;
     if (!ShowQuestion(QStringLiteral("是否确定上传样式？"))) return;
-    setEnabled(false);
-    const QString result = UploadStyle(NHP_File1, *Clt_DM1->Con_Print, *row);
-    setEnabled(true);
-    showRows();
-    ShowHint(result.isEmpty() ? QStringLiteral("上传成功！") : result);
+    // The post runs on a job behind the wait window; the catalogue row is
+    // written afterwards on the main thread, which owns its connection.
+    const PrintCfgRow sent = *row;
+    StartJob(this, [this, sent] {
+        auto reply = std::make_shared<StyleUploadReply>();
+        RunLoadJob(steps, [this, sent, reply] { *reply = PostStyleUpload(NHP_File1, sent); }, gTextSaving, 1);
+        Synchronize([this, sent, reply] {
+            auto it = std::find_if(rows_.begin(), rows_.end(), [&](const PrintCfgRow& r) { return r.recId == sent.recId; });
+            PrintCfgRow target = it != rows_.end() ? *it : sent;
+            const QString result = ApplyStyleUpload(*Clt_DM1->Con_Print, target, *reply);
+            if (it != rows_.end()) *it = target;
+            showRows();
+            ShowHint(result.isEmpty() ? QStringLiteral("上传成功！") : result);
+        });
+    });
 }
 
 void OpenPrintCfgList(QWidget* mainWindow) {

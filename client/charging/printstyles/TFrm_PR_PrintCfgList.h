@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "client/core/http/HttpClient.h"
+#include "client/core/jobs/JobDialog.h"
+#include "client/core/jobs/WaitSteps.h"
 #include "client/platform/localdb/PrintCfg.h"
 
 namespace qv {
 
-class TFrm_PR_PrintCfgList : public QDialog {
+class TFrm_PR_PrintCfgList : public JobDialog {
     Q_OBJECT
 public:
     explicit TFrm_PR_PrintCfgList(QWidget* owner = nullptr);
@@ -25,6 +27,7 @@ public:
     QTableWidget* cxGrid1;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn8, *BitBtn10, *BitBtn4, *BitBtn9, *BitBtn7, *BitBtn6, *BitBtn5, *BitBtn3;
     HttpClient NHP_File1;
+    TWaitSteps steps;  // the upload job
 
     const std::vector<PrintCfgRow>& Rows() const { return rows_; }
     void LoadStyles();

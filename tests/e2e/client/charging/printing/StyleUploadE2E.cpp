@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTest>
 
 #include "client/charging/printstyles/StyleFiles.h"
+#include "client/charging/printstyles/TFrm_PR_PrintCfgList.h"
+#include "client/core/jobs/Jobs.h"
 #include "client/core/requests/Requests.h"
 #include "tests/e2e/client/charging/printing/PrintFixture.h"
+#include "tests/support/client/BoxAnswer.h"
+#include "tests/support/client/WindowWaits.h"
 
 using namespace qv;
 
@@ -66,6 +71,30 @@ TEST_F(StyleUploadE2E, SuccessWritesOperatorAndServerTimeAndTheServerListsIt) {
     QFile local(*TemplatePath(row.printFile));
     ASSERT_TRUE(local.open(QIODevice::ReadOnly));
     EXPECT_EQ(QByteArray::fromStdString(*bytes), local.readAll());
+}
+
+TEST_F(StyleUploadE2E, TheWindowsUploadRunsOnAJobAndWritesTheRowAfterwards) {
+    gOperatorName = QStringLiteral("上传员");
+    TFrm_PR_PrintCfgList w;
+    w.show();
+    w.LoadStyles();
+    ASSERT_EQ(w.cxGrid1->rowCount(), 1);
+    w.cxGrid1->setCurrentCell(0, 0);
+    BoxAnswer question;
+    question.expect(QMessageBox::Yes);
+    QTest::mouseClick(w.BitBtn5, Qt::LeftButton);
+    ASSERT_TRUE(question.seen);
+    EXPECT_EQ(question.text, QStringLiteral("是否确定上传样式？"));
+    BoxAnswer done;
+    done.expect();
+    ASSERT_TRUE(WaitFor([&] { return done.seen; }));
+    EXPECT_EQ(done.text, QStringLiteral("上传成功！"));
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }));
+    EXPECT_EQ(stored().postop.value_or(QString()), QStringLiteral("上传员"));
+    EXPECT_EQ(w.Rows().at(0), stored()) << "the window's row follows the catalogue";
+    MemTable styles;
+    serverStyles(styles);
+    EXPECT_EQ(styles.recordCount(), 1);
 }
 
 }  // namespace
