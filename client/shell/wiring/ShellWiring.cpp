@@ -1,5 +1,7 @@
 #include "client/shell/wiring/ShellWiring.h"
 
+#include <QApplication>
+
 #include "client/basedata/areas/Clt_DepartmentList.h"
 #include "client/basedata/dictionaries/AA_BaseList.h"
 #include "client/basedata/categories/CategoryWindows.h"
@@ -18,6 +20,7 @@
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
 #include "client/office/notebook/Clt_NoteList.h"
+#include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/stats/RE_SS_SaleDetail1.h"
 #include "client/receipts/stats/RE_SS_SaleTotal1.h"
 #include "client/shell/home/HomeCommands.h"
@@ -35,6 +38,13 @@ ModuleWindow Run(void (*command)(QWidget*)) {
                 command(m);
                 return 0;
             }};
+}
+
+// The one main window, for the receipt windows that hand a copy over to the receipt entry.
+TFrm_Main* FindMainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<TFrm_Main*>(w)) return main;
+    return nullptr;
 }
 
 bool HasWindow(const QString& component) { return RegisteredModuleWindow(component) != nullptr; }
@@ -56,6 +66,9 @@ void RegisterShellWindows() {
     RegisterChargeItemEditor();
     RegisterStaffEditor();
     RegisterPicFileManager();
+    SetCopyReceiptHook([](int mode) {
+        if (TFrm_Main* main = FindMainWindow()) main->CopyReceiptToNew(mode);
+    });
 
     // 1 when the settings were saved: the main window then reloads the session settings.
     RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; },
