@@ -7,6 +7,7 @@
 
 #include "client/charging/printstyles/StyleCatalogue.h"
 #include "client/core/session/Globals.h"
+#include "client/platform/system/WholeFile.h"
 #include "common/Base64.h"
 
 namespace qv {
@@ -24,7 +25,7 @@ bool ReadWhole(const QString& path, QByteArray* bytes) {
 // Writes the bytes whole or not at all (a temporary file in the target's folder, renamed).
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && CommitWhole(out);
 }
 }  // namespace
 

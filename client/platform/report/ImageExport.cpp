@@ -3,12 +3,12 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <cmath>
 
 #include "client/platform/report/GifWriter.h"
 #include "client/platform/report/PageRenderer.h"
 #include "client/platform/report/ReportExport.h"
+#include "client/platform/system/WholeFile.h"
 
 namespace qv::report {
 
@@ -29,8 +29,7 @@ ReportStatus Save(const QImage& img, const QString& path, const ImageExportOptio
         if (o.format == ImageFormat::Jpeg) w.setQuality(o.jpegQuality);
         if (!w.write(img)) return ReportStatus::Error(QStringLiteral("图像“%1”无法生成").arg(FileName(path)));
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!WriteWholeFile(path, bytes))
         return ReportStatus::Error(QStringLiteral("文件“%1”无法写入").arg(FileName(path)));
     return {};
 }

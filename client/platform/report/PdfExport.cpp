@@ -15,6 +15,7 @@
 
 #include "client/platform/report/PageRenderer.h"
 #include "client/platform/report/ReportExport.h"
+#include "client/platform/system/WholeFile.h"
 
 namespace qv::report {
 
@@ -145,7 +146,7 @@ ReportStatus ExportPdf(const PreparedReport& report, const QString& path, const 
         f.cancelWriting();
         return s;
     }
-    if (!f.commit()) return ReportStatus::Error(QStringLiteral("文件“%1”写入失败").arg(QFileInfo(path).fileName()));
+    if (!CommitWhole(f)) return ReportStatus::Error(QStringLiteral("文件“%1”写入失败").arg(QFileInfo(path).fileName()));
     return s;
 }
 

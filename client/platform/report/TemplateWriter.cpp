@@ -4,6 +4,7 @@
 
 #include "client/platform/report/ObjectProperties.h"
 #include "client/platform/report/TemplateIO.h"
+#include "client/platform/system/WholeFile.h"
 
 namespace qv::report {
 
@@ -85,17 +86,9 @@ ReportStatus WriteTemplateFile(const ReportDocument& doc, const QString& path) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return ReportStatus::Error(QStringLiteral("模板文件“%1”无法写入").arg(QFileInfo(path).fileName()));
-    // A short write (a full disk, a file size limit) must not be committed:
-    // the rename would put the cut-off file in place of the old one. The
-    // flush is checked here because an error of the flush inside commit()
-    // does not stop its rename.
     const QByteArray bytes = WriteTemplate(doc);
-    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
-        f.cancelWriting();
-        f.commit();
-        return ReportStatus::Error(QStringLiteral("模板文件“%1”写入失败").arg(QFileInfo(path).fileName()));
-    }
-    if (!f.commit())
+    if (f.write(bytes) != bytes.size()) f.cancelWriting();
+    if (!CommitWhole(f))
         return ReportStatus::Error(QStringLiteral("模板文件“%1”写入失败").arg(QFileInfo(path).fileName()));
     return {};
 }

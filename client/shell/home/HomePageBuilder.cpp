@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "client/platform/model/CellRead.h"
+#include "client/platform/system/WholeFile.h"
 #include "common/text/GbkText.h"
 #include "common/MemTable.h"
 #include "common/TextForms.h"
@@ -136,7 +137,7 @@ bool WriteHomePageFile(const QString& path, const QString& page, QString* error)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     const QByteArray bytes = HomePageBytes(page);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitWhole(file)) {
         if (error) *error = file.errorString();
         return false;
     }

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include "client/platform/model/CellRead.h"
+#include "client/platform/system/WholeFile.h"
 #include "common/MemTable.h"
 #include "common/TextForms.h"
 
@@ -78,7 +79,7 @@ bool StorePrintTemplate(const QString& printDir, const QString& printFile, const
     if (!IsPlainPrintFileName(printFile) || bytes.isEmpty()) return false;
     if (!QDir().mkpath(printDir)) return false;
     QSaveFile file(QDir(printDir).filePath(printFile));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && CommitWhole(file);
 }
 
 QString PrintSyncOutcome::message() const {

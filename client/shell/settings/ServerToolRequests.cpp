@@ -10,6 +10,7 @@
 #include "client/core/session/Globals.h"
 #include "client/core/requests/Requests.h"
 #include "client/platform/sntp/TimeServerSettings.h"
+#include "client/platform/system/WholeFile.h"
 
 namespace qv {
 
@@ -68,7 +69,7 @@ QString DownloadBackup(HttpClient& http, const QString& backfile, const QString&
         out.cancelWriting();
         return failed;
     }
-    return out.commit() ? QString() : failed;
+    return CommitWhole(out) ? QString() : failed;
 }
 
 QString CalculatorProgram(const QString& iniPath) {

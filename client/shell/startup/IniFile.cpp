@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "client/platform/system/WholeFile.h"
+
 namespace qv {
 
 namespace {
@@ -62,7 +64,7 @@ bool IniFile::save(const QString& path) const {
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return CommitWhole(f);
 }
 
 int IniFile::sectionLine(const QString& section) const {

@@ -72,10 +72,9 @@ ServerProcess::ServerProcess(std::vector<std::string> args, std::filesystem::pat
 
 ServerProcess::~ServerProcess() {
     stop();
-    if (ownDir_) {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-    }
+    std::error_code ec;
+    if (ownDir_) std::filesystem::remove_all(dataDir_, ec);
+    for (const auto& file : ownedFiles_) std::filesystem::remove(file, ec);
 }
 
 std::string ServerProcess::baseUrl() const {

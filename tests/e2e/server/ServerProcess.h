@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace qv::test {
 
@@ -30,6 +31,8 @@ public:
     int stop();
     // Waits until the program ends by itself (at most `seconds`); its exit status, or -1.
     int waitForExit(int seconds);
+    // A file made for this program (its settings): removed with the data folder.
+    void ownFile(std::filesystem::path file) { ownedFiles_.push_back(std::move(file)); }
 
 private:
     pid_t pid_ = -1;
@@ -37,6 +40,7 @@ private:
     bool ownDir_ = false;
     std::filesystem::path dataDir_;
     std::string output_;
+    std::vector<std::filesystem::path> ownedFiles_;
 };
 
 // A fresh temporary folder (not created).

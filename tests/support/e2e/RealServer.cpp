@@ -15,6 +15,7 @@ namespace qv::test {
 
 std::unique_ptr<ServerProcess> StartServer(const std::vector<std::string>& settings) {
     std::vector<std::string> args = {"--admin-password", kAdminPassword};
+    std::string config;
     if (!settings.empty()) {
         static int serial = 0;
         const std::string path = NewTempPath("qv-e2e-cfg").string() + "-" + std::to_string(++serial) + ".conf";
@@ -22,8 +23,11 @@ std::unique_ptr<ServerProcess> StartServer(const std::vector<std::string>& setti
         for (const std::string& s : settings) out << s << "\n";
         args.push_back("--config");
         args.push_back(path);
+        config = path;
     }
-    return std::make_unique<ServerProcess>(args);
+    auto server = std::make_unique<ServerProcess>(args);
+    if (!config.empty()) server->ownFile(config);
+    return server;
 }
 
 namespace {

@@ -1,6 +1,10 @@
 // Exports read back by the tools people open them with: pdftotext, pdfinfo
 // and pdffonts for PDF, ImageMagick's identify for JPEG, GIF and BMP.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -189,6 +193,49 @@ TEST_F(ExportFixture, ACancelledExportLeavesTheEarlierFile) {
     f.close();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF-1.6"));
+}
+
+// A file cut off half-way (a full disk, a file size limit) never replaces the
+// earlier file, and the export says it failed.
+TEST_F(ExportFixture, AnExportCutOffKeepsTheEarlierFile) {
+    PrepareBills(3);
+    struct Case {
+        const char* name;
+        std::function<ReportStatus(const QString&)> run;
+    };
+    const std::vector<Case> cases = {
+        {"old.pdf", [&](const QString& p) { return ExportPdf(engine.prepared(), p); }},
+        {"old.jpg", [&](const QString& p) { return ExportImages(engine.prepared(), p, {}); }},
+        {"old.bmp", [&](const QString& p) {
+             ImageExportOptions o;
+             o.format = ImageFormat::Bmp;
+             return ExportImages(engine.prepared(), p, o);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(c.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("earlier");
+        }
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const ReportStatus s = c.run(path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_DFL);
+        EXPECT_FALSE(s.ok);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("earlier"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(QString::fromUtf8(c.name)).size(), 1)
+            << "no temporary file is left behind";
+    }
 }
 
 }  // namespace
