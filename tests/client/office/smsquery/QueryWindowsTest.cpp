@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <atomic>
 #include <memory>
@@ -112,16 +113,21 @@ protected:
         EXPECT_EQ(question.text, QStringLiteral("是否确定删除？"));
         QString failures;
         bool listed = false;
-        OnNextModal([&](QWidget* m) {
+        // Watches for the failure list until the run is over (a run without failures shows none).
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m) return;
             if (auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m)) {
                 listed = true;
                 failures = info->Memo1->toPlainText();
             }
             m->close();
         });
-        EXPECT_TRUE(WaitFor([&] { return Idle(w) && (listed || RunningJobCount(w) == 0); }));
-        QTest::qWait(100);  // a failure list opens after the job's last step
-        EXPECT_TRUE(WaitFor([&] { return NoModal() && Idle(w); }));
+        watch.start();
+        // The failure list is the job's last step: the job ends when it has been closed.
+        EXPECT_TRUE(WaitFor([&] { return RunningJobCount(w) == 0 && NoModal() && Idle(w); }));
         return failures;
     }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 #include <string>
@@ -61,7 +62,7 @@ protected:
         body.add("sndtbid", "0").add("sndcnt", static_cast<int>(messages.size())).add("billtype", "0");
         body.add("referbilltype", referType);
         HttpClient http;
-        return MessageOr(PostRequest(http, MethodPath(kQueueSms), body), QStringLiteral("no reply"));
+        return MessageOr(PostRequest(http, MethodPath(method::kQueueSms), body), QStringLiteral("no reply"));
     }
     // "yyyy-mm-dd hh:mm:ss" of a day at noon.
     static std::string Noon(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " 12:00:00"; }
@@ -121,7 +122,12 @@ protected:
         EXPECT_EQ(question.text, QStringLiteral("是否确定删除？"));
         QString failures;
         bool listed = false;
-        OnNextModal([&, shotName](QWidget* m) {
+        // Watches for the failure list until the run is over (a run without failures shows none).
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m) return;
             if (auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m)) {
                 listed = true;
                 failures = info->Memo1->toPlainText();
@@ -129,9 +135,9 @@ protected:
             }
             m->close();
         });
-        EXPECT_TRUE(WaitFor([&] { return RunningJobCount(window.get()) == 0; }, 60000));
-        QTest::qWait(200);  // the failure list opens with the job's last step
-        EXPECT_TRUE(WaitFor([&] { return NoModal() && idle(); }));
+        watch.start();
+        // The failure list is the job's last step: the job ends when it has been closed.
+        EXPECT_TRUE(WaitFor([&] { return RunningJobCount(window.get()) == 0 && NoModal() && idle(); }, 60000));
         return failures;
     }
 

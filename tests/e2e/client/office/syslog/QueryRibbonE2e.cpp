@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WaitLoading1.h"
