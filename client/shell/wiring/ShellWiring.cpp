@@ -20,6 +20,7 @@
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
 #include "client/office/notebook/Clt_NoteList.h"
+#include "client/office/syslog/Clt_SysLog.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/stats/RE_SS_SaleDetail1.h"
 #include "client/receipts/stats/RE_SS_SaleTotal1.h"
@@ -105,6 +106,8 @@ void RegisterShellWindows() {
 
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton14"), Run(OpenNoteList));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton15"), Run(OpenCallboardList));
+    // 短信查询 and 系统日志.
+    RegisterMessageQueryWindows();
     // The home page's notice links open the read-only notice view (before the page is made).
     SetHomeNoticeViewer(OpenNoticeView);
 

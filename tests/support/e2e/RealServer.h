@@ -48,6 +48,8 @@ public:
     const std::filesystem::path& dataDir() const { return process_->dataDir(); }
     // Suspends or resumes the program (a stopped server: connections wait, nothing answers).
     void pause(bool on) { process_->pause(on); }
+    // Stops the program; the client keeps its address, so requests fail as with a server that is down.
+    int stop() { return process_->stop(); }
 
     // The key of "演示账套" in the login list; 0 when it is missing.
     int accountId();
