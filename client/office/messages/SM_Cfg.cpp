@@ -114,6 +114,8 @@ TFrm_SM_Cfg::TFrm_SM_Cfg(QWidget* owner)
     PageControl2 = new QTabWidget(group2);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     PageControl2->setGeometry(10, 42, 563, 214);
+    // All eight tabs in view at once.
+    PageControl2->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 7px; }"));
     const char16_t* names[] = {u"收费单", u"收费明细", u"业主提醒", u"收费提醒", u"合同提醒", u"生日提醒"};
     for (int i = 0; i < 6; ++i) {
         auto* memo = new QPlainTextEdit;

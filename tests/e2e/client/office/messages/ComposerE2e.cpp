@@ -5,7 +5,11 @@
 
 #include <QToolButton>
 
+#include "client/office/messages/MessageWindows.h"
 #include "client/office/messages/SM_Send2.h"
+#include "client/receipts/hooks/ReceiptHooks.h"
+#include "client/shell/home/XT_WarnList.h"
+#include "client/shell/main/ModuleCommands.h"
 #include "client/platform/widgets/grid/GridView.h"
 #include "tests/e2e/client/office/messages/MessagesE2e.h"
 
@@ -230,6 +234,30 @@ TEST_F(ComposerE2e, TheOpenerNeedsTheRightAndAList) {
     // An empty list opens nothing (a dialog would block here).
     OpenBulkSmsComposer(nullptr, list.grid.get(), &list.table, 3);
     EXPECT_TRUE(NoModal());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MessageWindowsRegistration, BothRibbonCommandsAndBothOpenersAreJoinedAndTheReceiptHandOverIsKept) {
+    int copies = 0;
+    WarnListHooks before;
+    before.copyReceiptToNew = [&copies] { ++copies; };
+    SetWarnListHooks(before);
+    RegisterMessageWindows();
+    EXPECT_NE(RegisteredModuleWindow(QStringLiteral("B_D_Cspz")), nullptr);
+    EXPECT_NE(RegisteredModuleWindow(QStringLiteral("B_D_Fsdx")), nullptr);
+    EXPECT_TRUE(BulkSmsAvailable());
+    const WarnListHooks& after = CurrentWarnListHooks();
+    EXPECT_TRUE(static_cast<bool>(after.sendReminderSms));
+    ASSERT_TRUE(static_cast<bool>(after.copyReceiptToNew));
+    after.copyReceiptToNew();
+    EXPECT_EQ(copies, 1) << "the hand-over set before is the one still called";
+    UnregisterModuleWindow(QStringLiteral("B_D_Cspz"));
+    UnregisterModuleWindow(QStringLiteral("B_D_Fsdx"));
+    SetBulkSmsHook({});
+    SetWarnListHooks({});
 }
 
 }  // namespace

@@ -109,10 +109,10 @@ TEST_F(TypedNumbersE2e, TheUsableLinesAreQueuedWithTheOneContent) {
 TEST_F(TypedNumbersE2e, TheChecksBeforeSendingAnswerInTheDialogsWords) {
     withDialog([&](TFrm_Clt_SM_Send1& d) {
         EXPECT_EQ(send(d), QStringLiteral("手机号码不能为空，请重新输入！"));
-        EXPECT_TRUE(d.RichEdit1->hasFocus());
+        EXPECT_EQ(d.focusWidget(), d.RichEdit1);
         typeLines(d.RichEdit1, {QStringLiteral("12312345678"), QStringLiteral("1331234567")});
         EXPECT_EQ(send(d), QStringLiteral("发送内容不能为空，请重新输入！"));
-        EXPECT_TRUE(d.RichEdit2->hasFocus());
+        EXPECT_EQ(d.focusWidget(), d.RichEdit2);
         TypeText(d.RichEdit2, QStringLiteral("内容"));
         EXPECT_EQ(send(d), QStringLiteral("请输入正确的接收手机号码！"));
         QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
