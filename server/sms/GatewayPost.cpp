@@ -23,8 +23,11 @@ std::optional<GatewayAddress> ParseGatewayAddress(const std::string& url) {
     if (a.path[0] == '?') a.path = "/" + a.path;
     if (authority.empty() || authority.find('@') != std::string::npos) return std::nullopt;
     a.port = a.scheme == "https" ? 443 : 80;
+    // An IPv6 address stands in brackets; a port follows the closing one.
+    const size_t close = authority[0] == '[' ? authority.find(']') : std::string::npos;
+    if (authority[0] == '[' && close == std::string::npos) return std::nullopt;
     const size_t colon = authority.rfind(':');
-    if (colon != std::string::npos && authority.find(']') == std::string::npos) {
+    if (colon != std::string::npos && (close == std::string::npos || colon > close)) {
         const std::string port = authority.substr(colon + 1);
         if (port.empty() || port.size() > 5) return std::nullopt;
         for (char c : port)
