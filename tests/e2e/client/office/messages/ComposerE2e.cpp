@@ -176,6 +176,37 @@ TEST_F(ComposerE2e, AReceiptDeletedMeanwhileAndAnEmptyTemplateComposeNothing) {
     EXPECT_EQ(scalar("SELECT count(*) FROM sm_sms"), "0");
 }
 
+TEST_F(ComposerE2e, TheReminderListsButtonComposesItsTickedRowsInItsKind) {
+    RegisterMessageWindows();
+    TFrm_XT_WarnList list;
+    list.WarnKind = 5;
+    list.show();
+    ASSERT_TRUE(WaitFor([&] { return list.FDM_Master1.isOpen() && idle(&list) && list.cxGrid1->rowCount() == 2; }));
+    ASSERT_TRUE(list.SpeedButton1->isEnabled());
+    list.cxGrid1->selectAllRows();
+    bool ran = false;
+    OnNextModal([&](QWidget* m) {
+        auto* dlg = qobject_cast<TFrm_SM_Send2*>(m);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return dlg->FDM_Master1.isOpen() && idle(dlg); }));
+        EXPECT_EQ(dlg->SendMode, 5);
+        QStringList ids = column(*dlg, "referbillid");
+        ids.sort();
+        EXPECT_EQ(ids, (QStringList{"11", "12"}));
+        EXPECT_EQ(queueAll(*dlg), QStringLiteral("加入发送队列成功！"));
+        QTest::mouseClick(dlg->SpBtClose, Qt::LeftButton);
+        ran = true;
+    });
+    QTest::mouseClick(list.SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(scalar("SELECT count(*) FROM sm_sms WHERE referbilltype = 5"), "2");
+    list.close();
+    SetBulkSmsHook({});
+    SetWarnListHooks({});
+    UnregisterModuleWindow(QStringLiteral("B_D_Cspz"));
+    UnregisterModuleWindow(QStringLiteral("B_D_Fsdx"));
+}
+
 TEST_F(ComposerE2e, AListWithoutItsPhoneColumnComposesNothing) {
     saveReceipt(QStringLiteral("甲"), QStringLiteral("13800000011"));
     SourceList list;
