@@ -15,6 +15,7 @@
 #include "server/http/RequestHead.h"
 #include "server/http/ServerLog.h"
 #include "server/session/SessionManager.h"
+#include "server/sms/SmsSender.h"
 #include "server/storage/Store.h"
 #include "common/TextForms.h"
 
@@ -60,6 +61,7 @@ struct ServerApp::Impl {
     ServerLog log;
     HttpCore http;
     std::unique_ptr<ConnectionFront> front;
+    std::unique_ptr<SmsSender> sms;
     size_t bodyLimit = 0;
     int port = 0;
     std::vector<std::string> notices;
@@ -67,6 +69,7 @@ struct ServerApp::Impl {
     void receive(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
     void handle(const httplib::Request& req, const std::string& body, httplib::Response& res);
     void configure();
+    void startSmsSender();
     FrontOptions frontOptions(const ServerOptions& options);
 };
 
@@ -221,6 +224,23 @@ FrontOptions ServerApp::Impl::frontOptions(const ServerOptions& options) {
     return o;
 }
 
+// Queued messages leave the machine only when a gateway is configured.
+void ServerApp::Impl::startSmsSender() {
+    const std::string url = store->settings().text("sms_gateway_url");
+    if (url.empty()) return;
+    SmsSenderOptions o;
+    o.gatewayUrl = url;
+    sms = std::make_unique<SmsSender>(*store, o, [this](const std::string& line) { log.info(line); });
+    if (Status s = sms->start(); !s) {
+        sms.reset();
+        log.error(s.message());
+        notices.push_back(s.message());
+        return;
+    }
+    // The address may name an account in it: only the scheme and host are written.
+    if (auto a = ParseGatewayAddress(url)) log.info("短信发送已启动，网关 " + a->scheme + "://" + a->host);
+}
+
 ServerApp::ServerApp() : impl_(std::make_unique<Impl>()) {}
 
 ServerApp::~ServerApp() { stop(); }
@@ -265,6 +285,7 @@ Status ServerApp::start(const ServerOptions& options) {
     m.log.info("服务器启动，监听 " + options.host + ":" + std::to_string(m.port) + "，数据文件夹 " +
                m.store->dataDir().string());
     m.front->start();
+    m.startSmsSender();
     return Status::Ok();
 }
 
@@ -276,6 +297,7 @@ std::vector<std::string> ServerApp::notices() const { return impl_->notices; }
 
 void ServerApp::stop() {
     if (!impl_ || !impl_->front) return;
+    impl_->sms.reset();
     impl_->front->stop();
     impl_->front.reset();
     impl_->log.info("服务器已停止");

@@ -93,7 +93,8 @@ void QueueMessages(MethodContext& ctx) {
     const MethodRule& rule = MethodRuleOf(automatic ? "AA_OA_Mysms/receipt" : "AA_OA_Mysms/bulk");
     if (std::string e = CheckMethodRule(rule, ctx.op); !e.empty()) return ctx.msg(e);
     const auto count = ctx.integer("sndcnt");
-    if (!count || *count < 1 || *count > kMaxMessages) return ctx.msg("短信条数不正确！");
+    if (!count || *count < 1) return ctx.msg("短信条数不正确！");
+    if (*count > kMaxMessages) return ctx.msg("一次最多加入" + std::to_string(kMaxMessages) + "条短信！");
 
     const TableDef& sms = *Catalog::Account().find("sm_sms");
     std::vector<Message> messages(static_cast<size_t>(*count));

@@ -29,6 +29,7 @@ const std::vector<SettingDef>& SettingDefs() {
         {"max_connections", "4096", false, true, "最多同时打开的连接数"},
         {"max_connections_per_address", "256", false, true, "同一客户端地址最多同时打开的连接数"},
         {"listen_backlog", "1024", false, true, "等待接受的连接队列长度"},
+        {"sms_gateway_url", "", false, false, "短信网关地址（http或https；为空则不发送短信，短信留在发送队列中）"},
     };
     return defs;
 }

@@ -23,8 +23,13 @@ QString SM_GetSmsTemplate(int index) {
 }
 
 QString SM_ReplaceSmsTemplate(int type, int id, const QString& templ) {
+    return SM_ReplaceSmsTemplateRecord(type, id, templ).text;
+}
+
+SmsFilled SM_ReplaceSmsTemplateRecord(int type, int id, const QString& templ) {
+    SmsFilled out{templ, std::nullopt};
     const auto source = SmsRecordSourceFor(type, id);
-    if (!source || !Clt_DM1) return templ;
+    if (!source || !Clt_DM1) return out;
     QString text = templ;
     try {
         {
@@ -32,8 +37,12 @@ QString SM_ReplaceSmsTemplate(int type, int id, const QString& templ) {
             MemTable& rec = Clt_DM1->FDM_SmsTmplate1;
             GetPackData(rec, Clt_DM1->NHP_SmsTmplate1, 0, source->table, QStringLiteral("*"), source->sort, 1,
                         source->condition);
-            if (!rec.isOpen() || rec.isEmpty()) return templ;
+            if (!rec.isOpen() || rec.isEmpty()) return out;
             text = FillSmsPlaceholders(text, SmsRecordPlaceholders(type), rec, 0);
+            SmsRecordRow row;
+            for (int f = 0; f < rec.fieldCount(); ++f)
+                row.insert(QString::fromStdString(rec.fieldDef(f).name).toLower(), ToQString(rec.textAt(0, f)));
+            out.record = std::move(row);
         }
         if (type >= 1 && type <= 3 && text.contains(SmsDetailPlaceholder())) {
             SharedPairLock lock(Clt_DM1->Lock_SmsTmplate2);
@@ -47,7 +56,8 @@ QString SM_ReplaceSmsTemplate(int type, int id, const QString& templ) {
     } catch (...) {
         // A failed read leaves what was filled so far; nothing is shown.
     }
-    return text;
+    out.text = text;
+    return out;
 }
 
 BillSmsResult SM_AddBillSmsQueue(int trigger, int saleId, QString* serverMessage) {

@@ -5,7 +5,9 @@
 //
 // These run on the caller's thread (a job, or the thread that prints) with the
 // data module's text-message tables and clients, each under its lock.
+#include <QHash>
 #include <QString>
+#include <optional>
 
 namespace qv {
 
@@ -17,6 +19,17 @@ QString SM_GetSmsTemplate(int index);
 // charge reminder, 6 a contract, 7 a birthday and 8 an owner reminder. Other
 // types, a failed read and a read without rows give the template unchanged.
 QString SM_ReplaceSmsTemplate(int type, int id, const QString& templ);
+
+// One record as it was read: field name in lower case -> its text.
+using SmsRecordRow = QHash<QString, QString>;
+struct SmsFilled {
+    QString text;
+    std::optional<SmsRecordRow> record;  // nothing when the record was not read
+};
+// SM_ReplaceSmsTemplate, handing back also the record the template was filled
+// from, copied while its table is held, so a caller never reads the shared
+// table itself.
+SmsFilled SM_ReplaceSmsTemplateRecord(int type, int id, const QString& templ);
 
 // What SM_AddBillSmsQueue did (its callers ignore it; it never shows anything).
 enum class BillSmsResult {

@@ -19,6 +19,7 @@
 #include "client/import/attachments/Clt_PicFile1.h"
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
+#include "client/office/messages/MessageWindows.h"
 #include "client/office/notebook/Clt_NoteList.h"
 #include "client/office/syslog/Clt_SysLog.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
@@ -110,6 +111,8 @@ void RegisterShellWindows() {
     RegisterMessageQueryWindows();
     // The home page's notice links open the read-only notice view (before the page is made).
     SetHomeNoticeViewer(OpenNoticeView);
+    // 短信参数设置, 发送短信 and the bulk composer of the receipt query and the reminder lists.
+    RegisterMessageWindows();
 
     RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), {CreateWiredHomePage, nullptr});
     RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});
