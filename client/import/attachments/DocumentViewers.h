@@ -1,0 +1,17 @@
+#pragma once
+// Opens the document viewers from the attachment manager: PDF files and word-processing and
+// text documents; the manager hands over its table and the row's stored name and key.
+class QWidget;
+
+namespace qv {
+
+class TFrm_Clt_PicFile1;
+class TFrm_Clt_PicFileViewer;
+struct ThumbnailInfo;
+
+// Shows the viewer modally over the manager for the row, then frees it.
+void RunDocumentViewer(TFrm_Clt_PicFileViewer* viewer, TFrm_Clt_PicFile1* manager, const ThumbnailInfo& info);
+// Registers the PDF and the document viewer with the manager's double click.
+void RegisterDocumentViewers();
+
+}  // namespace qv
