@@ -20,6 +20,17 @@ struct GroupState {
     int colorIndex = 0;
     int font = -1;
     int uc = 1;  // fallback characters after "\uN"
+    // The associated bold and italic ("\ab", "\ai") of double-byte text ("\dbch"), which is how
+    // Chinese text carries them.
+    bool assocBold = false, assocItalic = false, dbch = false;
+    RunFormat Effective() const {
+        RunFormat f = format;
+        if (dbch) {
+            f.bold = f.bold || assocBold;
+            f.italic = f.italic || assocItalic;
+        }
+        return f;
+    }
 };
 
 // Destinations whose content is never shown.
@@ -261,7 +272,11 @@ private:
         else if (w == "fs" && hasParam) s.format.pointSize = p > 0 && p <= 3276 ? p / 2.0 : 0;
         else if (w == "cf" && hasParam) s.format.color = p > 0 && p < static_cast<int>(colors_.size()) ? colors_[p] : QColor();
         else if (w == "f" && hasParam) s.font = p;
-        else if (w == "plain") s.format = RunFormat{};
+        else if (w == "ab") s.assocBold = on;
+        else if (w == "ai") s.assocItalic = on;
+        else if (w == "dbch") s.dbch = true;
+        else if (w == "loch" || w == "hich") s.dbch = false;
+        else if (w == "plain") s.format = RunFormat{}, s.assocBold = s.assocItalic = false;
     }
 
     void TextByte(unsigned char c) {
@@ -280,9 +295,9 @@ private:
             return;
         }
         const int cp = CodePage();
-        if (!bytes_.isEmpty() && (cp != bytesCodePage_ || !(s.format == bytesFormat_))) FlushBytes();
+        if (!bytes_.isEmpty() && (cp != bytesCodePage_ || !(s.Effective() == bytesFormat_))) FlushBytes();
         bytesCodePage_ = cp;
-        bytesFormat_ = s.format;
+        bytesFormat_ = s.Effective();
         bytes_.append(static_cast<char>(c));
     }
 
@@ -322,7 +337,7 @@ private:
     void Append(const QString& t) {
         if (S().dest != Dest::Text) return;
         FlushBytes();
-        text_.Append(t, S().format);
+        text_.Append(t, S().Effective());
     }
 
     void Paragraph() {

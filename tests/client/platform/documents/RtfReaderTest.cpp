@@ -72,6 +72,12 @@ TEST(RtfReader, KeepsBoldItalicUnderlineSizeAndColour) {
     EXPECT_TRUE(FormatOf(r, "ionly")->italic);
     EXPECT_FALSE(FormatOf(r, "none")->italic);
     EXPECT_EQ(r.text.PlainText(), QStringLiteral("plain bold italic under off big blue both ionly none"));
+
+    // Chinese text takes the associated bold and italic of double-byte characters.
+    const DocRead cjk = ReadRtf(QByteArray(R"({\rtf1{\dbch\ab \u27700?}{\dbch\ai \u32467?}{\loch\ab latin}})"));
+    EXPECT_TRUE(FormatOf(cjk, QStringLiteral("水"))->bold);
+    EXPECT_TRUE(FormatOf(cjk, QStringLiteral("结"))->italic);
+    EXPECT_FALSE(FormatOf(cjk, QStringLiteral("latin"))->bold);
 }
 
 TEST(RtfReader, HostileFilesStopWithWhatWasRead) {

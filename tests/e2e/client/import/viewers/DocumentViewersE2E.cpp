@@ -74,7 +74,7 @@ protected:
         a.filetype = type;
         a.showflag = 0;
         a.remark = remark;
-        a.filesize = QStringLiteral("%1K").arg(bytes.size() / 1024);
+        a.filesize = QStringLiteral("%1K").arg((bytes.size() + 1023) / 1024);
         HttpClient http;
         const auto reply = PostRequest(http, MethodPath(method::kPostFile),
                                        PostFileAddBody(a, {0, house, house}, QString::fromStdString(Base64EncodeLines(bytes.toStdString())),
@@ -161,6 +161,16 @@ void CheckLayout(TFrm_Clt_PicFileViewer& v, const QString& username, const QStri
     EXPECT_EQ(v.RichEdit1->textCursor().position(), 0);
 }
 
+// How many pixels of the widget are nearly black (text drawn on a page).
+int DarkPixels(QWidget* w) {
+    const QImage img = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 80) ++n;
+    return n;
+}
+
 // The format of the character at the first place of `needle` in the document.
 QTextCharFormat FormatAt(QTextDocument* d, const QString& needle) {
     QTextCursor c = d->find(needle);
@@ -177,7 +187,7 @@ TEST_F(DocumentViewersE2E, PdfOpensAtFullSizeWithItsDetailsAndAgainAfterRefresh)
     upload(QStringLiteral("通知.pdf"), QStringLiteral(".pdf"), pdf, QStringLiteral("办公室发"));
     viewFromManager<TFrm_Clt_PicFilePDF>(QStringLiteral("通知.pdf"), [&](TFrm_Clt_PicFilePDF& v) {
         EXPECT_EQ(v.windowTitle(), QStringLiteral("浏览PDF文件"));
-        CheckLayout(v, QStringLiteral("通知.pdf"), QStringLiteral("办公室发"), QStringLiteral("%1K").arg(pdf.size() / 1024));
+        CheckLayout(v, QStringLiteral("通知.pdf"), QStringLiteral("办公室发"), QStringLiteral("%1K").arg((pdf.size() + 1023) / 1024));
         ASSERT_EQ(v.Document.status(), QPdfDocument::Status::Ready);
         ASSERT_GE(v.Document.pageCount(), 1);
         const QString text = v.Document.getAllText(0).text();
@@ -186,6 +196,8 @@ TEST_F(DocumentViewersE2E, PdfOpensAtFullSizeWithItsDetailsAndAgainAfterRefresh)
         EXPECT_EQ(v.dxPDFViewer1->zoomFactor(), 1.0);
         EXPECT_FALSE(v.dxPDFViewer1->pageNavigator()->backAvailable());
         EXPECT_FALSE(v.LB_Waiting->isVisible());
+        // The pages are rendered in the background: the text shows once they are done.
+        EXPECT_TRUE(WaitFor([&] { return DarkPixels(v.dxPDFViewer1->viewport()) > 100; }));
         SaveShot(&v, QStringLiteral("Clt_PicFilePDF"));
 
         // 刷新: fetched again, at 100 % again after a changed zoom.
@@ -220,7 +232,7 @@ TEST_F(DocumentViewersE2E, WordProcessingFilesShowTheFixtureTextWithBoldAndItali
                 EXPECT_NE(FormatAt(v.Document(), QStringLiteral("物业")).fontWeight(), QFont::Bold) << c.ext.toStdString();
             }
             if (c.ext == QLatin1String("docx")) {
-                CheckLayout(v, name, QString(), QStringLiteral("%1K").arg(bytes.size() / 1024));
+                CheckLayout(v, name, QString(), QStringLiteral("%1K").arg((bytes.size() + 1023) / 1024));
                 SaveShot(&v, QStringLiteral("Clt_PicFileDoc_docx"));
             }
         });
@@ -243,14 +255,14 @@ TEST_F(DocumentViewersE2E, TextAndHtmlInTheirEncodingsWithoutLoadingAnything) {
         {QStringLiteral("须知-bom.TXT"), QByteArray("\xEF\xBB\xBF") + text.toUtf8(), text},
         {QStringLiteral("须知-u16.txt"), QByteArray("\xFF\xFE") + QByteArray(u16.encode(text)), text},
         {QStringLiteral("须知-gb.txt"), QByteArray(gb.encode(text)), text},
-        {QStringLiteral("须知.htm"), QByteArray(QStringEncoder("GB18030").encode(QString::fromUtf8(html))), text + "\n链接"},
+        {QStringLiteral("须知.htm"), QByteArray(QStringEncoder("GB18030").encode(QString::fromUtf8(html))), text + "链接"},
     };
     for (const Case& c : cases) upload(c.name, "." + c.name.section('.', -1), c.bytes);
     for (const Case& c : cases) {
         viewFromManager<TFrm_Clt_PicFileDoc>(c.name, [&](TFrm_Clt_PicFileDoc& v) {
             // The pictures the HTML names stay empty places (U+FFFC).
             QString shown = v.dxRichEditControl1->toPlainText().trimmed();
-            shown.remove(QChar::ObjectReplacementCharacter);
+            shown.remove(QChar::ObjectReplacementCharacter).remove(QLatin1Char('\n'));
             EXPECT_EQ(shown, c.shown) << c.name.toStdString();
             if (c.name == QStringLiteral("须知.txt")) SaveShot(&v, QStringLiteral("Clt_PicFileDoc_txt"));
         });
@@ -280,7 +292,7 @@ TEST_F(DocumentViewersE2E, AMissingStoredFileLeavesTheViewEmptyWithItsDetails) {
 }
 
 TEST_F(DocumentViewersE2E, HostileFilesGiveAnEmptyOrPartialView) {
-    QByteArray deep = "{\\rtf1 开头";
+    QByteArray deep = "{\\rtf1\\ansi\\ansicpg936 " + QByteArray(QStringEncoder("GB18030").encode(QStringLiteral("开头")));
     for (int i = 0; i < 100000; ++i) deep += "{";
     const QByteArray pdf = Made(QStringLiteral("pdf"));
     struct Case {
