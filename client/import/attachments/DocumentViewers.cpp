@@ -27,4 +27,11 @@ void RegisterDocumentViewers() {
     });
 }
 
+void RegisterExcelViewer(WorkbookReader reader) {
+    TFrm_Clt_PicFileExcel::SetWorkbookReader(std::move(reader));
+    TFrm_Clt_PicFile1::SetViewer(OpenAction::Excel, [](TFrm_Clt_PicFile1* manager, const ThumbnailInfo& info) {
+        RunDocumentViewer(new TFrm_Clt_PicFileExcel(manager), manager, info);
+    });
+}
+
 }  // namespace qv

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -23,8 +25,10 @@
 #include "client/core/text/TextUtils.h"
 #include "client/import/attachments/Clt_PicFile1.h"
 #include "client/import/attachments/Clt_PicFileDoc.h"
+#include "client/import/attachments/Clt_PicFileExcel.h"
 #include "client/import/attachments/Clt_PicFilePDF.h"
 #include "client/import/attachments/DocumentViewers.h"
+#include "client/platform/documents/RichText.h"
 #include "common/Base64.h"
 #include "common/protocol/Methods.h"
 #include "tests/support/client/Screenshot.h"
@@ -320,4 +324,73 @@ TEST_F(DocumentViewersE2E, HostileFilesGiveAnEmptyOrPartialView) {
         EXPECT_TRUE(v.dxRichEditControl1->toPlainText().isEmpty());
         EXPECT_TRUE(v.RichEdit1->toPlainText().contains(QStringLiteral("乱码.docx")));
     });
+}
+
+// The workbook viewer through a stand-in reader (the file's lines are "sheet|cell,cell"): one
+// read-only tab per sheet in order, the cells' texts; no reader, no viewer.
+TEST_F(DocumentViewersE2E, WorkbooksShowOneReadOnlyTabPerSheet) {
+    upload(QStringLiteral("收费表.xlsx"), QStringLiteral(".xlsx"),
+           QStringLiteral("一月|门牌号,金额\n一月|A-101,35.5\n二月|门牌号,金额\n二月|B-202,40").toUtf8());
+    QStringList typesRead;
+    RegisterExcelViewer([&](const QByteArray& bytes, const QString& type) -> std::optional<sheet::Workbook> {
+        typesRead << type;
+        sheet::Workbook book;
+        for (const QString& line : QString::fromUtf8(bytes).split('\n')) {
+            const QString name = line.section('|', 0, 0);
+            if (book.sheets.empty() || QString::fromStdString(book.sheets.back().name) != name) {
+                book.sheets.emplace_back();
+                book.sheets.back().name = name.toStdString();
+            }
+            std::vector<sheet::Cell> row;
+            for (const QString& cell : line.section('|', 1).split(',')) row.push_back(sheet::Cell::Str(cell.toStdString(), cell == QStringLiteral("门牌号")));
+            book.sheets.back().rows.push_back(row);
+        }
+        return book;
+    });
+    viewFromManager<TFrm_Clt_PicFileExcel>(QStringLiteral("收费表.xlsx"), [&](TFrm_Clt_PicFileExcel& v) {
+        EXPECT_EQ(v.windowTitle(), QStringLiteral("浏览Excel文件"));
+        CheckLayout(v, QStringLiteral("收费表.xlsx"), QString(), QStringLiteral("1K"));
+        ASSERT_EQ(v.dxSpreadSheet1->count(), 2);
+        EXPECT_EQ(v.dxSpreadSheet1->tabText(0), QStringLiteral("一月"));
+        EXPECT_EQ(v.dxSpreadSheet1->tabText(1), QStringLiteral("二月"));
+        auto* second = qobject_cast<QTableView*>(v.dxSpreadSheet1->widget(1));
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->model()->index(1, 0).data().toString(), QStringLiteral("B-202"));
+        EXPECT_EQ(second->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("B"));
+        EXPECT_EQ(second->editTriggers(), QAbstractItemView::NoEditTriggers);
+        EXPECT_FALSE(second->model()->flags(second->model()->index(0, 0)) & Qt::ItemIsEditable);
+        SaveShot(&v, QStringLiteral("Clt_PicFileExcel"));
+        v.ToolButton5->trigger();
+        ASSERT_TRUE(WaitFor([&] { return v.LoadsDone() >= 2 && Idle(&v); }));
+        EXPECT_EQ(v.dxSpreadSheet1->count(), 2);
+    });
+    EXPECT_EQ(typesRead, (QStringList{QStringLiteral(".XLSX"), QStringLiteral(".XLSX")}));
+    TFrm_Clt_PicFile1::SetViewer(OpenAction::Excel, nullptr);
+    TFrm_Clt_PicFileExcel::SetWorkbookReader(nullptr);
+}
+
+TEST(SheetColumns, LettersAsASpreadsheetNamesThem) {
+    const std::vector<std::pair<int, QString>> cases = {{0, "A"}, {25, "Z"}, {26, "AA"}, {51, "AZ"},
+                                                        {52, "BA"}, {701, "ZZ"}, {702, "AAA"}};
+    for (const auto& [column, letters] : cases) EXPECT_EQ(ColumnLetters(column), letters) << column;
+}
+
+namespace {
+// The viewer's content step without a server, for inputs no upload can carry.
+class PdfProbe : public TFrm_Clt_PicFilePDF {
+public:
+    using TFrm_Clt_PicFilePDF::ShowDocumentContent;
+};
+}  // namespace
+
+TEST(PdfViewerInput, AFileOverTheLimitIsRefusedBeforeItIsParsedAndAbrokenOneLeavesNoDocument) {
+    PdfProbe v;
+    QByteArray big("%PDF-1.4\n");
+    big += QByteArray(60 * 1024 * 1024, ' ');
+    v.ShowDocumentContent(big);
+    EXPECT_EQ(v.LastReadError(), qv::doc::TooLargeText());
+    EXPECT_EQ(v.Document.status(), QPdfDocument::Status::Null);
+    v.ShowDocumentContent(QByteArray("%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\ntrailer"));
+    EXPECT_NE(v.Document.status(), QPdfDocument::Status::Ready);
+    EXPECT_NE(v.Document.status(), QPdfDocument::Status::Loading);
 }
