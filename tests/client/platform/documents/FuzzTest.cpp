@@ -8,17 +8,12 @@
 #include "client/platform/documents/DocxReader.h"
 #include "client/platform/documents/HtmlText.h"
 #include "client/platform/documents/RtfReader.h"
+#include "tests/client/platform/documents/FuzzChecks.h"
 #include "tests/support/documents/TestZip.h"
 
 using namespace qv::doc;
 
 namespace {
-
-bool HasChinese(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) return true;
-    return false;
-}
 
 QByteArray Mutate(QByteArray b, QRandomGenerator& g) {
     const int edits = 1 + g.bounded(8);
@@ -41,8 +36,7 @@ QByteArray RandomBytes(QRandomGenerator& g, int n) {
     return b;
 }
 
-template <typename Read>
-void Fuzz(const std::vector<QByteArray>& seeds, Read read, quint32 seed, int rounds) {
+void Fuzz(const std::vector<QByteArray>& seeds, bool (*holds)(const QByteArray&), quint32 seed, int rounds) {
     QRandomGenerator g(seed);
     std::vector<QByteArray> inputs;
     for (const QByteArray& s : seeds) {
@@ -50,10 +44,7 @@ void Fuzz(const std::vector<QByteArray>& seeds, Read read, quint32 seed, int rou
         for (int i = 0; i < rounds; ++i) inputs.push_back(Mutate(s, g));
     }
     for (int i = 0; i < 50; ++i) inputs.push_back(RandomBytes(g, g.bounded(4096)));
-    for (const QByteArray& in : inputs) {
-        const DocRead r = read(in);
-        if (!r.ok()) ASSERT_TRUE(HasChinese(r.error)) << in.toHex().left(200).constData();
-    }
+    for (const QByteArray& in : inputs) ASSERT_TRUE(holds(in)) << in.toHex().left(200).constData();
 }
 
 }  // namespace
@@ -64,7 +55,7 @@ TEST(Fuzz, RtfReader) {
         R"(\f0\fs24 \'d6\'d0{\b\cf1 \u25991?}\par{\*\generator x;}{\field{\*\fldinst LINK}{\fldrslt y}}\tab z\cell\row})",
         R"({\rtf1\uc2 \u20013\'d6\'d0{\pict\bin4 abcd}\line{\i it}\ul u\ulnone\plain\fs99999 q})",
     };
-    Fuzz(seeds, [](const QByteArray& b) { return ReadRtf(b); }, 20261216u, 1500);
+    Fuzz(seeds, qvtest::RtfReadHolds, 20261216u, 1500);
 }
 
 TEST(Fuzz, DocxReader) {
@@ -73,20 +64,20 @@ TEST(Fuzz, DocxReader) {
         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>格</w:t></w:r></w:p></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>";
     const std::vector<QByteArray> zips = {qvtest::BuildDocx(body),
                                           qvtest::BuildZip({{QStringLiteral("word/document.xml"), body, false}})};
-    Fuzz(zips, [](const QByteArray& b) { return ReadDocx(b); }, 7u, 1500);
+    Fuzz(zips, qvtest::DocxReadHolds, 7u, 1500);
     // The XML alone, so the mutations reach the XML reader and not only the zip checks.
     const QByteArray xml = "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/"
                            "wordprocessingml/2006/main\"><w:body>" + body + "</w:body></w:document>";
-    Fuzz({xml}, [](const QByteArray& b) { return ReadDocxDocumentXml(b); }, 11u, 3000);
+    Fuzz({xml}, qvtest::DocxXmlReadHolds, 11u, 3000);
 }
 
 TEST(Fuzz, HtmlCharsetRule) {
     QRandomGenerator g(99u);
-    const QByteArray seed = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-                            "</head><body>\xD6\xD0\xCE\xC4</body></html>";
+    const QByteArray seed = QByteArray("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+                            "</head><body>\xD6\xD0\xCE\xC4</body></html>");
     for (int i = 0; i < 3000; ++i) {
-        const QByteArray in = i % 10 == 0 ? RandomBytes(g, g.bounded(600)) : Mutate(seed, g);
-        const DecodedText d = DecodeHtml(in);
-        EXPECT_LE(d.text.size(), in.size() + 1);
+        QByteArray in = i % 10 == 0 ? RandomBytes(g, g.bounded(600)) : Mutate(seed, g);
+        if (i % 3 == 1) in.prepend(i % 2 ? "\xFF\xFE" : "\xEF\xBB\xBF");  // behind each kind of mark
+        ASSERT_TRUE(qvtest::HtmlCharsetHolds(in)) << in.toHex().constData();
     }
 }
