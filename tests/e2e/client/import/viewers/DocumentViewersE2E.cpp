@@ -269,6 +269,19 @@ TEST_F(DocumentViewersE2E, TextAndHtmlInTheirEncodingsWithoutLoadingAnything) {
             shown.remove(QChar::ObjectReplacementCharacter).remove(QLatin1Char('\n'));
             EXPECT_EQ(shown, c.shown) << c.name.toStdString();
             if (c.name == QStringLiteral("须知.txt")) SaveShot(&v, QStringLiteral("Clt_PicFileDoc_txt"));
+            if (c.name == QStringLiteral("须知.htm")) {
+                // Shown again with every resource request recorded: asked for, never loaded.
+                QStringList asked;
+                v.Document()->onResourceRequest = [&](int, const QUrl& url) { asked << url.toString(); };
+                v.ToolButton5->trigger();
+                ASSERT_TRUE(WaitFor([&] { return v.LoadsDone() >= 2 && Idle(&v); }));
+                (void)v.Document()->size();  // lays the pictures out
+                EXPECT_TRUE(asked.contains(QStringLiteral("file:///etc/hostname"))) << asked.join(' ').toStdString();
+                EXPECT_TRUE(asked.contains(QStringLiteral("http://127.0.0.1:9/x.png"))) << asked.join(' ').toStdString();
+                v.Document()->onResourceRequest = nullptr;
+                for (const QString& a : asked)
+                    EXPECT_TRUE(v.Document()->resource(QTextDocument::ImageResource, QUrl(a)).isNull()) << a.toStdString();
+            }
         });
     }
 }
