@@ -17,6 +17,7 @@
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/import/attachments/Clt_InputFile1.h"
 #include "client/import/attachments/Clt_PicFile1.h"
+#include "client/import/attachments/DocumentViewers.h"
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
 #include "client/office/messages/MessageWindows.h"
@@ -68,6 +69,7 @@ void RegisterShellWindows() {
     RegisterChargeItemEditor();
     RegisterStaffEditor();
     RegisterPicFileManager();
+    RegisterDocumentViewers();
     SetCopyReceiptHook([](int mode) {
         if (TFrm_Main* main = FindMainWindow()) main->CopyReceiptToNew(mode);
     });
