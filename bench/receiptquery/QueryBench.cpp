@@ -20,6 +20,7 @@
 
 #include "client/core/http/HttpClient.h"
 #include "client/core/jobs/Closures.h"
+#include "client/core/requests/Requests.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/widgets/TreeView.h"
@@ -104,13 +105,20 @@ bool WaitIdle(TFrm_SS_SaleQuery1* w, int capMs = 600000) {
     return false;
 }
 
+// The row count as a sub-select, so that SQLite may leave out the view's joins the count needs not.
+std::string Count(const std::string& where) {
+    return "SELECT count(*) FROM (SELECT 1 FROM v_ss_sale a WHERE " + where + " LIMIT -1)";
+}
+
 double Seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
-void Print(const char* name, int64_t rows, const std::vector<double>& ours, const std::vector<double>& sql, int runs,
-           const std::string& wrong) {
-    const double m = Median(ours), d = Median(sql);
-    std::printf("  %-30s %7lld rows: window job %9.1f ms  direct SQL %9.1f ms  ratio %6.2f  (%d runs)%s%s\n", name,
-                static_cast<long long>(rows), m * 1e3, d * 1e3, d > 0 ? m / d : 0, runs,
+void Print(const char* name, int64_t rows, const std::vector<double>& ours, const std::vector<double>& sql,
+           const std::vector<double>& bare, int runs, const std::string& wrong) {
+    const double m = Median(ours), d = Median(sql), b = Median(bare);
+    char anchor2[96] = "";
+    if (!bare.empty()) std::snprintf(anchor2, sizeof anchor2, "  bare request %9.1f ms  ratio %5.2f", b * 1e3, b > 0 ? m / b : 0);
+    std::printf("  %-34s %7lld rows: window job %9.1f ms  direct SQL %9.1f ms  ratio %6.2f%s  (%d runs)%s%s\n", name,
+                static_cast<long long>(rows), m * 1e3, d * 1e3, d > 0 ? m / d : 0, anchor2, runs,
                 wrong.empty() ? "" : "  WRONG: ", wrong.c_str());
     std::fflush(stdout);
 }
@@ -152,8 +160,7 @@ int Bench(const Options& o) {
             QElapsedTimer t;
             t.start();
             TFrm_SS_SaleQuery1* w = openWindow();
-            // FormShow selects 今日; the root is chosen again before the first read goes out.
-            QObject::connect(w->List, &QObject::destroyed, [] {});
+            // FormShow selects 今日; the root is chosen again before the first read builds its condition.
             w->show();
             w->TreeView1->selectNode(w->TreeView1->nodeAt(0));
             if (!WaitIdle(w)) wrong = "the window did not open";
@@ -166,12 +173,12 @@ int Bench(const Options& o) {
             delete w;
             const std::string page = "SELECT " + fields.toStdString() + " FROM v_ss_sale a WHERE 1=1 ORDER BY saleid DESC LIMIT 100";
             t.restart();
-            const int64_t n = RunDirect(direct, page) + 0 * RunDirect(direct, "SELECT count(*) FROM v_ss_sale a WHERE 1=1");
+            const int64_t n = RunDirect(direct, page) + 0 * RunDirect(direct, Count("1=1"));
             RunDirect(direct, lines);
             sql.push_back(Seconds(t));
             if (n != rows) wrong = "direct rows differ";
         }
-        Print("opening, page 1 and its lines", rows, ours, sql, o.runs, wrong);
+        Print("opening, page 1 and its lines", rows, ours, sql, {}, o.runs, wrong);
         failures += !wrong.empty();
     }
 
@@ -200,11 +207,16 @@ int Bench(const Options& o) {
              w->SpeedButton3Click();
          },
          "1=1 and" + byName, " LIMIT 100", 100},
-        {"全部, every receipt", [&] { w->List->PageClick(PageAction::All); }, "1=1", "", o.receipts},
+        {"全部, every receipt", [&] {
+             w->KeywordCondition = QStringLiteral("1=1");
+             w->List->PageClick(PageAction::All);
+         },
+         "1=1", "", o.receipts},
     };
     for (Figure& f : figures) {
-        std::vector<double> ours, sql;
+        std::vector<double> ours, sql, bare;
         std::string wrong;
+        HttpClient http{30000, 5000};
         for (int run = 0; run < o.runs; ++run) {
             if (std::strncmp(f.name, "下一页", 9) == 0) {
                 // Back on page 1 first, outside the time.
@@ -228,12 +240,19 @@ int Bench(const Options& o) {
             QElapsedTimer t;
             t.start();
             const int64_t n = RunDirect(direct, select + f.where + " ORDER BY saleid DESC" + f.limit);
-            if (!f.limit.empty()) RunDirect(direct, "SELECT count(*) FROM v_ss_sale a WHERE " + f.where);
+            if (!f.limit.empty()) RunDirect(direct, Count(f.where));
             RunDirect(direct, lines);
             sql.push_back(Seconds(t));
             if (n != f.rows) wrong = "direct has " + std::to_string(n) + " rows";
+            // The same read through the request layer into a table, without the window.
+            MemTable rows;
+            t.restart();
+            GetPackData(rows, http, f.limit.empty() ? 0 : 1, QStringLiteral("v_ss_sale a"), w->List->MasterFields,
+                        QStringLiteral("saleid desc"), w->List->Pager.CurPage, w->List->QueryCondition);
+            bare.push_back(Seconds(t));
+            if (rows.recordCount() != f.rows) wrong = "bare request has " + std::to_string(rows.recordCount()) + " rows";
         }
-        Print(f.name, f.rows, ours, sql, o.runs, wrong);
+        Print(f.name, f.rows, ours, sql, bare, o.runs, wrong);
         failures += !wrong.empty();
     }
     delete w;

@@ -96,7 +96,9 @@ protected:
         h.billDate = date.toString(QStringLiteral("yyyy-MM-dd"));
         h.houseId = house;
         static const char* const linkmen[] = {"", "张太太", "李先生", ""};
+        static const char* const phones[] = {"", "13800000001", "13900000002", ""};
         h.linkman = QString::fromUtf8(linkmen[house]);
+        h.phone = QString::fromLatin1(phones[house]);
         h.cashierId = 84;
         h.departmentId = area;
         h.chargeTypeId = 71;

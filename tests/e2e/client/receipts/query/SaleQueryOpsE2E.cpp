@@ -4,6 +4,7 @@
 // list ends empty, the refusals of missing rights, and a question answered
 // with nothing selected.
 #include <QAction>
+#include <atomic>
 #include <QMessageBox>
 
 #include "client/core/jobs/Clt_ShowBillInfo.h"
@@ -44,7 +45,10 @@ protected:
         QueryE2e::SetUp();
         SetRequestFailHook([this](const QString& method, const Json& body) {
             std::lock_guard lock(m_);
-            if (method == QStringLiteral("AA_YesNoDelBill/")) ops_.push_back(body);
+            if (method == QStringLiteral("AA_YesNoDelBill/")) {
+                ops_.push_back(body);
+                if (unreachable) return true;
+            }
             if (method == QStringLiteral("AA_GetPackData/") && body.value("tablename", "") == "v_ss_sale a" &&
                 body.value("condition", "").rfind("saleid=", 0) != 0)
                 ++listReads_;
@@ -92,6 +96,7 @@ protected:
         return w;
     }
     int a = 0, b = 0, c = 0;
+    std::atomic<bool> unreachable{false};  // the state requests fail as with no server
 
 private:
     std::mutex m_;
@@ -166,6 +171,19 @@ TEST_F(SaleQueryOpsE2E, VoidAndUnvoidSendTheirFlagAndDeletingEveryRowClearsTheLi
     EXPECT_TRUE(Ids(l).empty());
     EXPECT_FALSE(l->FDM_Detail1.isOpen());
     EXPECT_EQ(l->DetailSaleId, 0);
+}
+
+TEST_F(SaleQueryOpsE2E, RequestsWithoutAReplyListTheDefaultTextAndGoOn) {
+    TFrm_SS_SaleQuery1* w = three(0);
+    unreachable = true;
+    const QString failed =
+        run(w, [&] { w->N1->trigger(); }, QStringLiteral("是否确定作废单据？"));
+    QString lines = failed;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(lines, QStringLiteral("序号3：作废失败！\n序号2：作废失败！\n序号1：作废失败！\n"));
+    EXPECT_EQ(ops().size(), 3u);
+    for (int row : {0, 1, 2}) EXPECT_EQ(Cell(w->List, row, "billstate"), QStringLiteral("待审核")) << row;
+    EXPECT_EQ(state(b), "0");
 }
 
 TEST_F(SaleQueryOpsE2E, NothingSelectedAsksAndSendsNothing) {

@@ -13,6 +13,7 @@
 #include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/widgets/PageStrip.h"
 #include "client/platform/widgets/Ribbon.h"
+#include "client/platform/widgets/grid/DataGrid.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/query/SS_SaleQuery1.h"
 #include "client/shell/home/HomeLinks.h"
