@@ -24,6 +24,7 @@
 #include "client/office/notebook/Clt_NoteList.h"
 #include "client/office/syslog/Clt_SysLog.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
+#include "client/receipts/query/ReceiptQueryRegistration.h"
 #include "client/receipts/stats/RE_SS_SaleDetail1.h"
 #include "client/receipts/stats/RE_SS_SaleTotal1.h"
 #include "client/shell/home/HomeCommands.h"
@@ -100,6 +101,8 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("B_B_StaffList"), {CreateStaffListWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_B_ChargeList"), {CreateChargeItemListWindow, nullptr});
 
+    // 收据查询 and the receipt entry's owner history.
+    RegisterReceiptQuery();
     RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), {CreateSaleDetailStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_Y_BillHzTj"), {CreateSaleTotalStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_B_Input_GoodsPic1"), Run(RunAttachmentImport));
