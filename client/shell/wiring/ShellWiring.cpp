@@ -20,6 +20,7 @@
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
 #include "client/office/notebook/Clt_NoteList.h"
+#include "client/receipts/entry/ReceiptEntry.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/stats/RE_SS_SaleDetail1.h"
 #include "client/receipts/stats/RE_SS_SaleTotal1.h"
@@ -96,6 +97,7 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("B_B_StaffList"), {CreateStaffListWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_B_ChargeList"), {CreateChargeItemListWindow, nullptr});
 
+    RegisterReceiptEntry();
     RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), {CreateSaleDetailStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_Y_BillHzTj"), {CreateSaleTotalStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_B_Input_GoodsPic1"), Run(RunAttachmentImport));

@@ -48,6 +48,8 @@ public:
     const std::filesystem::path& dataDir() const { return process_->dataDir(); }
     // Suspends or resumes the program (a stopped server: connections wait, nothing answers).
     void pause(bool on) { process_->pause(on); }
+    // Ends the program at once (SIGKILL): open connections break, nothing more is answered.
+    void kill();
 
     // The key of "演示账套" in the login list; 0 when it is missing.
     int accountId();
