@@ -68,7 +68,8 @@ TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(QWidget* host) : QFrame(host) {
         tiers_ = std::make_unique<ServerTierSource>(*Clt_DM1);
     else
         tiers_ = std::make_unique<ServerTierSource>(tierHttp_, tierTable_, tierLock_);
-    steps_ = std::make_unique<TWaitSteps>(this);
+    // The host window: a close while a job runs then also takes the shared wait window away.
+    steps_ = std::make_unique<TWaitSteps>(JobWindow());
     steps_->addTable(&FDM_Detail1, cxGrid2);
     FDM_Detail1.beforePost = [this](MemTable& t) {
         LineInputs in;

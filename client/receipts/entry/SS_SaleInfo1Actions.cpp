@@ -184,7 +184,9 @@ bool TFrm_SS_SaleInfo1::eventFilter(QObject* watched, QEvent* event) {
 
 void TFrm_SS_SaleInfo1::resizeEvent(QResizeEvent* e) {
     QFrame::resizeEvent(e);
-    BoxPrintStyle->setFixedWidth(qMax(120, Box_House->width()));
+    // Once the header's layout has placed 门牌号 at the new size.
+    QMetaObject::invokeMethod(
+        this, [this] { BoxPrintStyle->setFixedWidth(Box_House->width()); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- buttons

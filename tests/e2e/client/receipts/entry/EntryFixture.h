@@ -18,6 +18,7 @@
 #include "client/receipts/entry/SS_SaleInfo1.h"
 #include "tests/e2e/client/charging/printing/PrintFixture.h"
 #include "tests/support/client/BoxAnswer.h"
+#include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
 
 namespace qv::test {
@@ -80,7 +81,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Idle(w.SaleInfo); }));
     }
     // The owner picked as a cashier picks him: Down in 门牌号, a double click on his row.
-    static void pickHouse(TFrm_SS_SaleInfo1& f, int houseId) {
+    static void pickHouse(TFrm_SS_SaleInfo1& f, int houseId, const QString& shot = QString()) {
         f.Box_House->setFocus();
         QTest::keyClick(f.Box_House, Qt::Key_Down);
         TFrm_AA_TwoQuery* q = f.Frm_AA_TwoQuery1;
@@ -89,6 +90,8 @@ protected:
         ASSERT_GE(src, 0);
         DataGrid* g = q->cxGrid1;
         const int row = g->viewRowOfSource(src);
+        if (!shot.isEmpty())
+            if (QWidget* drop = f.Box_House->popupWindow()) SaveShot(drop, shot);
         DoubleClickAt(g->view()->viewport(), g->view()->visualRect(g->gridModel()->indexOfViewRow(row)).center());
         ASSERT_TRUE(WaitFor([&] { return f.Box_House->tag() == houseId && !f.Box_House->isPopupOpen(); }));
     }

@@ -12,7 +12,11 @@
 #include "client/basedata/patterns/RecordList.h"
 #include "client/platform/report/ReportExport.h"
 #include "client/platform/widgets/DateBox.h"
+#include "client/platform/widgets/grid/GridHelpers.h"
 #include "client/receipts/entry/AA_ModalEdit1.h"
+#include "client/receipts/entry/ReceiptEntry.h"
+#include "client/receipts/hooks/ReceiptHooks.h"
+#include "client/shell/main/ModuleCommands.h"
 #include "tests/e2e/client/receipts/entry/EntryFixture.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
@@ -92,12 +96,35 @@ TEST_F(ReceiptEntryE2E, WithoutThePrintRightTheBoxIsUncheckedAndDisabled) {
     EXPECT_FALSE(w.SaleInfo->CheckBox1->isChecked());
 }
 
+TEST_F(ReceiptEntryE2E, WithoutTheAddRightSaveIsRefusedAndNothingIsSent) {
+    NewStaff s;
+    s.code = "C03";
+    s.name = "只看收据";
+    s.password = "Viewer-3";
+    s.rights = {"0101402"};
+    ASSERT_GT(server->addStaff(s), 0);
+    ASSERT_EQ(server->loginAs(QStringLiteral("C03"), QStringLiteral("Viewer-3")), QString());
+    int edits = 0;
+    SetRequestFailHook([&](const QString& m, const Json&) {
+        if (m == QStringLiteral("AA_EditBill/")) ++edits;
+        return false;
+    });
+    TFrm_AA_ModalAdd1 w;
+    open(w);
+    BoxAnswer box;
+    box.expect();
+    QTest::mouseClick(w.SaleInfo->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(box.text, QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+                                       "收据开单中添加【新增】权限！"));
+    EXPECT_EQ(edits, 0);
+}
+
 TEST_F(ReceiptEntryE2E, AnOwnerPickAndF2GiveThreeComputedLinesAndTheMenuEditsThem) {
     TFrm_AA_ModalAdd1 w;
     w.resize(1100, 700);
     open(w);
     TFrm_SS_SaleInfo1& f = *w.SaleInfo;
-    pickHouse(f, 53);
+    pickHouse(f, 53, QStringLiteral("ModalAdd1_house_picker"));
     EXPECT_EQ(f.Box_House->text(), QStringLiteral("E-301"));
     EXPECT_EQ(f.Edit_Company->text(), QStringLiteral("孙三"));
     EXPECT_EQ(f.Edit3->text(), QStringLiteral("13800138000"));
@@ -139,6 +166,7 @@ TEST_F(ReceiptEntryE2E, AnOwnerPickAndF2GiveThreeComputedLinesAndTheMenuEditsThe
     DoubleClickAt(f.Edit15, f.Edit15->rect().center());
     EXPECT_EQ(f.Edit15->text(), QStringLiteral("11"));
     SaveShot(&w, QStringLiteral("ModalAdd1_three_lines"));
+    EXPECT_EQ(f.BoxPrintStyle->width(), f.Box_House->width());
 
     // The lines menu with its shortcuts.
     QStringList items;
@@ -151,9 +179,20 @@ TEST_F(ReceiptEntryE2E, AnOwnerPickAndF2GiveThreeComputedLinesAndTheMenuEditsThe
     f.DetailPop1->popup(f.SpdOperator->mapToGlobal(QPoint(0, f.SpdOperator->height())));
     ASSERT_TRUE(WaitFor([&] { return f.DetailPop1->isVisible(); }));
     SaveShot(f.DetailPop1, QStringLiteral("DetailPop1"));
-    SaveShot(&w, QStringLiteral("ModalAdd1_DetailPop1"));
     f.DetailPop1->close();
 
+    // 滞纳金 typed as no number does not count; leaving it makes it "0".
+    QApplication::setActiveWindow(&w);
+    f.Edit10->setFocus();
+    f.Edit10->selectAll();
+    TypeText(f.Edit10, QStringLiteral("12"));
+    EXPECT_EQ(f.Edit14->text(), QStringLiteral("23")) << "a number counts at once";
+    TypeText(f.Edit10, QStringLiteral("a"));
+    EXPECT_EQ(f.Edit10->text(), QStringLiteral("12a"));
+    EXPECT_EQ(f.Edit14->text(), QStringLiteral("23")) << "12a is no number: nothing changes yet";
+    f.Edit13->setFocus();
+    EXPECT_EQ(f.Edit10->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.Edit14->text(), QStringLiteral("11"));
     // 删除全部行: asked, then the totals fall to the header amounts.
     f.Edit10->setText(QStringLiteral("2.5"));
     EXPECT_EQ(f.Edit14->text(), QStringLiteral("13.5"));
@@ -188,6 +227,79 @@ TEST_F(ReceiptEntryE2E, HistoryWithoutAHouseSaysSoAndTheStepsLabelShowsItsText) 
     EXPECT_TRUE(box.text.startsWith(QStringLiteral("新客户收费步骤提示：\r\n\r\n方式一：\r\n1、房间目录添加房间信息；\r\n")));
     EXPECT_TRUE(box.text.endsWith(QStringLiteral("\r\n\r\n方式二：\r\n1、房间目录添加房间信息；\r\n"
                                                  "2、收据开单中选择租住房间点击新增，添加客户信息并关联好租住房间！\r\n")));
+}
+
+TEST_F(ReceiptEntryE2E, ANewLayoutEmptiesANewReceiptsLinesAndRestoresAnEditedOnes) {
+    ASSERT_EQ(server->exec("INSERT INTO ss_sale(saleid, billcode, billdate, houseid, departmentid, xm_amt, t_amt, "
+                           "ys_amt, ss_amt, billstate) VALUES (76, 'PSK-076', '2026-05-06', 52, 41, 40, 40, 40, 40, 0)"),
+              "");
+    ASSERT_EQ(server->exec("INSERT INTO ss_saledetail(saleid, chargeitemid, qty, price, amt) VALUES "
+                           "(76, 63, 1, 30, 30), (76, 62, 1, 10, 10)"),
+              "");
+    // The column editor reports a changed layout.
+    int asked = 0;
+    SetGridColCfgHook([&asked](const QString& grid) {
+        EXPECT_EQ(grid, QStringLiteral("收据查询明细1"));
+        ++asked;
+        return 1;
+    });
+    {
+        TFrm_AA_ModalAdd1 w;
+        open(w);
+        TFrm_SS_SaleInfo1& f = *w.SaleInfo;
+        pickHouse(f, 53);
+        ASSERT_EQ(f.FDM_Detail1.recordCount(), 2);
+        ASSERT_TRUE(f.N1->isEnabled());
+        f.N1->trigger();
+        ASSERT_TRUE(WaitFor([&] { return Idle(&f); }));
+        EXPECT_EQ(f.FDM_Detail1.recordCount(), 0) << "nothing of a new receipt is stored yet";
+        EXPECT_EQ(f.cxGrid2->columnCount(), kLineCaptions.size());
+    }
+    {
+        TFrm_AA_ModalEdit1 w;
+        w.EditReceiptId = 76;
+        w.show();
+        ASSERT_TRUE(WaitFor([&] { return Idle(w.SaleInfo); }));
+        TFrm_SS_SaleInfo1& f = *w.SaleInfo;
+        BoxAnswer yes;
+        yes.expect(QMessageBox::Yes);
+        QTest::mouseClick(f.SpBtDelete, Qt::LeftButton);
+        ASSERT_TRUE(yes.seen);
+        ASSERT_EQ(f.FDM_Detail1.recordCount(), 1);
+        EXPECT_EQ(f.Edit20->text(), QStringLiteral("10")) << "the deleted line leaves the totals at once";
+        f.N1->trigger();
+        ASSERT_TRUE(WaitFor([&] { return Idle(&f); }));
+        EXPECT_EQ(f.FDM_Detail1.recordCount(), 2) << "the stored lines again";
+        EXPECT_EQ(f.SaleId, 76);
+        QTest::keyClick(&w, Qt::Key_Escape);
+    }
+    EXPECT_EQ(asked, 2);
+    SetGridColCfgHook({});
+}
+
+TEST_F(ReceiptEntryE2E, TheRegisteredEntryRestartsAnOpenWindowFromTheHandOver) {
+    RegisterReceiptEntry();
+    const ModuleWindow* entry = RegisteredModuleWindow(QStringLiteral("B_Y_NewYmx"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(ReceiptEditAvailable());
+    std::unique_ptr<QWidget> window(entry->create(nullptr));
+    auto* w = qobject_cast<TFrm_AA_ModalAdd1*>(window.get());
+    ASSERT_NE(w, nullptr);
+    open(*w);
+    TFrm_SS_SaleInfo1& f = *w->SaleInfo;
+    pickHouse(f, 53);
+    const QString key = f.SaveKey;
+    // A receipt handed over: the header and line sources are taken and cleared.
+    gCopyHeaderBillId = 71;
+    gCopyLinesBillId = 71;
+    ASSERT_TRUE(entry->restart);
+    entry->restart(w);
+    ASSERT_TRUE(WaitFor([&] { return Idle(&f) && f.Box_House->text().isEmpty(); }));
+    EXPECT_EQ(gCopyHeaderBillId, 0);
+    EXPECT_EQ(gCopyLinesBillId, 0);
+    EXPECT_NE(f.SaveKey, key) << "a copied receipt is a new one";
+    UnregisterModuleWindow(QStringLiteral("B_Y_NewYmx"));
+    SetReceiptEditHook({});
 }
 
 struct SaveCase {
