@@ -50,6 +50,11 @@ struct BillSaveInput {
     int saleId = 0;           // SaleId: 0 for a new receipt
     int auditOnSave = 0;      // 1: audit the saved receipt at once
     double actualAmount = 0;  // ActualAmount: 本次实收 as a number
+    // A new receipt's own key, sent as the "Idempotency-Key" header with every
+    // attempt to save it: a reply lost after the server stored the receipt
+    // makes the next attempt answer with that receipt instead of a second one.
+    // Empty: no header (edits never send one).
+    QString saveKey;
     // Session values.
     int accountId = 0;    // gAccountId
     int operatorId = 0;   // gOperatorId

@@ -8,6 +8,8 @@ namespace qv {
 
 namespace {
 
+constexpr const char* kSaveKeyHeader = "Idempotency-Key";
+
 // Runs ClearDeltaBuffers when the save leaves, however it leaves.
 struct DeltaBuffersCleared {
     ~DeltaBuffersCleared() { ClearDeltaBuffers(); }
@@ -38,7 +40,10 @@ BillSaveOutcome BuildBillSaveRequest(HttpClient& http, const BillSaveInput& in, 
         }
         RequestBody body;
         body.json() = std::move(built.body);
-        const auto reply = PostRequest(http, MethodPath(method::kEditBill), body);
+        HttpHeaders headers;
+        if (in.editMode == 0 && !in.saveKey.isEmpty())
+            headers.emplace_back(kSaveKeyHeader, in.saveKey.toStdString());
+        const auto reply = PostRequest(http, MethodPath(method::kEditBill), body, headers);
         if (!reply) return out;
         const auto msg = ResultText(*reply, "msg");
         if (!msg) return out;

@@ -23,6 +23,7 @@
 #include "client/office/messages/MessageWindows.h"
 #include "client/office/notebook/Clt_NoteList.h"
 #include "client/office/syslog/Clt_SysLog.h"
+#include "client/receipts/entry/ReceiptEntry.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/query/ReceiptQueryRegistration.h"
 #include "client/receipts/stats/RE_SS_SaleDetail1.h"
@@ -103,6 +104,7 @@ void RegisterShellWindows() {
 
     // 收据查询 and the receipt entry's owner history.
     RegisterReceiptQuery();
+    RegisterReceiptEntry();
     RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), {CreateSaleDetailStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_Y_BillHzTj"), {CreateSaleTotalStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_B_Input_GoodsPic1"), Run(RunAttachmentImport));

@@ -1,5 +1,6 @@
 #include "tests/support/e2e/RealServer.h"
 
+#include <csignal>
 #include <fstream>
 
 #include "server/storage/Database.h"
@@ -85,6 +86,11 @@ RealServer::~RealServer() {
     gBaseUrl.clear();
     gLoggedIn = false;
     SetSessionServer("", 0);
+}
+
+void RealServer::kill() {
+    if (process_->pid() > 0) ::kill(process_->pid(), SIGKILL);
+    process_->waitForExit(20);
 }
 
 int RealServer::accountId() {

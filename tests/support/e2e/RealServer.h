@@ -50,6 +50,8 @@ public:
     void pause(bool on) { process_->pause(on); }
     // Stops the program; the client keeps its address, so requests fail as with a server that is down.
     int stop() { return process_->stop(); }
+    // Ends the program at once (SIGKILL): open connections break, nothing more is answered.
+    void kill();
 
     // The key of "演示账套" in the login list; 0 when it is missing.
     int accountId();

@@ -1,0 +1,20 @@
+#include "client/receipts/entry/ReceiptEntry.h"
+
+#include "client/receipts/entry/AA_ModalAdd1.h"
+#include "client/receipts/entry/AA_ModalEdit1.h"
+#include "client/receipts/hooks/ReceiptHooks.h"
+#include "client/shell/main/ModuleCommands.h"
+
+namespace qv {
+
+void RegisterReceiptEntry() {
+    ModuleWindow entry;
+    entry.create = [](QWidget* mainWindow) -> QWidget* { return new TFrm_AA_ModalAdd1(mainWindow); };
+    entry.restart = [](QWidget* window) {
+        if (auto* w = qobject_cast<TFrm_AA_ModalAdd1*>(window)) w->N1->trigger();
+    };
+    RegisterModuleWindow(QStringLiteral("B_Y_NewYmx"), entry);
+    SetReceiptEditHook(RunReceiptEdit);
+}
+
+}  // namespace qv

@@ -1,0 +1,9 @@
+#pragma once
+// Registers the receipt entry with the shell: the ribbon command 收据开单
+// (B_Y_NewYmx) opens TFrm_AA_ModalAdd1 and restarts an open one for a copy;
+// the receipt edit hook opens TFrm_AA_ModalEdit1.
+namespace qv {
+
+void RegisterReceiptEntry();
+
+}  // namespace qv
