@@ -30,6 +30,7 @@
 #include "common/protocol/Methods.h"
 #include "tests/support/client/BoxAnswer.h"
 #include "tests/support/client/QStringPrinter.h"
+#include "tests/support/client/SaveAnswer.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
 #include "tests/support/e2e/RealServer.h"
@@ -39,40 +40,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-// Answers the next save dialog with a file name and tells what the dialog proposed.
-struct SaveAnswer {
-    QString target;
-    bool seen = false;
-    QString proposedName;
-    QTimer timer;
-    QPointer<QFileDialog> answered;
-    int ticks = 0;
-    explicit SaveAnswer(QString file) : target(std::move(file)) {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (seen && (!answered || save != answered)) {
-                timer.stop();  // that dialog has gone: the watch ends
-                return;
-            }
-            if (!save || !save->isVisible()) return;
-            auto* edit = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!seen && edit) proposedName = edit->text();
-            seen = true;
-            answered = save;
-            // As the operator does: type the name and press Enter (again while the dialog stays up).
-            if (ticks++ % 10 != 1) return;
-            if (target.isEmpty() || !edit) {
-                save->reject();
-                return;
-            }
-            edit->setText(target);
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
-        timer.start();
-    }
-};
 
 class PictureViewerE2E : public LoggedInServerTest {
 protected:
