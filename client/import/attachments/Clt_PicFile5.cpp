@@ -135,10 +135,19 @@ TFrm_Clt_PicFile5::TFrm_Clt_PicFile5(QWidget* owner, std::unique_ptr<CameraSourc
     source_->frameArrived = [this](const QImage& frame) {
         if (SpeedButton1->isChecked()) ImageEnView1->SetPicture(frame, false);
     };
+    source_->failed = [this](const QString& why) {
+        // Later, not inside the camera's own signal: stopping deletes the camera.
+        QMetaObject::invokeMethod(this, [this, why] {
+            source_->Stop();
+            UpdateButtons();
+            ShowHint(QStringLiteral("开启摄像头失败！详细信息：") + why);
+        }, Qt::QueuedConnection);
+    };
     UpdateButtons();
 }
 
 TFrm_Clt_PicFile5::~TFrm_Clt_PicFile5() {
+    source_->failed = nullptr;
     source_->frameArrived = nullptr;
     source_->Stop();
 }

@@ -41,6 +41,8 @@ public:
 
     // Called on the main thread with every new frame while the camera runs (the live view).
     std::function<void(const QImage&)> frameArrived;
+    // Called on the main thread when a started camera fails later (unplugged, taken by another program).
+    std::function<void(const QString&)> failed;
 };
 
 // The index among `names` of the instance-th camera called names[index]; -1 when there is none.

@@ -84,6 +84,9 @@ bool QtCameraSource::Start(const CameraChoice& camera, QSize size, QString* erro
                 break;
             }
     }
+    connect(camera_.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& why) {
+        if (failed) failed(why);
+    });
     session_.setCamera(camera_.get());
     camera_->start();
     if (camera_->error() != QCamera::NoError) {
@@ -102,7 +105,8 @@ void QtCameraSource::Stop() {
     last_ = QVideoFrame();
 }
 
-bool QtCameraSource::Running() const { return camera_ && camera_->isActive(); }
+// Started and not failed: the first frames may still be on their way.
+bool QtCameraSource::Running() const { return camera_ && camera_->error() == QCamera::NoError; }
 
 QSize QtCameraSource::NativeSize() const { return last_.isValid() ? last_.size() : QSize(); }
 

@@ -65,7 +65,9 @@ TEST(DecodePicture, HostileBytesGiveNoPicture) {
     }
     // A JPEG cut in the middle is no crash either: whatever the reader makes of it, it stays in size.
     const QImage cut = DecodePicture(jpeg.left(jpeg.size() / 2), 4096);
-    if (!cut.isNull()) EXPECT_EQ(cut.size(), QSize(400, 300));
+    if (!cut.isNull()) {
+        EXPECT_EQ(cut.size(), QSize(400, 300));
+    }
 }
 
 TEST(DecodePicture, LargePicturesAreReadScaledAndNormalOnesAsTheyAre) {
