@@ -19,6 +19,7 @@
 #include "client/core/session/Globals.h"
 #include "client/import/attachments/Clt_PicFile3.h"
 #include "client/import/attachments/ThumbnailDelegate.h"
+#include "client/platform/imaging/PictureFiles.h"
 #include "client/platform/spreadsheet/SheetData.h"
 #include "client/platform/widgets/DrawnIcons.h"
 
@@ -169,8 +170,9 @@ void TFrm_Clt_PicFile1::ResetThumbnailView(bool start) {
 
 void TFrm_Clt_PicFile1::AppendThumbnail(const QByteArray& image, const ThumbnailInfo& info, const QString& remark) {
     if (image.isEmpty()) return;
-    QPixmap pix;
-    if (!pix.loadFromData(image)) return;
+    // Read defensively: a thumbnail the server sends is outside input like any picture.
+    QPixmap pix = QPixmap::fromImage(DecodePicture(image, 4 * kThumbCell));
+    if (pix.isNull()) return;
     if (pix.width() > kThumbCell || pix.height() > kThumbCell)
         pix = pix.scaled(kThumbCell, kThumbCell, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     auto* item = new QStandardItem;

@@ -17,6 +17,8 @@
 #include "client/core/layouts/Clt_GridCfg.h"
 #include "client/import/attachments/Clt_InputFile1.h"
 #include "client/import/attachments/Clt_PicFile1.h"
+#include "client/import/attachments/Clt_PicFile2.h"
+#include "client/import/attachments/Clt_PicFile5.h"
 #include "client/import/attachments/DocumentViewers.h"
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
@@ -71,6 +73,8 @@ void RegisterShellWindows() {
     RegisterChargeItemEditor();
     RegisterStaffEditor();
     RegisterPicFileManager();
+    RegisterPictureViewer();
+    RegisterCameraCapture();
     RegisterDocumentViewers();
     SetCopyReceiptHook([](int mode) {
         if (TFrm_Main* main = FindMainWindow()) main->CopyReceiptToNew(mode);
