@@ -42,6 +42,48 @@ QString TemplatePath(int kind) {
     return k ? gExeDir + QStringLiteral("/Template/") + k->templateFile : QString();
 }
 
+namespace {
+
+sheet::Cell SampleCell(const QString& caption) {
+    using sheet::Cell;
+    static const QStringList dates = {"出生日期", "交房日期", "装修起始", "装修结束", "入住日期", "合同起始",
+                                      "合同结束", "开单日期", "起始日期", "截止日期"};
+    if (dates.contains(caption)) return Cell::Day(DateTime::fromParts(2024, 1, 1));
+    static const std::vector<std::pair<const char*, double>> numbers = {
+        {"面积", 88.5}, {"单元", 1},    {"楼层", 6},    {"公摊比例", 1}, {"单价", 2.5}, {"电表倍率", 1},
+        {"*明细行数", 1}, {"起码", 0}, {"止码", 0},   {"数量", 12},    {"金额", 30}};
+    for (const auto& [name, v] : numbers)
+        if (caption == QString::fromUtf8(name)) return Cell::Num(v);
+    static const std::vector<std::pair<const char*, const char*>> texts = {
+        {"*门牌号", "A-101"},     {"*业主姓名", "张三"},    {"业主姓名", "张三"},       {"性别", "男"},
+        {"联系人", "张三"},       {"联系电话", "13800000000"}, {"微信", "zhangsan"},     {"QQ", "10001"},
+        {"E_Mail", "zhangsan@example.com"}, {"身份证号", "110101199001010011"}, {"类别", "住宅"},
+        {"所属小区", "东区"},     {"物业状态", "已入住"},   {"备注", "示例"},           {"*编号", "SF001"},
+        {"*名称", "物业管理费"},  {"收费类型", "周期性收费"}, {"收费周期", "月"},       {"收费公式", ""},
+        {"阶梯方案", ""},         {"公摊方式", "按户公摊"}, {"单据编号", ""},           {"开单人", ""},
+        {"收款方式", "现金"},     {"*收费编号", "SF001"},   {"*收费名称", "物业管理费"}, {"说明", "示例"}};
+    for (const auto& [name, v] : texts)
+        if (caption == QString::fromUtf8(name)) return *v ? Cell::Str(v) : Cell::Blank();
+    return Cell::Blank();
+}
+
+}  // namespace
+
+sheet::Workbook BuildImportTemplate(int kind) {
+    sheet::Workbook book;
+    sheet::Sheet s;
+    s.name = "Sheet1";
+    std::vector<sheet::Cell> heading, sample;
+    for (const QString& caption : MappingCaptions(kind)) {
+        heading.push_back(sheet::Cell::Str(caption.toStdString(), true));
+        sample.push_back(SampleCell(caption));
+        s.columnWidthsPx.push_back(100);
+    }
+    s.rows = {heading, sample};
+    book.sheets.push_back(s);
+    return book;
+}
+
 Mapping BuildMapping(int kind, const QStringList& columns) {
     Mapping m;
     for (const QString& caption : MappingCaptions(kind)) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "client/platform/spreadsheet/SheetData.h"
+
 namespace qv::import {
 
 inline constexpr int kOwnersKind = 0;
@@ -27,6 +29,10 @@ QStringList MappingCaptions(int kind);
 bool RunAvailable(int kind);
 // gExeDir + "/Template/" + the kind's template file ("" for an unknown kind).
 QString TemplatePath(int kind);
+
+// The kind's import template: one sheet whose heading row holds the captions
+// (bold) and one sample row beneath them.
+sheet::Workbook BuildImportTemplate(int kind);
 
 struct MappingRow {
     QString caption;
