@@ -182,6 +182,7 @@ MethodRegistry MethodRegistry::Standard() {
     RegisterPrintStyleMethods(r);
     RegisterWarnMethods(r);
     RegisterEditMulitMethods(r);
+    RegisterInputDataMethods(r);
     RegisterReceiptMethods(r);
     RegisterAttachmentMethods(r);
     return r;

@@ -103,6 +103,7 @@ void RegisterFileMethods(MethodRegistry& r);
 void RegisterPrintStyleMethods(MethodRegistry& r);
 void RegisterWarnMethods(MethodRegistry& r);
 void RegisterEditMulitMethods(MethodRegistry& r);
+void RegisterInputDataMethods(MethodRegistry& r);
 void RegisterReceiptMethods(MethodRegistry& r);
 void RegisterAttachmentMethods(MethodRegistry& r);
 

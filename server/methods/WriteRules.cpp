@@ -137,6 +137,10 @@ std::map<std::string, MethodRule> BuildMethodRules() {
                  rights::OperationName(operation), {"aa_picfile"}});
         add({std::string(method::kGetFile) + "/attachment-" + k, R(module, right::kBrowse), ModuleName(module), "浏览", {}});
     }
+    // The import wizard's owner and charge item rows ("inflag" 0 and 1).
+    add({"AA_InputData/0", R(kImportHouses, right::kInsert), ModuleName(kImportHouses), "新增", {"aa_house"}});
+    add({"AA_InputData/1", R(kImportChargeItems, right::kInsert), ModuleName(kImportChargeItems), "新增",
+         {"aa_chargeitem"}});
     add({method::kInputFile, R(kImportHousePictures, right::kInsert), ModuleName(kImportHousePictures), "新增",
          {"aa_picfile"}});
     return rules;

@@ -19,6 +19,10 @@ bool IsMailAddress(const QString& url);
 bool OpenLinkAddress(const QString& url);
 // Opens an existing folder in the desktop's file browser.
 bool OpenLocalFolder(const QString& path);
+// Opens an existing local file with the desktop's default program for its
+// type, through the desktop service (never a shell); false for a path that is
+// not an existing file or when the desktop refuses it.
+bool OpenLocalFile(const QString& path);
 
 // The calculator programs tried in order, and the first one installed (its
 // full path), or empty.

@@ -20,6 +20,7 @@
 #include "client/import/attachments/Clt_PicFile2.h"
 #include "client/import/attachments/Clt_PicFile5.h"
 #include "client/import/attachments/DocumentViewers.h"
+#include "client/import/wizard/Clt_InputData1.h"
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
 #include "client/office/messages/MessageWindows.h"
@@ -112,6 +113,8 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), {CreateSaleDetailStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_Y_BillHzTj"), {CreateSaleTotalStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_B_Input_GoodsPic1"), Run(RunAttachmentImport));
+    // 业主资料 and 导入收费项目: the import wizard for owners and for charge items.
+    RegisterImportWizard();
     RegisterModuleWindow(QStringLiteral("B_T_Dypz"), Run(OpenPrintCfgList));
     // 编辑样式 and every print in design mode open the report designer on the style's template.
     RegisterReportDesigner();

@@ -87,4 +87,29 @@ std::optional<std::vector<QStringList>> ReadBackWithSoffice(const QString& file,
     return ParseCsv(QString::fromUtf8(f.readAll()));
 }
 
+std::optional<QString> ConvertCsvWithSoffice(const QString& csvFile, const QString& format, const QString& outDir,
+                                             QString* message) {
+    QTemporaryDir profile;
+    const QString filter = format == "xls" ? "xls:MS Excel 97" : "xlsx:Calc MS Excel 2007 XML";
+    QStringList args;
+    args << "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString() << "--headless"
+         << "--norestore" << "--infilter=CSV:44,34,76,1,,1033,false,true" << "--convert-to" << filter << "--outdir"
+         << outDir << csvFile;
+    QProcess p;
+    p.start("soffice", args);
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        if (message) *message = "soffice did not finish";
+        return std::nullopt;
+    }
+    const QString out = outDir + "/" + QFileInfo(csvFile).completeBaseName() + "." + format;
+    if (!QFileInfo::exists(out)) {
+        if (message)
+            *message = "no " + format + " from soffice: " + QString::fromUtf8(p.readAllStandardOutput()) +
+                       QString::fromUtf8(p.readAllStandardError());
+        return std::nullopt;
+    }
+    return out;
+}
+
 }  // namespace qvtest

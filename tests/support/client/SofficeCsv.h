@@ -18,4 +18,11 @@ std::optional<std::vector<QStringList>> ReadBackWithSoffice(const QString& file,
                                                             const QString& filterName = {});
 std::vector<QStringList> ParseCsv(const QString& text);
 
+// The write direction: LibreOffice opens a UTF-8 CSV file (comma, double
+// quotes, dates and special numbers detected as an en-US user would type
+// them) and saves it as "xls" or "xlsx" into outDir. Returns the new file's
+// path, or nothing (the message says why).
+std::optional<QString> ConvertCsvWithSoffice(const QString& csvFile, const QString& format, const QString& outDir,
+                                             QString* message = nullptr);
+
 }  // namespace qvtest

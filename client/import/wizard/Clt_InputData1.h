@@ -1,0 +1,105 @@
+#pragma once
+// 导入数据: the import wizard of one kind. Page 1 picks the workbook and its
+// sheet, page 2 maps the system's fields to the sheet's columns, page 3 lists
+// what the run imported and what it did not. The sheet is read once, when
+// going to page 2, and held for the run.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+
+#include "client/core/http/HttpClient.h"
+#include "client/core/jobs/JobDialog.h"
+#include "client/import/wizard/ImportKinds.h"
+#include "client/platform/spreadsheet/SheetData.h"
+
+namespace qv {
+
+class TFrm_Clt_InputData1 : public JobDialog {
+    Q_OBJECT
+public:
+    explicit TFrm_Clt_InputData1(QWidget* owner = nullptr);
+
+    int ImportKind = import::kOwnersKind;  // set before the window is shown
+
+    QLabel* Label1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* Box_InputFlag = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;  // 选择文件
+    QLabel* Label5 = nullptr;             // 查看导入模板
+    QLabel* Label6 = nullptr;
+    QComboBox* Box_Sheet = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QTableWidget* ValueListEditor1 = nullptr;  // 系统字段 / 文件字段
+    QLabel* Label9 = nullptr;
+    QTreeWidget* ListView3 = nullptr;  // 成功信息
+    QLabel* Label10 = nullptr;
+    QTreeWidget* ListView2 = nullptr;  // 错误信息
+    QMenu* PopupMenu1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N2 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // 上一步(&P)
+    QPushButton* BitBtn2 = nullptr;  // 下一步(&N)
+    QPushButton* BitBtn4 = nullptr;  // 退出(&C)
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* LB_OfficialURL = nullptr;
+
+    HttpClient NHP_Edit1;
+
+    // The file chosen on page 1 (what SpeedButton1 does after its dialog).
+    void ChooseFile(const QString& path);
+    void SpeedButton1Click();
+    void Label5Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void N1Click();
+    void N2Click();
+    void LB_OfficialURLClick();
+
+    import::Mapping CurrentMapping() const;
+    // The combo of a mapping row's value cell.
+    QComboBox* MappingBox(int row) const;
+    const sheet::Sheet* HeldSheet() const { return held_.get(); }
+
+    void StartImportThread();
+    void ImportJob();  // job thread
+    void ShowImportWait(bool on, const QString& text);
+    void StepImportProgress(int step, int count = 0);
+    void AddImportResult(int failed, int rowNo, const QString& message);
+
+protected:
+    void FirstShow() override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowPage(int page);
+    void FillMapping();
+    void ExportList(QTreeWidget* list, const QString& fileName);
+    void AddLine(bool failed, const QString& line);
+
+    std::unique_ptr<sheet::Workbook> book_;  // the chosen file's sheets
+    std::unique_ptr<sheet::Sheet> held_;     // the sheet of pages 2 and 3
+    QStringList columns_;
+};
+
+// Opens the wizard modally for one kind (the ribbon's 业主资料 and 导入收费项目).
+void RunDataImportWizard(QWidget* mainWindow, int kind);
+// Registers the two ribbon commands with the main window.
+void RegisterImportWizard();
+
+}  // namespace qv

@@ -1,0 +1,78 @@
+#include "client/import/wizard/ImportRun.h"
+
+#include <stdexcept>
+
+#include "client/platform/spreadsheet/SheetReader.h"
+
+namespace qv::import {
+
+RequestBody BuildImportRowRequest(int kind, int rowIndex, const Mapping& mapping, const QStringList& columns,
+                                  const std::vector<sheet::Cell>& row) {
+    Json fields = Json::array(), values = Json::array();
+    for (const MappingRow& m : mapping) {
+        if (m.column.isEmpty()) continue;
+        const qsizetype col = columns.indexOf(m.column);
+        QString text;
+        if (col >= 0 && col < static_cast<qsizetype>(row.size()))
+            text = QString::fromStdString(sheet::CellText(row[static_cast<size_t>(col)])).trimmed();
+        fields.push_back(m.caption.toStdString());
+        values.push_back(text.toStdString());
+    }
+    RequestBody body = RequestBody::Envelope();
+    body.add("inflag", kind);
+    body.add("fldcnt", static_cast<int>(fields.size()));
+    body.add("rowindex", rowIndex);
+    body.json()["inputfld"] = std::move(fields);
+    body.json()["inputdata"] = std::move(values);
+    return body;
+}
+
+QString ResultLine(bool failed, int rowNo, const QString& message) {
+    return (failed ? QStringLiteral("导入失败！行(") : QStringLiteral("导入成功！行(")) + QString::number(rowNo) +
+           QStringLiteral(")") + (failed ? message : QString());
+}
+
+namespace {
+
+// The row's message: "" imported, else why not ("" too for a reply nobody can read).
+std::pair<bool, QString> RowOutcome(const PostOutcome& out) {
+    if (!out.delivered) return {true, out.error};
+    const auto result = FindResultObject(out.body);
+    if (!result) return {true, QString()};
+    const auto msg = ResultText(*result, "msg");
+    if (!msg) return {true, QString()};
+    return {!msg->isEmpty(), *msg};
+}
+
+}  // namespace
+
+void RunDataImport(int kind, const sheet::Sheet& sheet, const Mapping& mapping, const RunHooks& hooks) {
+    const QStringList columns = [&] {
+        QStringList c;
+        for (const auto& n : sheet::HeadingNames(sheet)) c << QString::fromStdString(n);
+        return c;
+    }();
+    const int rows = sheet.rows.empty() ? 0 : static_cast<int>(sheet.rows.size()) - 1;
+    QStringList failures;
+    auto add = [&](bool failed, const QString& line) {
+        if (failed) failures << line;
+        hooks.addLine(failed, line);
+    };
+    hooks.progress(0, rows);
+    int n = 2;
+    try {
+        if (!RunAvailable(kind)) throw std::runtime_error("这一类别的导入尚未提供");
+        for (int r = 1; r <= rows; ++r, ++n) {
+            const RequestBody body = BuildImportRowRequest(kind, n, mapping, columns, sheet.rows[static_cast<size_t>(r)]);
+            const auto [failed, message] = RowOutcome(hooks.post(body));
+            add(failed, ResultLine(failed, n, message));
+            hooks.progress(1, 0);
+        }
+    } catch (const std::exception& e) {
+        add(true, QStringLiteral("导入中止于行(") + QString::number(n) + QStringLiteral(")") + QString::fromUtf8(e.what()));
+    }
+    for (const QString& line : failures) hooks.logFailure(line);
+    hooks.progress(2, 0);
+}
+
+}  // namespace qv::import

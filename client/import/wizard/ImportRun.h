@@ -1,0 +1,48 @@
+#pragma once
+// The import run of owners and charge items: one "AA_InputData/" request per
+// sheet row, the result line of each row and the error log of the failures
+// afterwards. No widgets: the wizard hands in its sheet, its mapping and the
+// callbacks that reach its controls.
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "client/core/requests/Requests.h"
+#include "client/import/wizard/ImportKinds.h"
+#include "client/platform/spreadsheet/SheetData.h"
+
+namespace qv::import {
+
+// The request of one sheet row (row 0 of the sheet is its heading; rowIndex
+// counts from 2 for sheet row 1). Only mapped rows are sent, in mapping order.
+RequestBody BuildImportRowRequest(int kind, int rowIndex, const Mapping& mapping, const QStringList& columns,
+                                  const std::vector<sheet::Cell>& row);
+
+// "导入成功！行(n)" or "导入失败！行(n)" + message.
+QString ResultLine(bool failed, int rowNo, const QString& message);
+
+struct PostOutcome {
+    bool delivered = false;          // a reply arrived
+    std::string body;                // its text
+    QString error;                   // when not delivered: why
+};
+
+struct RunHooks {
+    // The row's request to the server (job thread).
+    std::function<PostOutcome(const RequestBody&)> post;
+    // 0 with the number of rows (shows the bar), 1 one step, 2 back to 0 and hidden.
+    std::function<void(int step, int count)> progress;
+    // One line into the success (failed false) or failure list.
+    std::function<void(bool failed, const QString& line)> addLine;
+    // The day's error log line of one failure ("C_10000").
+    std::function<void(const QString& line)> logFailure;
+};
+
+// The run frame over the sheet's data rows. An error outside a row's request
+// ends the run with the line "导入中止于行(n)" + the error's text; the failure
+// lines so far (that one included) are logged in list order either way.
+void RunDataImport(int kind, const sheet::Sheet& sheet, const Mapping& mapping, const RunHooks& hooks);
+
+}  // namespace qv::import

@@ -1,0 +1,114 @@
+// Walks every sector chain of a compound file before freexl sees it: a chain
+// that loops, leaves the file or is shorter than its stream fails here with
+// its own message, whatever freexl would do with it.
+#include <cstring>
+#include <vector>
+
+#include "client/platform/spreadsheet/ReaderInternal.h"
+
+namespace qv::sheet {
+namespace {
+
+constexpr uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF;
+
+uint32_t U32(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+uint16_t U16(const std::string& b, size_t at) {
+    uint16_t v = 0;
+    if (at + 2 <= b.size()) std::memcpy(&v, b.data() + at, 2);
+    return v;
+}
+
+Status Broken(const std::string& what) { return Status::Error("文件的扇区链已损坏：" + what); }
+
+struct Cfb {
+    const std::string& b;
+    size_t ss = 512;
+    uint32_t sectors = 0;
+    std::vector<uint32_t> fat;
+
+    size_t at(uint32_t sector) const { return (static_cast<size_t>(sector) + 1) * ss; }
+
+    // The chain from start in table t (each entry the next link), as a list.
+    Status walk(const std::vector<uint32_t>& t, uint32_t start, uint32_t limit, const char* what,
+                std::vector<uint32_t>* chain) const {
+        std::vector<bool> seen(limit, false);
+        for (uint32_t s = start; s != kEnd;) {
+            if (s >= limit || s >= t.size()) return Broken(std::string(what) + "超出文件范围");
+            if (seen[s]) return Broken(std::string(what) + "循环");
+            seen[s] = true;
+            chain->push_back(s);
+            s = t[s];
+        }
+        return Status::Ok();
+    }
+};
+
+}  // namespace
+
+Status CheckCompoundFile(const std::string& b) {
+    if (b.size() < 512) return Status::Error("文件被截断或已损坏");
+    Cfb f{b};
+    const uint16_t shift = U16(b, 0x1E);
+    if (shift != 9 && shift != 12) return Status::Error("文件头已损坏");
+    f.ss = size_t{1} << shift;
+    if (b.size() < f.ss) return Status::Error("文件被截断或已损坏");
+    f.sectors = static_cast<uint32_t>((b.size() - f.ss + f.ss - 1) / f.ss);
+    // The FAT's own sectors: 109 in the header, the rest in the DIFAT chain.
+    std::vector<uint32_t> fatSectors;
+    for (int i = 0; i < 109; ++i) {
+        const uint32_t s = U32(b, 0x4C + 4 * i);
+        if (s == kFree) break;
+        fatSectors.push_back(s);
+    }
+    uint32_t difat = U32(b, 0x44);
+    for (uint32_t n = 0; difat != kEnd && difat != kFree; ++n) {
+        if (difat >= f.sectors || n > f.sectors) return Broken("DIFAT");
+        const size_t base = f.at(difat), per = f.ss / 4 - 1;
+        for (size_t i = 0; i < per; ++i) {
+            const uint32_t s = U32(b, base + 4 * i);
+            if (s != kFree) fatSectors.push_back(s);
+        }
+        difat = U32(b, base + 4 * per);
+    }
+    if (fatSectors.size() > f.sectors) return Broken("FAT");
+    for (uint32_t s : fatSectors) {
+        if (s >= f.sectors || f.at(s) + f.ss > b.size()) return Broken("FAT超出文件范围");
+        for (size_t i = 0; i < f.ss / 4; ++i) f.fat.push_back(U32(b, f.at(s) + 4 * i));
+    }
+    std::vector<uint32_t> dir;
+    if (auto s = f.walk(f.fat, U32(b, 0x30), f.sectors, "目录", &dir); !s) return s;
+    const uint32_t cutoff = U32(b, 0x38);
+    std::vector<uint32_t> miniFatChain, miniFat;
+    if (U32(b, 0x3C) != kEnd) {
+        if (auto s = f.walk(f.fat, U32(b, 0x3C), f.sectors, "MiniFAT", &miniFatChain); !s) return s;
+        for (uint32_t s : miniFatChain)
+            for (size_t i = 0; i < f.ss / 4; ++i) miniFat.push_back(U32(b, f.at(s) + 4 * i));
+    }
+    for (uint32_t d : dir) {
+        for (size_t e = 0; e < f.ss / 128; ++e) {
+            const size_t base = f.at(d) + e * 128;
+            if (base + 128 > b.size()) return Status::Error("文件被截断或已损坏");
+            const uint8_t type = static_cast<uint8_t>(b[base + 0x42]);
+            if (type != 2 && type != 5) continue;
+            const uint32_t start = U32(b, base + 0x74), size = U32(b, base + 0x78);
+            std::vector<uint32_t> chain;
+            const bool mini = type == 2 && size < cutoff;
+            if (mini) {
+                if (size == 0) continue;
+                if (auto s = f.walk(miniFat, start, static_cast<uint32_t>(miniFat.size()), "小数据流", &chain); !s) return s;
+                if (static_cast<uint64_t>(chain.size()) * 64 < size) return Broken("数据流比声明的短");
+                continue;
+            }
+            if (type == 2 && size == 0) continue;
+            if (auto s = f.walk(f.fat, start, f.sectors, type == 5 ? "根存储" : "数据流", &chain); !s) return s;
+            if (static_cast<uint64_t>(chain.size()) * f.ss < size) return Broken("数据流比声明的短");
+        }
+    }
+    return Status::Ok();
+}
+
+}  // namespace qv::sheet

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "client/core/session/Globals.h"
+#include "client/import/wizard/ImportKinds.h"
+#include "client/import/wizard/ImportRun.h"
+
+using namespace qv;
+using namespace qv::import;
+using qv::sheet::Cell;
+
+namespace {
+
+sheet::Sheet OwnerSheet() {
+    sheet::Sheet s;
+    s.rows.push_back({Cell::Str("门牌号"), Cell::Str("*业主姓名"), Cell::Str("面积"), Cell::Blank(), Cell::Str("备注")});
+    s.rows.push_back({Cell::Str(" A-1 "), Cell::Str("张三"), Cell::Num(88.5), Cell::Str("x"), Cell::Blank()});
+    s.rows.push_back({});
+    s.rows.push_back({Cell::Str("A-3"), Cell::Str("王五"), Cell::Day(DateTime::fromParts(2024, 3, 5))});
+    return s;
+}
+
+QStringList Columns() { return {"门牌号", "*业主姓名", "面积", "F4", "备注"}; }
+
+struct Recorder {
+    std::vector<std::string> bodies;
+    std::vector<std::pair<bool, QString>> lines;
+    QStringList logged;
+    std::vector<std::pair<int, int>> progress;
+    std::function<PostOutcome(const RequestBody&)> answer;
+
+    RunHooks hooks() {
+        RunHooks h;
+        h.post = [this](const RequestBody& b) {
+            bodies.push_back(b.text());
+            return answer(b);
+        };
+        h.progress = [this](int step, int count) { progress.push_back({step, count}); };
+        h.addLine = [this](bool failed, const QString& line) { lines.push_back({failed, line}); };
+        h.logFailure = [this](const QString& line) { logged << line; };
+        return h;
+    }
+};
+
+PostOutcome Reply(const std::string& body) { return {true, body, {}}; }
+
+}  // namespace
+
+TEST(ImportKinds, CaptionsAndPreselection) {
+    EXPECT_EQ(MappingCaptions(kOwnersKind).size(), 23);
+    EXPECT_EQ(MappingCaptions(kChargeItemsKind).size(), 12);
+    EXPECT_EQ(MappingCaptions(kReceiptsKind).size(), 26);
+    EXPECT_EQ(MappingCaptions(kReceiptsKind).first(), "*明细行数");
+    EXPECT_TRUE(MappingCaptions(2).isEmpty());
+    const Mapping m = BuildMapping(kOwnersKind, {"业主姓名", "*门牌号", "门牌号", "面积 ", "*备注"});
+    // A column named with or without the "*" of a mandatory caption matches; the first match wins.
+    EXPECT_EQ(m[0].column, "*门牌号");
+    EXPECT_EQ(m[1].column, "业主姓名");
+    EXPECT_EQ(m[19].column, "");  // "面积 " is another name
+    EXPECT_EQ(m[22].column, "");  // "*备注" does not match an optional "备注"
+    EXPECT_EQ(FirstMissingMandatory(m), -1);
+    Mapping missing = m;
+    missing[1].column.clear();
+    EXPECT_EQ(FirstMissingMandatory(missing), 1);
+    EXPECT_EQ(FirstMissingMandatory(BuildMapping(kChargeItemsKind, {"名称"})), 0);
+}
+
+TEST(ImportRun, GoldenBodyOfAnOwnerRow) {
+    gAccountId = 3;
+    gOperatorId = 7;
+    const Mapping m = BuildMapping(kOwnersKind, Columns());
+    const auto s = OwnerSheet();
+    // Mapped: 门牌号, 业主姓名, 面积, 备注 (an empty cell); every other caption is left out.
+    EXPECT_EQ(BuildImportRowRequest(kOwnersKind, 2, m, Columns(), s.rows[1]).text(),
+              "{\"loginflag\":\"0\",\"accountid\":\"3\",\"opid\":\"7\",\"inflag\":\"0\",\"fldcnt\":\"4\","
+              "\"rowindex\":\"2\",\"inputfld\":[\"*门牌号\",\"*业主姓名\",\"面积\",\"备注\"],"
+              "\"inputdata\":[\"A-1\",\"张三\",\"88.5\",\"\"]}");
+    EXPECT_EQ(BuildImportRowRequest(kOwnersKind, 3, m, Columns(), s.rows[2]).text(),
+              "{\"loginflag\":\"0\",\"accountid\":\"3\",\"opid\":\"7\",\"inflag\":\"0\",\"fldcnt\":\"4\","
+              "\"rowindex\":\"3\",\"inputfld\":[\"*门牌号\",\"*业主姓名\",\"面积\",\"备注\"],"
+              "\"inputdata\":[\"\",\"\",\"\",\"\"]}");
+}
+
+TEST(ImportRun, EveryRowIsListedWithItsSheetRowAndFailuresAreLoggedInOrder) {
+    Recorder rec;
+    int calls = 0;
+    rec.answer = [&](const RequestBody&) -> PostOutcome {
+        switch (calls++) {
+        case 0: return Reply("{\"result\":[{\"msg\":\"\"}]}");
+        case 1: return Reply("{\"result\":[{\"msg\":\"【*门牌号】不能为空！\"}]}");
+        default: return Reply("<html>bad gateway</html>");
+        }
+    };
+    RunDataImport(kOwnersKind, OwnerSheet(), BuildMapping(kOwnersKind, Columns()), rec.hooks());
+    ASSERT_EQ(rec.bodies.size(), 3u);
+    const std::vector<std::pair<bool, QString>> lines = {
+        {false, "导入成功！行(2)"}, {true, "导入失败！行(3)【*门牌号】不能为空！"}, {true, "导入失败！行(4)"}};
+    EXPECT_EQ(rec.lines, lines);
+    EXPECT_EQ(rec.logged, (QStringList{"导入失败！行(3)【*门牌号】不能为空！", "导入失败！行(4)"}));
+    EXPECT_EQ(rec.progress, (std::vector<std::pair<int, int>>{{0, 3}, {1, 0}, {1, 0}, {1, 0}, {2, 0}}));
+    EXPECT_NE(rec.bodies[2].find("\"inputdata\":[\"A-3\",\"王五\",\"2024-03-05\",\"\"]"), std::string::npos)
+        << rec.bodies[2];
+}
+
+TEST(ImportRun, AHeadingOnlySheetSendsNothingAndTransportErrorsAreNamed) {
+    Recorder rec;
+    rec.answer = [](const RequestBody&) { return PostOutcome{false, {}, "连接服务器失败：Connection refused"}; };
+    sheet::Sheet heading;
+    heading.rows.push_back(OwnerSheet().rows[0]);
+    RunDataImport(kOwnersKind, heading, BuildMapping(kOwnersKind, Columns()), rec.hooks());
+    EXPECT_TRUE(rec.bodies.empty());
+    EXPECT_TRUE(rec.lines.empty());
+    EXPECT_EQ(rec.progress, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}}));
+
+    RunDataImport(kOwnersKind, OwnerSheet(), BuildMapping(kOwnersKind, Columns()), rec.hooks());
+    ASSERT_EQ(rec.lines.size(), 3u);
+    EXPECT_EQ(rec.lines[0].second, "导入失败！行(2)连接服务器失败：Connection refused");
+}
+
+TEST(ImportRun, AnErrorOutsideTheRowRequestEndsTheRunWithItsRow) {
+    Recorder rec;
+    int calls = 0;
+    rec.answer = [&](const RequestBody&) -> PostOutcome {
+        if (calls++ == 1) throw std::runtime_error("读取工作表失败");
+        return Reply("{\"result\":[{\"msg\":\"\"}]}");
+    };
+    RunDataImport(kOwnersKind, OwnerSheet(), BuildMapping(kOwnersKind, Columns()), rec.hooks());
+    const std::vector<std::pair<bool, QString>> lines = {{false, "导入成功！行(2)"},
+                                                         {true, "导入中止于行(3)读取工作表失败"}};
+    EXPECT_EQ(rec.lines, lines);
+    EXPECT_EQ(rec.logged, QStringList{"导入中止于行(3)读取工作表失败"});
+    EXPECT_EQ(rec.progress.back(), (std::pair<int, int>{2, 0}));
+}

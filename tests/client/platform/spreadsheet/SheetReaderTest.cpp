@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "client/platform/spreadsheet/SheetReader.h"
+#include "client/platform/spreadsheet/XlsWriter.h"
+#include "client/platform/spreadsheet/XlsxWriter.h"
+#include "tests/client/platform/spreadsheet/ReaderFixtures.h"
+#include "tests/support/client/SofficeCsv.h"
+
+using namespace qv;
+using namespace qv::sheet;
+using qvtest::Texts;
+
+namespace {
+
+std::string Bytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().toStdString();
+}
+
+// The sheet a LibreOffice user types as CSV: a Chinese heading with one empty
+// name, texts, integers, decimals, a large number, dates, date-times and a
+// blank row inside.
+const char kCsv[] =
+    "门牌号,业主姓名,,面积,交房日期,登记时间\n"
+    "A-101,张三,x,12,2024-03-05,2024-03-05 14:30:15\n"
+    "A-102,李四,,0.1,2023-12-31,2023-12-31 08:05:00\n"
+    ",,,,,\n"
+    "A-103,王五,,1234567.89,2020-02-29,2020-02-29 23:59:59\n"
+    "A-104,赵六,,123456789012345,,\n";
+
+const std::vector<std::vector<std::string>> kCsvCells = {
+    {"门牌号", "业主姓名", "", "面积", "交房日期", "登记时间"},
+    {"A-101", "张三", "x", "12", "2024-03-05", "2024-03-05 14:30:15"},
+    {"A-102", "李四", "", "0.1", "2023-12-31", "2023-12-31 08:05:00"},
+    {},
+    {"A-103", "王五", "", "1234567.89", "2020-02-29", "2020-02-29 23:59:59"},
+    {"A-104", "赵六", "", "123456789012345"},
+};
+
+}  // namespace
+
+TEST(SheetReader, LibreOfficeWorkbooksReadAsTheirCells) {
+    if (!qvtest::SofficeAvailable()) GTEST_SKIP() << "soffice is not installed";
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("owners.csv");
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kCsv);
+    }
+    for (const char* format : {"xls", "xlsx"}) {
+        SCOPED_TRACE(format);
+        QString why;
+        const auto file = qvtest::ConvertCsvWithSoffice(csv, format, dir.path(), &why);
+        ASSERT_TRUE(file) << why.toStdString();
+        const ReadResult r = ReadWorkbook(file->toStdString());
+        ASSERT_TRUE(IsRead(r)) << std::get<ReadFailure>(r).reason;
+        const Workbook& book = std::get<Workbook>(r);
+        ASSERT_EQ(book.sheets.size(), 1u);
+        EXPECT_EQ(Texts(book.sheets[0]), kCsvCells);
+        EXPECT_EQ(book.sheets[0].rows[1][4].kind, CellKind::Date);
+        EXPECT_EQ(book.sheets[0].rows[1][5].kind, CellKind::DateTime);
+        EXPECT_EQ(HeadingNames(book.sheets[0]),
+                  (std::vector<std::string>{"门牌号", "业主姓名", "F3", "面积", "交房日期", "登记时间"}));
+        // The same bytes without a name read the same: the content decides the format.
+        const ReadResult fromBytes = ReadWorkbookBytes(Bytes(*file));
+        ASSERT_TRUE(IsRead(fromBytes));
+        EXPECT_EQ(Texts(std::get<Workbook>(fromBytes).sheets[0]), kCsvCells);
+    }
+}
+
+TEST(SheetReader, OurWritersReadBackEverySheetAndKind) {
+    const Workbook book = qvtest::TwoSheetBook();
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        Status (*write)(const Workbook&, const std::string&);
+    } cases[] = {{"two.xls", WriteXls}, {"two.xlsx", WriteXlsx}, {"xlsx-named-as.xls", WriteXlsx},
+                 {"xls-named-as.xlsx", WriteXls}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.filePath(c.name).toStdString();
+        ASSERT_TRUE(c.write(book, path));
+        const ReadResult r = ReadWorkbook(path);
+        ASSERT_TRUE(IsRead(r)) << std::get<ReadFailure>(r).reason;
+        const Workbook& back = std::get<Workbook>(r);
+        ASSERT_EQ(back.sheets.size(), 2u);
+        EXPECT_EQ(back.sheets[0].name, "业主");
+        EXPECT_EQ(back.sheets[1].name, "第二页");
+        // freexl reports the boolean cells of a BIFF file as the integers 1 and 0.
+        auto expected = qvtest::kTwoSheetFirst;
+        if (c.write == WriteXls) {
+            expected[1][6] = "1";
+            expected[3][6] = "0";
+        }
+        EXPECT_EQ(Texts(back.sheets[0]), expected);
+        EXPECT_EQ(Texts(back.sheets[1]), qvtest::kTwoSheetSecond);
+    }
+}
+
+TEST(SheetReader, RefusesWhatIsNotAWorkbook) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reasonPart;
+    } cases[] = {
+        {"empty", "", "不是Excel工作簿"},
+        {"text", "门牌号,业主姓名\nA,B\n", "不是Excel工作簿"},
+        {"zip without workbook", qvtest::ZipOf({{"word/document.xml", "<w/>"}}), "没有Excel工作簿"},
+        {"cfb header only", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult r = ReadWorkbookBytes(c.bytes);
+        ASSERT_FALSE(IsRead(r));
+        const std::string reason = std::get<ReadFailure>(r).reason;
+        EXPECT_FALSE(reason.empty());
+        EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+    }
+    const ReadResult missing = ReadWorkbook(dir.filePath("nothing.xls").toStdString());
+    ASSERT_FALSE(IsRead(missing));
+    EXPECT_NE(std::get<ReadFailure>(missing).reason.find("不存在"), std::string::npos);
+}

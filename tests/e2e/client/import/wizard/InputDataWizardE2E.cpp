@@ -1,0 +1,336 @@
+// 导入数据 against the real server: LibreOffice-made workbooks chosen, mapped by their column
+// names, imported row by row; every row listed with its sheet row, failures logged and
+// exported, a second run listing the codes it already imported as refused.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "client/core/jobs/Closures.h"
+#include "client/core/session/Globals.h"
+#include "client/import/wizard/Clt_InputData1.h"
+#include "client/platform/spreadsheet/SheetReader.h"
+#include "client/shell/main/ModuleCommands.h"
+#include "tests/support/client/BoxAnswer.h"
+#include "tests/support/client/Screenshot.h"
+#include "tests/support/client/SofficeCsv.h"
+#include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/RealServer.h"
+
+using namespace qv;
+using namespace qv::test;
+
+// What the desktop was asked to open (nothing is started).
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+namespace {
+
+QStringList Lines(QTreeWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
+    return out;
+}
+
+// The window with an open popup (drop-down or menu) painted where it stands.
+void SaveShotWithPopup(QWidget* window, QWidget* popup, const QString& name) {
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    const QPoint at = window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
+    const QRect all = QRect(QPoint(0, 0), window->size()).united(QRect(at, popup->size()));
+    QPixmap pm(all.size());
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.drawPixmap(-all.topLeft(), window->grab());
+    p.drawPixmap(at - all.topLeft(), popup->grab());
+    p.end();
+    QDir().mkpath(dir);
+    pm.save(QDir(dir).filePath(name + ".png"));
+}
+
+class InputDataWizardE2E : public LoggedInServerTest {
+protected:
+    void SetUp() override {
+        LoggedInServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        if (!qvtest::SofficeAvailable()) GTEST_SKIP() << "soffice is not installed";
+        savedExeDir = gExeDir;
+        gExeDir = programDir.path();
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        ASSERT_EQ(server->exec("INSERT INTO aa_department(name, useflag) VALUES('测试东区', 0)"), "");
+        ASSERT_EQ(server->exec("INSERT INTO aa_house(name, tablecode, useflag) VALUES('老业主', 'OLD-1', 0)"), "");
+        ASSERT_EQ(server->exec("INSERT INTO aa_chargeitem(name, tablecode, useflag) VALUES('老项目', 'OLD-9', 0)"), "");
+    }
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler("file");
+        gExeDir = savedExeDir;
+        LoggedInServerTest::TearDown();
+    }
+    QString workbook(const QString& name, const char* csv, const QString& format) {
+        const QString csvPath = files.filePath(name + ".csv");
+        QFile f(csvPath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(csv);
+        f.close();
+        QString why;
+        const auto made = qvtest::ConvertCsvWithSoffice(csvPath, format, files.path(), &why);
+        EXPECT_TRUE(made) << why.toStdString();
+        return made.value_or(QString());
+    }
+    static void Choose(TFrm_Clt_InputData1& w, const QString& path) {
+        // Types the path into the dialog's file name box and presses Enter, again until it closes
+        // (the dialog may still be reading its folder when it first shows).
+        bool answered = false;
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (answered) watch.stop();
+                return;
+            }
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!edit) return;
+            edit->setText(path);
+            QTest::keyClick(edit, Qt::Key_Return);
+            answered = true;
+        });
+        watch.start();
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return answered; }));
+    }
+    static bool RunEnded(TFrm_Clt_InputData1& w) {
+        return RunningJobCount(&w) == 0 && w.isEnabled() && !w.ProgressBar1->isVisible();
+    }
+    QStringList errorLog() {
+        QFile f(programDir.filePath("ErrorLog/" + QDate::currentDate().toString("yyyy-MM-dd") + ".txt"));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        const QByteArray raw = f.readAll().mid(2);  // byte order mark
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+        QStringList out;
+        for (const QString& line : text.split("\r\n", Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(line.contains("code：C_10000")) << line.toStdString();
+            out << line.mid(line.indexOf("msg：") + 4);
+        }
+        return out;
+    }
+    QString readUtf8(const QString& name) {
+        QFile f(programDir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir programDir, files;
+    QString savedExeDir;
+    OpenedFiles opened;
+};
+
+const char kOwnersCsv[] =
+    "门牌号,*业主姓名,联系电话,所属小区,面积,出生日期\n"
+    "W-1,张一,13800000001,测试东区,88.5,1990-01-02\n"
+    ",,,,,\n"
+    "W-2,李二,,北区,,\n"
+    "W-3,王三,,,abc,\n"
+    "OLD-1,重复,,,,\n"
+    "W-4,赵四,,,,\n";
+
+}  // namespace
+
+TEST_F(InputDataWizardE2E, OwnersFromAnXlsThroughAllThreePages) {
+    RegisterImportWizard();
+    EXPECT_NE(RegisteredModuleWindow("B_B_Input_GoodsInfo"), nullptr);
+    EXPECT_NE(RegisteredModuleWindow("dxBarLargeButton16"), nullptr);
+
+    const QString book = workbook("owners", kOwnersCsv, "xls");
+    TFrm_Clt_InputData1 w;
+    w.ImportKind = 0;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.windowTitle(), "导入业主资料");
+    ASSERT_EQ(w.Box_InputFlag->count(), 1);
+    EXPECT_EQ(w.Box_InputFlag->currentText(), "业主资料");
+    EXPECT_TRUE(w.PageControl1->isTabVisible(0));
+    EXPECT_FALSE(w.PageControl1->isTabVisible(1));
+    EXPECT_FALSE(w.PageControl1->isTabVisible(2));
+    EXPECT_FALSE(w.BitBtn1->isEnabled());
+
+    BoxAnswer box;
+    box.expect();
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return box.seen; }));
+    EXPECT_EQ(box.text, "请选择您要导入的文件！");
+    box.expect();
+    QTest::mouseClick(w.Label5, Qt::LeftButton, {}, QPoint(12, w.Label5->height() / 2));
+    ASSERT_TRUE(WaitFor([&] { return box.seen; }));
+    EXPECT_EQ(box.text, "导入模板不存在！");
+
+    // With the template in the program folder the link opens it.
+    QDir(programDir.path()).mkpath("Template");
+    ASSERT_TRUE(QFile::copy(QString(QV_BIN_DIR) + "/Template/业主资料导入模板.xls",
+                            programDir.filePath("Template/业主资料导入模板.xls")));
+    QTest::mouseClick(w.Label5, Qt::LeftButton, {}, QPoint(12, w.Label5->height() / 2));
+    ASSERT_TRUE(WaitFor([&] { return opened.urls.size() == 1; }));
+    EXPECT_EQ(opened.urls[0].toLocalFile(), programDir.filePath("Template/业主资料导入模板.xls"));
+    opened.urls.clear();
+
+    // A file that is no workbook: the reason, no sheets, still page 1.
+    const QString bad = files.filePath("bad.xls");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("门牌号,业主姓名\n");
+    }
+    box.expect();
+    Choose(w, bad);
+    ASSERT_TRUE(WaitFor([&] { return box.seen; }));
+    EXPECT_TRUE(box.text.startsWith("您要导入的文件错误，请重新选择！详细信息：")) << box.text.toStdString();
+    EXPECT_EQ(w.Box_Sheet->count(), 0);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+
+    Choose(w, book);
+    EXPECT_EQ(w.Edit1->text(), book);
+    ASSERT_EQ(w.Box_Sheet->count(), 1);
+    SaveShot(&w, "TFrm_Clt_InputData1_page1");
+
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    ASSERT_EQ(w.PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(w.BitBtn1->isEnabled());
+    ASSERT_EQ(w.ValueListEditor1->rowCount(), 23);
+    const import::Mapping m = w.CurrentMapping();
+    EXPECT_EQ(m[0].column, "门牌号");
+    EXPECT_EQ(m[1].column, "*业主姓名");
+    EXPECT_EQ(m[4].column, "联系电话");
+    EXPECT_EQ(m[11].column, "所属小区");
+    EXPECT_EQ(m[19].column, "面积");
+    EXPECT_EQ(m[9].column, "出生日期");
+    EXPECT_EQ(m[2].column, "");
+    // Backspace empties a row; it can be mapped again from its list.
+    QComboBox* phone = w.MappingBox(4);
+    phone->setFocus();
+    QTest::keyClick(phone, Qt::Key_Backspace);
+    EXPECT_EQ(phone->currentText(), "");
+    phone->setCurrentIndex(phone->findText("联系电话"));
+    // A mandatory row left empty keeps the wizard on page 2.
+    QComboBox* name = w.MappingBox(1);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Delete);
+    box.expect();
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return box.seen; }));
+    EXPECT_EQ(box.text, "带*号的为必选字段，请重新选择！");
+    EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+    name->setCurrentIndex(name->findText("*业主姓名"));
+    QComboBox* area = w.MappingBox(11);
+    w.ValueListEditor1->scrollToItem(w.ValueListEditor1->item(11, 0), QAbstractItemView::PositionAtTop);
+    area->showPopup();
+    ASSERT_TRUE(WaitFor([&] { return area->view()->isVisible(); }));
+    SaveShotWithPopup(&w, area->view()->window(), "TFrm_Clt_InputData1_page2");
+    area->hidePopup();
+
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 2);
+    EXPECT_FALSE(w.BitBtn2->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return RunEnded(w) && Lines(w.ListView3).size() + Lines(w.ListView2).size() == 6; }, 60000));
+    EXPECT_EQ(Lines(w.ListView3), (QStringList{"导入成功！行(2)", "导入成功！行(7)"}));
+    const QStringList failures = {"导入失败！行(3)【*门牌号】不能为空！", "导入失败！行(4)【所属小区】不存在：北区",
+                                  "导入失败！行(5)【面积】不是数字：abc", "导入失败！行(6)门牌号已存在：OLD-1"};
+    EXPECT_EQ(Lines(w.ListView2), failures);
+    EXPECT_EQ(server->scalar("SELECT name || '|' || phone || '|' || marea || '|' || birthday || '|' || "
+                             "(SELECT name FROM aa_department d WHERE d.departmentid = h.departmentid) "
+                             "FROM aa_house h WHERE tablecode = 'W-1'"),
+              "张一|13800000001|88.5|1990-01-02|测试东区");
+    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_house WHERE tablecode IN ('W-2', 'W-3', 'W-4')"), "1");
+    EXPECT_EQ(errorLog(), failures);
+
+    // The popup menu exports both lists as UTF-8 into the program folder and opens them.
+    QTest::mouseClick(w.ListView2->viewport(), Qt::RightButton, {}, QPoint(20, 10));
+    auto menuOpen = [&] { return w.PopupMenu1->isVisible(); };
+    if (!WaitFor(menuOpen, 2000)) {
+        emit w.ListView2->customContextMenuRequested(QPoint(20, 10));
+        ASSERT_TRUE(WaitFor(menuOpen));
+    }
+    SaveShotWithPopup(&w, w.PopupMenu1, "TFrm_Clt_InputData1_page3");
+    w.PopupMenu1->hide();
+    w.N2->trigger();
+    EXPECT_EQ(readUtf8("InErrorInfo.txt"), failures.join("\r\n") + "\r\n");
+    w.N1->trigger();
+    EXPECT_EQ(readUtf8("InSuccessInfo.txt"), "导入成功！行(2)\r\n导入成功！行(7)\r\n");
+    ASSERT_EQ(opened.urls.size(), 2);
+    EXPECT_EQ(opened.urls[0].toLocalFile(), programDir.filePath("InErrorInfo.txt"));
+
+    // Back and forward again: the whole sheet once more, the imported codes now refused.
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return RunEnded(w) && Lines(w.ListView2).size() == 6; }, 60000));
+    EXPECT_TRUE(Lines(w.ListView3).isEmpty());
+    EXPECT_EQ(Lines(w.ListView2).first(), "导入失败！行(2)门牌号已存在：W-1");
+    EXPECT_EQ(Lines(w.ListView2).last(), "导入失败！行(7)门牌号已存在：W-4");
+    EXPECT_EQ(errorLog().size(), 10);
+}
+
+TEST_F(InputDataWizardE2E, ChargeItemsFromAnXlsx) {
+    const QString book = workbook("items",
+                                  "*编号,名称,收费类型,单价\n"
+                                  "SF-1,物业费,周期性收费,2.5\n"
+                                  "SF-2,水费,按月,\n"
+                                  ",,,\n"
+                                  "OLD-9,重复,,\n",
+                                  "xlsx");
+    TFrm_Clt_InputData1 w;
+    w.ImportKind = 1;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.windowTitle(), "导入收费项目资料");
+    EXPECT_EQ(w.Box_InputFlag->currentText(), "收费项目资料");
+    Choose(w, book);
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    ASSERT_EQ(w.ValueListEditor1->rowCount(), 12);
+    EXPECT_EQ(w.CurrentMapping()[1].column, "名称");
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return RunEnded(w) && Lines(w.ListView3).size() + Lines(w.ListView2).size() == 4; }, 60000));
+    EXPECT_EQ(Lines(w.ListView3), QStringList{"导入成功！行(2)"});
+    EXPECT_EQ(Lines(w.ListView2), (QStringList{"导入失败！行(3)【收费类型】不正确：按月", "导入失败！行(4)【*编号】不能为空！",
+                                               "导入失败！行(5)编号已存在：OLD-9"}));
+    EXPECT_EQ(server->scalar("SELECT name || '|' || chargeflag || '|' || price FROM aa_chargeitem WHERE tablecode = 'SF-1'"),
+              "物业费|0|2.5");
+}
+
+// The templates the build wrote beside the program: the captions in the heading, read back
+// by our reader and by LibreOffice.
+TEST(ImportTemplates, BuiltTemplatesReadBack) {
+    for (int kind : {import::kOwnersKind, import::kChargeItemsKind, import::kReceiptsKind}) {
+        const QString path = QString(QV_BIN_DIR) + "/Template/" + import::FindKind(kind)->templateFile;
+        SCOPED_TRACE(path.toStdString());
+        const sheet::ReadResult r = sheet::ReadWorkbook(path.toStdString());
+        ASSERT_TRUE(sheet::IsRead(r)) << std::get<sheet::ReadFailure>(r).reason;
+        const auto& sheet = std::get<sheet::Workbook>(r).sheets.at(0);
+        ASSERT_EQ(sheet.rows.size(), 2u);
+        QStringList heading;
+        for (const auto& n : sheet::HeadingNames(sheet)) heading << QString::fromStdString(n);
+        EXPECT_EQ(heading, import::MappingCaptions(kind));
+        EXPECT_FALSE(sheet::CellText(sheet.rows[1][0]).empty());
+        // Its own mapping is complete without a choice.
+        EXPECT_EQ(import::FirstMissingMandatory(import::BuildMapping(kind, heading)), -1);
+        if (!qvtest::SofficeAvailable()) continue;
+        QString why;
+        const auto shown = qvtest::ReadBackWithSoffice(path, &why);
+        ASSERT_TRUE(shown) << why.toStdString();
+        EXPECT_EQ(shown->at(0), import::MappingCaptions(kind));
+    }
+}
+
+#include "InputDataWizardE2E.moc"

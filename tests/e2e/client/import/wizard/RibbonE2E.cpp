@@ -1,0 +1,95 @@
+// 业主资料 and 导入收费项目 from the real main window's ribbon against the real server: each
+// command opens the import wizard modally for its kind with the main window's timers stopped.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+
+#include "client/core/jobs/Closures.h"
+#include "client/core/jobs/WaitLoading1.h"
+#include "client/core/session/Globals.h"
+#include "client/import/wizard/Clt_InputData1.h"
+#include "client/platform/widgets/Ribbon.h"
+#include "client/shell/main/Main.h"
+#include "client/shell/main/ModuleCommands.h"
+#include "client/shell/wiring/ShellWiring.h"
+#include "tests/support/client/QStringPrinter.h"
+#include "tests/support/client/Screenshot.h"
+#include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/RealServer.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class ImportWizardRibbon : public LoggedInServerTest {
+protected:
+    void SetUp() override {
+        LoggedInServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        gExeDir = programDir.path();
+        RegisterShellWindows();
+        Frm_WaitLoading1 = new TFrm_WaitLoading1;
+        main = std::make_unique<TFrm_Main>();
+        Frm_Main = main.get();
+        main->resize(1280, 800);
+        main->show();
+        ASSERT_TRUE(WaitFor([&] { return main->LockTM.isActive() && main->isEnabled(); }, 60000));
+        main->UpdateCommandStates();
+    }
+    void TearDown() override {
+        if (main) {
+            main->LockTM.stop();
+            main->ExitWithoutQuestion = true;
+        }
+        Frm_Main = nullptr;
+        main.reset();
+        delete Frm_WaitLoading1.data();
+        for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
+        UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
+        LoggedInServerTest::TearDown();
+    }
+    QTemporaryDir programDir;
+    std::unique_ptr<TFrm_Main> main;
+};
+
+TEST_F(ImportWizardRibbon, EachCommandOpensTheWizardForItsKind) {
+    struct Case {
+        const char* command;
+        int kind;
+        const char* title;
+    } cases[] = {{"B_B_Input_GoodsInfo", 0, "导入业主资料"}, {"dxBarLargeButton16", 1, "导入收费项目资料"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.command);
+        QAction* c = main->dxRibbon1->action(QString::fromLatin1(k.command));
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->isEnabled());
+        bool seen = false, timersStopped = false;
+        QString title, entry;
+        int kind = -1;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<TFrm_Clt_InputData1*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            watch.stop();
+            seen = true;
+            title = d->windowTitle();
+            entry = d->Box_InputFlag->currentText();
+            kind = d->ImportKind;
+            timersStopped = !main->LockTM.isActive();
+            d->BitBtn4->click();
+        });
+        watch.start();
+        c->trigger();
+        ASSERT_TRUE(WaitFor([&] { return seen && NoModal(); }));
+        EXPECT_EQ(title, QString::fromUtf8(k.title));
+        EXPECT_EQ(kind, k.kind);
+        EXPECT_EQ(entry, k.kind == 0 ? QStringLiteral("业主资料") : QStringLiteral("收费项目资料"));
+        EXPECT_TRUE(timersStopped);
+        EXPECT_TRUE(WaitFor([&] { return main->LockTM.isActive(); })) << "the timers run again afterwards";
+    }
+}
+
+}  // namespace
