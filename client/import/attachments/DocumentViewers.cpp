@@ -5,6 +5,7 @@
 #include "client/import/attachments/Clt_PicFile1.h"
 #include "client/import/attachments/Clt_PicFileDoc.h"
 #include "client/import/attachments/Clt_PicFilePDF.h"
+#include "client/platform/spreadsheet/SheetReader.h"
 
 namespace qv {
 
@@ -18,6 +19,13 @@ void RunDocumentViewer(TFrm_Clt_PicFileViewer* viewer, TFrm_Clt_PicFile1* manage
     delete w.data();
 }
 
+std::optional<sheet::Workbook> ReadWorkbookAttachment(const QByteArray& bytes, const QString&) {
+    // The reader tells .xls from .xlsx by the content; the stored type is only the name's.
+    sheet::ReadResult read = sheet::ReadWorkbookBytes(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!sheet::IsRead(read)) return std::nullopt;
+    return std::get<sheet::Workbook>(std::move(read));
+}
+
 void RegisterDocumentViewers() {
     TFrm_Clt_PicFile1::SetViewer(OpenAction::Pdf, [](TFrm_Clt_PicFile1* manager, const ThumbnailInfo& info) {
         RunDocumentViewer(new TFrm_Clt_PicFilePDF(manager), manager, info);
@@ -25,6 +33,7 @@ void RegisterDocumentViewers() {
     TFrm_Clt_PicFile1::SetViewer(OpenAction::Document, [](TFrm_Clt_PicFile1* manager, const ThumbnailInfo& info) {
         RunDocumentViewer(new TFrm_Clt_PicFileDoc(manager), manager, info);
     });
+    RegisterExcelViewer(ReadWorkbookAttachment);
 }
 
 void RegisterExcelViewer(WorkbookReader reader) {

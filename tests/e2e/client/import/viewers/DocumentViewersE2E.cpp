@@ -29,6 +29,8 @@
 #include "client/import/attachments/Clt_PicFilePDF.h"
 #include "client/import/attachments/DocumentViewers.h"
 #include "client/platform/documents/RichText.h"
+#include "client/platform/spreadsheet/XlsWriter.h"
+#include "client/platform/spreadsheet/XlsxWriter.h"
 #include "common/Base64.h"
 #include "common/protocol/Methods.h"
 #include "tests/support/client/Screenshot.h"
@@ -378,6 +380,49 @@ TEST_F(DocumentViewersE2E, WorkbooksShowOneReadOnlyTabPerSheet) {
         EXPECT_EQ(v.dxSpreadSheet1->count(), 2);
     });
     EXPECT_EQ(typesRead, (QStringList{QStringLiteral(".XLSX"), QStringLiteral(".XLSX")}));
+    TFrm_Clt_PicFile1::SetViewer(OpenAction::Excel, nullptr);
+    TFrm_Clt_PicFileExcel::SetWorkbookReader(nullptr);
+}
+
+// The program's own reader behind the viewer: a real .xls and .xlsx, each stored under the
+// other's name as well, since the content decides the format.
+TEST_F(DocumentViewersE2E, RealWorkbooksShowTheirSheetsThroughTheProgramsReader) {
+    sheet::Workbook book;
+    book.sheets.resize(2);
+    book.sheets[0].name = "一月";
+    book.sheets[0].rows = {{sheet::Cell::Str("门牌号", true), sheet::Cell::Str("金额", true)},
+                           {sheet::Cell::Str("A-101"), sheet::Cell::Num(35.5)}};
+    book.sheets[1].name = "二月";
+    book.sheets[1].rows = {{sheet::Cell::Str("门牌号", true), sheet::Cell::Str("金额", true)},
+                           {sheet::Cell::Str("B-202"), sheet::Cell::Num(1234567.89)}};
+    std::string xls;
+    ASSERT_TRUE(sheet::BuildXls(book, xls).ok());
+    QTemporaryDir dir;
+    const std::string xlsxPath = dir.filePath(QStringLiteral("book.xlsx")).toStdString();
+    ASSERT_TRUE(sheet::WriteXlsx(book, xlsxPath).ok());
+    std::ifstream in(xlsxPath, std::ios::binary);
+    const std::string xlsx((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(xlsx.empty());
+
+    RegisterDocumentViewers();
+    const struct {
+        QString name, type;
+        const std::string& bytes;
+    } files[] = {{QStringLiteral("收费表.xls"), QStringLiteral(".xls"), xls},
+                 {QStringLiteral("收费表.xlsx"), QStringLiteral(".xlsx"), xlsx},
+                 {QStringLiteral("改名.xlsx"), QStringLiteral(".xlsx"), xls}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name.toStdString());
+        upload(f.name, f.type, QByteArray::fromStdString(f.bytes));
+        viewFromManager<TFrm_Clt_PicFileExcel>(f.name, [&](TFrm_Clt_PicFileExcel& v) {
+            ASSERT_EQ(v.dxSpreadSheet1->count(), 2);
+            EXPECT_EQ(v.dxSpreadSheet1->tabText(1), QStringLiteral("二月"));
+            auto* second = qobject_cast<QTableView*>(v.dxSpreadSheet1->widget(1));
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(second->model()->index(1, 0).data().toString(), QStringLiteral("B-202"));
+            EXPECT_EQ(second->model()->index(1, 1).data().toString(), QStringLiteral("1234567.89"));
+        });
+    }
     TFrm_Clt_PicFile1::SetViewer(OpenAction::Excel, nullptr);
     TFrm_Clt_PicFileExcel::SetWorkbookReader(nullptr);
 }
