@@ -1,44 +1,123 @@
 #include "client/core/text/TextDecode.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QFile>
 #include <QStringDecoder>
 
 namespace qv {
 
-namespace {
-
-bool StartsWith(const QByteArray& b, std::initializer_list<unsigned char> mark) {
-    if (b.size() < static_cast<qsizetype>(mark.size())) return false;
-    qsizetype i = 0;
-    for (unsigned char c : mark)
-        if (static_cast<unsigned char>(b[i++]) != c) return false;
+bool EncodingFromMark(const QByteArray& b, TextEncoding* encoding, int* markLength) {
+    auto at = [&](int i) { return static_cast<unsigned char>(b[i]); };
+    const qsizetype n = b.size();
+    TextEncoding e;
+    int len = 0;
+    if (n >= 4 && at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) {
+        e = TextEncoding::Utf32LE, len = 4;
+    } else if (n >= 4 && at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) {
+        e = TextEncoding::Utf32BE, len = 4;
+    } else if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+        e = TextEncoding::Utf8, len = 3;
+    } else if (n >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
+        e = TextEncoding::Utf16LE, len = 2;
+    } else if (n >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+        e = TextEncoding::Utf16BE, len = 2;
+    } else {
+        return false;
+    }
+    if (encoding) *encoding = e;
+    if (markLength) *markLength = len;
     return true;
 }
 
-QString Decode(QStringConverter::Encoding e, QByteArrayView bytes, bool* failed = nullptr) {
-    QStringDecoder d(e, QStringConverter::Flag::Stateless);
-    QString out = d.decode(bytes);
-    if (failed) *failed = d.hasError();
-    return out;
+bool IsValidUtf8(const char* data, qsizetype size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        unsigned min;
+        if (c >= 0xC2 && c <= 0xDF) extra = 1, min = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF) extra = 2, min = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4) extra = 3, min = 0x10000;
+        else return false;
+        if (size - i <= extra) return false;
+        unsigned cp = c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char cc = p[i + k];
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+namespace {
+
+QStringDecoder DecoderFor(TextEncoding e) {
+    switch (e) {
+        case TextEncoding::Utf8: return QStringDecoder(QStringConverter::Utf8);
+        case TextEncoding::Utf16LE: return QStringDecoder(QStringConverter::Utf16LE);
+        case TextEncoding::Utf16BE: return QStringDecoder(QStringConverter::Utf16BE);
+        case TextEncoding::Utf32LE: return QStringDecoder(QStringConverter::Utf32LE);
+        case TextEncoding::Utf32BE: return QStringDecoder(QStringConverter::Utf32BE);
+        case TextEncoding::Gb18030: return QStringDecoder("GB18030");
+    }
+    return QStringDecoder(QStringConverter::Utf8);
+}
+
+// Length of an incomplete UTF-8 character at the end (0 when the end is complete).
+qsizetype IncompleteUtf8Tail(const QByteArray& b) {
+    const qsizetype n = b.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(b[n - back]);
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        int need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return need > back ? back : 0;
+    }
+    return 0;
 }
 
 }  // namespace
 
+QString DecodeAs(const QByteArray& bytes, TextEncoding encoding) {
+    TextEncoding marked;
+    int len = 0;
+    QByteArrayView body(bytes);
+    if (EncodingFromMark(bytes, &marked, &len) && marked == encoding) body = body.sliced(len);
+    QStringDecoder d = DecoderFor(encoding);
+    if (!d.isValid()) return QString::fromLatin1(body.data(), body.size());
+    return d.decode(body);
+}
+
 DecodedText DecodeText(const QByteArray& bytes) {
-    const QByteArrayView all(bytes);
-    if (StartsWith(bytes, {0xEF, 0xBB, 0xBF}))
-        return {Decode(QStringConverter::Utf8, all.sliced(3)), TextEncoding::Utf8Bom};
-    if (StartsWith(bytes, {0xFF, 0xFE})) return {Decode(QStringConverter::Utf16LE, all.sliced(2)), TextEncoding::Utf16Le};
-    if (StartsWith(bytes, {0xFE, 0xFF})) return {Decode(QStringConverter::Utf16BE, all.sliced(2)), TextEncoding::Utf16Be};
-    bool invalid = false;
-    QString utf8 = Decode(QStringConverter::Utf8, all, &invalid);
-    if (!invalid) return {utf8, TextEncoding::Utf8};
-    // GB18030 is not one of Qt's built-in converters; it comes from the ICU the
-    // library is built with.
-    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
-    if (gb.isValid()) return {gb.decode(all), TextEncoding::Gb18030};
-    return {utf8, TextEncoding::Utf8};
+    DecodedText out;
+    QByteArray head = bytes;
+    if (head.size() > kMaxDecodedTextBytes) {
+        head.truncate(kMaxDecodedTextBytes);
+        out.cut = true;
+    }
+    TextEncoding e;
+    if (EncodingFromMark(head, &e, nullptr)) {
+        // A UTF-16 or UTF-32 text cut in the middle of a unit loses that unit only.
+        out.encoding = e;
+        out.text = DecodeAs(head, e);
+        return out;
+    }
+    const qsizetype usable = out.cut ? head.size() - IncompleteUtf8Tail(head) : head.size();
+    if (IsValidUtf8(head.constData(), usable)) {
+        out.encoding = TextEncoding::Utf8;
+        out.text = QString::fromUtf8(head.constData(), usable);
+        return out;
+    }
+    out.encoding = TextEncoding::Gb18030;
+    out.text = DecodeAs(head, TextEncoding::Gb18030);
+    return out;
 }
 
 TextFile ReadTextFile(const QString& path, int64_t maxBytes) {

@@ -4,7 +4,7 @@
 #include "client/platform/documents/DocText.h"
 #include "client/platform/documents/DocxReader.h"
 #include "client/platform/documents/RtfReader.h"
-#include "client/platform/documents/TextDecode.h"
+#include "client/core/text/TextDecode.h"
 
 namespace qv {
 
@@ -51,7 +51,7 @@ void TFrm_Clt_PicFileDoc::PrepareContent(const QByteArray& bytes) {
     doc::DocRead read;
     switch (format_) {
         case DocFormat::None: return;
-        case DocFormat::Txt: prepared_ = doc::DecodeText(bytes).text; return;
+        case DocFormat::Txt: prepared_ = DecodeText(bytes).text; return;
         case DocFormat::Html: prepared_ = doc::DecodeHtml(bytes).text; return;
         case DocFormat::Rtf: read = doc::ReadRtf(bytes); break;
         case DocFormat::Docx: read = doc::ReadDocx(bytes); break;

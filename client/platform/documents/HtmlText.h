@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "client/platform/documents/TextDecode.h"
+#include "client/core/text/TextDecode.h"
 
 namespace qv::doc {
 

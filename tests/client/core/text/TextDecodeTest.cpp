@@ -39,9 +39,9 @@ TEST(TextDecode, EachEncodingIsRecognisedAndDecoded) {
         TextEncoding encoding;
     } cases[] = {
         {"UTF-8 without a mark", kText.toUtf8(), TextEncoding::Utf8},
-        {"UTF-8 with a mark", Bytes({0xEF, 0xBB, 0xBF}) + kText.toUtf8(), TextEncoding::Utf8Bom},
-        {"UTF-16 LE", Bytes({0xFF, 0xFE}) + Utf16(kText, true), TextEncoding::Utf16Le},
-        {"UTF-16 BE", Bytes({0xFE, 0xFF}) + Utf16(kText, false), TextEncoding::Utf16Be},
+        {"UTF-8 with a mark", Bytes({0xEF, 0xBB, 0xBF}) + kText.toUtf8(), TextEncoding::Utf8},
+        {"UTF-16 LE", Bytes({0xFF, 0xFE}) + Utf16(kText, true), TextEncoding::Utf16LE},
+        {"UTF-16 BE", Bytes({0xFE, 0xFF}) + Utf16(kText, false), TextEncoding::Utf16BE},
         {"GB18030", gb, TextEncoding::Gb18030},
     };
     for (const Case& c : cases) {

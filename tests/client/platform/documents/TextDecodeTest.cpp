@@ -5,8 +5,9 @@
 #include <QStringEncoder>
 
 #include "client/platform/documents/HtmlText.h"
-#include "client/platform/documents/TextDecode.h"
+#include "client/core/text/TextDecode.h"
 
+using namespace qv;
 using namespace qv::doc;
 
 namespace {
