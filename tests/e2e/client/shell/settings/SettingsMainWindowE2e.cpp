@@ -76,7 +76,7 @@ TEST_F(MainWindowCommands, TheFirstLoadOpensTheHomePageAndTheWiredCommandsAreEna
                            "dxBarLargeButton18", "B_M_Update", "dxBarLargeButton12", "dxBarLargeButton13"})
         EXPECT_TRUE(main->dxRibbon1->action(QString::fromLatin1(on))->isEnabled()) << on;
     // Windows of modules not in the program yet stay disabled.
-    EXPECT_FALSE(main->dxRibbon1->action(QStringLiteral("B_B_Input_GoodsInfo"))->isEnabled());
+    EXPECT_FALSE(main->dxRibbon1->action(QStringLiteral("B_Y_Input_Bill"))->isEnabled());
     // A second load (as after saved settings) keeps the one home page.
     main->ReloadFlag = 1;
     main->StartLoadJob();
