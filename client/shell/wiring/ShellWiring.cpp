@@ -1,7 +1,5 @@
 #include "client/shell/wiring/ShellWiring.h"
 
-#include <QApplication>
-
 #include "client/basedata/areas/Clt_DepartmentList.h"
 #include "client/basedata/dictionaries/AA_BaseList.h"
 #include "client/basedata/categories/CategoryWindows.h"
@@ -27,7 +25,6 @@
 #include "client/office/notebook/Clt_NoteList.h"
 #include "client/office/syslog/Clt_SysLog.h"
 #include "client/receipts/entry/ReceiptEntry.h"
-#include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/query/ReceiptQueryRegistration.h"
 #include "client/receipts/stats/RE_SS_SaleDetail1.h"
 #include "client/receipts/stats/RE_SS_SaleTotal1.h"
@@ -46,13 +43,6 @@ ModuleWindow Run(void (*command)(QWidget*)) {
                 command(m);
                 return 0;
             }};
-}
-
-// The one main window, for the receipt windows that hand a copy over to the receipt entry.
-TFrm_Main* FindMainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<TFrm_Main*>(w)) return main;
-    return nullptr;
 }
 
 bool HasWindow(const QString& component) { return RegisteredModuleWindow(component) != nullptr; }
@@ -77,9 +67,6 @@ void RegisterShellWindows() {
     RegisterPictureViewer();
     RegisterCameraCapture();
     RegisterDocumentViewers();
-    SetCopyReceiptHook([](int mode) {
-        if (TFrm_Main* main = FindMainWindow()) main->CopyReceiptToNew(mode);
-    });
 
     // 1 when the settings were saved: the main window then reloads the session settings.
     RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; },

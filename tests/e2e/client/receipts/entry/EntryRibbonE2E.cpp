@@ -80,7 +80,7 @@ TEST_F(EntryRibbon, TheCommandOpensOneEntryACopyRestartsItAndClosingRemovesItsTa
     const QString key = w->SaleInfo->SaveKey;
     gCopyHeaderBillId = 5;
     gCopyLinesBillId = 5;
-    CopyReceiptToNewWindow(0);
+    main->CopyReceiptToNew(0);
     EXPECT_EQ(main->findChildren<TFrm_AA_ModalAdd1*>().size(), 1);
     ASSERT_TRUE(WaitFor([&] { return Idle(w) && gCopyHeaderBillId == 0 && gCopyLinesBillId == 0; }));
     EXPECT_NE(w->SaleInfo->SaveKey, key);
