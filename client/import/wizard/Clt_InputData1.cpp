@@ -15,6 +15,7 @@
 #include "client/core/jobs/WaitSteps.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/session/Globals.h"
+#include "client/import/receipts/ServerReceiptImport.h"
 #include "client/import/wizard/ImportRun.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "client/platform/system/DesktopOpen.h"
@@ -375,6 +376,15 @@ void TFrm_Clt_InputData1::ImportJob() {
         hooks.logFailure = [dir, account, op](const QString& line) {
             WriteErrorLog(dir, 0, account, op, QStringLiteral("C_10000"), line);
         };
+        // Receipts: gathered from several rows each, computed here and saved whole.
+        std::unique_ptr<import::ServerReceiptImport> server;
+        std::unique_ptr<import::ReceiptImportRun> receipts;
+        if (kind == import::kReceiptsKind) {
+            server = std::make_unique<import::ServerReceiptImport>(NHP_Edit1);
+            receipts = std::make_unique<import::ReceiptImportRun>(mapping, columns_, import::ReceiptImportSettings::FromSession(),
+                                                                  server->Backend());
+            hooks.units = receipts.get();
+        }
         import::RunDataImport(kind, *held_, mapping, hooks);
     } catch (...) {
     }
@@ -438,6 +448,10 @@ void RegisterImportWizard() {
                                                                    RunDataImportWizard(m, import::kChargeItemsKind);
                                                                    return 0;
                                                                 }});
+    RegisterModuleWindow(QStringLiteral("B_Y_Input_Bill"), {nullptr, [](QWidget* m) {
+                                                               RunDataImportWizard(m, import::kReceiptsKind);
+                                                               return 0;
+                                                           }});
 }
 
 }  // namespace qv

@@ -35,7 +35,7 @@ QStringList MappingCaptions(int kind) {
     }
 }
 
-bool RunAvailable(int kind) { return kind == kOwnersKind || kind == kChargeItemsKind; }
+bool RunAvailable(int kind) { return FindKind(kind) != nullptr; }
 
 QString TemplatePath(int kind) {
     const KindInfo* k = FindKind(kind);

@@ -25,7 +25,7 @@ struct KindInfo {
 const KindInfo* FindKind(int kind);
 // The system fields of a kind in mapping order; "*" marks a mandatory one.
 QStringList MappingCaptions(int kind);
-// The kinds whose run is built (the receipt kind comes later).
+// The kinds the wizard can run.
 bool RunAvailable(int kind);
 // gExeDir + "/Template/" + the kind's template file ("" for an unknown kind).
 QString TemplatePath(int kind);

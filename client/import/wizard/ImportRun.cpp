@@ -61,13 +61,23 @@ void RunDataImport(int kind, const sheet::Sheet& sheet, const Mapping& mapping, 
     hooks.progress(0, rows);
     int n = 2;
     try {
-        if (!RunAvailable(kind)) throw std::runtime_error("这一类别的导入尚未提供");
+        const bool units = kind == kReceiptsKind;
+        if (!RunAvailable(kind) || (units && !hooks.units)) throw std::runtime_error("这一类别的导入尚未提供");
+        const UnitResult result = [&](bool failed, int rowNo, const QString& message) {
+            add(failed, ResultLine(failed, rowNo, message));
+        };
         for (int r = 1; r <= rows; ++r, ++n) {
-            const RequestBody body = BuildImportRowRequest(kind, n, mapping, columns, sheet.rows[static_cast<size_t>(r)]);
-            const auto [failed, message] = RowOutcome(hooks.post(body));
-            add(failed, ResultLine(failed, n, message));
+            const auto& row = sheet.rows[static_cast<size_t>(r)];
+            if (units) {
+                hooks.units->Row(row, result);
+            } else {
+                const RequestBody body = BuildImportRowRequest(kind, n, mapping, columns, row);
+                const auto [failed, message] = RowOutcome(hooks.post(body));
+                add(failed, ResultLine(failed, n, message));
+            }
             hooks.progress(1, 0);
         }
+        if (units) hooks.units->End(result);
     } catch (const std::exception& e) {
         add(true, QStringLiteral("导入中止于行(") + QString::number(n) + QStringLiteral(")") + QString::fromUtf8(e.what()));
     }

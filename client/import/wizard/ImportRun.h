@@ -29,6 +29,19 @@ struct PostOutcome {
     QString error;                   // when not delivered: why
 };
 
+// One result line: failed or not, the row number it names, the message.
+using UnitResult = std::function<void(bool failed, int rowNo, const QString& message)>;
+
+// A kind whose units take several rows (receipts): the run frame hands it
+// every sheet row in order and then the end of the sheet; it gives the result
+// lines itself. It fails a unit for its own errors and goes on.
+class UnitStep {
+public:
+    virtual ~UnitStep() = default;
+    virtual void Row(const std::vector<sheet::Cell>& row, const UnitResult& result) = 0;
+    virtual void End(const UnitResult& result) = 0;
+};
+
 struct RunHooks {
     // The row's request to the server (job thread).
     std::function<PostOutcome(const RequestBody&)> post;
@@ -38,9 +51,12 @@ struct RunHooks {
     std::function<void(bool failed, const QString& line)> addLine;
     // The day's error log line of one failure ("C_10000").
     std::function<void(const QString& line)> logFailure;
+    // The receipt kind's step; without it that kind's run ends at once.
+    UnitStep* units = nullptr;
 };
 
-// The run frame over the sheet's data rows. An error outside a row's request
+// The run frame over the sheet's data rows (a row request each, or the rows
+// handed to hooks.units for the receipt kind). An error outside a row's request
 // ends the run with the line "导入中止于行(n)" + the error's text; the failure
 // lines so far (that one included) are logged in list order either way.
 void RunDataImport(int kind, const sheet::Sheet& sheet, const Mapping& mapping, const RunHooks& hooks);

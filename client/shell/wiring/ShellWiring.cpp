@@ -100,7 +100,7 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), {CreateSaleDetailStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_Y_BillHzTj"), {CreateSaleTotalStatsWindow, nullptr});
     RegisterModuleWindow(QStringLiteral("B_B_Input_GoodsPic1"), Run(RunAttachmentImport));
-    // 业主资料 and 导入收费项目: the import wizard for owners and for charge items.
+    // 业主资料, 导入收费项目 and 批量导入收据: the import wizard for owners, charge items and receipts.
     RegisterImportWizard();
     RegisterModuleWindow(QStringLiteral("B_T_Dypz"), Run(OpenPrintCfgList));
     // 编辑样式 and every print in design mode open the report designer on the style's template.
