@@ -1,4 +1,4 @@
-// 业主资料 and 导入收费项目 from the real main window's ribbon against the real server: each
+// 业主资料, 导入收费项目 and 批量导入收据 from the real main window's ribbon against the real server: each
 // command opens the import wizard modally for its kind with the main window's timers stopped.
 #include <QApplication>
 #include <QTemporaryDir>
@@ -59,7 +59,10 @@ TEST_F(ImportWizardRibbon, EachCommandOpensTheWizardForItsKind) {
         const char* command;
         int kind;
         const char* title;
-    } cases[] = {{"B_B_Input_GoodsInfo", 0, "导入业主资料"}, {"dxBarLargeButton16", 1, "导入收费项目资料"}};
+        const char* entry;
+    } cases[] = {{"B_B_Input_GoodsInfo", 0, "导入业主资料", "业主资料"},
+                 {"dxBarLargeButton16", 1, "导入收费项目资料", "收费项目资料"},
+                 {"B_Y_Input_Bill", 3, "导入收据资料", "收据资料"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.command);
         QAction* c = main->dxRibbon1->action(QString::fromLatin1(k.command));
@@ -86,7 +89,7 @@ TEST_F(ImportWizardRibbon, EachCommandOpensTheWizardForItsKind) {
         ASSERT_TRUE(WaitFor([&] { return seen && NoModal(); }));
         EXPECT_EQ(title, QString::fromUtf8(k.title));
         EXPECT_EQ(kind, k.kind);
-        EXPECT_EQ(entry, k.kind == 0 ? QStringLiteral("业主资料") : QStringLiteral("收费项目资料"));
+        EXPECT_EQ(entry, QString::fromUtf8(k.entry));
         EXPECT_TRUE(timersStopped);
         EXPECT_TRUE(WaitFor([&] { return main->LockTM.isActive(); })) << "the timers run again afterwards";
     }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 
+#include "client/import/wizard/Clt_InputData1.h"
 #include "client/shell/settings/Clt_SysCfg.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/core/session/Globals.h"
@@ -75,8 +76,15 @@ TEST_F(MainWindowCommands, TheFirstLoadOpensTheHomePageAndTheWiredCommandsAreEna
                            "dxBarLargeButton8", "dxBarLargeButton9", "dxBarLargeButton10", "B_M_About",
                            "dxBarLargeButton18", "B_M_Update", "dxBarLargeButton12", "dxBarLargeButton13"})
         EXPECT_TRUE(main->dxRibbon1->action(QString::fromLatin1(on))->isEnabled()) << on;
-    // Windows of modules not in the program yet stay disabled.
+    // Every module command has its window in the program now; one whose window is gone is disabled.
+    for (const ModuleCommand& c : ModuleCommands())
+        EXPECT_TRUE(main->dxRibbon1->action(c.component)->isEnabled()) << c.component.toStdString();
+    UnregisterModuleWindow(QStringLiteral("B_Y_Input_Bill"));
+    main->UpdateCommandStates();
     EXPECT_FALSE(main->dxRibbon1->action(QStringLiteral("B_Y_Input_Bill"))->isEnabled());
+    RegisterImportWizard();
+    main->UpdateCommandStates();
+    EXPECT_TRUE(main->dxRibbon1->action(QStringLiteral("B_Y_Input_Bill"))->isEnabled());
     // A second load (as after saved settings) keeps the one home page.
     main->ReloadFlag = 1;
     main->StartLoadJob();
