@@ -142,7 +142,15 @@ protected:
         Choose(w, book);
         QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
         ASSERT_EQ(w.PageControl1->currentIndex(), 1);
-        if (!shots.isEmpty()) SaveShot(&w, shots + "_page2");
+        if (!shots.isEmpty()) {
+            SaveShot(&w, shots + "_page2");
+            // Tall enough to show all 26 rows at once.
+            const QSize was = w.size();
+            w.resize(was.width(), 26 * w.ValueListEditor1->rowHeight(0) + 260);
+            QApplication::processEvents();
+            SaveShot(&w, shots + "_page2_all_rows");
+            w.resize(was);
+        }
         ASSERT_EQ(import::FirstMissingMandatory(w.CurrentMapping()), -1) << "the sheet names every mandatory column";
         QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
         ASSERT_EQ(w.PageControl1->currentIndex(), 2);
