@@ -70,7 +70,7 @@ protected:
         for (const char* sql : {
                  "INSERT INTO aa_department(departmentid, name, useflag) VALUES (41, '导入东区', 0)",
                  "INSERT INTO aa_staff(staffid, name, tablecode, useflag, loginflag_p, sk_flag) VALUES "
-                 "(81, '开单甲', 'K81', 0, 1, 0), (82, '收款乙', 'K82', 0, 0, 1)",
+                 "(81, '开单甲', 'K81', 0, 1, 0), (82, '收款''乙', 'K82', 0, 0, 1)",
                  "INSERT INTO aa_house(houseid, name, tablecode, linkman, phone, marea, floors, useflag) VALUES "
                  "(61, '业主一', 'R-101', '业主一', '13800000001', 88.5, 6, 0), "
                  "(62, '业主二', 'R-102', '业主二', '13800000002', 120, 3, 0)",
@@ -232,7 +232,7 @@ protected:
 // Column names as an operator would type them: "门牌号" and "收费编号" without their "*".
 const char kReceiptsCsv[] =
     "*明细行数,单据编号,开单日期,开单人,门牌号,联系人,联系电话,收款人,所属小区,收费编号,收费名称,起始日期,起码,止码,数量,单价,说明\n"
-    "3,,,开单甲,r-101,O'Neil,13800000001,收款乙,导入东区,I-WY,名称,2026-01-01,,,3,2,物业\n"
+    "3,,,开单甲,r-101,O'Neil,13800000001,收款'乙,导入东区,I-WY,名称,2026-01-01,,,3,2,物业\n"
     ",,,,,,,,,I-SF,名称,,100,120,,3,\n"
     ",,,,,,,,,I-JT,名称,,,,25,,\n"
     "2,,2026-12-01,无此人,R-102,王'五,13800000002,王'五,无此小区,I-MJ,名称,,,,1,2,\n"
@@ -282,7 +282,7 @@ TEST_F(ReceiptImportE2E, ASheetOfReceiptsIsImportedEachWholeOrListedWithItsReaso
     EXPECT_EQ(TrailingNumber(scalar("SELECT billcode FROM ss_sale WHERE saleid = " + std::to_string(ids[3]))),
               TrailingNumber(scalar("SELECT billcode FROM ss_sale WHERE saleid = " + std::to_string(ids[2]))) + 1);
 
-    // Receipt 1: the house typed in lower case, 开单人, 收款人 and 所属小区 found.
+    // Receipt 1: the house typed in lower case, 开单人, 收款人 (a name with a quote) and 所属小区 found.
     const std::string r1 = std::to_string(ids[0]);
     EXPECT_EQ(scalar("SELECT houseid || '|' || opid || '|' || skrid || '|' || departmentid || '|' || linkman || '|' || "
                      "phone || '|' || billdate || '|' || billsource || '|' || billtype FROM ss_sale WHERE saleid = " + r1),
