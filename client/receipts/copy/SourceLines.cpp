@@ -29,9 +29,9 @@ std::optional<DateTime> AsDateTime(const Value& v) {
 }
 
 // The value a line field of `type` takes from the source's value.
-Value LineValue(FieldType type, const MemTable& source, int column) {
+Value LineValue(FieldType type, MemTable& source, int column) {
     if (column < 0) return Value{};
-    Field src = const_cast<MemTable&>(source).field(column);
+    Field src = source.field(column);
     const Value& v = src.value();
     if (IsNull(v)) return Value{};
     if (IsTextType(type)) return Value{src.asString()};
