@@ -104,6 +104,12 @@ QWidget* TFrm_SS_SaleInfo1::JobWindow() const { return parentWidget() ? parentWi
 
 void TFrm_SS_SaleInfo1::InitBillForm() {
     tiers_->DropCache();
+    // With a source the two jobs copy at the same time: a header copied after
+    // the lines would leave the source's stored totals over the recomputed
+    // lines, so the totals are recalculated once both jobs have ended.
+    ++startGeneration_;
+    prefillJobsLeft_ =
+        EditMode == 0 && (!HeaderHandOverReads().empty() || !LinesHandOverReads().empty()) ? 2 : 0;
     const bool mayPrint = HasRight(EntrySession(), QStringLiteral("0101411"));
     CheckBox1->setEnabled(mayPrint);
     CheckBox1->setChecked(mayPrint && gDefaultPrint);
@@ -215,7 +221,7 @@ void TFrm_SS_SaleInfo1::StartNewBillThread() {
     const std::vector<HandOverRead> reads = HeaderHandOverReads();
     ResetHeaderHandOver();
     HeaderReady = false;
-    StartJob(JobWindow(), [this, reads] {
+    StartJob(JobWindow(), [this, reads, generation = startGeneration_] {
         Synchronize([this] {
             AID_Cmmon->show();
             AID_Cmmon->setBusy(true);
@@ -232,9 +238,10 @@ void TFrm_SS_SaleInfo1::StartNewBillThread() {
         } catch (...) {
             // What was filled stays.
         }
-        Synchronize([this] {
+        Synchronize([this, generation] {
             AID_Cmmon->setBusy(false);
             AID_Cmmon->hide();
+            PrefillJobEnded(generation);
         });
     });
 }
@@ -290,7 +297,7 @@ void TFrm_SS_SaleInfo1::StartLinesThread() {
     ResetLinesHandOver();
     const int id = SaleId;
     linesLoading_ = true;
-    StartJob(JobWindow(), [this, reads, id] {
+    StartJob(JobWindow(), [this, reads, id, generation = startGeneration_] {
         Synchronize([this] { SetLinesBusy(true, gTextLoading); });
         try {
             const GridLayout layout = ReadGridLayout(kLinesLayout, QString(), false);
@@ -309,9 +316,10 @@ void TFrm_SS_SaleInfo1::StartLinesThread() {
         } catch (...) {
             // The lines read so far stay.
         }
-        Synchronize([this] {
+        Synchronize([this, generation] {
             SetLinesBusy(false, QString());
             linesLoading_ = false;
+            PrefillJobEnded(generation);
             if (Box_House->isEnabled()) {
                 Box_House->setFocus();
                 Box_House->setCursorPosition(static_cast<int>(Box_House->text().size()));
@@ -385,6 +393,11 @@ void TFrm_SS_SaleInfo1::ApplyTotals(const BillTotals& t) {
     Edit20->setText(t.itemAmount);
     Edit11->setText(t.total);
     Edit14->setText(t.amountDue);
+}
+
+void TFrm_SS_SaleInfo1::PrefillJobEnded(int generation) {
+    if (generation != startGeneration_ || prefillJobsLeft_ <= 0) return;
+    if (--prefillJobsLeft_ == 0) RecalcTotals();
 }
 
 void TFrm_SS_SaleInfo1::RecalcTotals() { ApplyTotals(RecalcBillTotals(FDM_Detail1, CurrentTotalsInputs())); }

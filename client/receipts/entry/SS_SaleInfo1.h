@@ -64,6 +64,18 @@ public:
     // argument). Unset: the source is read and closed, nothing is copied.
     using SourceCallback = std::function<void(TFrm_SS_SaleInfo1& frame, int sourceType)>;
     static void SetCopyCallbacks(SourceCallback fillHeader, SourceCallback copyLines);
+    // The receipt entry's own callbacks: FillHeaderFromSource and CopySourceLines.
+    static void UseOwnCopyCallbacks();
+
+    // ---- copy, pre-fill and the text receipt (SS_SaleInfo1Copy.cpp) ----
+    // The source row in FDM_CopyData_M into the header controls (kind 0 a
+    // stored receipt, 1 to 3 an owner of a reminder); FDM_CopyData_M closed.
+    void FillHeaderFromSource(int kind);
+    // One posted line per row of FDM_CopyData_D; the first line current, FDM_CopyData_D closed.
+    void CopySourceLines(int kind);
+    // The receipt as plain text; ActualAmount takes the number in 本次实收.
+    QString BillTextToClipboard();
+    void N8Click();  // 导出收款信息到粘贴板
 
     // ---- header (GridPanel1) ----
     QWidget* GridPanel1 = nullptr;
@@ -202,6 +214,10 @@ private:
     bool linesLoading_ = false;
     bool locked_ = false;
     bool settingAmount_ = false;
+    // The totals follow the copied lines once both jobs of a pre-filled start have ended.
+    int startGeneration_ = 0;
+    int prefillJobsLeft_ = 0;
+    void PrefillJobEnded(int generation);
 };
 
 }  // namespace qv

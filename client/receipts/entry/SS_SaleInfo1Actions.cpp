@@ -101,6 +101,7 @@ void TFrm_SS_SaleInfo1::ConnectPickers() {
     connect(N13, &QAction::triggered, this, &TFrm_SS_SaleInfo1::DeleteAllLinesClick);
     connect(N11, &QAction::triggered, this, &TFrm_SS_SaleInfo1::BatchSelectClick);
     connect(N7, &QAction::triggered, this, &TFrm_SS_SaleInfo1::ExportLinesClick);
+    connect(N8, &QAction::triggered, this, &TFrm_SS_SaleInfo1::N8Click);
     cxGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cxGrid2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { DetailPop1->popup(cxGrid2->mapToGlobal(at)); });

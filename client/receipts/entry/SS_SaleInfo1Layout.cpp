@@ -309,8 +309,7 @@ void TFrm_SS_SaleInfo1::BuildMenu() {
     DetailPop1->addSeparator();
     N7 = item("N7", QStringLiteral("导出明细到文件"), QKeySequence());
     N8 = item("N8", QStringLiteral("导出收款信息到粘贴板"), QKeySequence());
-    N8->setVisible(false);  // its text receipt comes with the copy callbacks
-    N8->setEnabled(false);
+    N8->setVisible(false);  // the text receipt is not offered in the menu
 }
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "client/shell/wiring/ShellWiring.h"
 
+#include <QApplication>
+
 #include "client/basedata/areas/Clt_DepartmentList.h"
 #include "client/basedata/dictionaries/AA_BaseList.h"
 #include "client/basedata/categories/CategoryWindows.h"
@@ -25,6 +27,7 @@
 #include "client/office/notebook/Clt_NoteList.h"
 #include "client/office/syslog/Clt_SysLog.h"
 #include "client/receipts/entry/ReceiptEntry.h"
+#include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/query/ReceiptQueryRegistration.h"
 #include "client/receipts/stats/RE_SS_SaleDetail1.h"
 #include "client/receipts/stats/RE_SS_SaleTotal1.h"
@@ -43,6 +46,17 @@ ModuleWindow Run(void (*command)(QWidget*)) {
                 command(m);
                 return 0;
             }};
+}
+
+// The one main window, for the windows that hand a receipt over to the receipt entry.
+TFrm_Main* FindMainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<TFrm_Main*>(w)) return main;
+    return nullptr;
+}
+
+void CopyToNewReceipt(int mode) {
+    if (TFrm_Main* main = FindMainWindow()) main->CopyReceiptToNew(mode);
 }
 
 bool HasWindow(const QString& component) { return RegisteredModuleWindow(component) != nullptr; }
@@ -114,6 +128,12 @@ void RegisterShellWindows() {
     SetHomeNoticeViewer(OpenNoticeView);
     // 短信参数设置, 发送短信 and the bulk composer of the receipt query and the reminder lists.
     RegisterMessageWindows();
+    // 复制单据 of the receipt query and 转入开单 of the reminder lists start a
+    // new receipt from the hand-over; the reminders' message hook stays the composer's.
+    SetCopyReceiptHook(CopyToNewReceipt);
+    WarnListHooks warn = CurrentWarnListHooks();
+    warn.copyReceiptToNew = [] { CopyToNewReceipt(0); };
+    SetWarnListHooks(std::move(warn));
 
     RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), {CreateWiredHomePage, nullptr});
     RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});

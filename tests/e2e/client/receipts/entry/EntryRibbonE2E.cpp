@@ -15,6 +15,7 @@
 #include "client/receipts/entry/AA_ModalAdd1.h"
 #include "client/receipts/entry/SS_SaleInfo1.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
+#include "client/shell/home/XT_WarnList.h"
 #include "client/shell/main/Main.h"
 #include "client/shell/main/ModuleCommands.h"
 #include "client/shell/wiring/ShellWiring.h"
@@ -53,6 +54,9 @@ protected:
         for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
         UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
         SetReceiptEditHook({});
+        SetCopyReceiptHook({});
+        SetWarnListHooks({});
+        TFrm_SS_SaleInfo1::SetCopyCallbacks({}, {});
         LoggedInServerTest::TearDown();
     }
     static bool Idle(TFrm_AA_ModalAdd1* w) {
@@ -80,7 +84,8 @@ TEST_F(EntryRibbon, TheCommandOpensOneEntryACopyRestartsItAndClosingRemovesItsTa
     const QString key = w->SaleInfo->SaveKey;
     gCopyHeaderBillId = 5;
     gCopyLinesBillId = 5;
-    main->CopyReceiptToNew(0);
+    ASSERT_TRUE(CopyReceiptAvailable()) << "the wiring hands copies to the main window";
+    CopyReceiptToNewWindow(0);
     EXPECT_EQ(main->findChildren<TFrm_AA_ModalAdd1*>().size(), 1);
     ASSERT_TRUE(WaitFor([&] { return Idle(w) && gCopyHeaderBillId == 0 && gCopyLinesBillId == 0; }));
     EXPECT_NE(w->SaleInfo->SaveKey, key);

@@ -294,12 +294,15 @@ TEST_F(ReceiptEntryE2E, TheRegisteredEntryRestartsAnOpenWindowFromTheHandOver) {
     gCopyLinesBillId = 71;
     ASSERT_TRUE(entry->restart);
     entry->restart(w);
-    ASSERT_TRUE(WaitFor([&] { return Idle(&f) && f.Box_House->text().isEmpty(); }));
+    // The registration plugs the entry's copy in: receipt 71 of 赵一 replaces the owner picked.
+    ASSERT_TRUE(WaitFor([&] { return Idle(&f) && f.Box_House->text() == QStringLiteral("P-101"); }));
+    EXPECT_EQ(f.FDM_Detail1.recordCount(), 2);
     EXPECT_EQ(gCopyHeaderBillId, 0);
     EXPECT_EQ(gCopyLinesBillId, 0);
     EXPECT_NE(f.SaveKey, key) << "a copied receipt is a new one";
     UnregisterModuleWindow(QStringLiteral("B_Y_NewYmx"));
     SetReceiptEditHook({});
+    TFrm_SS_SaleInfo1::SetCopyCallbacks({}, {});
 }
 
 struct SaveCase {
