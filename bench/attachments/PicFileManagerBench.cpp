@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         std::printf("%d pictures of 1600x1200 uploaded in %.1f s\n", pictures, Ms(t) / 1000);
     }
 
-    std::vector<double> allMs, firstMs, paintMs, bareMs, decodeMs;
+    std::vector<double> allMs, firstMs, lastMs, paintMs, bareMs, decodeMs;
     int shown = 0;
     std::vector<QByteArray> fetched;
     for (int run = 0; run < runs; ++run) {
@@ -133,9 +133,10 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             w.show();
-            double first = -1;
+            double first = -1, last = -1;
             const bool ended = Until(t, [&] {
                 if (first < 0 && w.Thumbs.rowCount() > 0) first = Ms(t);
+                if (last < 0 && w.Thumbs.rowCount() >= pictures) last = Ms(t);
                 return w.FDM_Master1.isOpen() && RunningJobCount(&w) == 0 && w.isEnabled() &&
                        w.ImageEnMView1->updatesEnabled();
             });
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
             paintMs.push_back(Ms(p));
             allMs.push_back(Ms(t));
             firstMs.push_back(first);
+            lastMs.push_back(last);
             shown = w.ThumbCount;
             w.close();
         }
@@ -186,6 +188,7 @@ int main(int argc, char** argv) {
     std::printf("  manager, show to all thumbnails painted: %9.1f ms  %8.1f thumbnails/s\n", all, pictures * 1000 / all);
     std::printf("    first thumbnail in the model:          %9.1f ms (painted with the rest at the end)\n",
                 Median(firstMs));
+    std::printf("    last thumbnail in the model:           %9.1f ms\n", Median(lastMs));
     std::printf("    the repaint after the load:            %9.1f ms\n", Median(paintMs));
     std::printf("  plain client, requests + thumbnails:     %9.1f ms  %8.1f thumbnails/s  anchor\n", bare,
                 pictures * 1000 / bare);
