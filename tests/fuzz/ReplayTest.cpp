@@ -8,6 +8,11 @@
 
 #include "tests/fuzz/FuzzWorkbook.h"
 
+#ifdef QV_ASAN_SUPPRESSIONS
+// The sanitized build carries its suppressions itself, so a plain ctest run uses them too.
+extern "C" const char* __asan_default_options() { return "suppressions=" QV_ASAN_SUPPRESSIONS; }
+#endif
+
 namespace {
 
 std::string Mutate(const std::string& seed, std::mt19937& rng) {

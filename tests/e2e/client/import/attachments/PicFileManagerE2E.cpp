@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
@@ -125,6 +126,19 @@ TEST_F(PicFileManagerE2E, ShowsUploadedFilesAndDeletesTheCheckedOne) {
     EXPECT_LE(photo.width(), kThumbCell);
     EXPECT_EQ(w.ImageEnMView1->currentIndex().row(), 0);
     SaveShot(&w, QStringLiteral("Clt_PicFile1"));
+    SaveShotOfPart(w.ImageEnMView1->viewport(), w.ImageEnMView1->visualRect(w.Thumbs.index(2, 0)),
+                   QStringLiteral("Clt_PicFile1_document"));
+
+    // A right click on the view drops the popup down with its four commands.
+    {
+        const QPoint at = w.ImageEnMView1->visualRect(w.Thumbs.index(1, 0)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, w.ImageEnMView1->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(w.ImageEnMView1->viewport(), &click);
+        ASSERT_TRUE(WaitFor([&] { return w.PopupMenu1->isVisible(); }));
+        SaveShotWithPopup(&w, w.PopupMenu1, QStringLiteral("Clt_PicFile1_popup"));
+        QTest::keyClick(w.PopupMenu1, Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] { return !w.PopupMenu1->isVisible(); }));
+    }
 
     // A double click on a file without a viewer offers the download; 否 leaves everything as it was.
     BoxAnswer offer;

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -44,22 +43,6 @@ QStringList Lines(QTreeWidget* list) {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
     return out;
-}
-
-// The window with an open popup (drop-down or menu) painted where it stands.
-void SaveShotWithPopup(QWidget* window, QWidget* popup, const QString& name) {
-    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    const QPoint at = window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
-    const QRect all = QRect(QPoint(0, 0), window->size()).united(QRect(at, popup->size()));
-    QPixmap pm(all.size());
-    pm.fill(Qt::white);
-    QPainter p(&pm);
-    p.drawPixmap(-all.topLeft(), window->grab());
-    p.drawPixmap(at - all.topLeft(), popup->grab());
-    p.end();
-    QDir().mkpath(dir);
-    pm.save(QDir(dir).filePath(name + ".png"));
 }
 
 class InputDataWizardE2E : public LoggedInServerTest {
