@@ -1,9 +1,7 @@
 #include "client/basedata/areas/Clt_DepartmentEdit1.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include "client/basedata/areas/AreaSave.h"
+#include "client/basedata/patterns/EditorLayout.h"
 #include "client/core/jobs/WindowHelpers.h"
 
 namespace qv {
@@ -11,41 +9,18 @@ namespace qv {
 TFrm_Clt_DepartmentEdit1::TFrm_Clt_DepartmentEdit1(QWidget* owner) : RecordEditor(owner) {
     setObjectName(QStringLiteral("Frm_Clt_DepartmentEdit1"));
     setWindowTitle(QStringLiteral("部门资料"));
-    auto* fields = new QVBoxLayout;
-    fields->setSpacing(3);
-    auto edit = [&](const char* name, const QString& caption, int maxLength) {
-        auto* label = new QLabel(caption, this);
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(maxLength);
-        label->setBuddy(e);
-        fields->addWidget(label);
-        fields->addWidget(e);
-        fields->addSpacing(4);
-        return e;
-    };
-    Edit1 = edit("Edit1", QStringLiteral("名称："), 50);
-    Edit5 = edit("Edit5", QStringLiteral("助记码："), 50);
-    Edit2 = edit("Edit2", QStringLiteral("负责人："), 50);
-    Edit4 = edit("Edit4", QStringLiteral("单据代号："), 10);
-    Edit3 = edit("Edit3", QStringLiteral("备注："), 100);
-    CheckBox1 = new QCheckBox(QStringLiteral("停用标志"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    fields->addWidget(CheckBox1);
-    fields->addStretch(1);
-
-    auto* lay = new QHBoxLayout(this);
-    lay->setContentsMargins(14, 12, 14, 12);
-    lay->setSpacing(16);
-    lay->addLayout(fields, 1);
-    lay->addLayout(ButtonColumn());
-    setFixedSize(347, 336);
-
-    setTabOrder(Edit1, Edit5);
-    setTabOrder(Edit5, Edit2);
-    setTabOrder(Edit2, Edit4);
-    setTabOrder(Edit4, Edit3);
-    setTabOrder(Edit3, CheckBox1);
+    const StackedFields f = MakeStackedFields(this, ButtonColumn(),
+                                              {{{"Edit1", QStringLiteral("名称："), 50},
+                                                {"Edit5", QStringLiteral("助记码："), 50},
+                                                {"Edit2", QStringLiteral("负责人："), 50},
+                                                {"Edit4", QStringLiteral("单据代号："), 10},
+                                                {"Edit3", QStringLiteral("备注："), 100}}});
+    Edit1 = f.edits[0];
+    Edit5 = f.edits[1];
+    Edit2 = f.edits[2];
+    Edit4 = f.edits[3];
+    Edit3 = f.edits[4];
+    CheckBox1 = f.disabled;
     SetNameEdit(Edit1);
     SetEnterChain({Edit1, Edit5, Edit2, Edit4, Edit3});
     SetNameCodeEdits(Edit1, Edit5);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "client/basedata/ownerlist/OwnerEditorHook.h"
+#include "client/basedata/patterns/ListWindowParts.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/PicFiles.h"
 #include "client/core/layouts/GridLayouts.h"
@@ -30,34 +31,6 @@ namespace {
 
 const QString kMasterGrid = QStringLiteral("业主目录主项");
 const QString kDetailGrid = QStringLiteral("业主目录明细1");
-
-TreeView* MakeTree(QWidget* parent, const char* name) {
-    auto* t = new TreeView(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setImages({DrawnIcon(IconKind::TreeNode), DrawnIcon(IconKind::TreeNodeSelected)});
-    return t;
-}
-
-// 刷新, 展开, 收拢 of a tree's popup.
-QMenu* MakeTreePop(QWidget* owner, TreeView* tree, const char* name, const char* refresh, const char* expand,
-                   const char* collapse, std::function<void()> reload) {
-    auto* m = new QMenu(owner);
-    m->setObjectName(QString::fromLatin1(name));
-    QAction* r = m->addAction(QStringLiteral("刷新"));
-    r->setObjectName(QString::fromLatin1(refresh));
-    m->addSeparator();
-    QAction* e = m->addAction(QStringLiteral("展开"));
-    e->setObjectName(QString::fromLatin1(expand));
-    QAction* c = m->addAction(QStringLiteral("收拢"));
-    c->setObjectName(QString::fromLatin1(collapse));
-    QObject::connect(r, &QAction::triggered, owner, std::move(reload));
-    QObject::connect(e, &QAction::triggered, tree, &QTreeWidget::expandAll);
-    QObject::connect(c, &QAction::triggered, tree, &QTreeWidget::collapseAll);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(tree, &QWidget::customContextMenuRequested, m,
-                     [m, tree](const QPoint& at) { m->exec(tree->viewport()->mapToGlobal(at)); });
-    return m;
-}
 
 }  // namespace
 
@@ -125,100 +98,50 @@ TFrm_AA_HouseList::~TFrm_AA_HouseList() {
 
 void TFrm_AA_HouseList::BuildLayout() {
     // Left: the two trees, the status radios below them.
-    auto* left = new QWidget(this);
-    left->setObjectName(QStringLiteral("Panel1"));
-    left->setMinimumWidth(120);
-    auto* leftLay = new QVBoxLayout(left);
-    leftLay->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new QTabWidget(left);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TreeView1 = MakeTree(PageControl1, "TreeView1");
-    TreeView2 = MakeTree(PageControl1, "TreeView2");
-    PageControl1->addTab(TreeView1, QStringLiteral("类别"));
-    PageControl1->addTab(TreeView2, QStringLiteral("小区"));
-    AID_Tree1 = new ActivityIndicator(TreeView1);
-    AID_Tree1->setObjectName(QStringLiteral("AID_Tree1"));
-    AID_Tree1->hide();
-    AID_Tree2 = new ActivityIndicator(TreeView2);
-    AID_Tree2->setObjectName(QStringLiteral("AID_Tree2"));
-    AID_Tree2->hide();
-    leftLay->addWidget(PageControl1, 1);
-    auto* radios = new QHBoxLayout;
-    radios->setContentsMargins(6, 4, 6, 4);
-    radios->addWidget(List->RadioButton1);
-    radios->addWidget(List->RadioButton2);
-    radios->addWidget(List->RadioButton3);
-    leftLay->addLayout(radios);
-
-    // The query bar goes into the list's button row, before its buttons.
-    Label6 = new QLabel(QStringLiteral("字段名："), List->Panel2);
-    ComboBox1 = new QComboBox(List->Panel2);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems(OwnerQueryModeNames());
-    ComboBox1->setMaxVisibleItems(ComboBox1->count());
-    ComboBox1->setMinimumWidth(130);
-    Label7 = new QLabel(QStringLiteral("条件："), List->Panel2);
-    Edit1 = new QLineEdit(List->Panel2);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(160);
-    SpeedButton3 = MakeIconButton(List->Panel2, "SpeedButton3", QStringLiteral("查询"), IconKind::Search, 24);
-    if (auto* bar = qobject_cast<QHBoxLayout*>(List->Panel2->layout())) {
-        int at = 0;
-        for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(ComboBox1),
-                           static_cast<QWidget*>(Label7), static_cast<QWidget*>(Edit1),
-                           static_cast<QWidget*>(SpeedButton3)})
-            bar->insertWidget(at++, w);
-        bar->insertSpacing(at, 16);
-    }
+    QWidget* left = MakeTreeSide(this, List, PageControl1, [this](QTabWidget* pages) {
+        TreeView1 = MakeListTree(pages, "TreeView1");
+        TreeView2 = MakeListTree(pages, "TreeView2");
+        pages->addTab(TreeView1, QStringLiteral("类别"));
+        pages->addTab(TreeView2, QStringLiteral("小区"));
+        AID_Tree1 = MakeTreeIndicator(TreeView1, "AID_Tree1");
+        AID_Tree2 = MakeTreeIndicator(TreeView2, "AID_Tree2");
+    });
+    const QueryBar bar = InsertQueryBar(List, OwnerQueryModeNames(), this, [this] { SpeedButton3Click(); },
+                                        [this] { ComboBox1Change(); });
+    Label6 = bar.fieldLabel;
+    ComboBox1 = bar.modes;
+    Label7 = bar.textLabel;
+    Edit1 = bar.text;
+    SpeedButton3 = bar.search;
 
     // Detail: the focused owner's fixed charge items.
     PageControl2 = new QTabWidget(this);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     PageControl2->addTab(cxGrid2, QStringLiteral("固定收费项目"));
 
-    auto* main = new QWidget(this);
-    auto* mainLay = new QVBoxLayout(main);
-    mainLay->setContentsMargins(0, 0, 0, 0);
-    mainLay->setSpacing(0);
-    mainLay->addWidget(List->Panel2);
-    auto* Splitter2 = new QSplitter(Qt::Vertical, main);
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    Splitter2->addWidget(List->cxGrid1);
-    Splitter2->addWidget(PageControl2);
-    Splitter2->setStretchFactor(0, 1);
-    Splitter2->setSizes({300, 204});
-    mainLay->addWidget(Splitter2, 1);
-    List->PagerPanel->setFixedHeight(21);
-    mainLay->addWidget(List->PagerPanel);
-
-    auto* Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->addWidget(left);
-    Splitter1->addWidget(main);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({195, 849});
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(Splitter1);
+    LayOutTreeList(this, List, left, [this](QWidget* main) {
+        auto* Splitter2 = new QSplitter(Qt::Vertical, main);
+        Splitter2->setObjectName(QStringLiteral("Splitter2"));
+        Splitter2->addWidget(List->cxGrid1);
+        Splitter2->addWidget(PageControl2);
+        Splitter2->setStretchFactor(0, 1);
+        Splitter2->setSizes({300, 204});
+        return Splitter2;
+    });
 
     connect(TreeView1, &QTreeWidget::itemClicked, List, [this] { List->ReadFirstPage(); });
     connect(TreeView2, &QTreeWidget::itemClicked, List, [this] { List->ReadFirstPage(); });
-    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
-    connect(Edit1, &QLineEdit::returnPressed, this, &TFrm_AA_HouseList::SpeedButton3Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TFrm_AA_HouseList::SpeedButton3Click);
-    ComboBox1->installEventFilter(this);
 }
 
 void TFrm_AA_HouseList::BuildMenus() {
-    TreePop1 = MakeTreePop(this, TreeView1, "TreePop1", "MenuItem13", "MenuItem16", "MenuItem17",
-                           [this] { LoadCategoryTree(); });
-    TreePop2 = MakeTreePop(this, TreeView2, "TreePop2", "MenuItem1", "MenuItem3", "MenuItem4",
-                           [this] { LoadAreaTree(); });
+    TreePop1 = MakeTreeMenu(this, TreeView1, "TreePop1", "MenuItem13", "MenuItem16", "MenuItem17",
+                            [this] { LoadCategoryTree(); })
+                   .menu;
+    TreePop2 = MakeTreeMenu(this, TreeView2, "TreePop2", "MenuItem1", "MenuItem3", "MenuItem4",
+                            [this] { LoadAreaTree(); })
+                   .menu;
 
-    QMenu* pop = List->AutoResfreshPop1;
-    for (QAction* a : pop->actions()) pop->removeAction(a);
-    pop->addAction(List->N6);
-    pop->addSeparator();
+    QMenu* pop = RestartListPopup(List);
     N9 = pop->addAction(QStringLiteral("图文管理"));
     N9->setObjectName(QStringLiteral("N9"));
     TrackPicFilesAction(N9);
@@ -276,49 +199,13 @@ void TFrm_AA_HouseList::showEvent(QShowEvent* e) {
 
 QString TFrm_AA_HouseList::TreeClause() const { return TreeLevelCondition(TreeView1, TreeView1->selectedNode()); }
 
-int TFrm_AA_HouseList::AreaId() const {
-    const QTreeWidgetItem* node = TreeView2->selectedNode();
-    if (!node || TreeView2->absoluteIndex(node) == 0) return 0;
-    const QVariant v = TreeView::nodePayload(node);
-    return v.isValid() ? v.toInt() : 0;
-}
+int TFrm_AA_HouseList::AreaId() const { return SelectedAreaId(TreeView2); }
 
 void TFrm_AA_HouseList::LoadCategoryTree() {
-    StartJob(this, [this] {
-        Synchronize([this] { List->steps.SetBusy(AID_Tree1, true); });
-        try {
-            ReadCategoryTree(QStringLiteral("aa_housetype"), TreeView1, QStringLiteral("housetypeid"));
-        } catch (...) {
-        }
-        Synchronize([this] { List->steps.SetBusy(AID_Tree1, false); });
-    });
+    qv::LoadCategoryTree(this, List, QStringLiteral("aa_housetype"), TreeView1, QStringLiteral("housetypeid"), AID_Tree1);
 }
 
-void TFrm_AA_HouseList::LoadAreaTree() {
-    const QString own = DepartmentCondition({gRoleName, gRightDetail, gDepartmentId});
-    const QString condition = own.isEmpty() ? QStringLiteral("useflag=0") : QStringLiteral(" useflag=0 and ") + own;
-    StartJob(this, [this, condition] {
-        Synchronize([this] { List->steps.SetBusy(AID_Tree2, true); });
-        auto rows = std::make_shared<MemTable>();
-        HttpClient http{30000, 5000};
-        try {
-            GetPackData(*rows, http, 0, QStringLiteral("aa_department"), QStringLiteral("departmentid,name"),
-                        QStringLiteral("name asc"), 1, condition);
-        } catch (...) {
-        }
-        Synchronize([this, rows] {
-            TreeView2->clearNodes();
-            QTreeWidgetItem* root = TreeView2->addNode(nullptr, QStringLiteral("全部"), {}, 0, 1);
-            const int id = rows->fieldIndex("departmentid"), name = rows->fieldIndex("name");
-            if (rows->isOpen() && id >= 0 && name >= 0)
-                for (int r = 0; r < rows->recordCount(); ++r)
-                    TreeView2->addNode(root, QString::fromStdString(rows->textAt(r, name)),
-                                       QVariant(QString::fromStdString(rows->textAt(r, id)).toInt()), 0, 1);
-            TreeView2->expandAll();
-            List->steps.SetBusy(AID_Tree2, false);
-        });
-    });
-}
+void TFrm_AA_HouseList::LoadAreaTree() { qv::LoadAreaTree(this, List, TreeView2, AID_Tree2); }
 
 // ---- columns ----
 
@@ -337,14 +224,9 @@ void TFrm_AA_HouseList::StartColumnJob() {
 }
 
 void TFrm_AA_HouseList::ApplyLayout(const GridLayout& master, const GridLayout* detail) {
-    List->FDM_Master1.close();
     std::vector<GridColumnSpec> columns = master.columns;
     ApplyStandardItems(columns);
-    List->cxGrid1->setColumns(std::move(columns));
-    MasterFields = master.fieldList.isEmpty() ? QStringLiteral("houseid") : master.fieldList;
-    ListSpec spec = List->spec();
-    spec.fields = MasterFields;
-    List->setSpec(spec);
+    MasterFields = ApplyListColumns(List, std::move(columns), master.fieldList, QStringLiteral("houseid"));
     if (!detail) return;
     FDM_Detail1.close();
     std::vector<GridColumnSpec> items = detail->columns;

@@ -1,6 +1,5 @@
 // The owner directory's commands: the query bar, the owner editor and the
 // four batch updates.
-#include <QKeyEvent>
 #include <QPointer>
 
 #include "client/basedata/categories/CategoryWindows.h"
@@ -33,17 +32,6 @@ void TFrm_AA_HouseList::SpeedButton3Click() {
     List->StartRead();
 }
 
-bool TFrm_AA_HouseList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ComboBox1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Edit1->setFocus();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TFrm_AA_HouseList::OpenEditor(int openMode) {
     OwnerPresets presets;
     if (openMode == 0) {
@@ -63,11 +51,7 @@ void TFrm_AA_HouseList::OpenEditor(int openMode) {
 }
 
 void TFrm_AA_HouseList::BatchByDialog(int mode, const QString& field) {
-    if (const QString no = List->Refusal(4); !no.isEmpty()) {
-        ShowHint(no);
-        return;
-    }
-    if (!List->FDM_Master1.isOpen() || List->FDM_Master1.isEmpty()) return;
+    if (!BatchUpdateAllowed(*List)) return;
     PatchChoice choice;
     if (!ChoosePatchValue(this, mode, choice)) return;
     PatchMode = mode;
@@ -75,11 +59,7 @@ void TFrm_AA_HouseList::BatchByDialog(int mode, const QString& field) {
 }
 
 void TFrm_AA_HouseList::BatchCategory() {
-    if (const QString no = List->Refusal(4); !no.isEmpty()) {
-        ShowHint(no);
-        return;
-    }
-    if (!List->FDM_Master1.isOpen() || List->FDM_Master1.isEmpty()) return;
+    if (!BatchUpdateAllowed(*List)) return;
     NODEDATA picked;
     if (!PickCategory(this, QStringLiteral("aa_housetype"), QStringLiteral("housetypeid"), picked)) return;
     PatchMode = -20;

@@ -1,4 +1,5 @@
 #include "client/basedata/owners/AA_HouseEdit1.h"
+#include "client/basedata/patterns/EditorLayout.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -236,15 +237,7 @@ void TFrm_AA_HouseEdit1::Edit12Exit() {
 }
 
 void TFrm_AA_HouseEdit1::TreeView1Pick() {
-    QTreeWidgetItem* node = TreeView1->selectedNode();
-    if (!node) return;
-    const std::optional<NODEDATA> d = NodeData(node);
-    if (d && d->id > 0)
-        Box_Goodstype->setChoice(d->name, d->id);
-    else
-        Box_Goodstype->clearChoice();  // the root "全部": no category
-    Box_Goodstype->closePopup();
-    Box_Sex->setFocus();
+    if (PickCategoryNode(TreeView1, Box_Goodstype)) Box_Sex->setFocus();
 }
 
 void TFrm_AA_HouseEdit1::SpBtClearClick() {
@@ -252,12 +245,7 @@ void TFrm_AA_HouseEdit1::SpBtClearClick() {
     SpBtCloseClick();
 }
 
-void TFrm_AA_HouseEdit1::SpBtCloseClick() {
-    Box_Goodstype->closePopup();
-    Box_Goodstype->setFocus();
-    Box_Goodstype->deselect();
-    Box_Goodstype->setCursorPosition(static_cast<int>(Box_Goodstype->text().size()));
-}
+void TFrm_AA_HouseEdit1::SpBtCloseClick() { CloseDropDownToBox(Box_Goodstype); }
 
 // ---------------------------------------------------------------- fixed items
 

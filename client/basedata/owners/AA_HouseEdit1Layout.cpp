@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "client/basedata/owners/AA_HouseEdit1.h"
+#include "client/basedata/patterns/EditorLayout.h"
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/pickers/AA_TwoQuery.h"
 #include "client/core/session/Globals.h"
@@ -20,69 +21,16 @@
 
 namespace qv {
 
-namespace {
-
-const QString kRed = QStringLiteral("color: #ff0000;");
-
-// A labelled control in a grid of label and control columns.
-struct Cells {
-    QGridLayout* grid;
-    QWidget* parent;
-    template <class W>
-    W* put(W* w, const char* name, const QString& caption, int row, int col, int colSpan = 1, bool red = false) {
-        w->setObjectName(QString::fromLatin1(name));
-        auto* label = new QLabel(caption, parent);
-        label->setObjectName(QStringLiteral("Label_") + QString::fromLatin1(name));
-        label->setBuddy(w);
-        if (red) {
-            label->setStyleSheet(kRed);
-            QPalette p = w->palette();
-            p.setColor(QPalette::Text, Qt::red);
-            w->setPalette(p);
-        }
-        grid->addWidget(label, row, col * 2, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(w, row, col * 2 + 1, 1, colSpan * 2 - 1);
-        return w;
-    }
-};
-
-QLineEdit* Line(QWidget* parent, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-ActivityIndicator* Indicator(QWidget* parent, const char* name) {
-    auto* a = new ActivityIndicator(parent);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setFixedSize(24, 24);
-    a->hide();
-    return a;
-}
-
-QFrame* HiddenPanel(QWidget* parent, const char* name, QSize size) {
-    auto* p = new QFrame(parent);
-    p->setObjectName(QString::fromLatin1(name));
-    p->resize(size);
-    p->hide();
-    return p;
-}
-
-}  // namespace
-
 void TFrm_AA_HouseEdit1::BuildControls() {
     GridPanel1 = new QWidget(this);
     GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
-    auto* top = new QGridLayout(GridPanel1);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setHorizontalSpacing(6);
-    top->setVerticalSpacing(8);
-    Cells t{top, GridPanel1};
-    Edit1 = t.put(Line(GridPanel1, 200), "Edit1", QStringLiteral("业主姓名："), 0, 0, 1, true);
-    Edit2 = t.put(Line(GridPanel1, 200), "Edit2", QStringLiteral("助记码："), 0, 1);
-    Edit3 = t.put(Line(GridPanel1, 50), "Edit3", QStringLiteral("门牌号："), 1, 0, 1, true);
+    QGridLayout* top = FormGrid(GridPanel1);
+    FormCells t{top, GridPanel1, RequiredLook::LabelSheetAndText};
+    Edit1 = t.put(LimitedLine(GridPanel1, 200), "Edit1", QStringLiteral("业主姓名："), 0, 0, 1, true);
+    Edit2 = t.put(LimitedLine(GridPanel1, 200), "Edit2", QStringLiteral("助记码："), 0, 1);
+    Edit3 = t.put(LimitedLine(GridPanel1, 50), "Edit3", QStringLiteral("门牌号："), 1, 0, 1, true);
     Edit3->setPlaceholderText(QStringLiteral("门牌号为空，保存新增时系统自动编号"));
-    Edit7 = t.put(Line(GridPanel1, 100), "Edit7", QStringLiteral("联系电话："), 1, 1, 1, true);
+    Edit7 = t.put(LimitedLine(GridPanel1, 100), "Edit7", QStringLiteral("联系电话："), 1, 1, 1, true);
     top->setColumnStretch(1, 1);
     top->setColumnStretch(3, 1);
 
@@ -96,11 +44,8 @@ void TFrm_AA_HouseEdit1::BuildControls() {
     GridPanel2->setObjectName(QStringLiteral("GridPanel2"));
     basicLay->addWidget(GridPanel2);
     basicLay->addStretch(1);
-    auto* g = new QGridLayout(GridPanel2);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(8);
-    Cells c{g, GridPanel2};
+    QGridLayout* g = FormGrid(GridPanel2);
+    FormCells c{g, GridPanel2, RequiredLook::LabelSheetAndText};
     auto popup = [this](const QString& hint) {
         auto* p = new PopupEdit(GridPanel2);
         p->setPlaceholderText(hint);
@@ -111,12 +56,12 @@ void TFrm_AA_HouseEdit1::BuildControls() {
     Box_Goodstype = c.put(popup(pickOrClear), "Box_Goodstype", QStringLiteral("类别："), 0, 0);
     Box_Sex = c.put(new QComboBox(GridPanel2), "Box_Sex", QStringLiteral("性别："), 0, 1);
     Box_Sex->addItems({QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")});
-    Edit9 = c.put(Line(GridPanel2, 50), "Edit9", QStringLiteral("联系人："), 0, 2);
-    Edit11 = c.put(Line(GridPanel2, 50), "Edit11", QStringLiteral("微信："), 1, 0);
-    Edit12 = c.put(Line(GridPanel2, 50), "Edit12", QStringLiteral("身份证号："), 1, 1, 2);
+    Edit9 = c.put(LimitedLine(GridPanel2, 50), "Edit9", QStringLiteral("联系人："), 0, 2);
+    Edit11 = c.put(LimitedLine(GridPanel2, 50), "Edit11", QStringLiteral("微信："), 1, 0);
+    Edit12 = c.put(LimitedLine(GridPanel2, 50), "Edit12", QStringLiteral("身份证号："), 1, 1, 2);
     Edit_D5 = c.put(date(), "Edit_D5", QStringLiteral("出生日期："), 2, 0);
-    Edit13 = c.put(Line(GridPanel2, 50), "Edit13", QStringLiteral("邮箱："), 2, 1, 2);
-    Edit14 = c.put(Line(GridPanel2, 50), "Edit14", QStringLiteral("QQ："), 3, 0);
+    Edit13 = c.put(LimitedLine(GridPanel2, 50), "Edit13", QStringLiteral("邮箱："), 2, 1, 2);
+    Edit14 = c.put(LimitedLine(GridPanel2, 50), "Edit14", QStringLiteral("QQ："), 3, 0);
     Box_Department = c.put(popup(QStringLiteral("下拉选择")), "Box_Department", QStringLiteral("所属小区："), 3, 1);
     Box_HouseStatus = c.put(popup(pickOrClear), "Box_HouseStatus", QStringLiteral("物业状态："), 3, 2);
     Edit_D1 = c.put(date(), "Edit_D1", QStringLiteral("交房日期："), 4, 0);
@@ -125,9 +70,9 @@ void TFrm_AA_HouseEdit1::BuildControls() {
     Edit_D4 = c.put(date(), "Edit_D4", QStringLiteral("入住日期："), 5, 0);
     Edit_D6 = c.put(date(), "Edit_D6", QStringLiteral("合同起始："), 5, 1);
     Edit_D7 = c.put(date(), "Edit_D7", QStringLiteral("合同截止："), 5, 2);
-    Edit4 = c.put(Line(GridPanel2, 100), "Edit4", QStringLiteral("面积："), 6, 0);
-    Edit5 = c.put(Line(GridPanel2, 50), "Edit5", QStringLiteral("单元："), 6, 1);
-    Edit6 = c.put(Line(GridPanel2, 50), "Edit6", QStringLiteral("楼层："), 6, 2);
+    Edit4 = c.put(LimitedLine(GridPanel2, 100), "Edit4", QStringLiteral("面积："), 6, 0);
+    Edit5 = c.put(LimitedLine(GridPanel2, 50), "Edit5", QStringLiteral("单元："), 6, 1);
+    Edit6 = c.put(LimitedLine(GridPanel2, 50), "Edit6", QStringLiteral("楼层："), 6, 2);
     Memo1 = new QPlainTextEdit(GridPanel2);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * 3 + 12);
@@ -158,23 +103,10 @@ void TFrm_AA_HouseEdit1::BuildControls() {
     itemsLay->addWidget(cxGrid2, 1);
     PageControl1->addTab(items, QStringLiteral("固定收费项目"));
 
-    auto* left = new QVBoxLayout;
-    left->setSpacing(8);
-    left->addWidget(GridPanel1);
-    left->addWidget(PageControl1, 1);
-    AID_Tree = Indicator(this, "AID_Tree");
-    AID_Price = Indicator(this, "AID_Price");
-    AID_Label = Indicator(this, "AID_Label");
-    auto* rings = new QHBoxLayout;
-    rings->addWidget(AID_Tree);
-    rings->addWidget(AID_Price);
-    rings->addWidget(AID_Label);
-    ButtonColumn()->addLayout(rings);
-    auto* lay = new QHBoxLayout(this);
-    lay->setContentsMargins(12, 12, 12, 12);
-    lay->setSpacing(14);
-    lay->addLayout(left, 1);
-    lay->addLayout(ButtonColumn());
+    AID_Tree = JobIndicator(this, "AID_Tree");
+    AID_Price = JobIndicator(this, "AID_Price");
+    AID_Label = JobIndicator(this, "AID_Label");
+    LayOutEditor(this, ButtonColumn(), GridPanel1, PageControl1, {AID_Tree, AID_Price, AID_Label});
 }
 
 void TFrm_AA_HouseEdit1::BuildDetailGrid() {
@@ -232,25 +164,11 @@ void TFrm_AA_HouseEdit1::SetDetailComboItems() {
 }
 
 void TFrm_AA_HouseEdit1::BuildDropDowns() {
-    PL_TreeView = HiddenPanel(this, "PL_TreeView", QSize(260, 300));
-    auto* treeLay = new QVBoxLayout(PL_TreeView);
-    treeLay->setContentsMargins(2, 2, 2, 2);
-    treeLay->setSpacing(2);
-    TreeView1 = new TreeView(PL_TreeView);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setToolTip(QStringLiteral("双击或回车选择类别......"));
-    TreeView1->setHeaderHidden(true);
-    treeLay->addWidget(TreeView1, 1);
-    auto* treeBar = new QHBoxLayout;
-    SpBtClear = MakeIconButton(PL_TreeView, "SpBtClear", QStringLiteral("清空数据"), IconKind::Clear);
-    SpBtClear->setToolTip(QStringLiteral("清空已选数据"));
-    SpBtClose = MakeIconButton(PL_TreeView, "SpBtClose", QStringLiteral("退出"), IconKind::Close);
-    treeBar->addWidget(SpBtClear);
-    treeBar->addStretch(1);
-    treeBar->addWidget(SpBtClose);
-    treeLay->addLayout(treeBar);
-    PL_TreeView->setFocusProxy(TreeView1);
-    Box_Goodstype->setPopupControl(PL_TreeView);
+    const CategoryDropDown categories = MakeCategoryDropDown(this, Box_Goodstype);
+    PL_TreeView = categories.panel;
+    TreeView1 = categories.tree;
+    SpBtClear = categories.clear;
+    SpBtClose = categories.close;
 
     PL_OneQuery = HiddenPanel(this, "PL_OneQuery", QSize(300, 260));
     Frm_AA_OneQuery1 = new TFrm_AA_OneQuery(PL_OneQuery);

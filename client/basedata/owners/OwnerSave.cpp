@@ -1,8 +1,5 @@
 #include "client/basedata/owners/OwnerSave.h"
 
-#include <QDateTime>
-#include <QStringList>
-
 #include "client/basedata/owners/OwnerChecks.h"
 #include "client/basedata/patterns/SaveRequest.h"
 #include "client/core/requests/Requests.h"
@@ -12,62 +9,6 @@
 namespace qv {
 
 namespace {
-
-bool NoDate(const QString& date) { return date == QLatin1String(owner::kNoDate); }
-
-// The column and value lists of an insert, each entry taken only when present.
-class InsertLists {
-public:
-    void text(const char* column, const QString& value) {
-        if (!value.isEmpty()) add(column, Quoted(value));
-    }
-    void id(const char* column, int value) {
-        if (value != 0) add(column, QString::number(value));
-    }
-    void date(const char* column, const QString& value) {
-        if (!NoDate(value)) add(column, Quoted(value));
-    }
-    void add(const char* column, const QString& value) {
-        columns_ << QString::fromLatin1(column);
-        values_ << value;
-    }
-    void columnOnly(const char* column) { columns_ << QString::fromLatin1(column); }
-    QString columns() const { return columns_.join(u','); }
-    QString values() const { return values_.join(u','); }
-
-private:
-    QStringList columns_, values_;
-};
-
-// The SET list of an update from the fields that differ.
-class Assignments {
-public:
-    void text(const char* column, const QString& now, const QString& was) {
-        if (now != was) parts_ << QString::fromLatin1(column) + u'=' + Quoted(now);
-    }
-    void id(const char* column, int now, int was) {
-        if (now != was)
-            parts_ << QString::fromLatin1(column) + u'=' + (now == 0 ? QStringLiteral("NULL") : QString::number(now));
-    }
-    // The field's text against the control's date: a NULL field ("") always
-    // differs from an empty control ("0000-00-00"), so it is sent as null again.
-    void date(const char* column, const QString& now, const QString& was) {
-        if (now == was) return;
-        parts_ << QString::fromLatin1(column) + (NoDate(now) ? QStringLiteral("=null") : u'=' + Quoted(now));
-    }
-    void number(const char* column, const QString& now, const QString& was) {
-        if (now != was) parts_ << QString::fromLatin1(column) + u'=' + now;
-    }
-    void flag(const char* column, bool now, bool was) {
-        if (now != was) parts_ << QString::fromLatin1(column) + (now ? QStringLiteral("=1") : QStringLiteral("=0"));
-    }
-    void raw(const QString& part) { parts_ << part; }
-    bool empty() const { return parts_.isEmpty(); }
-    QString joined() const { return parts_.join(u','); }
-
-private:
-    QStringList parts_;
-};
 
 MasterDetailRequest OwnerRequestBase(int editId) {
     MasterDetailRequest r;
@@ -84,7 +25,7 @@ MasterDetailRequest OwnerRequestBase(int editId) {
 QString HouseNoTest(const QString& houseNo) { return QStringLiteral("tablecode=") + Quoted(houseNo); }
 
 MasterDetailRequest OwnerInsert(const OwnerForm& f, int editId, const OwnerStamp& stamp) {
-    InsertLists l;
+    InsertLists l(QString::fromLatin1(owner::kNoDate));
     l.text("name", f.name);
     l.text("namecode", f.namecode);
     l.text("phone", f.phone);
@@ -130,7 +71,7 @@ MasterDetailRequest OwnerInsert(const OwnerForm& f, int editId, const OwnerStamp
 }
 
 MasterDetailRequest OwnerUpdate(const OwnerForm& f, const OwnerForm& was, int editId, const OwnerStamp& stamp) {
-    Assignments a;
+    Assignments a(QString::fromLatin1(owner::kNoDate));
     a.text("name", f.name, was.name);
     a.text("namecode", f.namecode, was.namecode);
     a.text("tablecode", f.tablecode, was.tablecode);
@@ -170,11 +111,7 @@ MasterDetailRequest OwnerUpdate(const OwnerForm& f, const OwnerForm& was, int ed
 
 }  // namespace
 
-OwnerStamp CurrentOwnerStamp() {
-    const QDateTime now = QDateTime::currentDateTime();
-    return {now.date().toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-            gOperatorId};
-}
+OwnerStamp CurrentOwnerStamp() { return CurrentSaveStamp(); }
 
 MasterDetailRequest BuildOwnerSave(int saveAction, const OwnerForm& form, const OwnerForm& loaded, int editId,
                                    const OwnerStamp& stamp) {
@@ -184,12 +121,8 @@ MasterDetailRequest BuildOwnerSave(int saveAction, const OwnerForm& form, const 
 
 QString SaveHouse(const MasterDetailRequest& request, const MemTable& items, MemTable& edit1, HttpClient& http,
                   int& editId) {
-    const MasterDetailResult result = SendMasterDetailSave(request, items, http);
-    if (request.inserting() && result.tbid > 0) editId = result.tbid;
-    if (editId > 0)
-        GetPackData(edit1, http, 0, QString::fromLatin1(owner::kView), QStringLiteral("*"),
-                    QStringLiteral("houseid asc"), 1, QStringLiteral("houseid=") + QString::number(editId));
-    return result.msg;
+    return SaveAndReread(request, items, edit1, http, QString::fromLatin1(owner::kView), QStringLiteral("houseid"),
+                         editId);
 }
 
 }  // namespace qv

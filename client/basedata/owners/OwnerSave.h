@@ -15,12 +15,8 @@ namespace qv {
 class HttpClient;
 class MemTable;
 
-// What every save writes besides the controls.
-struct OwnerStamp {
-    QString today;  // "yyyy-mm-dd": startdate of an insert
-    QString now;    // "yyyy-mm-dd hh:mm:ss": updatetime
-    int operatorId = 0;
-};
+using OwnerStamp = SaveStamp;
+
 // The client's clock and gOperatorId.
 OwnerStamp CurrentOwnerStamp();
 

@@ -5,11 +5,20 @@
 #include "client/basedata/patch/BatchUpdate.h"
 #include "client/basedata/patterns/RecordList.h"
 #include "client/core/jobs/Jobs.h"
+#include "client/core/jobs/WindowHelpers.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 
 namespace qv {
+
+bool BatchUpdateAllowed(RecordList& list) {
+    if (const QString no = list.Refusal(4); !no.isEmpty()) {
+        ShowHint(no);
+        return false;
+    }
+    return list.FDM_Master1.isOpen() && !list.FDM_Master1.isEmpty();
+}
 
 void StartBatchUpdate(RecordList& list, const BatchUpdate& u) {
     const std::vector<SelectedRow> rows = list.RowsToWalk();

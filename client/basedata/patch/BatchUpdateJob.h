@@ -21,6 +21,10 @@ struct BatchUpdate {
     std::function<void(bool)> detailReads;
 };
 
+// Whether a batch update of the list may start: the list's edit right (its
+// refusal shown without it) and rows to update.
+bool BatchUpdateAllowed(RecordList& list);
+
 // Starts the walk over the list's selected rows (the focused one when none is ticked).
 void StartBatchUpdate(RecordList& list, const BatchUpdate& update);
 

@@ -1,5 +1,6 @@
 #include "client/basedata/patterns/MasterDetailSave.h"
 
+#include "client/basedata/patterns/SaveRequest.h"
 #include "client/core/requests/DetailSave.h"
 #include "common/MemTable.h"
 
@@ -43,6 +44,57 @@ MasterDetailResult SendMasterDetailSave(const MasterDetailRequest& r, const MemT
     }
     ClearDeltaBuffers();
     return out;
+}
+
+void InsertLists::text(const char* column, const QString& value) {
+    if (!value.isEmpty()) add(column, Quoted(value));
+}
+
+void InsertLists::id(const char* column, int value) {
+    if (value != 0) add(column, QString::number(value));
+}
+
+void InsertLists::date(const char* column, const QString& value) {
+    if (value != noDate_) add(column, Quoted(value));
+}
+
+void InsertLists::add(const char* column, const QString& value) {
+    columns_ << QString::fromLatin1(column);
+    values_ << value;
+}
+
+void InsertLists::columnOnly(const char* column) { columns_ << QString::fromLatin1(column); }
+
+void Assignments::text(const char* column, const QString& now, const QString& was) {
+    if (now != was) parts_ << QString::fromLatin1(column) + u'=' + Quoted(now);
+}
+
+void Assignments::id(const char* column, int now, int was) {
+    if (now != was)
+        parts_ << QString::fromLatin1(column) + u'=' + (now == 0 ? QStringLiteral("NULL") : QString::number(now));
+}
+
+void Assignments::date(const char* column, const QString& now, const QString& was) {
+    if (now == was) return;
+    parts_ << QString::fromLatin1(column) + (now == noDate_ ? QStringLiteral("=null") : u'=' + Quoted(now));
+}
+
+void Assignments::number(const char* column, const QString& now, const QString& was) {
+    if (now != was) parts_ << QString::fromLatin1(column) + u'=' + now;
+}
+
+void Assignments::flag(const char* column, bool now, bool was) {
+    if (now != was) parts_ << QString::fromLatin1(column) + (now ? QStringLiteral("=1") : QStringLiteral("=0"));
+}
+
+QString SaveAndReread(const MasterDetailRequest& request, const MemTable& detail, MemTable& edit1, HttpClient& http,
+                      const QString& view, const QString& key, int& editId) {
+    const MasterDetailResult result = SendMasterDetailSave(request, detail, http);
+    if (request.inserting() && result.tbid > 0) editId = result.tbid;
+    if (editId > 0)
+        GetPackData(edit1, http, 0, view, QStringLiteral("*"), key + QStringLiteral(" asc"), 1,
+                    key + u'=' + QString::number(editId));
+    return result.msg;
 }
 
 }  // namespace qv

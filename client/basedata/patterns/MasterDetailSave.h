@@ -6,7 +6,9 @@
 // block 0. The change log is left as it is, so a refused save can be sent
 // again with the same detail changes.
 #include <QString>
+#include <QStringList>
 
+#include "client/basedata/patterns/SaveRequest.h"
 #include "client/core/requests/Requests.h"
 
 namespace qv {
@@ -48,5 +50,52 @@ struct MasterDetailResult {
 // failure keeps what was read so far ("保存失败！" before any "msg"). The
 // fragment buffers are cleared afterwards in every case.
 MasterDetailResult SendMasterDetailSave(const MasterDetailRequest& r, const MemTable& detail, HttpClient& http);
+
+// The column and value lists of an insert, each entry taken only when present;
+// texts and dates quoted (a date equal to noDate is an empty control).
+class InsertLists {
+public:
+    explicit InsertLists(QString noDate) : noDate_(std::move(noDate)) {}
+    void text(const char* column, const QString& value);
+    void id(const char* column, int value);
+    void date(const char* column, const QString& value);
+    void add(const char* column, const QString& value);
+    void columnOnly(const char* column);
+    QString columns() const { return columns_.join(u','); }
+    QString values() const { return values_.join(u','); }
+
+private:
+    QString noDate_;
+    QStringList columns_, values_;
+};
+
+// The SET list of an update from the fields that differ.
+class Assignments {
+public:
+    explicit Assignments(QString noDate) : noDate_(std::move(noDate)) {}
+    void text(const char* column, const QString& now, const QString& was);
+    // A cleared id (0) goes as NULL.
+    void id(const char* column, int now, int was);
+    // The field's text against the control's date: a NULL field ("") always
+    // differs from an empty control (noDate), so it is sent as null again.
+    void date(const char* column, const QString& now, const QString& was);
+    // Unquoted.
+    void number(const char* column, const QString& now, const QString& was);
+    void flag(const char* column, bool now, bool was);
+    void raw(const QString& part) { parts_ << part; }
+    bool empty() const { return parts_.isEmpty(); }
+    QString joined() const { return parts_.join(u','); }
+
+private:
+    QString noDate_;
+    QStringList parts_;
+};
+
+// Job thread: SendMasterDetailSave, then after an insert the new key becomes
+// editId; whenever editId is then above 0, `edit1` is read again from `view`
+// by `key` ("*", key ascending), so it holds the record as the server has it
+// now. Returns the result's message.
+QString SaveAndReread(const MasterDetailRequest& request, const MemTable& detail, MemTable& edit1, HttpClient& http,
+                      const QString& view, const QString& key, int& editId);
 
 }  // namespace qv

@@ -190,14 +190,17 @@ QString RecordList::Refusal(int operationColumn) const {
     return RightRefusalText(code, MenuPathForCommand(code, true));
 }
 
+StatusFilter RecordList::RadioStatus() const {
+    return RadioButton1->isChecked()   ? StatusFilter::All
+           : RadioButton2->isChecked() ? StatusFilter::InUse
+                                       : StatusFilter::OutOfUse;
+}
+
 QString RecordList::ComposeCondition() const {
     if (fixedCondition) return fixedCondition();
     ListFilters f;
     f.query = QueryCondition;
-    if (RadioButton1)
-        f.status = RadioButton1->isChecked() ? StatusFilter::All
-                   : RadioButton2->isChecked() ? StatusFilter::InUse
-                                               : StatusFilter::OutOfUse;
+    if (RadioButton1) f.status = RadioStatus();
     if (treeClause) f.treeClause = treeClause();
     if (areaId) f.areaId = areaId();
     if (spec_.ownAreaOnly) f.ownArea = DepartmentCondition(Session());

@@ -136,6 +136,8 @@ public:
 
     // The refusal of a right of this list's module ("" when granted).
     QString Refusal(int operationColumn) const;
+    // The status the radios choose (statusRadios only).
+    StatusFilter RadioStatus() const;
     // The condition the read sends (main thread).
     QString ComposeCondition() const;
 

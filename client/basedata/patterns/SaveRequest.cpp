@@ -1,10 +1,19 @@
 #include "client/basedata/patterns/SaveRequest.h"
 
+#include <QDateTime>
+
 #include "client/core/requests/Requests.h"
+#include "client/core/session/Globals.h"
 #include "client/core/text/TextUtils.h"
 #include "common/MemTable.h"
 
 namespace qv {
+
+SaveStamp CurrentSaveStamp() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return {now.date().toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+            gOperatorId};
+}
 
 QString SendSaveRequest(const SaveRequest& r, MemTable& dest, HttpClient& http) {
     switch (r.kind) {

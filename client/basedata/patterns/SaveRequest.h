@@ -11,6 +11,15 @@ namespace qv {
 class HttpClient;
 class MemTable;
 
+// What every save writes besides the controls.
+struct SaveStamp {
+    QString today;  // "yyyy-mm-dd": startdate of an insert
+    QString now;    // "yyyy-mm-dd hh:mm:ss": updatetime
+    int operatorId = 0;
+};
+// The client's clock and gOperatorId.
+SaveStamp CurrentSaveStamp();
+
 struct InsertRequest {
     QString tbname;
     QString fldname;     // column list

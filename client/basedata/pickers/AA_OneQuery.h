@@ -10,58 +10,28 @@
 // its popup edits; each opening of a drop-down calls ShowOneQuery, which
 // clears the search and reads the list again. AttachOneQuery wires a popup
 // edit in one call.
-#include <QFrame>
-#include <QPointer>
 #include <QString>
 
-#include "client/core/http/HttpClient.h"
+#include "client/basedata/pickers/PickerFrame.h"
 #include "common/MemTable.h"
-
-class QLineEdit;
-class QToolButton;
 
 namespace qv {
 
-class ActivityIndicator;
 class DataGrid;
 class GridView;
-class MemTableModel;
 class PopupEdit;
-class TWaitSteps;
 
-class TFrm_AA_OneQuery : public QFrame {
+class TFrm_AA_OneQuery : public PickerFrame {
     Q_OBJECT
 public:
     // Owned by the host window through its hidden panel `panel` (300 x 260),
     // which the frame fills and which is the popup control of the host's edits.
+    // The list shows name and namecode.
     explicit TFrm_AA_OneQuery(QWidget* panel);
     ~TFrm_AA_OneQuery() override;
 
-    QLineEdit* Edit1 = nullptr;        // the search text
-    QToolButton* SpBtSearch = nullptr; // "查询"
-    QToolButton* SpBtClear = nullptr;  // "清空数据"
-    DataGrid* cxGrid1 = nullptr;       // name and namecode, no header; the add button's TargetView
-    ActivityIndicator* AID_PopData = nullptr;
-    QToolButton* SpBtAdd = nullptr;    // "新增"
-    QToolButton* SpBtClose = nullptr;  // "退出"
-    MemTable FDM_Pop;
-    HttpClient NHP_Pop{30000, 5000};
-
-    // ---- state, set by ShowOneQuery ----
-    int Mode = 0;  // 0 target-control mode, other grid-cell mode
-    QString TableName, KeyField, FieldList, SortField, ExtraCondition;
-    QString Condition;      // of the next read, before the in-use, extra and own-area clauses
-    QString FullCondition;  // what the last read sent
-    QString BaseTable, KindKeyField, NameField = QStringLiteral("name"), ShortCaption, LongCaption;
-    QString PickedText;
-    int PickedId = 0;
-    QPointer<PopupEdit> Target;     // target-control mode
-    QPointer<QWidget> PopupPanel;
-    MemTable* LinesTable = nullptr; // grid-cell mode: its current row takes the pick
-    QPointer<DataGrid> LinesGrid;
-    QPointer<GridView> LinesView;
-    QString CellField;
-    bool SettingUp = false;
+    // ---- the kind, set by ShowOneQuery ----
+    QString KindKeyField, NameField = QStringLiteral("name"), ShortCaption, LongCaption;
 
     // Called by the host each time a drop-down opens. Grid-cell mode uses
     // lines, grid, view and cell field; target-control mode the target. The
@@ -70,35 +40,14 @@ public:
                       QWidget* popupPanel, PopupEdit* target, const QString& table, const QString& keyField,
                       const QString& fieldList, const QString& sortField, const QString& extraCondition);
 
-    void SpBtSearchClick();
     void PickOneQueryRow();
-    void SpBtAddClick();
-    void SpBtClearClick();
-    void SpBtCloseClick();
-
-    // A read of the list is running (the search box is read-only meanwhile).
-    bool Reading() const { return reading_; }
-    // The busy indicator of a read (main thread): grid and table held, ring turning, search box read-only.
-    void ShowBusy(bool on);
+    void SpBtAddClick() override;
+    void SpBtClearClick() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    struct Read {
-        QString table, fields, sort, condition;
-    };
-    void StartRead();
-    void LoadOneQueryRows(const Read& r);  // job thread
-    void MoveCurrentRow(int delta);
-    // The add editor's modal window closes the drop-down: it opens again on the same list.
-    void ReopenDropDown();
-
-    MemTableModel* model_ = nullptr;
-    TWaitSteps* steps_ = nullptr;
-    bool reading_ = false;
-    bool rereadPending_ = false;
-    bool reopening_ = false;
+    void PickRow() override { PickOneQueryRow(); }
+    QString SearchCondition(const QString& typed) const override;
+    QString ReadCondition(const QString& departmentCondition) const override;
 };
 
 // The same as the member, in the order the hosts call it: the frame, then its twelve arguments.

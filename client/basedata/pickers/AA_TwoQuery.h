@@ -17,64 +17,35 @@
 // the kind's columns, sets the panel's width, clears the search and reads the
 // first page of the list again. AttachTwoQuery and AttachTwoQueryToColumn wire
 // a host in one call.
-#include <QFrame>
 #include <QPointer>
 #include <QString>
 #include <array>
 
-#include "client/core/http/HttpClient.h"
+#include "client/basedata/pickers/PickerFrame.h"
 #include "common/MemTable.h"
-
-class QLineEdit;
-class QToolButton;
 
 namespace qv {
 
-class ActivityIndicator;
 class DataGrid;
 class GridView;
-class MemTableModel;
 class PopupEdit;
-class TWaitSteps;
 
-class TFrm_AA_TwoQuery : public QFrame {
+class TFrm_AA_TwoQuery : public PickerFrame {
     Q_OBJECT
 public:
     // Owned by the host window through its hidden panel `panel` (300 x 260
-    // designed), which the frame fills and which is the popup control.
+    // designed), which the frame fills and which is the popup control. The
+    // list shows the kind's columns.
     explicit TFrm_AA_TwoQuery(QWidget* panel);
     ~TFrm_AA_TwoQuery() override;
 
-    QLineEdit* Edit1 = nullptr;         // the search text
-    QToolButton* SpBtSearch = nullptr;  // "查询"
-    QToolButton* SpBtClear = nullptr;   // "清空数据"
-    DataGrid* cxGrid1 = nullptr;        // the kind's columns, no header; the add button's TargetView
-    ActivityIndicator* AID_PopData = nullptr;
-    QToolButton* SpBtAdd = nullptr;     // "新增"
-    QToolButton* SpBtClose = nullptr;   // "退出"
-    MemTable FDM_Pop;
-    HttpClient NHP_Pop{30000, 5000};
-
-    // ---- state, set by ShowTwoQuery ----
-    int Mode = 0;  // 0 target-control mode, other grid-cell mode
-    QString TableName, KeyField, FieldList, SortField, ExtraCondition;
-    QString Condition;      // of the next read, before the in-use, extra and own-area clauses
-    QString FullCondition;  // what the last read sent
-    QString BaseTable;
-    QString PickedText;
-    int PickedId = 0;
-    MemTable* LinesTable = nullptr;  // grid-cell mode; target-control mode with owners: the lines an owner pick rebuilds
-    QPointer<DataGrid> LinesGrid;
-    QPointer<GridView> LinesView;
-    QString CellField;
-    QPointer<PopupEdit> Target;  // target-control mode
-    QPointer<QLineEdit> LinkmanEdit, PhoneEdit, NameEdit;  // owners: what else a pick fills
+    // ---- owners, set by ShowTwoQuery: what else a pick fills ----
+    // LinesTable in target-control mode with owners: the lines an owner pick rebuilds.
+    QPointer<QLineEdit> LinkmanEdit, PhoneEdit, NameEdit;
     QPointer<PopupEdit> AreaBox;
     // 物业状态, 面积, 单元, 楼层, 当前欠款, 押金余额, 预交余额 (SetHouseInfoEdits).
     std::array<QPointer<QLineEdit>, 7> HouseInfoEdits;
     int HouseInfoFlag = 0;  // stored, no effect
-    QPointer<QWidget> PopupPanel;
-    bool SettingUp = false;
 
     // Called by the host each time a drop-down opens, with the twenty
     // arguments in this order. Grid-cell mode uses lines, grid, view and cell
@@ -92,39 +63,23 @@ public:
     void SetHouseInfoEdits(QLineEdit* status, QLineEdit* area, QLineEdit* unit, QLineEdit* floor,
                            QLineEdit* arrears, QLineEdit* deposit, QLineEdit* prepaid, int flag);
 
-    void SpBtSearchClick();
     void PickTwoQueryRow();
-    void SpBtAddClick();
-    void SpBtClearClick();
-    void SpBtCloseClick();
-
-    // A read of the list is running (the search box is read-only meanwhile).
-    bool Reading() const { return reading_; }
-    // The busy indicator of a read (main thread).
-    void ShowBusy(bool on);
+    void SpBtAddClick() override;
+    void SpBtClearClick() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void PickRow() override { PickTwoQueryRow(); }
+    QString SearchCondition(const QString& typed) const override;
+    QString ReadCondition(const QString& departmentCondition) const override;
+    void ReadEnding() override;
 
 private:
-    struct Read {
-        QString table, fields, sort, condition;
-    };
     void BuildColumns();
-    void StartRead();
-    void LoadTwoQueryRows(const Read& r);  // job thread
-    void MoveCurrentRow(int delta);
     int CurrentPopRow() const;
     void PickIntoLine(int row);
     bool PickOwner(int row);
-    void ReopenDropDown();
 
-    MemTableModel* model_ = nullptr;
-    TWaitSteps* steps_ = nullptr;
-    bool reading_ = false;
-    bool rereadPending_ = false;
     bool columnsPending_ = false;
-    bool reopening_ = false;
 };
 
 // The same as the member, as the hosts call it: the frame, then its twenty arguments.

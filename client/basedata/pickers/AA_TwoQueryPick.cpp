@@ -108,10 +108,7 @@ void TFrm_AA_TwoQuery::PickIntoLine(int row) {
             case TwoQueryKind::ChargeItem: WriteChargeItemLine(*LinesTable, FDM_Pop, row, Today()); break;
             case TwoQueryKind::Company: WriteCompanyLine(*LinesTable, FDM_Pop, row); break;
             default:
-                if (LinesTable->isEmpty())
-                    LinesTable->append();
-                else if (LinesTable->state() == TableState::Browse)
-                    LinesTable->edit();
+                EditLinesRow(*LinesTable);
                 LinesTable->post();
                 break;
         }
@@ -127,10 +124,7 @@ void TFrm_AA_TwoQuery::SpBtClearClick() {
         if (Target) Target->clearChoice();
     } else if (LinesTable && LinesTable->isOpen()) {
         try {
-            if (LinesTable->isEmpty())
-                LinesTable->append();
-            else if (LinesTable->state() == TableState::Browse)
-                LinesTable->edit();
+            EditLinesRow(*LinesTable);
             if (std::optional<Field> f = LinesTable->findField(CellField.toStdString())) f->setString("");
         } catch (const std::exception& e) {
             ShowHint(QString::fromUtf8(e.what()));
@@ -138,18 +132,6 @@ void TFrm_AA_TwoQuery::SpBtClearClick() {
         }
     }
     SpBtCloseClick();
-}
-
-void TFrm_AA_TwoQuery::SpBtCloseClick() {
-    if (Mode != 0) {
-        if (LinesGrid) LinesGrid->focusNextCell();
-        return;
-    }
-    if (!Target) return;
-    Target->closePopup();
-    Target->setFocus();
-    Target->deselect();
-    Target->setCursorPosition(static_cast<int>(Target->text().size()));
 }
 
 void TFrm_AA_TwoQuery::SpBtAddClick() {
@@ -161,19 +143,9 @@ void TFrm_AA_TwoQuery::SpBtAddClick() {
         ShowHint(rule.refusal);
         return;
     }
-    const bool wasOpen = Mode == 0 ? Target && Target->isPopupOpen() : LinesGrid && LinesGrid->popupVisible();
+    const bool wasOpen = DropDownOpen();
     OpenTwoQueryAddEditor(rule.editor, this, cxGrid1);
     if (wasOpen) ReopenDropDown();
-}
-
-void TFrm_AA_TwoQuery::ReopenDropDown() {
-    reopening_ = true;
-    if (Mode == 0) {
-        if (Target && !Target->isPopupOpen()) Target->openPopup();
-    } else if (LinesGrid && !LinesGrid->popupVisible()) {
-        LinesGrid->reopenPopup();
-    }
-    reopening_ = false;
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "client/basedata/patterns/EditorLayout.h"
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/staff/AA_StaffEdit1.h"
 #include "client/basedata/staff/RightsGrid.h"
@@ -17,31 +18,7 @@ namespace qv {
 
 namespace {
 
-const QString kRed = QStringLiteral("color: #ff0000;");
 const QString kRedBold = QStringLiteral("color: #ff0000; font-weight: bold;");
-
-// A labelled control in a grid of label and control columns.
-struct Cells {
-    QGridLayout* grid;
-    QWidget* parent;
-    template <class W>
-    W* put(W* w, const char* name, const QString& caption, int row, int col, int colSpan = 1, bool red = false) {
-        w->setObjectName(QString::fromLatin1(name));
-        auto* label = new QLabel(caption, parent);
-        label->setObjectName(QStringLiteral("Label_") + QString::fromLatin1(name));
-        label->setBuddy(w);
-        if (red) label->setStyleSheet(kRed);
-        grid->addWidget(label, row, col * 2, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(w, row, col * 2 + 1, 1, colSpan * 2 - 1);
-        return w;
-    }
-};
-
-QLineEdit* Line(QWidget* parent, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(maxLength);
-    return e;
-}
 
 QComboBox* Choices(QWidget* parent, const QStringList& items) {
     auto* b = new QComboBox(parent);
@@ -59,29 +36,18 @@ QCheckBox* Flag(QWidget* parent, const char* name, const QString& caption, bool 
     return c;
 }
 
-ActivityIndicator* Indicator(QWidget* parent, const char* name) {
-    auto* a = new ActivityIndicator(parent);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setFixedSize(24, 24);
-    a->hide();
-    return a;
-}
-
 }  // namespace
 
 void TFrm_AA_StaffEdit1::BuildControls() {
     GridPanel1 = new QWidget(this);
     GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
-    auto* top = new QGridLayout(GridPanel1);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setHorizontalSpacing(6);
-    top->setVerticalSpacing(8);
-    Cells t{top, GridPanel1};
-    Edit1 = t.put(Line(GridPanel1, 200), "Edit1", QStringLiteral("员工姓名："), 0, 0, 1, true);
-    Edit2 = t.put(Line(GridPanel1, 200), "Edit2", QStringLiteral("助记码："), 0, 1);
-    Edit3 = t.put(Line(GridPanel1, 50), "Edit3", QStringLiteral("员工编号："), 1, 0, 1, true);
+    QGridLayout* top = FormGrid(GridPanel1);
+    FormCells t{top, GridPanel1, RequiredLook::LabelSheet};
+    Edit1 = t.put(LimitedLine(GridPanel1, 200), "Edit1", QStringLiteral("员工姓名："), 0, 0, 1, true);
+    Edit2 = t.put(LimitedLine(GridPanel1, 200), "Edit2", QStringLiteral("助记码："), 0, 1);
+    Edit3 = t.put(LimitedLine(GridPanel1, 50), "Edit3", QStringLiteral("员工编号："), 1, 0, 1, true);
     Edit3->setPlaceholderText(QStringLiteral("员工编号为空，保存新增时系统自动编号"));
-    Edit4 = t.put(Line(GridPanel1, 100), "Edit4", QStringLiteral("联系电话："), 1, 1);
+    Edit4 = t.put(LimitedLine(GridPanel1, 100), "Edit4", QStringLiteral("联系电话："), 1, 1);
     top->setColumnStretch(1, 1);
     top->setColumnStretch(3, 1);
 
@@ -95,30 +61,27 @@ void TFrm_AA_StaffEdit1::BuildControls() {
     GridPanel2->setObjectName(QStringLiteral("GridPanel2"));
     basicLay->addWidget(GridPanel2);
     basicLay->addStretch(1);
-    auto* g = new QGridLayout(GridPanel2);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(8);
-    Cells c{g, GridPanel2};
+    QGridLayout* g = FormGrid(GridPanel2);
+    FormCells c{g, GridPanel2, RequiredLook::LabelSheet};
     auto date = [this] { return new DateBox(GridPanel2); };
     Edit_D1 = c.put(date(), "Edit_D1", QStringLiteral("出生日期："), 0, 0);
     Box_Sex = c.put(Choices(GridPanel2, StaffSexes()), "Box_Sex", QStringLiteral("性别："), 0, 1);
-    Edit5 = c.put(Line(GridPanel2, 50), "Edit5", QStringLiteral("籍贯："), 0, 2);
+    Edit5 = c.put(LimitedLine(GridPanel2, 50), "Edit5", QStringLiteral("籍贯："), 0, 2);
     Box_EDU = c.put(Choices(GridPanel2, StaffEducations()), "Box_EDU", QStringLiteral("学历："), 1, 0);
-    Edit6 = c.put(Line(GridPanel2, 50), "Edit6", QStringLiteral("专业："), 1, 1);
-    Edit7 = c.put(Line(GridPanel2, 50), "Edit7", QStringLiteral("毕业院校："), 1, 2);
-    Edit8 = c.put(Line(GridPanel2, 50), "Edit8", QStringLiteral("职务："), 2, 0);
+    Edit6 = c.put(LimitedLine(GridPanel2, 50), "Edit6", QStringLiteral("专业："), 1, 1);
+    Edit7 = c.put(LimitedLine(GridPanel2, 50), "Edit7", QStringLiteral("毕业院校："), 1, 2);
+    Edit8 = c.put(LimitedLine(GridPanel2, 50), "Edit8", QStringLiteral("职务："), 2, 0);
     auto* area = new PopupEdit(GridPanel2);
     area->setPlaceholderText(QStringLiteral("下拉选择"));
     Box_Department = c.put(area, "Box_Department", QStringLiteral("所属小区："), 2, 1);
     Edit_D2 = c.put(date(), "Edit_D2", QStringLiteral("入职日期："), 2, 2);
     Edit_D3 = c.put(date(), "Edit_D3", QStringLiteral("离职日期："), 3, 0);
-    Edit9 = c.put(Line(GridPanel2, 50), "Edit9", QStringLiteral("身份证号："), 3, 1);
-    Edit10 = c.put(Line(GridPanel2, 50), "Edit10", QStringLiteral("邮编："), 3, 2);
-    Edit11 = c.put(Line(GridPanel2, 50), "Edit11", QStringLiteral("地址："), 4, 0, 2);
-    Edit12 = c.put(Line(GridPanel2, 50), "Edit12", QStringLiteral("微信："), 4, 2);
-    Edit13 = c.put(Line(GridPanel2, 50), "Edit13", QStringLiteral("邮箱："), 5, 0, 2);
-    Edit14 = c.put(Line(GridPanel2, 50), "Edit14", QStringLiteral("QQ："), 5, 2);
+    Edit9 = c.put(LimitedLine(GridPanel2, 50), "Edit9", QStringLiteral("身份证号："), 3, 1);
+    Edit10 = c.put(LimitedLine(GridPanel2, 50), "Edit10", QStringLiteral("邮编："), 3, 2);
+    Edit11 = c.put(LimitedLine(GridPanel2, 50), "Edit11", QStringLiteral("地址："), 4, 0, 2);
+    Edit12 = c.put(LimitedLine(GridPanel2, 50), "Edit12", QStringLiteral("微信："), 4, 2);
+    Edit13 = c.put(LimitedLine(GridPanel2, 50), "Edit13", QStringLiteral("邮箱："), 5, 0, 2);
+    Edit14 = c.put(LimitedLine(GridPanel2, 50), "Edit14", QStringLiteral("QQ："), 5, 2);
     Memo1 = new QTextEdit(GridPanel2);
     Memo1->setAcceptRichText(false);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -144,11 +107,6 @@ void TFrm_AA_StaffEdit1::BuildControls() {
     for (int col : {1, 3, 5}) g->setColumnStretch(col, 1);
     PageControl1->addTab(TabSheet1, QStringLiteral("基本信息"));
 
-    auto* left = new QVBoxLayout;
-    left->setSpacing(8);
-    left->addWidget(GridPanel1);
-    left->addWidget(PageControl1, 1);
-
     CB_PDL = Flag(this, "CB_PDL", QStringLiteral("电脑登陆标志"), true);
     CB_MDL = Flag(this, "CB_MDL", QStringLiteral("手机登陆标志"), true);
     CB_MDL->hide();  // mobile clients log in elsewhere; the flag is kept as stored
@@ -156,26 +114,13 @@ void TFrm_AA_StaffEdit1::BuildControls() {
     ButtonColumn()->insertSpacing(3, 12);
     ButtonColumn()->insertWidget(4, CB_PDL);
     ButtonColumn()->insertWidget(5, CB_MDL);
-    AID_Department = Indicator(this, "AID_Department");
-    AID_Right = Indicator(this, "AID_Right");
-    AID_Label = Indicator(this, "AID_Label");
-    auto* rings = new QHBoxLayout;
-    rings->addWidget(AID_Department);
-    rings->addWidget(AID_Right);
-    rings->addWidget(AID_Label);
-    ButtonColumn()->addLayout(rings);
+    AID_Department = JobIndicator(this, "AID_Department");
+    AID_Right = JobIndicator(this, "AID_Right");
+    AID_Label = JobIndicator(this, "AID_Label");
+    LayOutEditor(this, ButtonColumn(), GridPanel1, PageControl1, {AID_Department, AID_Right, AID_Label});
 
-    PL_OneQuery = new QFrame(this);
-    PL_OneQuery->setObjectName(QStringLiteral("PL_OneQuery"));
-    PL_OneQuery->resize(300, 260);
-    PL_OneQuery->hide();
+    PL_OneQuery = HiddenPanel(this, "PL_OneQuery", QSize(300, 260));
     Frm_AA_OneQuery1 = new TFrm_AA_OneQuery(PL_OneQuery);
-
-    auto* lay = new QHBoxLayout(this);
-    lay->setContentsMargins(12, 12, 12, 12);
-    lay->setSpacing(14);
-    lay->addLayout(left, 1);
-    lay->addLayout(ButtonColumn());
 }
 
 void TFrm_AA_StaffEdit1::BuildRightsPage() {

@@ -1,8 +1,5 @@
 #include "client/basedata/staff/StaffSave.h"
 
-#include <QDateTime>
-#include <QStringList>
-
 #include "client/basedata/patterns/SaveRequest.h"
 #include "client/basedata/staff/RightsMatrix.h"
 #include "client/core/requests/Requests.h"
@@ -13,58 +10,7 @@ namespace qv {
 
 namespace {
 
-bool NoDate(const QString& date) { return date == QLatin1String(staff::kNoDate); }
 QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
-// The column and value lists of an insert, each entry taken only when present.
-class InsertLists {
-public:
-    void text(const char* column, const QString& value) {
-        if (!value.isEmpty()) add(column, Quoted(value));
-    }
-    void id(const char* column, int value) {
-        if (value != 0) add(column, QString::number(value));
-    }
-    void date(const char* column, const QString& value) {
-        if (!NoDate(value)) add(column, Quoted(value));
-    }
-    void add(const char* column, const QString& value) {
-        columns_ << QString::fromLatin1(column);
-        values_ << value;
-    }
-    void columnOnly(const char* column) { columns_ << QString::fromLatin1(column); }
-    QString columns() const { return columns_.join(u','); }
-    QString values() const { return values_.join(u','); }
-
-private:
-    QStringList columns_, values_;
-};
-
-// The SET list of an update from the fields that differ.
-class Assignments {
-public:
-    void text(const char* column, const QString& now, const QString& was) {
-        if (now != was) parts_ << QString::fromLatin1(column) + u'=' + Quoted(now);
-    }
-    void id(const char* column, int now, int was) {
-        if (now != was)
-            parts_ << QString::fromLatin1(column) + u'=' + (now == 0 ? QStringLiteral("NULL") : QString::number(now));
-    }
-    // The field's text against the control's date: a NULL field ("") always
-    // differs from an empty control ("0000-00-00"), so it is sent as null again.
-    void date(const char* column, const QString& now, const QString& was) {
-        if (now == was) return;
-        parts_ << QString::fromLatin1(column) + (NoDate(now) ? QStringLiteral("=null") : u'=' + Quoted(now));
-    }
-    void flag(const char* column, bool now, bool was) {
-        if (now != was) parts_ << QString::fromLatin1(column) + u'=' + Flag(now);
-    }
-    void raw(const QString& part) { parts_ << part; }
-    QString joined() const { return parts_.join(u','); }
-
-private:
-    QStringList parts_;
-};
 
 MasterDetailRequest StaffRequestBase(int editId) {
     MasterDetailRequest r;
@@ -81,7 +27,7 @@ MasterDetailRequest StaffRequestBase(int editId) {
 QString StaffNoTest(const QString& staffNo) { return QStringLiteral("tablecode=") + Quoted(staffNo); }
 
 MasterDetailRequest StaffInsert(const StaffForm& f, int editId, const StaffStamp& stamp) {
-    InsertLists l;
+    InsertLists l(QString::fromLatin1(staff::kNoDate));
     l.text("name", f.name);
     l.text("namecode", f.namecode);
     l.text("phone", f.phone);
@@ -130,7 +76,7 @@ MasterDetailRequest StaffInsert(const StaffForm& f, int editId, const StaffStamp
 }
 
 MasterDetailRequest StaffUpdate(const StaffForm& f, const StaffForm& was, int editId, const StaffStamp& stamp) {
-    Assignments a;
+    Assignments a(QString::fromLatin1(staff::kNoDate));
     a.text("name", f.name, was.name);
     a.text("namecode", f.namecode, was.namecode);
     a.text("tablecode", f.tablecode, was.tablecode);
@@ -174,11 +120,7 @@ MasterDetailRequest StaffUpdate(const StaffForm& f, const StaffForm& was, int ed
 
 }  // namespace
 
-StaffStamp CurrentStaffStamp() {
-    const QDateTime now = QDateTime::currentDateTime();
-    return {now.date().toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-            gOperatorId};
-}
+StaffStamp CurrentStaffStamp() { return CurrentSaveStamp(); }
 
 MasterDetailRequest BuildStaffSave(int saveAction, const StaffForm& form, const StaffForm& loaded, int editId,
                                    const StaffStamp& stamp) {
@@ -190,12 +132,8 @@ QString SaveStaff(const MasterDetailRequest& request, RightsMatrix& matrix, MemT
                   HttpClient& http, int& editId) {
     // Whatever the synchronisation manages goes out; the rest stays marked for the next save.
     if (matrix.HasRightChanges()) matrix.SyncRightsToDetail(rights);
-    const MasterDetailResult result = SendMasterDetailSave(request, rights, http);
-    if (request.inserting() && result.tbid > 0) editId = result.tbid;
-    if (editId > 0)
-        GetPackData(edit1, http, 0, QString::fromLatin1(staff::kView), QStringLiteral("*"),
-                    QStringLiteral("staffid asc"), 1, QStringLiteral("staffid=") + QString::number(editId));
-    return result.msg;
+    return SaveAndReread(request, rights, edit1, http, QString::fromLatin1(staff::kView), QStringLiteral("staffid"),
+                         editId);
 }
 
 }  // namespace qv

@@ -17,12 +17,8 @@ class HttpClient;
 class MemTable;
 class RightsMatrix;
 
-// What every save writes besides the controls.
-struct StaffStamp {
-    QString today;  // "yyyy-mm-dd": startdate of an insert
-    QString now;    // "yyyy-mm-dd hh:mm:ss": updatetime
-    int operatorId = 0;
-};
+using StaffStamp = SaveStamp;
+
 // The client's clock and gOperatorId.
 StaffStamp CurrentStaffStamp();
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "client/basedata/patterns/ListWindowParts.h"
 #include "client/basedata/staff/StaffEditors.h"
 #include "client/basedata/staff/StaffRecord.h"
 #include "client/basedata/stafflist/StaffQuery.h"
@@ -67,97 +68,27 @@ TFrm_AA_StaffList::TFrm_AA_StaffList(QWidget* owner) : QWidget(owner) {
 }
 
 void TFrm_AA_StaffList::BuildLayout() {
-    auto* left = new QWidget(this);
-    left->setObjectName(QStringLiteral("Panel1"));
-    left->setMinimumWidth(120);
-    auto* leftLay = new QVBoxLayout(left);
-    leftLay->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new QTabWidget(left);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TreeView1 = new TreeView(PageControl1);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setImages({DrawnIcon(IconKind::TreeNode), DrawnIcon(IconKind::TreeNodeSelected)});
-    TreeView1->setToolTip(QStringLiteral("单击右键更多操作......"));
-    PageControl1->addTab(TreeView1, QStringLiteral("小区"));
-    AID_Tree = new ActivityIndicator(TreeView1);
-    AID_Tree->setObjectName(QStringLiteral("AID_Tree"));
-    AID_Tree->hide();
-    leftLay->addWidget(PageControl1, 1);
-    auto* radios = new QHBoxLayout;
-    radios->setContentsMargins(6, 4, 6, 4);
-    radios->addWidget(List->RadioButton1);
-    radios->addWidget(List->RadioButton2);
-    radios->addWidget(List->RadioButton3);
-    leftLay->addLayout(radios);
-
-    // The query bar goes into the list's button row, before its buttons.
-    auto* label6 = new QLabel(QStringLiteral("字段名："), List->Panel2);
-    ComboBox1 = new QComboBox(List->Panel2);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems(StaffQueryModeNames());
-    ComboBox1->setMaxVisibleItems(ComboBox1->count());
-    ComboBox1->setMinimumWidth(130);
-    auto* label7 = new QLabel(QStringLiteral("条件："), List->Panel2);
-    Edit1 = new QLineEdit(List->Panel2);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(160);
-    SpeedButton3 = MakeIconButton(List->Panel2, "SpeedButton3", QStringLiteral("查询"), IconKind::Search, 24);
-    if (auto* bar = qobject_cast<QHBoxLayout*>(List->Panel2->layout())) {
-        int at = 0;
-        for (QWidget* w : {static_cast<QWidget*>(label6), static_cast<QWidget*>(ComboBox1),
-                           static_cast<QWidget*>(label7), static_cast<QWidget*>(Edit1),
-                           static_cast<QWidget*>(SpeedButton3)})
-            bar->insertWidget(at++, w);
-        bar->insertSpacing(at, 16);
-    }
-
-    auto* main = new QWidget(this);
-    auto* mainLay = new QVBoxLayout(main);
-    mainLay->setContentsMargins(0, 0, 0, 0);
-    mainLay->setSpacing(0);
-    mainLay->addWidget(List->Panel2);
-    mainLay->addWidget(List->cxGrid1, 1);
-    List->PagerPanel->setFixedHeight(21);
-    mainLay->addWidget(List->PagerPanel);
-
-    auto* Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->addWidget(left);
-    Splitter1->addWidget(main);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({195, 849});
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(Splitter1);
-
+    QWidget* left = MakeTreeSide(this, List, PageControl1, [this](QTabWidget* pages) {
+        TreeView1 = MakeListTree(pages, "TreeView1");
+        TreeView1->setToolTip(QStringLiteral("单击右键更多操作......"));
+        pages->addTab(TreeView1, QStringLiteral("小区"));
+        AID_Tree = MakeTreeIndicator(TreeView1, "AID_Tree");
+    });
+    const QueryBar bar = InsertQueryBar(List, StaffQueryModeNames(), this, [this] { SpeedButton3Click(); },
+                                        [this] { ComboBox1Change(); });
+    ComboBox1 = bar.modes;
+    Edit1 = bar.text;
+    SpeedButton3 = bar.search;
+    LayOutTreeList(this, List, left);
     connect(TreeView1, &QTreeWidget::itemClicked, List, [this] { List->ReadFirstPage(); });
-    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
-    connect(Edit1, &QLineEdit::returnPressed, this, &TFrm_AA_StaffList::SpeedButton3Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TFrm_AA_StaffList::SpeedButton3Click);
-    ComboBox1->installEventFilter(this);
 }
 
 void TFrm_AA_StaffList::BuildMenus() {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* refresh = PopupMenu1->addAction(QStringLiteral("刷新"));
-    refresh->setObjectName(QStringLiteral("MenuItem13"));
-    PopupMenu1->addSeparator();
-    QAction* expand = PopupMenu1->addAction(QStringLiteral("展开"));
-    expand->setObjectName(QStringLiteral("MenuItem16"));
-    QAction* collapse = PopupMenu1->addAction(QStringLiteral("收拢"));
-    collapse->setObjectName(QStringLiteral("MenuItem17"));
-    connect(refresh, &QAction::triggered, this, &TFrm_AA_StaffList::LoadAreaTree);
-    connect(expand, &QAction::triggered, TreeView1, &QTreeWidget::expandAll);
-    connect(collapse, &QAction::triggered, TreeView1, &QTreeWidget::collapseAll);
-    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TreeView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->exec(TreeView1->viewport()->mapToGlobal(at)); });
+    PopupMenu1 = MakeTreeMenu(this, TreeView1, "PopupMenu1", "MenuItem13", "MenuItem16", "MenuItem17",
+                              [this] { LoadAreaTree(); })
+                     .menu;
 
-    QMenu* pop = List->AutoResfreshPop1;
-    for (QAction* a : pop->actions()) pop->removeAction(a);
-    pop->addAction(List->N6);
-    pop->addSeparator();
+    QMenu* pop = RestartListPopup(List);
     N20 = pop->addAction(QStringLiteral("图文管理"));
     N20->setObjectName(QStringLiteral("N20"));
     TrackPicFilesAction(N20);
@@ -190,65 +121,26 @@ void TFrm_AA_StaffList::showEvent(QShowEvent* e) {
 
 // ---- tree ----
 
-int TFrm_AA_StaffList::AreaId() const {
-    const QTreeWidgetItem* node = TreeView1->selectedNode();
-    if (!node || TreeView1->absoluteIndex(node) == 0) return 0;
-    const QVariant v = TreeView::nodePayload(node);
-    return v.isValid() ? v.toInt() : 0;
-}
+int TFrm_AA_StaffList::AreaId() const { return SelectedAreaId(TreeView1); }
 
 QString TFrm_AA_StaffList::AreaName() const {
     return AreaId() > 0 ? TreeView1->selectedNode()->text(0) : QString();
 }
 
-void TFrm_AA_StaffList::LoadAreaTree() {
-    const QString own = DepartmentCondition({gRoleName, gRightDetail, gDepartmentId});
-    const QString condition = own.isEmpty() ? QStringLiteral("useflag=0") : QStringLiteral(" useflag=0 and ") + own;
-    StartJob(this, [this, condition] {
-        Synchronize([this] { List->steps.SetBusy(AID_Tree, true); });
-        auto rows = std::make_shared<MemTable>();
-        HttpClient http{30000, 5000};
-        try {
-            GetPackData(*rows, http, 0, QStringLiteral("aa_department"), QStringLiteral("departmentid,name"),
-                        QStringLiteral("name asc"), 1, condition);
-        } catch (...) {
-        }
-        Synchronize([this, rows] {
-            TreeView1->clearNodes();
-            QTreeWidgetItem* root = TreeView1->addNode(nullptr, QStringLiteral("全部"), {}, 0, 1);
-            const int id = rows->fieldIndex("departmentid"), name = rows->fieldIndex("name");
-            if (rows->isOpen() && id >= 0 && name >= 0)
-                for (int r = 0; r < rows->recordCount(); ++r)
-                    TreeView1->addNode(root, QString::fromStdString(rows->textAt(r, name)),
-                                       QVariant(QString::fromStdString(rows->textAt(r, id)).toInt()), 0, 1);
-            TreeView1->expandAll();
-            List->steps.SetBusy(AID_Tree, false);
-        });
-    });
-}
+void TFrm_AA_StaffList::LoadAreaTree() { qv::LoadAreaTree(this, List, TreeView1, AID_Tree); }
 
 // ---- columns ----
 
 void TFrm_AA_StaffList::StartColumnJob() {
-    StartJob(this, [this] {
-        RunColumnJob(List->steps, [this] {
-            const GridLayout master = ReadGridLayout(kMasterGrid, QStringLiteral("staffid"), false);
-            Synchronize([this, &master] { ApplyLayout(master); });
-        }, -1);
-        Synchronize([this] { List->StartRead(); });
-    });
+    StartListColumnJob(this, List, kMasterGrid, QStringLiteral("staffid"),
+                       [this](const GridLayout& master) { ApplyLayout(master); });
 }
 
 void TFrm_AA_StaffList::ApplyLayout(const GridLayout& master) {
-    List->FDM_Master1.close();
     std::vector<GridColumnSpec> columns = master.columns;
     // Staff columns carry no display formats of their own.
     for (GridColumnSpec& c : columns) c.displayFormat.clear();
-    List->cxGrid1->setColumns(std::move(columns));
-    MasterFields = master.fieldList.isEmpty() ? QStringLiteral("staffid") : master.fieldList;
-    ListSpec spec = List->spec();
-    spec.fields = MasterFields;
-    List->setSpec(spec);
+    MasterFields = ApplyListColumns(List, std::move(columns), master.fieldList, QStringLiteral("staffid"));
 }
 
 // ---- commands ----
@@ -279,17 +171,6 @@ void TFrm_AA_StaffList::SpeedButton3Click() {
     List->QueryCondition = StaffQueryCondition(mode, text);
     PageFirst(List->Pager);
     List->StartRead();
-}
-
-bool TFrm_AA_StaffList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ComboBox1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Edit1->setFocus();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TFrm_AA_StaffList::N2Click() {

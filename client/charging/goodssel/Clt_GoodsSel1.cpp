@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "client/basedata/patterns/ListWindowParts.h"
 #include "client/charging/goodssel/GoodsSelEditorHook.h"
 #include "client/charging/goodssel/GoodsSelRules.h"
 #include "client/core/jobs/Jobs.h"
@@ -70,17 +71,13 @@ void TFrm_Clt_GoodsSel1::BuildLayout() {
     // Left: the category tree.
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TreeView1 = new TreeView(PageControl1);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1 = MakeListTree(PageControl1, "TreeView1");
     TreeView1->setHeaderHidden(true);
     TreeView1->setSelectionAlwaysVisible(true);
     TreeView1->setToolTip(QStringLiteral("单击右键更多操作......"));
-    TreeView1->setImages({DrawnIcon(IconKind::TreeNode), DrawnIcon(IconKind::TreeNodeSelected)});
     PageControl1->addTab(TreeView1, QStringLiteral("类别"));
-    AID_Tree = new ActivityIndicator(TreeView1);
-    AID_Tree->setObjectName(QStringLiteral("AID_Tree"));
+    AID_Tree = MakeTreeIndicator(TreeView1, "AID_Tree");
     AID_Tree->move(8, 8);
-    AID_Tree->hide();
     connect(TreeView1, &TreeView::nodeClicked, List, [this](QTreeWidgetItem*) { List->ReadFirstPage(); });
 
     // Tool bar: 新增 and 修改 hidden (the grid's menu reaches them), 选择, 退出.
@@ -154,27 +151,12 @@ void TFrm_Clt_GoodsSel1::BuildLayout() {
 }
 
 void TFrm_Clt_GoodsSel1::BuildMenus() {
-    TreePop1 = new QMenu(this);
-    TreePop1->setObjectName(QStringLiteral("TreePop1"));
-    QAction* refresh = TreePop1->addAction(QStringLiteral("刷新"));
-    refresh->setObjectName(QStringLiteral("MenuItem13"));
-    TreePop1->addSeparator();
-    QAction* expand = TreePop1->addAction(QStringLiteral("展开"));
-    expand->setObjectName(QStringLiteral("MenuItem16"));
-    QAction* collapse = TreePop1->addAction(QStringLiteral("收拢"));
-    collapse->setObjectName(QStringLiteral("MenuItem17"));
-    connect(refresh, &QAction::triggered, this, &TFrm_Clt_GoodsSel1::LoadCategoryTree);
-    connect(expand, &QAction::triggered, TreeView1, &QTreeWidget::expandAll);
-    connect(collapse, &QAction::triggered, TreeView1, &QTreeWidget::collapseAll);
-    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TreeView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { TreePop1->exec(TreeView1->viewport()->mapToGlobal(at)); });
+    TreePop1 = MakeTreeMenu(this, TreeView1, "TreePop1", "MenuItem13", "MenuItem16", "MenuItem17",
+                            [this] { LoadCategoryTree(); })
+                   .menu;
 
     // 刷新, 新增产品, 修改产品, 表格列配置: no export here.
-    QMenu* pop = List->AutoResfreshPop1;
-    for (QAction* a : pop->actions()) pop->removeAction(a);
-    pop->addAction(List->N6);
-    pop->addSeparator();
+    QMenu* pop = RestartListPopup(List);
     N3 = pop->addAction(QStringLiteral("新增产品"));
     N3->setObjectName(QStringLiteral("N3"));
     N4 = pop->addAction(QStringLiteral("修改产品"));
@@ -200,24 +182,13 @@ void TFrm_Clt_GoodsSel1::FirstShow() {
 }
 
 void TFrm_Clt_GoodsSel1::LoadCategoryTree() {
-    StartJob(this, [this] {
-        Synchronize([this] { List->steps.SetBusy(AID_Tree, true); });
-        try {
-            ReadCategoryTree(QStringLiteral("aa_chargeitemtype"), TreeView1, QStringLiteral("chargeitemtypeid"));
-        } catch (...) {
-        }
-        Synchronize([this] { List->steps.SetBusy(AID_Tree, false); });
-    });
+    qv::LoadCategoryTree(this, List, QStringLiteral("aa_chargeitemtype"), TreeView1, QStringLiteral("chargeitemtypeid"),
+                         AID_Tree);
 }
 
 void TFrm_Clt_GoodsSel1::StartColumnJob() {
-    StartJob(this, [this] {
-        RunColumnJob(List->steps, [this] {
-            const GridLayout layout = ReadGridLayout(kGridName, QStringLiteral("chargeitemid"), false);
-            Synchronize([this, &layout] { ApplyLayout(layout); });
-        });
-        Synchronize([this] { List->StartRead(); });
-    });
+    StartListColumnJob(this, List, kGridName, QStringLiteral("chargeitemid"),
+                       [this](const GridLayout& layout) { ApplyLayout(layout); });
 }
 
 void TFrm_Clt_GoodsSel1::ApplyLayout(const GridLayout& layout) {

@@ -71,11 +71,7 @@ struct ChargeItemCheck {
 ChargeItemCheck CheckChargeItem(bool updating, const ChargeItemForm& form, bool allowNegative);
 
 // Today, now and the operator written with every save.
-struct ChargeItemStamp {
-    QString today;  // yyyy-MM-dd
-    QString now;    // yyyy-MM-dd hh:mm:ss
-    int operatorId = 0;
-};
+using ChargeItemStamp = SaveStamp;
 
 // saveAction 0 or 1 inserts, 2 updates item editId. An update always sends
 // at least the stamp: it never answers "nothing changed".

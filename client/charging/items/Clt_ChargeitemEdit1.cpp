@@ -1,4 +1,5 @@
 #include "client/charging/items/Clt_ChargeitemEdit1.h"
+#include "client/basedata/patterns/EditorLayout.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -176,14 +177,7 @@ bool TFrm_Clt_ChargeitemEdit1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrm_Clt_ChargeitemEdit1::TreeView1Pick() {
-    QTreeWidgetItem* node = TreeView1->selectedNode();
-    if (!node) return;
-    const std::optional<NODEDATA> d = NodeData(node);
-    if (d && d->id > 0)
-        Box_Goodstype->setChoice(d->name, d->id);
-    else
-        Box_Goodstype->clearChoice();  // the root "全部": no category
-    Box_Goodstype->closePopup();
+    if (!PickCategoryNode(TreeView1, Box_Goodstype)) return;
     if (Box_ChargeFlag->isEnabled())
         Box_ChargeFlag->setFocus();
     else if (Box_ChargeCycle->isEnabled())
@@ -197,12 +191,7 @@ void TFrm_Clt_ChargeitemEdit1::SpBtClearClick() {
     SpBtCloseClick();
 }
 
-void TFrm_Clt_ChargeitemEdit1::SpBtCloseClick() {
-    Box_Goodstype->closePopup();
-    Box_Goodstype->setFocus();
-    Box_Goodstype->deselect();
-    Box_Goodstype->setCursorPosition(static_cast<int>(Box_Goodstype->text().size()));
-}
+void TFrm_Clt_ChargeitemEdit1::SpBtCloseClick() { CloseDropDownToBox(Box_Goodstype); }
 
 // ---------------------------------------------------------------- save
 
@@ -230,10 +219,7 @@ bool TFrm_Clt_ChargeitemEdit1::CheckRecord() {
 }
 
 SaveRequest TFrm_Clt_ChargeitemEdit1::BuildSaveRequest() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const ChargeItemStamp stamp{now.toString(QStringLiteral("yyyy-MM-dd")),
-                                now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), gOperatorId};
-    return BuildChargeItemSave(SaveAction, Form(), LoadedChargeItem(FDM_Edit1), EditId, stamp);
+    return BuildChargeItemSave(SaveAction, Form(), LoadedChargeItem(FDM_Edit1), EditId, CurrentSaveStamp());
 }
 
 }  // namespace qv

@@ -1,7 +1,5 @@
 // The charge item window's commands: the query bar, the editor and the five
 // batch updates.
-#include <QKeyEvent>
-
 #include "client/basedata/categories/CategoryWindows.h"
 #include "client/basedata/patch/AA_PatchEdit1.h"
 #include "client/basedata/patch/BatchUpdateJob.h"
@@ -31,17 +29,6 @@ void TFrm_Clt_ChargeitemList::SpeedButton3Click() {
     List->StartRead();
 }
 
-bool TFrm_Clt_ChargeitemList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ComboBox1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Edit1->setFocus();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TFrm_Clt_ChargeitemList::OpenEditor(int openMode) {
     int presetId = 0;
     QString presetName;
@@ -56,11 +43,7 @@ void TFrm_Clt_ChargeitemList::OpenEditor(int openMode) {
 }
 
 void TFrm_Clt_ChargeitemList::BatchByDialog(int mode, const QString& field) {
-    if (const QString no = List->Refusal(4); !no.isEmpty()) {
-        ShowHint(no);
-        return;
-    }
-    if (!List->FDM_Master1.isOpen() || List->FDM_Master1.isEmpty()) return;
+    if (!BatchUpdateAllowed(*List)) return;
     PatchChoice choice;
     if (!ChoosePatchValue(this, mode, choice)) return;
     PatchMode = mode;
@@ -68,11 +51,7 @@ void TFrm_Clt_ChargeitemList::BatchByDialog(int mode, const QString& field) {
 }
 
 void TFrm_Clt_ChargeitemList::BatchCategory() {
-    if (const QString no = List->Refusal(4); !no.isEmpty()) {
-        ShowHint(no);
-        return;
-    }
-    if (!List->FDM_Master1.isOpen() || List->FDM_Master1.isEmpty()) return;
+    if (!BatchUpdateAllowed(*List)) return;
     NODEDATA picked;
     if (!PickCategory(this, QStringLiteral("aa_chargeitemtype"), QStringLiteral("chargeitemtypeid"), picked)) return;
     PatchMode = kPatchChargeItemCategory;

@@ -1,9 +1,8 @@
 #include "client/charging/steps/Clt_StepItemEdit1.h"
 
-#include <QHBoxLayout>
 #include <QPalette>
-#include <QVBoxLayout>
 
+#include "client/basedata/patterns/EditorLayout.h"
 #include "client/charging/steps/StepItemRules.h"
 #include "client/core/jobs/WindowHelpers.h"
 
@@ -12,28 +11,18 @@ namespace qv {
 TFrm_Clt_StepItemEdit1::TFrm_Clt_StepItemEdit1(QWidget* owner) : RecordEditor(owner) {
     setObjectName(QStringLiteral("Frm_Clt_StepItemEdit1"));
     setWindowTitle(QStringLiteral("阶梯方案资料"));
-    auto* fields = new QVBoxLayout;
-    fields->setSpacing(3);
-    auto edit = [&](const char* name, const QString& caption, int maxLength) {
-        auto* label = new QLabel(caption, this);
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(maxLength);
-        label->setBuddy(e);
-        fields->addWidget(label);
-        fields->addWidget(e);
-        fields->addSpacing(4);
-        return e;
-    };
-    Edit1 = edit("Edit1", QStringLiteral("方案名称："), 200);
-    Edit5 = edit("Edit5", QStringLiteral("起始值："), 200);
-    Edit2 = edit("Edit2", QStringLiteral("结束值："), 50);
-    Edit4 = edit("Edit4", QStringLiteral("单价："), 10);
-    Edit3 = edit("Edit3", QStringLiteral("备注："), 100);
-    CheckBox1 = new QCheckBox(QStringLiteral("停用标志"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    fields->addWidget(CheckBox1);
-    fields->addStretch(1);
+    const StackedFields f = MakeStackedFields(this, ButtonColumn(),
+                                              {{{"Edit1", QStringLiteral("方案名称："), 200},
+                                                {"Edit5", QStringLiteral("起始值："), 200},
+                                                {"Edit2", QStringLiteral("结束值："), 50},
+                                                {"Edit4", QStringLiteral("单价："), 10},
+                                                {"Edit3", QStringLiteral("备注："), 100}}});
+    Edit1 = f.edits[0];
+    Edit5 = f.edits[1];
+    Edit2 = f.edits[2];
+    Edit4 = f.edits[3];
+    Edit3 = f.edits[4];
+    CheckBox1 = f.disabled;
 
     // The scheme comes from the list: shown, never typed.
     Edit1->setReadOnly(true);
@@ -41,18 +30,6 @@ TFrm_Clt_StepItemEdit1::TFrm_Clt_StepItemEdit1(QWidget* owner) : RecordEditor(ow
     p.setColor(QPalette::Base, palette().color(QPalette::Button));
     Edit1->setPalette(p);
 
-    auto* lay = new QHBoxLayout(this);
-    lay->setContentsMargins(14, 12, 14, 12);
-    lay->setSpacing(16);
-    lay->addLayout(fields, 1);
-    lay->addLayout(ButtonColumn());
-    setFixedSize(347, 336);
-
-    setTabOrder(Edit1, Edit5);
-    setTabOrder(Edit5, Edit2);
-    setTabOrder(Edit2, Edit4);
-    setTabOrder(Edit4, Edit3);
-    setTabOrder(Edit3, CheckBox1);
     // Loads, failed saves and save-and-new put the caret into the start value.
     SetNameEdit(Edit5);
     SetEnterChain({Edit1, Edit5, Edit2, Edit4, Edit3});

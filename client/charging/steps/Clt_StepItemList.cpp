@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "client/basedata/patterns/ListWindowParts.h"
 #include "client/charging/steps/Clt_StepItemEdit1.h"
 #include "client/charging/steps/StepItemRules.h"
 #include "client/core/jobs/Jobs.h"
@@ -58,9 +59,7 @@ TFrm_Clt_StepItemList::TFrm_Clt_StepItemList(QWidget* owner)
     List->RadioButton2->setText(QStringLiteral("正常"));
     List->RadioButton3->setText(QStringLiteral("停用"));
     List->fixedCondition = [this] {
-        const StatusFilter status = List->RadioButton1->isChecked()   ? StatusFilter::All
-                                    : List->RadioButton2->isChecked() ? StatusFilter::InUse
-                                                                      : StatusFilter::OutOfUse;
+        const StatusFilter status = List->RadioStatus();
         const std::optional<MyRec> step = SelectedStep();
         return StepItemCondition(List->QueryCondition, status,
                                  step ? std::optional<int>(step->key) : std::nullopt);
@@ -76,46 +75,23 @@ TFrm_Clt_StepItemList::TFrm_Clt_StepItemList(QWidget* owner)
     List->cxGrid1->setColumns(TierColumns());
 
     // Left: the page of scheme names with the status radios below the tree.
-    auto* left = new QWidget(this);
-    left->setObjectName(QStringLiteral("Panel1"));
-    auto* leftLay = new QVBoxLayout(left);
-    leftLay->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new QTabWidget(left);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TreeView1 = new TreeView(PageControl1);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setSelectionAlwaysVisible(true);
-    TreeView1->setToolTip(QStringLiteral("单击右键更多操作......"));
-    TreeView1->setImages({DrawnIcon(IconKind::TreeNode), DrawnIcon(IconKind::TreeNodeSelected)});
-    PageControl1->addTab(TreeView1, QStringLiteral("方案名称"));
-    AID_Tree = new ActivityIndicator(TreeView1);
-    AID_Tree->setObjectName(QStringLiteral("AID_Tree"));
-    AID_Tree->move(8, 8);
-    AID_Tree->hide();
-    leftLay->addWidget(PageControl1, 1);
-    auto* radios = new QHBoxLayout;
-    radios->setContentsMargins(6, 4, 6, 4);
-    radios->addWidget(List->RadioButton1);
-    radios->addWidget(List->RadioButton2);
-    radios->addWidget(List->RadioButton3);
-    leftLay->addLayout(radios);
+    QWidget* left = MakeTreeSide(this, List, PageControl1, [this](QTabWidget* pages) {
+        TreeView1 = MakeListTree(pages, "TreeView1");
+        TreeView1->setHeaderHidden(true);
+        TreeView1->setSelectionAlwaysVisible(true);
+        TreeView1->setToolTip(QStringLiteral("单击右键更多操作......"));
+        pages->addTab(TreeView1, QStringLiteral("方案名称"));
+        AID_Tree = MakeTreeIndicator(TreeView1, "AID_Tree");
+        AID_Tree->move(8, 8);
+    }, 0);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MenuItem13 = PopupMenu1->addAction(QStringLiteral("刷新"));
-    MenuItem13->setObjectName(QStringLiteral("MenuItem13"));
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("MenuItem15"));
-    MenuItem16 = PopupMenu1->addAction(QStringLiteral("展开"));
-    MenuItem16->setObjectName(QStringLiteral("MenuItem16"));
-    MenuItem17 = PopupMenu1->addAction(QStringLiteral("收拢"));
-    MenuItem17->setObjectName(QStringLiteral("MenuItem17"));
-    connect(MenuItem13, &QAction::triggered, this, &TFrm_Clt_StepItemList::LoadSteps);
-    connect(MenuItem16, &QAction::triggered, TreeView1, &QTreeWidget::expandAll);
-    connect(MenuItem17, &QAction::triggered, TreeView1, &QTreeWidget::collapseAll);
-    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TreeView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->exec(TreeView1->viewport()->mapToGlobal(at)); });
+    const TreeMenu menu = MakeTreeMenu(this, TreeView1, "PopupMenu1", "MenuItem13", "MenuItem16", "MenuItem17",
+                                       [this] { LoadSteps(); });
+    PopupMenu1 = menu.menu;
+    MenuItem13 = menu.refresh;
+    menu.separator->setObjectName(QStringLiteral("MenuItem15"));
+    MenuItem16 = menu.expand;
+    MenuItem17 = menu.collapse;
     connect(TreeView1, &TreeView::nodeClicked, this, [this](QTreeWidgetItem*) { TreeView1Click(); });
 
     auto* right = new QWidget(this);

@@ -12,22 +12,17 @@
 #include "client/core/requests/DetailSave.h"
 #include "client/core/session/Globals.h"
 #include "common/MemTable.h"
+#include "tests/support/client/BodyMembers.h"
 
 using namespace qv;
+using qv::test::Envelope;
+using qv::test::Join;
+using qv::test::Members;
+using qv::test::MembersOf;
 
 namespace {
 
 const OwnerStamp kStamp{QStringLiteral("2021-06-26"), QStringLiteral("2021-06-26 10:00:00"), 7};
-
-using Members = std::vector<std::pair<std::string, std::string>>;
-
-// Every member of the body in order; arrays as their JSON text.
-Members MembersOf(const Json& body) {
-    Members out;
-    for (auto it = body.begin(); it != body.end(); ++it)
-        out.emplace_back(it.key(), it->is_string() ? it->get<std::string>() : it->dump());
-    return out;
-}
 
 // The fixed items as the editor reads them from "v_aa_housechargeitemlist a": the key first.
 void ItemFields(MemTable& t) {
@@ -108,8 +103,6 @@ OwnerForm Shown(OwnerForm f) {
     return f;
 }
 
-Members Envelope() { return {{"loginflag", "0"}, {"accountid", "1"}, {"opid", "7"}}; }
-
 Members Body(const MasterDetailRequest& r, const MemTable& items) {
     const RequestBody b = MasterDetailBody(r, items);
     ClearDeltaBuffers();
@@ -117,11 +110,6 @@ Members Body(const MasterDetailRequest& r, const MemTable& items) {
 }
 
 const Members kNoItems = {{"detailtbname0", "aa_housechargeitem"}, {"insertcnt0", "0"}, {"editcnt0", "0"}, {"delcnt0", "0"}};
-
-Members Join(Members a, const Members& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 class OwnerSaveBody : public ::testing::Test {
 protected:

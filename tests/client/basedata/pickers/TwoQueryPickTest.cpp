@@ -12,34 +12,14 @@
 #include "client/platform/model/CellRead.h"
 #include "common/MemTable.h"
 #include "tests/support/client/QStringPrinter.h"
+#include "tests/support/client/ReceiptLines.h"
 
 using namespace qv;
 
 namespace {
 
 // The receipt entry's line table (its fields the picks write, typed as the receipt lines view types them).
-void LineFields(MemTable& t) {
-    t.addField("saledetailid", FieldType::Int32);
-    t.addField("chargeitemid", FieldType::Int32);
-    t.addField("by_chargeitemno", FieldType::WideString, 50);
-    t.addField("by_chargeitemname", FieldType::WideString, 200);
-    t.addField("d_remark", FieldType::WideString, 255);
-    t.addField("by_chargeflag", FieldType::Int32);
-    t.addField("by_cycleflag", FieldType::Int32);
-    t.addField("startdate", FieldType::Date);
-    t.addField("enddate", FieldType::Date);
-    t.addField("startqty", FieldType::Float);
-    t.addField("endqty", FieldType::Float);
-    t.addField("qty", FieldType::Float);
-    t.addField("price", FieldType::Float);
-    t.addField("amt", FieldType::Float);
-    t.addField("by_stepid", FieldType::Int32);
-    t.addField("by_gtflag", FieldType::Int32);
-    t.addField("by_gtrate", FieldType::Float);
-    t.addField("by_dfrate", FieldType::Float);
-    t.addField("by_calcformula", FieldType::WideString, 50);
-    t.open();
-}
+void LineFields(MemTable& t) { qv::test::ReceiptLineFields(t); }
 
 QString Row(const MemTable& t, int r) {
     QStringList out;

@@ -13,21 +13,17 @@
 #include "client/core/requests/DetailSave.h"
 #include "client/core/session/Globals.h"
 #include "tests/client/basedata/staff/StaffFixtures.h"
+#include "tests/support/client/BodyMembers.h"
 
 using namespace qv;
+using qv::test::Envelope;
+using qv::test::Join;
+using qv::test::Members;
+using qv::test::MembersOf;
 
 namespace {
 
 const StaffStamp kStamp{QStringLiteral("2021-06-26"), QStringLiteral("2021-06-26 10:00:00"), 7};
-
-using Members = std::vector<std::pair<std::string, std::string>>;
-
-Members MembersOf(const Json& body) {
-    Members out;
-    for (auto it = body.begin(); it != body.end(); ++it)
-        out.emplace_back(it.key(), it->is_string() ? it->get<std::string>() : it->dump());
-    return out;
-}
 
 Members Body(const MasterDetailRequest& r, const MemTable& rights) {
     const RequestBody b = MasterDetailBody(r, rights);
@@ -41,12 +37,7 @@ std::string Member(const Members& m, const std::string& name) {
     return "<none>";
 }
 
-Members Join(Members a, const Members& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const Members kEnvelope = {{"loginflag", "0"}, {"accountid", "1"}, {"opid", "7"}};
+const Members kEnvelope = Envelope();
 const Members kNoRights = {{"detailtbname0", "xt_authoritydetail"}, {"insertcnt0", "0"}, {"editcnt0", "0"}, {"delcnt0", "0"}};
 
 // What the editor's controls show for a loaded member: an empty date control reads "0000-00-00".

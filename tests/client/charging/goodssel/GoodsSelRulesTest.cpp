@@ -8,6 +8,7 @@
 #include "client/charging/goodssel/GoodsSelRules.h"
 #include "common/MemTable.h"
 #include "tests/support/client/QStringPrinter.h"
+#include "tests/support/client/ReceiptLines.h"
 
 using namespace qv;
 
@@ -66,28 +67,7 @@ void AddItem(MemTable& t, int id, const char* code, const char* name, int kind, 
 }
 
 // The receipt's line table with the fields of a "v_ss_saledetail" read that the picker writes.
-void MakeLines(MemTable& t, bool withFormula = true) {
-    t.addField("saledetailid", FieldType::Int32);
-    t.addField("chargeitemid", FieldType::Int32);
-    t.addField("by_chargeitemno", FieldType::WideString, 50);
-    t.addField("by_chargeitemname", FieldType::WideString, 200);
-    t.addField("d_remark", FieldType::WideString, 255);
-    t.addField("by_chargeflag", FieldType::Int32);
-    t.addField("by_cycleflag", FieldType::Int32);
-    t.addField("startdate", FieldType::Date);
-    t.addField("enddate", FieldType::Date);
-    t.addField("startqty", FieldType::Float);
-    t.addField("endqty", FieldType::Float);
-    t.addField("qty", FieldType::Float);
-    t.addField("price", FieldType::Float);
-    t.addField("amt", FieldType::Float);
-    t.addField("by_stepid", FieldType::Int32);
-    t.addField("by_gtflag", FieldType::Int32);
-    t.addField("by_gtrate", FieldType::Float);
-    t.addField("by_dfrate", FieldType::Float);
-    if (withFormula) t.addField("by_calcformula", FieldType::WideString, 50);
-    t.open();
-}
+void MakeLines(MemTable& t, bool withFormula = true) { qv::test::ReceiptLineFields(t, withFormula); }
 
 std::string Text(MemTable& t, int row, const char* field) { return t.textAt(row, t.fieldIndex(field)); }
 

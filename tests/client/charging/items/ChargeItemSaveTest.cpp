@@ -12,21 +12,17 @@
 #include "client/core/http/HttpClient.h"
 #include "common/MemTable.h"
 #include "tests/support/client/StandInServer.h"
+#include "tests/support/client/BodyMembers.h"
 
 using namespace qv;
+using qv::test::Envelope;
+using qv::test::Join;
+using qv::test::Members;
+using qv::test::MembersOf;
 
 namespace {
 
-using Members = std::vector<std::pair<std::string, std::string>>;
-
 const ChargeItemStamp kStamp{QStringLiteral("2021-06-26"), QStringLiteral("2021-06-26 10:00:00"), 7};
-
-Members MembersOf(const standin::Json& body) {
-    Members out;
-    for (auto it = body.begin(); it != body.end(); ++it)
-        out.emplace_back(it.key(), it->is_string() ? it->get<std::string>() : it->dump());
-    return out;
-}
 
 // Sends the request as the save job does and returns the body the server got.
 Members Sent(const SaveRequest& r, const char* method) {
@@ -41,13 +37,6 @@ Members Sent(const SaveRequest& r, const char* method) {
         return {};
     }
     return MembersOf(standin::BodyOf(calls[0]));
-}
-
-Members Envelope() { return {{"loginflag", "0"}, {"accountid", "1"}, {"opid", "7"}}; }
-
-Members Join(Members a, const Members& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 ChargeItemForm Named(const char* name) {

@@ -17,23 +17,13 @@
 #include "client/platform/widgets/grid/GridModel.h"
 #include "client/platform/widgets/grid/GridView.h"
 #include <QApplication>
+#include "tests/support/client/CodeNameGrid.h"
 #include "tests/support/client/WindowWaits.h"
 
 namespace qv::test {
 
 OwnerListHost::OwnerListHost() {
-    grid = new DataGrid(this);
-    model_ = new MemTableModel(&owners, this);
-    grid->setSourceModel(model_);
-    GridColumnSpec code;
-    code.field = QStringLiteral("tablecode");
-    code.caption = QStringLiteral("门牌号");
-    GridColumnSpec name;
-    name.field = QStringLiteral("name");
-    name.caption = QStringLiteral("业主姓名");
-    grid->setColumns({code, name});
-    grid->resize(300, 200);
-    resize(320, 220);
+    model_ = MakeCodeNameGrid(this, grid, owners, QStringLiteral("门牌号"), QStringLiteral("业主姓名"));
 }
 
 OwnerListHost::~OwnerListHost() { model_->detach(); }
@@ -43,11 +33,7 @@ void OwnerListHost::read(HttpClient& http) {
                 1, QStringLiteral(" 1=1"));
 }
 
-int OwnerListHost::rowOf(const QString& houseNo) const {
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->cellText(r, 0) == houseNo) return r;
-    return -1;
-}
+int OwnerListHost::rowOf(const QString& houseNo) const { return RowOfCode(grid, houseNo); }
 
 void OwnerE2E::SetUp() {
     LoggedInServerTest::SetUp();

@@ -8,6 +8,7 @@
 #include "client/platform/model/MemTableModel.h"
 #include "client/platform/widgets/PopupEdit.h"
 #include "client/platform/widgets/grid/DataGrid.h"
+#include "tests/support/client/ReceiptLines.h"
 
 namespace qv::test {
 
@@ -19,28 +20,7 @@ W* Named(W* w, const char* name) {
     return w;
 }
 
-void LineFields(MemTable& t) {
-    t.addField("saledetailid", FieldType::Int32);
-    t.addField("chargeitemid", FieldType::Int32);
-    t.addField("by_chargeitemno", FieldType::WideString, 50);
-    t.addField("by_chargeitemname", FieldType::WideString, 200);
-    t.addField("d_remark", FieldType::WideString, 255);
-    t.addField("by_chargeflag", FieldType::Int32);
-    t.addField("by_cycleflag", FieldType::Int32);
-    t.addField("startdate", FieldType::Date);
-    t.addField("enddate", FieldType::Date);
-    t.addField("startqty", FieldType::Float);
-    t.addField("endqty", FieldType::Float);
-    t.addField("qty", FieldType::Float);
-    t.addField("price", FieldType::Float);
-    t.addField("amt", FieldType::Float);
-    t.addField("by_stepid", FieldType::Int32);
-    t.addField("by_gtflag", FieldType::Int32);
-    t.addField("by_gtrate", FieldType::Float);
-    t.addField("by_dfrate", FieldType::Float);
-    t.addField("by_calcformula", FieldType::WideString, 50);
-    t.open();
-}
+void LineFields(MemTable& t) { qv::test::ReceiptLineFields(t); }
 
 }  // namespace
 

@@ -9,23 +9,13 @@
 #include "client/core/session/Clt_DM2.h"
 #include "client/platform/model/MemTableModel.h"
 #include "client/platform/widgets/grid/DataGrid.h"
+#include "tests/support/client/CodeNameGrid.h"
 #include "tests/support/client/WindowWaits.h"
 
 namespace qv::test {
 
 StaffListHost::StaffListHost() {
-    grid = new DataGrid(this);
-    model_ = new MemTableModel(&staff, this);
-    grid->setSourceModel(model_);
-    GridColumnSpec code;
-    code.field = QStringLiteral("tablecode");
-    code.caption = QStringLiteral("员工编号");
-    GridColumnSpec name;
-    name.field = QStringLiteral("name");
-    name.caption = QStringLiteral("员工姓名");
-    grid->setColumns({code, name});
-    grid->resize(300, 200);
-    resize(320, 220);
+    model_ = MakeCodeNameGrid(this, grid, staff, QStringLiteral("员工编号"), QStringLiteral("员工姓名"));
 }
 
 StaffListHost::~StaffListHost() { model_->detach(); }
@@ -35,11 +25,7 @@ void StaffListHost::read(HttpClient& http) {
                 QStringLiteral(" 1=1"));
 }
 
-int StaffListHost::rowOf(const QString& code) const {
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->cellText(r, 0) == code) return r;
-    return -1;
-}
+int StaffListHost::rowOf(const QString& code) const { return RowOfCode(grid, code); }
 
 void StaffE2E::SetUp() {
     ASSERT_TRUE(db.ok);
