@@ -285,18 +285,31 @@ void DatacontentWriter::addRow(const Value* values, size_t count) {
     json_ += ",\"Original\":";
     appendRowValues(json_, keys_, defs_, values, count);
     json_.push_back('}');
-    if (json_.size() >= kBlock) {
-        const size_t whole = json_.size() / 3 * 3;
-        Base64Append(out_, std::string_view(json_).substr(0, whole));
-        json_.erase(0, whole);
-    }
+    if (json_.size() >= kBlock) encodeWhole();
 }
 
-std::string DatacontentWriter::finish() {
+void DatacontentWriter::encodeWhole() {
+    const size_t whole = json_.size() / 3 * 3;
+    std::string block;
+    block.reserve(whole / 3 * 4);
+    Base64Append(block, std::string_view(json_).substr(0, whole));
+    encoded_ += block.size();
+    blocks_.push_back(std::move(block));
+    json_.erase(0, whole);
+}
+
+std::string DatacontentWriter::finish(size_t spare) {
     appendTableTail(json_, {});
-    Base64Append(out_, json_);
+    std::string out;
+    out.reserve(encoded_ + (json_.size() + 2) / 3 * 4 + spare);
+    for (std::string& b : blocks_) {
+        out += b;
+        std::string().swap(b);
+    }
+    blocks_.clear();
+    Base64Append(out, json_);
     json_.clear();
-    return std::move(out_);
+    return out;
 }
 
 std::string EncodeDatacontent(const MemTable& table) {

@@ -33,13 +33,20 @@ public:
     // `count` values in field order (fewer: the rest are null).
     void addRow(const Value* values, size_t count);
     int64_t rows() const { return rows_; }
-    // The Base64 text; the writer is spent afterwards.
-    std::string finish();
+    // The Base64 text, with room for `spare` more bytes beyond it (for what its user wraps it
+    // in); the writer is spent afterwards.
+    std::string finish(size_t spare = 0);
 
 private:
+    void encodeWhole();
+
     std::vector<FieldDef> defs_;
     std::vector<std::string> keys_;
-    std::string json_, out_;
+    std::string json_;
+    // The Base64 text so far in blocks, joined once at the end: a text of unknown length grown
+    // in one string would be copied again at every doubling.
+    std::vector<std::string> blocks_;
+    size_t encoded_ = 0;
     int64_t rows_ = 0;
 };
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchRun.h"
 #include "client/basedata/ownerlist/AA_HouseList.h"
 #include "client/basedata/pickers/AA_TwoQuery.h"
 #include "client/core/http/HttpClient.h"
@@ -61,11 +62,7 @@ double Until(const QElapsedTimer& t, const std::function<bool()>& done) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Median;
 
 // The bare read: the same body posted again by a plain client, the reply parsed into a table.
 double BareRead(const Json& body, int repetitions, int* rows) {
@@ -98,11 +95,7 @@ void Print(const char* step, double ours, double bare, int rows, const Json& bod
 int main(int argc, char** argv) {
     const int owners = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
     const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    HttpClient::GlobalInit();
-    QApplication app(argc, argv);
-    InitGlobalTexts();
+    bench::ClientBenchApp start(argc, argv);
 
     // The per-user grid layouts in a folder of the run's own.
     QTemporaryDir local;
@@ -131,7 +124,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "seeding or login failed: %s\n", seeded.c_str());
         return 1;
     }
-    Clt_DM1 = new TClt_DM1(&app);
+    Clt_DM1 = new TClt_DM1(&start.app);
     SetRequestFailHook([](const QString& method, const Json& body) {
         if (method.startsWith(QStringLiteral("AA_GetPackData"))) {
             std::lock_guard<std::mutex> l(gCaptured.m);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/support/BenchRun.h"
 #include "client/charging/printing/ReceiptPrinting.h"
 #include "client/charging/printstyles/StyleCatalogue.h"
 #include "client/charging/printstyles/StyleSave.h"
@@ -23,20 +24,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Median;
 }  // namespace
 
 int main(int argc, char** argv) {
     const int receipts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    HttpClient::GlobalInit();
-    QApplication app(argc, argv);
-    InitGlobalTexts();
+    bench::ClientBenchApp start(argc, argv);
 
     QTemporaryDir folder;
     bool ready = folder.isValid() && QDir().mkpath(folder.filePath(QStringLiteral("Print"))) &&

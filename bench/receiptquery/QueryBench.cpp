@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/BenchRun.h"
+#include "bench/support/BenchServer.h"
 #include "client/core/http/HttpClient.h"
 #include "client/core/jobs/Closures.h"
 #include "client/core/requests/Requests.h"
@@ -27,23 +29,17 @@
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/receipts/query/SS_SaleQuery1.h"
 #include "common/MemTable.h"
-#include "server/storage/Database.h"
-#include "tests/support/client/ListTestServer.h"
-#include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
 
 namespace {
 
 struct Options {
-    int runs = 5;
+    int64_t runs = 5;
     int64_t receipts = 200000;
 };
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Median;
 
 // Areas, staff, houses, four charge items; receipts over 2019-01-01 to 2021-06-30 with three
 // lines each, every 50th with 燃气费 as its third line (what 按收费名称查询 looks for).
@@ -124,19 +120,11 @@ void Print(const char* name, int64_t rows, const std::vector<double>& ours, cons
 }
 
 int Bench(const Options& o) {
-    helpers::LocalGridDb db;
-    if (!db.ok) return std::fprintf(stderr, "no local grid database\n"), 1;
-    helpers::EnsureDataModule();
-    test::RealServer server;
-    if (!server.running()) return std::fprintf(stderr, "server did not start\n"), 1;
-    if (QString e = server.loginAdmin(); !e.isEmpty()) return std::fprintf(stderr, "login: %s\n", qPrintable(e)), 1;
     std::printf("收据查询 over %lld receipts (3 lines each), page size 100:\n", static_cast<long long>(o.receipts));
-    QElapsedTimer seeding;
-    seeding.start();
-    if (std::string e = Seed(server, o); !e.empty()) return std::fprintf(stderr, "seed: %s\n", e.c_str()), 1;
-    std::printf("  written in %.1f s\n", static_cast<double>(seeding.elapsed()) / 1e3);
-    server::Connection direct;
-    if (!server::Connection::Open(server.accountFile(), false, &direct).ok()) return 1;
+    bench::BenchServer set;
+    if (!set.start([&](test::RealServer& s) { return Seed(s, o); })) return 1;
+    server::Connection& direct = set.direct();
+    const int runs = static_cast<int>(o.runs);
     int failures = 0;
 
     // The root node: no date condition, every receipt (the window opens on 今日, which holds none here).
@@ -156,7 +144,7 @@ int Bench(const Options& o) {
         std::vector<double> ours, sql;
         std::string wrong;
         int64_t rows = 0;
-        for (int run = 0; run < o.runs; ++run) {
+        for (int run = 0; run < runs; ++run) {
             QElapsedTimer t;
             t.start();
             TFrm_SS_SaleQuery1* w = openWindow();
@@ -178,7 +166,7 @@ int Bench(const Options& o) {
             sql.push_back(Seconds(t));
             if (n != rows) wrong = "direct rows differ";
         }
-        Print("opening, page 1 and its lines", rows, ours, sql, {}, o.runs, wrong);
+        Print("opening, page 1 and its lines", rows, ours, sql, {}, runs, wrong);
         failures += !wrong.empty();
     }
 
@@ -217,7 +205,7 @@ int Bench(const Options& o) {
         std::vector<double> ours, sql, bare;
         std::string wrong;
         HttpClient http{30000, 5000};
-        for (int run = 0; run < o.runs; ++run) {
+        for (int run = 0; run < runs; ++run) {
             if (std::strncmp(f.name, "下一页", 9) == 0) {
                 // Back on page 1 first, outside the time.
                 w->KeywordCondition = QStringLiteral("1=1");
@@ -252,12 +240,10 @@ int Bench(const Options& o) {
             bare.push_back(Seconds(t));
             if (rows.recordCount() != f.rows) wrong = "bare request has " + std::to_string(rows.recordCount()) + " rows";
         }
-        Print(f.name, f.rows, ours, sql, bare, o.runs, wrong);
+        Print(f.name, f.rows, ours, sql, bare, runs, wrong);
         failures += !wrong.empty();
     }
     delete w;
-    delete Clt_DM1;
-    Clt_DM1 = nullptr;
     return failures;
 }
 
@@ -265,15 +251,6 @@ int Bench(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--runs" && i + 1 < argc) o.runs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--receipts" && i + 1 < argc) o.receipts = std::atoll(argv[++i]);
-        else return std::fprintf(stderr, "usage: bench_receipt_query [--runs N] [--receipts N]\n"), 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    HttpClient::GlobalInit();
-    QApplication app(argc, argv);
-    InitGlobalTexts();
-    return Bench(o) == 0 ? 0 : 1;
+    return bench::RunClientBench(argc, argv, {{"--runs", &o.runs, 1}, {"--receipts", &o.receipts, 1}},
+                                 "bench_receipt_query [--runs N] [--receipts N]", [&] { return Bench(o); });
 }

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/BenchRun.h"
+#include "bench/support/BenchServer.h"
 #include "client/core/http/HttpClient.h"
 #include "client/core/jobs/Closures.h"
 #include "client/core/requests/BillRequests.h"
@@ -29,23 +31,18 @@
 #include "server/methods/ReceiptReport.h"
 #include "server/storage/Catalog.h"
 #include "server/storage/Database.h"
-#include "tests/support/client/ListTestServer.h"
-#include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
 
 namespace {
 
 struct Options {
-    int runs = 7;
+    int64_t runs = 7;
     int64_t receipts = 200000;
     int64_t month = 20000;
 };
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Median;
 
 // Areas, staff, houses, charge items; the receipts: the first `month` in June 2021, the others
 // spread over 2019-01-01 to 2021-05-30; three lines each. All audited.
@@ -130,20 +127,11 @@ struct Figure {
 };
 
 int Bench(const Options& o) {
-    helpers::LocalGridDb db;
-    if (!db.ok) return std::fprintf(stderr, "no local grid database\n"), 1;
-    helpers::EnsureDataModule();
-    test::RealServer server;
-    if (!server.running()) return std::fprintf(stderr, "server did not start\n"), 1;
-    if (QString e = server.loginAdmin(); !e.isEmpty()) return std::fprintf(stderr, "login: %s\n", qPrintable(e)), 1;
     std::printf("receipt statistics over %lld receipts (3 lines each), %lld of them in June 2021:\n",
                 static_cast<long long>(o.receipts), static_cast<long long>(o.month));
-    QElapsedTimer seeding;
-    seeding.start();
-    if (std::string e = Seed(server, o); !e.empty()) return std::fprintf(stderr, "seed: %s\n", e.c_str()), 1;
-    std::printf("  written in %.1f s\n", static_cast<double>(seeding.elapsed()) / 1e3);
-    server::Connection direct;
-    if (!server::Connection::Open(server.accountFile(), false, &direct).ok()) return 1;
+    bench::BenchServer set;
+    if (!set.start([&](test::RealServer& s) { return Seed(s, o); })) return 1;
+    server::Connection& direct = set.direct();
 
     auto* detail = new TFrm_RE_SS_SaleDetail1;
     auto* total = new TFrm_RE_SS_SaleTotal1;
@@ -173,7 +161,7 @@ int Bench(const Options& o) {
         std::vector<double> ours, sql, bare;
         std::string wrong;
         HttpClient http{30000, 5000};
-        for (int run = 0; run < o.runs; ++run) {
+        for (int64_t run = 0; run < o.runs; ++run) {
             QElapsedTimer t;
             t.start();
             f.window->StartStatsQueryThread();
@@ -196,14 +184,12 @@ int Bench(const Options& o) {
         std::printf("  %-28s %lld rows: query job %8.1f ms  direct SQL %8.1f ms  ratio %.2f  bare request %8.1f ms  "
                     "ratio %.2f  (%d runs)%s%s\n",
                     f.name, static_cast<long long>(expected), m * 1e3, d * 1e3, d > 0 ? m / d : 0, b * 1e3,
-                    b > 0 ? m / b : 0, o.runs, wrong.empty() ? "" : "  WRONG: ", wrong.c_str());
+                    b > 0 ? m / b : 0, static_cast<int>(o.runs), wrong.empty() ? "" : "  WRONG: ", wrong.c_str());
         failures += !wrong.empty();
         std::fflush(stdout);
     }
     delete detail;
     delete total;
-    delete Clt_DM1;
-    Clt_DM1 = nullptr;
     return failures;
 }
 
@@ -211,16 +197,7 @@ int Bench(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--runs" && i + 1 < argc) o.runs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--receipts" && i + 1 < argc) o.receipts = std::atoll(argv[++i]);
-        else if (a == "--month" && i + 1 < argc) o.month = std::atoll(argv[++i]);
-        else return std::fprintf(stderr, "usage: bench_receipt_stats [--runs N] [--receipts N] [--month N]\n"), 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    HttpClient::GlobalInit();
-    QApplication app(argc, argv);
-    InitGlobalTexts();
-    return Bench(o) == 0 ? 0 : 1;
+    return bench::RunClientBench(argc, argv,
+                                 {{"--runs", &o.runs, 1}, {"--receipts", &o.receipts, 1}, {"--month", &o.month, 1}},
+                                 "bench_receipt_stats [--runs N] [--receipts N] [--month N]", [&] { return Bench(o); });
 }

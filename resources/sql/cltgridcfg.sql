@@ -144,7 +144,7 @@ INSERT INTO s_gridcfg (gridname,m_colno,m_showflag,m_colcaption,m_colwidth,d_col
 
 INSERT INTO s_gridcfg (gridname,m_colno,m_showflag,m_colcaption,m_colwidth,d_colcaption,s_truecolname,s_bycolname,d_colproperties,d_readonly,d_decimalplaces,d_coldisplayformat,d_footer,d_totalfooterkind,d_totalfooterposition,d_groupfooter,d_groupfooterkind,d_groupfooterposition,d_group,d_popupcontrolflag) VALUES
   ('收据查询主项',1,1,'状态',80,'状态','billstate','',3,1,2,'',0,4,0,0,4,0,0,0),
-  ('收据查询主项',2,1,'打印',60,'打印','printqty','',3,1,2,'',0,4,0,0,4,0,0,0),
+  ('收据查询主项',2,1,'打印',80,'打印','printqty','',3,1,2,'',0,4,0,0,4,0,0,0),
   ('收据查询主项',3,1,'单据编号',130,'单据编号','billcode','',0,1,2,'',0,4,0,0,4,0,0,0),
   ('收据查询主项',4,1,'开单日期',90,'开单日期','billdate','',6,1,2,'',0,4,0,0,4,0,0,0),
   ('收据查询主项',5,1,'门牌号',90,'门牌号','by_houseno','',0,1,2,'',0,4,0,0,4,0,0,0),

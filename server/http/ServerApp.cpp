@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -132,7 +133,9 @@ void ServerApp::Impl::handle(const httplib::Request& req, const std::string& bod
     const std::string client = req.remote_addr + ":" + std::to_string(req.remote_port);
     DispatchResult r = dispatcher->handle(method, body, headers, client);
     for (const auto& c : r.setCookies) res.set_header("Set-Cookie", c);
-    res.set_content(r.body, kJson);
+    // The body moves into the response: a whole read's reply is too large to copy.
+    res.body = std::move(r.body);
+    res.set_header("Content-Type", kJson);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     std::string line = client + " " + method + " acc=" + r.accountId + " op=" + r.opId + " " + std::to_string(ms) +
                        "ms " + std::to_string(body.size()) + "B";

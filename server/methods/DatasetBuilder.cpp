@@ -13,6 +13,8 @@ void AddColumns(MemTable& table, const std::vector<ColumnDef>& columns) {
 
 namespace {
 
+constexpr size_t kReplyRoom = 1024;
+
 std::string ColumnText(sqlite3_stmt* stmt, int i) {
     const unsigned char* p = sqlite3_column_text(stmt, i);
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, i)))
@@ -103,7 +105,8 @@ Status EncodeRows(sqlite3_stmt* stmt, const std::vector<ColumnDef>& columns, std
     }
     if (rc != SQLITE_DONE) return Status::Error(std::string("读取数据失败：") + sqlite3_errmsg(sqlite3_db_handle(stmt)));
     if (rowCount) *rowCount = writer.rows();
-    *datacontent = writer.finish();
+    // Room for the reply around the text, which is then built in the text's own buffer.
+    *datacontent = writer.finish(kReplyRoom);
     return Status::Ok();
 }
 

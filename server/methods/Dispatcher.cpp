@@ -4,6 +4,8 @@
 #include "server/session/Cookies.h"
 #include "common/TextForms.h"
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace qv::server {
 
@@ -43,12 +45,15 @@ std::string Dumped(const Json& value) { return value.dump(-1, ' ', true, Json::e
 // A text the way the library writes it (ASCII, \u escapes, bad UTF-8 replaced). Printable ASCII
 // without quote or backslash (the base64 of every dataset) it writes unchanged, so that is
 // copied at once instead of character by character.
-void AppendText(std::string& out, const std::string& text) {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
+bool PlainText(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char ch) {
         const auto c = static_cast<unsigned char>(ch);
         return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
     });
-    if (!plain) {
+}
+
+void AppendText(std::string& out, const std::string& text) {
+    if (!PlainText(text)) {
         out += Dumped(Json(text));
         return;
     }
@@ -77,6 +82,33 @@ std::string Dispatcher::ReplyText(const Json& object) {
         }
     }
     out += "}]}";
+    return out;
+}
+
+std::string Dispatcher::ReplyText(Json&& object) {
+    constexpr size_t kLong = 64 * 1024;  // shorter texts are copied as they are
+    if (!object.is_object() || object.empty()) return ReplyText(static_cast<const Json&>(object));
+    auto first = object.begin();
+    if (!first.value().is_string()) return ReplyText(static_cast<const Json&>(object));
+    std::string& text = first.value().get_ref<std::string&>();
+    if (text.size() < kLong || !PlainText(text)) return ReplyText(static_cast<const Json&>(object));
+    std::string head = "{\"result\":[{";
+    AppendText(head, first.key());
+    head += ":\"";
+    std::string tail = "\"";
+    for (auto it = std::next(first); it != object.end(); ++it) {
+        tail += ',';
+        AppendText(tail, it.key());
+        tail += ':';
+        if (it.value().is_string()) AppendText(tail, it.value().get_ref<const std::string&>());
+        else tail += Dumped(it.value());
+    }
+    tail += "}]}";
+    std::string out = std::move(text);
+    // In place when the text left room for its wrapping (the dataset writer does).
+    out.reserve(out.size() + head.size() + tail.size());
+    out.insert(0, head);
+    out += tail;
     return out;
 }
 
@@ -129,7 +161,7 @@ DispatchResult Dispatcher::handle(const std::string& method, const std::string& 
     else if (ctx.quietLog)
         result.outcome = ctx.reply.value("msg", std::string()).empty() ? "" : "（内容未记录）";
     result.setCookies = std::move(ctx.setCookies);
-    result.body = ReplyText(ctx.reply);
+    result.body = ReplyText(std::move(ctx.reply));
     return result;
 }
 

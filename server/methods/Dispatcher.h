@@ -28,6 +28,9 @@ public:
 
     // {"result":[object]} as ASCII text.
     static std::string ReplyText(const Json& object);
+    // The same text, taking the object apart: a first member that is one long plain text (a
+    // whole read's rows) becomes the reply's own buffer instead of being copied into another.
+    static std::string ReplyText(Json&& object);
     // A reply that carries only a message.
     static std::string MessageReply(const std::string& msg);
 

@@ -1,6 +1,8 @@
 // "AA_GetPackData/": read a table or view, one page or whole.
 #include "server/methods/MethodContext.h"
 
+#include <utility>
+
 #include "common/protocol/Methods.h"
 #include "server/methods/ReadQuery.h"
 
@@ -29,7 +31,7 @@ void GetPackData(MethodContext& ctx) {
         ctx.msg(s.message());
         return;
     }
-    ctx.reply["datacontent"] = result.datacontent;
+    ctx.reply["datacontent"] = std::move(result.datacontent);
     ctx.reply["datapage"] = std::to_string(result.pageCount);
     ctx.reply["datacount"] = std::to_string(result.rowCount);
     ctx.msg("");

@@ -303,17 +303,16 @@ Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out, Connectio
     sql::CheckedStatement stmt;
     if (Status s = Prepare(c, sql, p.config, &stmt); !s) return s;
     for (size_t i = 0; i < params.size(); ++i) sqlite3_bind_int64(stmt.get(), static_cast<int>(i + 1), params[i]);
-    MemTable table;
     std::vector<ColumnDef> defs;
     for (const ColumnDef* col : req.columns) defs.push_back(*col);
-    AddColumns(table, defs);
+    // Straight from the statement into the text: a whole read of a large view held as a
+    // table first would cost more than the text itself.
     int64_t rows = 0;
-    if (Status s = LoadRows(stmt.get(), table, &rows); !s) return s;
+    if (Status s = EncodeRows(stmt.get(), defs, &out->datacontent, &rows); !s) return s;
     if (!req.paged) {
         out->rowCount = rows;
         out->pageCount = rows > 0 ? 1 : 0;
     }
-    out->datacontent = EncodeDatacontent(table);
     return Status::Ok();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -100,6 +101,9 @@ void AbsorbSetCookie(const std::string& host, int port, std::string_view line) {
 
 using Clock = std::chrono::steady_clock;
 
+// A length announced beyond this is not reserved ahead; the body then grows as it arrives.
+constexpr uint64_t kMaxReserve = uint64_t{1} << 31;
+
 struct Transfer {
     std::string body;
     std::vector<std::string> setCookies;
@@ -141,8 +145,17 @@ size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
     // A status line starts the headers of a new reply (after "100 Continue").
     if (line.rfind("HTTP/", 0) == 0) t->setCookies.clear();
     const size_t colon = line.find(':');
-    if (colon != std::string_view::npos && LowerAscii(line.substr(0, colon)) == "set-cookie")
+    if (colon == std::string_view::npos) return size * n;
+    const std::string name = LowerAscii(line.substr(0, colon));
+    if (name == "set-cookie") {
         t->setCookies.emplace_back(TrimView(line.substr(colon + 1)));
+    } else if (name == "content-length") {
+        // The body's room at once: a whole read's reply grown by doubling is copied many times.
+        const std::string_view v = TrimView(line.substr(colon + 1));
+        uint64_t length = 0;
+        if (std::from_chars(v.data(), v.data() + v.size(), length).ec == std::errc{} && length <= kMaxReserve)
+            t->body.reserve(static_cast<size_t>(length));
+    }
     return size * n;
 }
 

@@ -2,7 +2,10 @@
 
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
+#include "client/core/requests/ReplyReader.h"
 #include "common/Base64.h"
 #include "common/DatasetStream.h"
 #include "client/core/session/Globals.h"
@@ -51,25 +54,27 @@ RequestBody& RequestBody::add(const char* name, int value) {
 
 std::string RequestBody::text() const { return json_.dump(); }
 
-std::optional<Json> FindResultObject(const std::string& replyText) {
-    try {
-        Json reply = Json::parse(replyText);
-        if (!reply.is_object() || reply.empty()) return std::nullopt;
-        Json& first = reply.begin().value();
-        if (!first.is_array() || first.empty() || !first[0].is_object()) return std::nullopt;
-        return std::move(first[0]);
-    } catch (...) {
-        return std::nullopt;
-    }
+std::optional<Json> FindResultObject(const std::string& replyText) { return ReadResultObject(replyText); }
+
+namespace {
+
+// The reply's text; nothing when the hook fails the request or the server was not reached.
+std::optional<std::string> PostForText(HttpClient& http, const QString& method, const RequestBody& body,
+                                       const HttpHeaders& extraHeaders) {
+    if (const auto hook = FailHook(); hook && (*hook)(method, body.json())) return std::nullopt;
+    HttpResponse r = http.post(Utf8(gBaseUrl + method), body.text(), extraHeaders);
+    if (!r.ok) return std::nullopt;
+    return std::move(r.body);
 }
+
+}  // namespace
 
 std::optional<Json> PostRequest(HttpClient& http, const QString& method, const RequestBody& body,
                                 const HttpHeaders& extraHeaders) {
     try {
-        if (const auto hook = FailHook(); hook && (*hook)(method, body.json())) return std::nullopt;
-        const HttpResponse r = http.post(Utf8(gBaseUrl + method), body.text(), extraHeaders);
-        if (!r.ok) return std::nullopt;
-        return FindResultObject(r.body);
+        const auto text = PostForText(http, method, body, extraHeaders);
+        if (!text) return std::nullopt;
+        return FindResultObject(*text);
     } catch (...) {
         return std::nullopt;
     }
@@ -160,9 +165,14 @@ void GetPackData(MemTable& dest, HttpClient& http, int flag, const QString& tabl
             .add("sort", sort)
             .add("curpage", curpage)
             .add("condition", condition);
-        const auto result = PostRequest(http, MethodPath(method::kGetPackData), body);
+        // The rows are decoded straight out of the reply's text, which a whole read makes large.
+        const auto text = PostForText(http, MethodPath(method::kGetPackData), body, {});
+        if (!text) return;
+        std::string_view content;
+        const auto result = ReadResultObject(*text, "datacontent", &content);
         if (!result) return;
-        if (!LoadDatacontent(*result, "datacontent", dest)) return;
+        if (content.empty() ? !LoadDatacontent(*result, "datacontent", dest) : !DecodeDatacontent(content, dest).ok())
+            return;
         const auto pages = ResultInt(*result, "datapage");
         if (!pages) return;
         gPageCount = *pages;

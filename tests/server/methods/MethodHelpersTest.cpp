@@ -92,6 +92,8 @@ TEST(FileNamesTest, BackupNamesAndPlainNames) {
 // with the plain texts copied at once.
 TEST(ReplyTextTest, IsTheLibrarysTextToTheByte) {
     const std::string badUtf8 = std::string("ab\xff\xfe") + "c";
+    std::string longPlain;
+    for (int i = 0; longPlain.size() < 200 * 1024; ++i) longPlain += "QUJD+/" + std::to_string(i);
     const std::vector<Json> objects = {
         Json::object(),
         Json::parse(R"({"msg":"","datacontent":"eyJWZXJzaW9uIjoxfQ==","datapage":"1","datacount":"5"})"),
@@ -100,12 +102,21 @@ TEST(ReplyTextTest, IsTheLibrarysTextToTheByte) {
         Json::parse(R"({"n":12,"f":1.5,"t":true,"z":null,"arr":[1,"二",{"x":"y"}],"o":{"k":"值"}})"),
         Json::parse(R"({"emoji":"😀 ok","mixed":"plain then 中文"})"),
         Json{{"bad", badUtf8}, {"key" + badUtf8, "v"}},
+        // A whole read's rows first (taken over as the reply's buffer), then the short members.
+        Json{{"datacontent", longPlain}, {"datapage", "1"}, {"datacount", 7}, {"msg", "说明"}},
+        Json{{"datacontent", longPlain}},
+        // Long but not plain, or not first: copied as any text.
+        Json{{"datacontent", longPlain + "\"" + badUtf8}, {"msg", ""}},
+        Json{{"a", "x"}, {"datacontent", longPlain}},
     };
     for (const Json& o : objects) {
-        SCOPED_TRACE(o.dump(-1, ' ', true, Json::error_handler_t::replace));
+        SCOPED_TRACE(o.dump(-1, ' ', true, Json::error_handler_t::replace).substr(0, 200));
         Json reply = Json::object();
         reply["result"] = Json::array({o});
-        EXPECT_EQ(Dispatcher::ReplyText(o), reply.dump(-1, ' ', true, Json::error_handler_t::replace));
+        const std::string expected = reply.dump(-1, ' ', true, Json::error_handler_t::replace);
+        EXPECT_EQ(Dispatcher::ReplyText(o), expected);
+        Json taken = o;
+        EXPECT_EQ(Dispatcher::ReplyText(std::move(taken)), expected);
     }
     // Anything but an object answers an empty one.
     EXPECT_EQ(Dispatcher::ReplyText(Json::array({1, 2})), "{\"result\":[{}]}");

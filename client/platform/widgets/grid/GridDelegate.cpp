@@ -141,7 +141,8 @@ void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         }
         const QString text = index.data(Qt::DisplayRole).toString();
         const QFontMetrics fm(font);
-        if (look_->rowsFitText && fm.horizontalAdvance(text) > textRect.width()) {
+        // A picture's text is its label: one line beside it, never wrapped under it.
+        if (look_->rowsFitText && pm.isNull() && fm.horizontalAdvance(text) > textRect.width()) {
             p->drawText(textRect, int(align) | Qt::TextWordWrap, text);
         } else {
             const QString shown =
@@ -168,7 +169,8 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     }
     int h = look_->rowHeight;
     const auto* view = qobject_cast<const QTreeView*>(option.widget);
-    if (look_->rowsFitText && spec && view && spec->editor != EditorKind::CheckBox && spec->editor != EditorKind::Image) {
+    if (look_->rowsFitText && spec && view && spec->editor != EditorKind::CheckBox && spec->editor != EditorKind::Image &&
+        index.data(Qt::DecorationRole).isNull()) {
         // The text's lines at the column's width, in the widest of the row fonts.
         const int textWidth = view->columnWidth(index.column()) - 7;
         const QString text = index.data(Qt::DisplayRole).toString();

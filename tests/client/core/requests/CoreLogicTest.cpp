@@ -5,6 +5,7 @@
 
 #include "client/core/session/ClientIdentity.h"
 #include "client/core/session/Globals.h"
+#include "client/core/requests/ReplyReader.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/platform/widgets/grid/GridHelpers.h"
@@ -58,6 +59,10 @@ TEST(Replies, ResultObjectIsElementZeroOfTheFirstMembersArray) {
         {R"({})", false},
         {"<html>502 Bad Gateway</html>", false},
         {"", false},
+        // The whole text must be JSON, also after the result object.
+        {R"({"result":[{"msg":""}],"x":[1,}])", false},
+        {R"({"result":[{"msg":""}]} trailing)", false},
+        {R"({"result":[{"msg":"","o":{"a":[1,-2,3.5,true,null]}}]})", true},
     };
     for (const Case& c : cases) EXPECT_EQ(FindResultObject(c.reply).has_value(), c.found) << c.reply;
     EXPECT_EQ(*ResultText(*FindResultObject(R"({"a":[{"msg":"x"},{"msg":"y"}]})"), "msg"), QStringLiteral("x"));
@@ -69,6 +74,38 @@ TEST(Replies, EscapedAndPlainNonAsciiReadTheSame) {
     ASSERT_TRUE(escaped && plain);
     EXPECT_EQ(*ResultText(*escaped, "msg"), QStringLiteral("门牌号"));
     EXPECT_EQ(*ResultText(*plain, "msg"), QStringLiteral("门牌号"));
+}
+
+// A read's rows are taken out of the reply's text in place when they carry no escapes; the
+// object then holds the other members only. With escapes (or anything but a string) the member
+// stays in the object and nothing is given in place.
+TEST(Replies, TheRowsOfAReadAreReadInPlace) {
+    struct Case {
+        std::string reply;
+        std::string inPlace;  // expected view, "" for none
+        bool kept;            // "datacontent" still in the object
+    };
+    const Case cases[] = {
+        {R"({"result":[{"datacontent":"eyJhIjoxfQ==","datapage":"1","datacount":"5"}]})", "eyJhIjoxfQ==", false},
+        {R"({"result":[{"datacontent":"ab\/cd","msg":""}]})", "", true},
+        {R"({"result":[{"datacontent":12}]})", "", true},
+        {R"({"result":[{"msg":"x"}]})", "", false},
+    };
+    for (const Case& c : cases) {
+        std::string_view view = "stale";
+        const auto r = ReadResultObject(c.reply, "datacontent", &view);
+        ASSERT_TRUE(r) << c.reply;
+        EXPECT_EQ(std::string(view), c.inPlace) << c.reply;
+        if (!c.inPlace.empty()) EXPECT_TRUE(view.data() > c.reply.data() && view.data() < c.reply.data() + c.reply.size());
+        EXPECT_EQ(r->contains("datacontent"), c.kept) << c.reply;
+        EXPECT_EQ(ResultInt(*r, "datacount").value_or(-1), c.inPlace.empty() ? -1 : 5) << c.reply;
+    }
+    EXPECT_EQ(*ResultText(*ReadResultObject(cases[1].reply, "datacontent", nullptr), "datacontent"),
+              QStringLiteral("ab/cd"));
+    // A broken text gives nothing, and no view into it.
+    std::string_view view = "stale";
+    EXPECT_FALSE(ReadResultObject(R"({"result":[{"datacontent":"eyJh"}],)", "datacontent", &view));
+    EXPECT_TRUE(view.empty());
 }
 
 TEST(Replies, WholeNumbersAsTextOrJson) {

@@ -146,7 +146,8 @@ TEST(DataGrid, AutoColumnWidthFillsTheGrid) {
 }
 
 // Rows that fit their text: a long name wraps and makes its row taller, the others keep one
-// line; a wider column needs fewer lines; off, every row is one line high.
+// line; a wider column needs fewer lines; a picture's text never wraps; off, every row is one
+// line high.
 TEST(DataGrid, RowsGrowToTheirTextWhenAsked) {
     gridtest::GridWithTable f;
     f.grid->resize(700, 400);
@@ -170,6 +171,20 @@ TEST(DataGrid, RowsGrowToTheirTextWhenAsked) {
     EXPECT_EQ(height(0), oneLine);
     f.grid->setColumnWidth(name, 2000);
     EXPECT_LT(height(1), wrapped) << "a wider column needs fewer lines";
+    // A picture's text is its label: the same long text beside a picture keeps one line.
+    std::vector<GridColumnSpec> columns = f.grid->columns();
+    GridColumnSpec& pictured = columns[static_cast<size_t>(name)];
+    pictured.editor = EditorKind::ImageCombo;
+    pictured.showDescriptions = true;
+    pictured.imageItems = {{QVariant(QString::fromStdString(f.table.textAt(1, f.table.fieldIndex("name")))),
+                            QStringLiteral("待打印待打印待打印待打印待打印待打印待打印待打印"), 0}};
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkYellow);
+    f.grid->setImages({picture});
+    f.grid->setColumns(columns);
+    f.grid->setColumnWidth(name, 60);
+    ASSERT_FALSE(f.grid->gridModel()->index(f.grid->viewRowOfSource(1), name + 1).data(Qt::DecorationRole).isNull());
+    EXPECT_EQ(height(1), oneLine) << "a picture with its text on one line";
     f.grid->setRowsFitText(false);
     EXPECT_EQ(height(1), oneLine);
 }
