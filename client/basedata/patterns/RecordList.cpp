@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/requests/Requests.h"
@@ -301,11 +302,7 @@ void RecordList::ExportClick() {
 
 void RecordList::CloseWindow() {
     if (!window_) return;
-    // The frame in the child area closes with the window.
-    if (QWidget* frame = window_->parentWidget(); frame && frame->inherits("QMdiSubWindow"))
-        frame->close();
-    else
-        window_->close();
+    CloseChildWindow(window_);
 }
 
 bool RecordList::eventFilter(QObject* watched, QEvent* event) {

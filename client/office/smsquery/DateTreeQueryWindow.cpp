@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/requests/Requests.h"
@@ -212,11 +213,7 @@ void DateTreeQueryWindow::N6Click() { StartLoadThread(); }
 void DateTreeQueryWindow::N1Click() { ExportGridData(this, cxGrid1, ExportDialogs); }
 
 void DateTreeQueryWindow::SpBtCloseClick() {
-    // The frame in the child area closes with the window.
-    if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
-        frame->close();
-    else
-        close();
+    CloseChildWindow(this);
 }
 
 void DateTreeQueryWindow::StartLoadThread() {
@@ -299,7 +296,7 @@ void DateTreeQueryWindow::RetickAfterDelete() {
 }
 
 void DateTreeQueryWindow::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    if (IsPlainEscape(e)) {
         SpBtCloseClick();
         return;
     }
@@ -307,13 +304,9 @@ void DateTreeQueryWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 bool DateTreeQueryWindow::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) SelectOrCloseTab(true, windowTitle());
-    const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::Close && e->isAccepted()) {
+    return ChildWindowEvent(this, e, [&] { return QWidget::event(e); }, [this] {
         if (RunningJobCount(this) == 0) FDM_Master1.close();
-        SelectOrCloseTab(false, windowTitle());
-    }
-    return handled;
+    });
 }
 
 }  // namespace qv
