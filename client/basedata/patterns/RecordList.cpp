@@ -5,12 +5,11 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
-#include <QStatusBar>
 #include <QToolButton>
 
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/requests/Requests.h"
@@ -50,15 +49,6 @@ std::vector<SelectedRow> TickedRows(DataGrid* grid, const QString& keyField) {
         out.push_back(r);
     }
     return out;
-}
-
-QToolButton* PagerButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setAutoRaise(true);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: #0000ff; } QToolButton:disabled { color: #a0a0a0; }"));
-    return b;
 }
 
 }  // namespace
@@ -152,35 +142,7 @@ void RecordList::BuildRadios() {
 }
 
 void RecordList::BuildPager() {
-    PagerPanel = new QFrame(window_);
-    PagerPanel->setObjectName(QStringLiteral("PagerPanel"));
-    auto* lay = new QHBoxLayout(PagerPanel);
-    lay->setContentsMargins(0, 0, 4, 0);
-    lay->setSpacing(2);
-    StatusBar1 = new QStatusBar(PagerPanel);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    for (int i = 0; i < 3; ++i) {
-        StatusPanels[i] = new QLabel(StatusBar1);
-        StatusPanels[i]->setFixedWidth(105);
-        StatusBar1->addWidget(StatusPanels[i]);
-    }
-    lay->addWidget(StatusBar1, 1);
-    SpBtFirst = PagerButton(PagerPanel, "SpBtFirst", QStringLiteral("首页"));
-    SpBtPrior = PagerButton(PagerPanel, "SpBtPrior", QStringLiteral("上一页"));
-    SpBtNext = PagerButton(PagerPanel, "SpBtNext", QStringLiteral("下一页"));
-    SpBtLast = PagerButton(PagerPanel, "SpBtLast", QStringLiteral("尾页"));
-    SpBtAll = PagerButton(PagerPanel, "SpBtAll", QStringLiteral("全部"));
-    const std::pair<QToolButton*, PageAction> buttons[] = {{SpBtFirst, PageAction::First},
-                                                           {SpBtPrior, PageAction::Prior},
-                                                           {SpBtNext, PageAction::Next},
-                                                           {SpBtLast, PageAction::Last},
-                                                           {SpBtAll, PageAction::All}};
-    for (const auto& [b, action] : buttons) {
-        lay->addWidget(b);
-        b->setEnabled(false);
-        connect(b, &QToolButton::clicked, this, [this, a = action] { PageClick(a); });
-    }
+    BuildPagerBar(*this, window_, this, [this](PageAction a) { PageClick(a); });
     ApplyPager(0, 0);
 }
 
@@ -243,28 +205,15 @@ void RecordList::ReadFirstPage() {
 }
 
 void RecordList::PageClick(PageAction action) {
-    switch (action) {
-        case PageAction::First: PageFirst(Pager); break;
-        case PageAction::Prior: PagePrior(Pager); break;
-        case PageAction::Next: PageNext(Pager); break;
-        case PageAction::Last: PageLast(Pager); break;
-        case PageAction::All: PageAll(Pager); break;
-    }
+    RequestPage(Pager, action);
     StartRead();
 }
 
 void RecordList::ApplyPager(int rowCount, int pageCount) {
     if (!spec_.paged) return;
+    // The read's page count first: the texts show it.
     const PagerButtons b = AfterPageRead(Pager, pageCount);
-    SpBtFirst->setEnabled(b.first);
-    SpBtPrior->setEnabled(b.prior);
-    SpBtNext->setEnabled(b.next);
-    SpBtLast->setEnabled(b.last);
-    SpBtAll->setEnabled(b.all);
-    const PagerTexts t = PagerStatusTexts(rowCount, Pager);
-    StatusPanels[0]->setText(t.rows);
-    StatusPanels[1]->setText(t.pages);
-    StatusPanels[2]->setText(t.page);
+    ShowPagerState(*this, b, PagerStatusTexts(rowCount, Pager));
 }
 
 void RecordList::AddClick() {
@@ -356,11 +305,7 @@ void RecordList::ExportClick() {
 
 void RecordList::CloseWindow() {
     if (!window_) return;
-    // The frame in the child area closes with the window.
-    if (QWidget* frame = window_->parentWidget(); frame && frame->inherits("QMdiSubWindow"))
-        frame->close();
-    else
-        window_->close();
+    CloseChildWindow(window_);
 }
 
 bool RecordList::eventFilter(QObject* watched, QEvent* event) {

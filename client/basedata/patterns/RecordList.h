@@ -18,6 +18,7 @@
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WaitSteps.h"
 #include "client/core/paging/Pager.h"
+#include "client/core/paging/PagerBar.h"
 #include "common/MemTable.h"
 
 class QAction;
@@ -47,7 +48,7 @@ struct ListSpec {
     bool childWindow = false; // a window of the main window's child area with its tab
 };
 
-class RecordList : public QObject {
+class RecordList : public QObject, public PagerWidgets {
     Q_OBJECT
 public:
     RecordList(QWidget* window, ListSpec spec);
@@ -72,15 +73,7 @@ public:
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
     QRadioButton* RadioButton3 = nullptr;
-    // Pager (paged).
-    QFrame* PagerPanel = nullptr;
-    QToolButton* SpBtFirst = nullptr;
-    QToolButton* SpBtPrior = nullptr;
-    QToolButton* SpBtNext = nullptr;
-    QToolButton* SpBtLast = nullptr;
-    QToolButton* SpBtAll = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
+    // Pager (paged): the PagerWidgets, PagerPanel with StatusBar1 and SpBtFirst … SpBtAll.
 
     MemTable FDM_Master1;
     HttpClient NHP_Master1{30000, 5000};

@@ -34,6 +34,16 @@ void PageAll(PagerState& s) {
     s.Action = PageAction::All;
 }
 
+void RequestPage(PagerState& s, PageAction action) {
+    switch (action) {
+        case PageAction::First: PageFirst(s); break;
+        case PageAction::Prior: PagePrior(s); break;
+        case PageAction::Next: PageNext(s); break;
+        case PageAction::Last: PageLast(s); break;
+        case PageAction::All: PageAll(s); break;
+    }
+}
+
 PagerButtons AfterPageRead(PagerState& s, int pageCount) {
     s.PageCount = std::max(pageCount, 0);
     PagerButtons b;

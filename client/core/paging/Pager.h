@@ -31,6 +31,8 @@ void PagePrior(PagerState& s);
 void PageNext(PagerState& s);
 void PageLast(PagerState& s);
 void PageAll(PagerState& s);
+// The request of a pager button.
+void RequestPage(PagerState& s, PageAction action);
 
 // After the read: takes the page count, brings CurPage back in bounds (a page
 // beyond the count, when rows went meanwhile, becomes the last page; never

@@ -14,40 +14,18 @@ NoticeForm LoadedNotice(const MemTable& t) {
 }
 
 SaveRequest BuildNoticeSave(const NoticeSaveContext& c, const NoticeForm& typed, const NoticeForm& stored) {
-    const QString table = QStringLiteral("oa_callboard");
-    const QString view = QStringLiteral("v_oa_callboard");
-    const QString op = QString::number(c.operatorId);
-    const QString titleTest = QStringLiteral("title=") + Quoted(typed.title);
-    if (c.saveMode == 0 || c.saveMode == 1) {
-        InsertRequest r;
-        r.tbname = table;
-        r.fldname = QStringLiteral("title,content,opdate,opid,startdate,enddate,updatetime,updateopid");
-        r.fldcontent = QuotedValues({typed.title, typed.content, c.now}) + u',' + op + u',' +
-                       QuotedValues({typed.start, typed.end, c.now}) + u',' + op;
-        r.condition = titleTest;
-        r.repeat = QStringLiteral("标题");
-        r.tbid = QStringLiteral("callboardid");
-        r.reloadTable = view;
-        return SaveRequest::Of(r);
-    }
+    const AuthoredTable notices{QStringLiteral("oa_callboard"), QStringLiteral("v_oa_callboard"),
+                                QStringLiteral("callboardid")};
+    if (InsertsRecord(c))
+        return AuthoredInsert(notices, c, typed.title, typed.content, QStringLiteral("startdate,enddate"),
+                              QuotedValues({typed.start, typed.end}));
     if (typed == stored) return SaveRequest::Nothing();
     SetList set;
     if (typed.title != stored.title) set.text(QStringLiteral("title"), typed.title);
     if (typed.start != stored.start) set.text(QStringLiteral("startdate"), typed.start);
     if (typed.end != stored.end) set.text(QStringLiteral("enddate"), typed.end);
     if (typed.content != stored.content) set.text(QStringLiteral("content"), typed.content);
-    set.text(QStringLiteral("updatetime"), c.now);
-    set.number(QStringLiteral("updateopid"), op);
-    const QString row = QStringLiteral("callboardid=") + QString::number(c.recordId);
-    UpdateRequest r;
-    r.tbname = table;
-    r.fldcontent = set.joined();
-    r.checkid = row;
-    r.checkfld = typed.title != stored.title ? titleTest : QStringLiteral("callboardid<0");
-    r.condition = row;
-    r.reloadTable = view;
-    r.sortField = QStringLiteral("callboardid");
-    return SaveRequest::Of(r);
+    return AuthoredUpdate(notices, c, set, typed.title != stored.title, typed.title);
 }
 
 }  // namespace qv

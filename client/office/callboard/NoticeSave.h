@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "client/basedata/patterns/SaveRequest.h"
+#include "client/office/records/AuthoredSave.h"
 
 namespace qv {
 
@@ -19,12 +20,7 @@ struct NoticeForm {
 // the date editors show them, line breaks as "\n"); empty without a row.
 NoticeForm LoadedNotice(const MemTable& t);
 
-struct NoticeSaveContext {
-    int saveMode = 0;    // 0 save and new, 1 add and close, 2 save the edited notice
-    int recordId = 0;    // callboardid of the edited notice
-    int operatorId = 0;  // the author of a new notice, the operator of every save
-    QString now;         // the client's clock, "yyyy-MM-dd HH:mm:ss"
-};
+using NoticeSaveContext = AuthoredSaveContext;  // recordId: callboardid of the edited notice
 
 // saveMode 0 or 1 inserts (also in a window opened for editing); 2 updates the
 // fields that differ from the stored notice, or sends nothing when none does.

@@ -17,40 +17,16 @@ NoteForm LoadedNote(const MemTable& t) {
 }
 
 SaveRequest BuildNoteSave(const NoteSaveContext& c, const NoteForm& typed, const NoteForm& stored) {
-    const QString table = QStringLiteral("oa_note");
-    const QString view = QStringLiteral("v_oa_note");
-    const QString op = QString::number(c.operatorId);
-    const QString flag = typed.isPrivate ? QStringLiteral("1") : QStringLiteral("0");
-    const QString titleTest = QStringLiteral("title=") + Quoted(typed.title);
-    if (c.saveMode == 0 || c.saveMode == 1) {
-        InsertRequest r;
-        r.tbname = table;
-        r.fldname = QStringLiteral("title,content,opdate,opid,flag,updatetime,updateopid");
-        r.fldcontent = QuotedValues({typed.title, typed.content, c.now}) + u',' + op + u',' + flag + u',' +
-                       Quoted(c.now) + u',' + op;
-        r.condition = titleTest;
-        r.repeat = QStringLiteral("标题");
-        r.tbid = QStringLiteral("noteid");
-        r.reloadTable = view;
-        return SaveRequest::Of(r);
-    }
+    const AuthoredTable notes{QStringLiteral("oa_note"), QStringLiteral("v_oa_note"), QStringLiteral("noteid")};
+    if (InsertsRecord(c))
+        return AuthoredInsert(notes, c, typed.title, typed.content, QStringLiteral("flag"),
+                              typed.isPrivate ? QStringLiteral("1") : QStringLiteral("0"));
     if (typed == stored) return SaveRequest::Nothing();
     SetList set;
     if (typed.title != stored.title) set.text(QStringLiteral("title"), typed.title);
     if (typed.content != stored.content) set.text(QStringLiteral("content"), typed.content);
     if (typed.isPrivate != stored.isPrivate) set.flag(QStringLiteral("flag"), typed.isPrivate);
-    set.text(QStringLiteral("updatetime"), c.now);
-    set.number(QStringLiteral("updateopid"), op);
-    const QString row = QStringLiteral("noteid=") + QString::number(c.recordId);
-    UpdateRequest r;
-    r.tbname = table;
-    r.fldcontent = set.joined();
-    r.checkid = row;
-    r.checkfld = typed.title != stored.title ? titleTest : QStringLiteral("noteid<0");
-    r.condition = row;
-    r.reloadTable = view;
-    r.sortField = QStringLiteral("noteid");
-    return SaveRequest::Of(r);
+    return AuthoredUpdate(notes, c, set, typed.title != stored.title, typed.title);
 }
 
 }  // namespace qv

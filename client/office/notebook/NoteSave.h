@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "client/basedata/patterns/SaveRequest.h"
+#include "client/office/records/AuthoredSave.h"
 
 namespace qv {
 
@@ -22,12 +23,7 @@ struct NoteForm {
 // empty and shared without a row.
 NoteForm LoadedNote(const MemTable& t);
 
-struct NoteSaveContext {
-    int saveMode = 0;    // 0 save and new, 1 add and close, 2 save the edited note
-    int recordId = 0;    // noteid of the edited note
-    int operatorId = 0;
-    QString now;         // "yyyy-MM-dd HH:mm:ss"
-};
+using NoteSaveContext = AuthoredSaveContext;  // recordId: noteid of the edited note
 
 // saveMode 0 or 1 inserts; 2 updates what differs, or sends nothing when nothing does.
 SaveRequest BuildNoteSave(const NoteSaveContext& c, const NoteForm& typed, const NoteForm& stored);

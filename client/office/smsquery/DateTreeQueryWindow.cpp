@@ -1,18 +1,19 @@
 #include "client/office/smsquery/DateTreeQueryWindow.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/requests/Requests.h"
@@ -28,16 +29,6 @@
 namespace qv {
 
 namespace {
-
-QToolButton* PagerButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setAutoRaise(true);
-    b->setEnabled(false);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: #0000ff; } QToolButton:disabled { color: #a0a0a0; }"));
-    return b;
-}
 
 // The key of a table row as a whole number; false for a row without one.
 bool KeyAt(const MemTable& t, int row, int keyCol, int64_t& key) {
@@ -149,27 +140,9 @@ void DateTreeQueryWindow::BuildLayout() {
 
     cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
 
-    auto* bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("PagerPanel"));
-    auto* bottomLay = new QHBoxLayout(bottom);
-    bottomLay->setContentsMargins(0, 0, 4, 0);
-    bottomLay->setSpacing(2);
-    StatusBar1 = new QStatusBar(bottom);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    BuildPagerBar(*this, this, this, [this](PageAction a) { Page(a); });
     const QString texts[3] = {QStringLiteral("总记录："), QStringLiteral("总页数："), QStringLiteral("当前页：")};
-    for (int i = 0; i < 3; ++i) {
-        StatusPanels[i] = new QLabel(texts[i], StatusBar1);
-        StatusPanels[i]->setFixedWidth(105);
-        StatusBar1->addWidget(StatusPanels[i]);
-    }
-    bottomLay->addWidget(StatusBar1, 1);
-    SpBtFirst = PagerButton(bottom, "SpBtFirst", QStringLiteral("首页"));
-    SpBtPrior = PagerButton(bottom, "SpBtPrior", QStringLiteral("上一页"));
-    SpBtNext = PagerButton(bottom, "SpBtNext", QStringLiteral("下一页"));
-    SpBtLast = PagerButton(bottom, "SpBtLast", QStringLiteral("尾页"));
-    SpBtAll = PagerButton(bottom, "SpBtAll", QStringLiteral("全部"));
-    for (QToolButton* b : {SpBtFirst, SpBtPrior, SpBtNext, SpBtLast, SpBtAll}) bottomLay->addWidget(b);
+    for (int i = 0; i < 3; ++i) StatusPanels[i]->setText(texts[i]);
 
     auto* right = new QWidget(this);
     auto* rightLay = new QVBoxLayout(right);
@@ -188,17 +161,12 @@ void DateTreeQueryWindow::BuildLayout() {
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     lay->addWidget(split, 1);
-    lay->addWidget(bottom);
+    lay->addWidget(PagerPanel);
 
     connect(Edit1, &QLineEdit::returnPressed, this, &DateTreeQueryWindow::SpeedButton3Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &DateTreeQueryWindow::SpeedButton3Click);
     connect(SpBtDel, &QToolButton::clicked, this, &DateTreeQueryWindow::SpBtDelClick);
     connect(SpBtClose, &QToolButton::clicked, this, &DateTreeQueryWindow::SpBtCloseClick);
-    connect(SpBtFirst, &QToolButton::clicked, this, &DateTreeQueryWindow::SpBtFirstClick);
-    connect(SpBtPrior, &QToolButton::clicked, this, &DateTreeQueryWindow::SpBtPriorClick);
-    connect(SpBtNext, &QToolButton::clicked, this, &DateTreeQueryWindow::SpBtNextClick);
-    connect(SpBtLast, &QToolButton::clicked, this, &DateTreeQueryWindow::SpBtLastClick);
-    connect(SpBtAll, &QToolButton::clicked, this, &DateTreeQueryWindow::SpBtAllClick);
 }
 
 QTreeWidgetItem* DateTreeQueryWindow::NodeOf(const QString& caption) const {
@@ -215,16 +183,16 @@ void DateTreeQueryWindow::showEvent(QShowEvent* e) {
     StartLoadThread();
 }
 
-void DateTreeQueryWindow::Page(void (*request)(PagerState&)) {
-    request(Pager);
+void DateTreeQueryWindow::Page(PageAction action) {
+    RequestPage(Pager, action);
     StartLoadThread();
 }
 
-void DateTreeQueryWindow::SpBtFirstClick() { Page(PageFirst); }
-void DateTreeQueryWindow::SpBtPriorClick() { Page(PagePrior); }
-void DateTreeQueryWindow::SpBtNextClick() { Page(PageNext); }
-void DateTreeQueryWindow::SpBtLastClick() { Page(PageLast); }
-void DateTreeQueryWindow::SpBtAllClick() { Page(PageAll); }
+void DateTreeQueryWindow::SpBtFirstClick() { Page(PageAction::First); }
+void DateTreeQueryWindow::SpBtPriorClick() { Page(PageAction::Prior); }
+void DateTreeQueryWindow::SpBtNextClick() { Page(PageAction::Next); }
+void DateTreeQueryWindow::SpBtLastClick() { Page(PageAction::Last); }
+void DateTreeQueryWindow::SpBtAllClick() { Page(PageAction::All); }
 
 void DateTreeQueryWindow::TreeView1Click() {
     QTreeWidgetItem* node = TreeView1->selectedNode();
@@ -245,11 +213,7 @@ void DateTreeQueryWindow::N6Click() { StartLoadThread(); }
 void DateTreeQueryWindow::N1Click() { ExportGridData(this, cxGrid1, ExportDialogs); }
 
 void DateTreeQueryWindow::SpBtCloseClick() {
-    // The frame in the child area closes with the window.
-    if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
-        frame->close();
-    else
-        close();
+    CloseChildWindow(this);
 }
 
 void DateTreeQueryWindow::StartLoadThread() {
@@ -277,15 +241,7 @@ void DateTreeQueryWindow::StartLoadThread() {
 void DateTreeQueryWindow::UpdatePager(int rowCount, int pageCount) {
     ClearGridSort(cxGrid1);
     UpdateQueryPager(Pager, pageCount, buttons_);
-    SpBtFirst->setEnabled(buttons_.first);
-    SpBtPrior->setEnabled(buttons_.prior);
-    SpBtNext->setEnabled(buttons_.next);
-    SpBtLast->setEnabled(buttons_.last);
-    SpBtAll->setEnabled(buttons_.all);
-    const PagerTexts t = PagerStatusTexts(rowCount, Pager);
-    StatusPanels[0]->setText(t.rows);
-    StatusPanels[1]->setText(t.pages);
-    StatusPanels[2]->setText(t.page);
+    ShowPagerState(*this, buttons_, PagerStatusTexts(rowCount, Pager));
 }
 
 void DateTreeQueryWindow::SpBtDelClick() {
@@ -340,7 +296,7 @@ void DateTreeQueryWindow::RetickAfterDelete() {
 }
 
 void DateTreeQueryWindow::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    if (IsPlainEscape(e)) {
         SpBtCloseClick();
         return;
     }
@@ -348,13 +304,9 @@ void DateTreeQueryWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 bool DateTreeQueryWindow::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) SelectOrCloseTab(true, windowTitle());
-    const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::Close && e->isAccepted()) {
+    return ChildWindowEvent(this, e, [&] { return QWidget::event(e); }, [this] {
         if (RunningJobCount(this) == 0) FDM_Master1.close();
-        SelectOrCloseTab(false, windowTitle());
-    }
-    return handled;
+    });
 }
 
 }  // namespace qv

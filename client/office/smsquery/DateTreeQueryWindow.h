@@ -18,6 +18,7 @@
 #include "client/core/http/HttpClient.h"
 #include "client/core/jobs/WaitSteps.h"
 #include "client/core/paging/Pager.h"
+#include "client/core/paging/PagerBar.h"
 #include "client/platform/widgets/grid/GridColumnSpec.h"
 #include "client/platform/widgets/grid/GridExport.h"
 #include "common/MemTable.h"
@@ -47,7 +48,7 @@ struct QueryListSpec {
     QSize designSize;     // when the main window's client size is unknown
 };
 
-class DateTreeQueryWindow : public QWidget {
+class DateTreeQueryWindow : public QWidget, public PagerWidgets {
     Q_OBJECT
 public:
     ~DateTreeQueryWindow() override;
@@ -65,13 +66,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction* N6 = nullptr;  // 刷新 (F5)
     QAction* N1 = nullptr;  // 导出数据
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
-    QToolButton* SpBtFirst = nullptr;
-    QToolButton* SpBtPrior = nullptr;
-    QToolButton* SpBtNext = nullptr;
-    QToolButton* SpBtLast = nullptr;
-    QToolButton* SpBtAll = nullptr;
+    // The PagerWidgets: PagerPanel with StatusBar1 and the five pager buttons.
 
     MemTable FDM_Master1;
     HttpClient NHP_Master1{30000, 5000};
@@ -130,7 +125,7 @@ private:
     void BuildLayout();
     void BuildTree();
     void UpdatePager(int rowCount, int pageCount);
-    void Page(void (*request)(PagerState&));
+    void Page(PageAction action);
     void RetickAfterDelete();
 
     QueryListSpec spec_;

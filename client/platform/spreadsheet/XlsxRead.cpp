@@ -11,8 +11,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "client/platform/spreadsheet/GuardedZip.h"
 #include "client/platform/spreadsheet/ReaderInternal.h"
+#include "client/platform/zip/GuardedZip.h"
 
 namespace qv::sheet {
 namespace {
@@ -324,13 +324,13 @@ private:
 }  // namespace
 
 Status ReadXlsxBytes(const std::string& bytes, const ReadLimits& limits, Workbook& book) {
-    ZipLimits zl;
+    zip::ZipLimits zl;
     zl.maxTotalInflated = limits.maxInflatedBytes;
     zl.maxRatio = limits.maxInflateRatio;
-    GuardedZip zip;
-    if (auto s = zip.open(bytes, zl); !s) return s;
+    zip::GuardedZip zip;
+    if (auto r = zip.open(bytes, zl); !r) return Status::Error(r.reason);
     if (!zip.find("xl/workbook.xml")) return Status::Error("压缩包中没有Excel工作簿（不是.xlsx文件）");
-    if (auto s = zip.checkAll(); !s) return s;
+    if (auto r = zip.checkAll(); !r) return Status::Error(r.reason);
     Factory factory(limits);
     try {
         orcus::orcus_xlsx app(&factory);

@@ -2,10 +2,7 @@
 
 #include <QAction>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,15 +27,6 @@ const QString kMasterGrid = QStringLiteral("收据查询主项");
 const QString kDetailGrid = QStringLiteral("收据查询明细1");
 const QString kMasterKeys = QStringLiteral("saleid,billtype");
 const QString kDetailKeys = QStringLiteral("saleid,saledetailid");
-
-QToolButton* PagerButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setAutoRaise(true);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: #0000ff; } QToolButton:disabled { color: #a0a0a0; }"));
-    return b;
-}
 
 DataGrid* MakeGrid(QWidget* parent, const char* name, MemTableModel* model) {
     auto* g = new DataGrid(parent);
@@ -126,36 +114,8 @@ void ReceiptList::BuildMenus() {
 }
 
 void ReceiptList::BuildPager() {
-    PagerPanel = new QFrame(window_);
-    PagerPanel->setObjectName(QStringLiteral("PagerPanel"));
+    BuildPagerBar(*this, window_, this, [this](PageAction a) { PageClick(a); });
     PagerPanel->setFixedHeight(21);
-    auto* lay = new QHBoxLayout(PagerPanel);
-    lay->setContentsMargins(0, 0, 4, 0);
-    lay->setSpacing(2);
-    StatusBar1 = new QStatusBar(PagerPanel);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    for (QLabel*& panel : StatusPanels) {
-        panel = new QLabel(StatusBar1);
-        panel->setFixedWidth(105);
-        StatusBar1->addWidget(panel);
-    }
-    lay->addWidget(StatusBar1, 1);
-    SpBtFirst = PagerButton(PagerPanel, "SpBtFirst", QStringLiteral("首页"));
-    SpBtPrior = PagerButton(PagerPanel, "SpBtPrior", QStringLiteral("上一页"));
-    SpBtNext = PagerButton(PagerPanel, "SpBtNext", QStringLiteral("下一页"));
-    SpBtLast = PagerButton(PagerPanel, "SpBtLast", QStringLiteral("尾页"));
-    SpBtAll = PagerButton(PagerPanel, "SpBtAll", QStringLiteral("全部"));
-    const std::pair<QToolButton*, PageAction> buttons[] = {{SpBtFirst, PageAction::First},
-                                                           {SpBtPrior, PageAction::Prior},
-                                                           {SpBtNext, PageAction::Next},
-                                                           {SpBtLast, PageAction::Last},
-                                                           {SpBtAll, PageAction::All}};
-    for (const auto& [b, action] : buttons) {
-        lay->addWidget(b);
-        b->setEnabled(false);
-        connect(b, &QToolButton::clicked, this, [this, a = action] { PageClick(a); });
-    }
     UpdatePager(0, 0);
 }
 
@@ -214,13 +174,7 @@ void ReceiptList::ApplyColumns(const GridLayout& layout, bool master) {
 // ---- the list ----
 
 void ReceiptList::PageClick(PageAction action) {
-    switch (action) {
-        case PageAction::First: PageFirst(Pager); break;
-        case PageAction::Prior: PagePrior(Pager); break;
-        case PageAction::Next: PageNext(Pager); break;
-        case PageAction::Last: PageLast(Pager); break;
-        case PageAction::All: PageAll(Pager); break;
-    }
+    RequestPage(Pager, action);
     StartLoadReceiptsThread();
 }
 
@@ -260,16 +214,9 @@ void ReceiptList::StartLoadReceiptsThread() {
 
 void ReceiptList::UpdatePager(int rowCount, int pageCount) {
     ClearGridSort(cxGrid1);
+    // The read's page count first: the texts show it.
     const PagerButtons b = AfterPageRead(Pager, pageCount);
-    SpBtFirst->setEnabled(b.first);
-    SpBtPrior->setEnabled(b.prior);
-    SpBtNext->setEnabled(b.next);
-    SpBtLast->setEnabled(b.last);
-    SpBtAll->setEnabled(b.all);
-    const PagerTexts t = PagerStatusTexts(rowCount, Pager);
-    StatusPanels[0]->setText(t.rows);
-    StatusPanels[1]->setText(t.pages);
-    StatusPanels[2]->setText(t.page);
+    ShowPagerState(*this, b, PagerStatusTexts(rowCount, Pager));
 }
 
 int ReceiptList::CurrentSaleId() const {

@@ -16,6 +16,7 @@
 #include "client/core/jobs/WaitSteps.h"
 #include "client/core/layouts/GridColumnBuilder.h"
 #include "client/core/paging/Pager.h"
+#include "client/core/paging/PagerBar.h"
 #include "common/MemTable.h"
 
 class QAction;
@@ -33,7 +34,7 @@ class ActivityIndicator;
 class DataGrid;
 class MemTableModel;
 
-class ReceiptList : public QObject {
+class ReceiptList : public QObject, public PagerWidgets {
     Q_OBJECT
 public:
     explicit ReceiptList(QWidget* window);
@@ -53,14 +54,7 @@ public:
     QAction* N5 = nullptr;        // "表格列配置" of the list
     QMenu* DetailPop1 = nullptr;
     QAction* MenuItem1 = nullptr;  // "表格列配置" of the lines
-    QFrame* PagerPanel = nullptr;  // StatusBar1 and the five pager buttons
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
-    QToolButton* SpBtFirst = nullptr;
-    QToolButton* SpBtPrior = nullptr;
-    QToolButton* SpBtNext = nullptr;
-    QToolButton* SpBtLast = nullptr;
-    QToolButton* SpBtAll = nullptr;
+    // The PagerWidgets: PagerPanel with StatusBar1 and the five pager buttons.
 
     // ---- rows and clients ----
     MemTable FDM_Master1;  // one page of receipts

@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/rights/Rights.h"
@@ -215,17 +216,12 @@ void TFrm_SS_SaleQuery1::SpeedButton3Click() {
 
 // ---- window ----
 
-void TFrm_SS_SaleQuery1::CloseWindow() {
-    if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
-        frame->close();
-    else
-        close();
-}
+void TFrm_SS_SaleQuery1::CloseWindow() { CloseChildWindow(this); }
 
 void TFrm_SS_SaleQuery1::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }
 
 void TFrm_SS_SaleQuery1::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    if (IsPlainEscape(e)) {
         CloseWindow();
         return;
     }
@@ -233,16 +229,12 @@ void TFrm_SS_SaleQuery1::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TFrm_SS_SaleQuery1::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) SelectOrCloseTab(true, windowTitle());
-    const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::Close && e->isAccepted()) {
+    return ChildWindowEvent(this, e, [&] { return QWidget::event(e); }, [this] {
         if (RunningJobCount(this) == 0) {
             List->FDM_Master1.close();
             List->FDM_Detail1.close();
         }
-        SelectOrCloseTab(false, windowTitle());
-    }
-    return handled;
+    });
 }
 
 bool TFrm_SS_SaleQuery1::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/layouts/GridLayouts.h"
@@ -198,11 +199,7 @@ void StatsWindow::SpeedButton2Click() {
 }
 
 void StatsWindow::SpBtCloseClick() {
-    // The frame in the child area closes with the window.
-    if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
-        frame->close();
-    else
-        close();
+    CloseChildWindow(this);
 }
 
 void StatsWindow::StartStatsGridThread() {
@@ -243,7 +240,7 @@ void StatsWindow::StartStatsQueryThread() {
 }
 
 void StatsWindow::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    if (IsPlainEscape(e)) {
         SpBtCloseClick();
         return;
     }
@@ -251,13 +248,9 @@ void StatsWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 bool StatsWindow::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) SelectOrCloseTab(true, windowTitle());
-    const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::Close && e->isAccepted()) {
+    return ChildWindowEvent(this, e, [&] { return QWidget::event(e); }, [this] {
         if (RunningJobCount(this) == 0) FDM_Master1.close();
-        SelectOrCloseTab(false, windowTitle());
-    }
-    return handled;
+    });
 }
 
 }  // namespace qv

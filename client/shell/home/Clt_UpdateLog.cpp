@@ -15,6 +15,7 @@
 #include "client/platform/system/DesktopOpen.h"
 #include "common/text/GbkText.h"
 #include "client/core/session/Globals.h"
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/WindowHelpers.h"
 
 namespace qv {
@@ -120,9 +121,7 @@ void TFrm_Clt_UpdateLog::closeEvent(QCloseEvent* e) {
 
 void TFrm_Clt_UpdateLog::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        // The frame in the child area closes with the window.
-        if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow")) frame->close();
-        else close();
+        CloseChildWindow(this);
         return;
     }
     QWidget::keyPressEvent(e);

@@ -5,13 +5,17 @@
 
 #include "client/office/callboard/NoticeSave.h"
 #include "common/MemTable.h"
+#include "tests/client/office/records/AuthoredSaveExpect.h"
 #include "tests/support/client/QStringPrinter.h"
 
 using namespace qv;
+using namespace qv::test;
 
 namespace {
 
 const QString kNow = QStringLiteral("2021-06-26 10:00:00");
+const AuthoredTable kNotices{QStringLiteral("oa_callboard"), QStringLiteral("v_oa_callboard"),
+                             QStringLiteral("callboardid")};
 
 // The editor's table after its read of notice 7 (dates as the view delivers them).
 void StoredNotice(MemTable& t) {
@@ -77,14 +81,7 @@ TEST(NoticeSave, AnEditedNoticeSendsOnlyWhatChanged) {
             EXPECT_EQ(r.kind, SaveRequest::Kind::NothingChanged);
             continue;
         }
-        ASSERT_EQ(r.kind, SaveRequest::Kind::Update);
-        EXPECT_EQ(r.update.tbname, QStringLiteral("oa_callboard"));
-        EXPECT_EQ(r.update.fldcontent, c.set);
-        EXPECT_EQ(r.update.checkid, QStringLiteral("callboardid=7"));
-        EXPECT_EQ(r.update.checkfld, c.titleTest);
-        EXPECT_EQ(r.update.condition, QStringLiteral("callboardid=7"));
-        EXPECT_EQ(r.update.reloadTable, QStringLiteral("v_oa_callboard"));
-        EXPECT_EQ(r.update.sortField, QStringLiteral("callboardid"));
+        ExpectAuthoredUpdate(r, kNotices, 7, c.set, c.titleTest);
     }
 }
 
@@ -98,15 +95,11 @@ TEST(NoticeSave, ANewNoticeIsInsertedWholeAlsoFromAWindowOpenedForEditing) {
     for (const auto& [mode, recordId] : {std::pair{0, 7}, {0, 0}, {1, 0}}) {
         SCOPED_TRACE(mode);
         const SaveRequest r = BuildNoticeSave({mode, recordId, 3, kNow}, typed, LoadedNotice(stored));
-        ASSERT_EQ(r.kind, SaveRequest::Kind::Insert);
-        EXPECT_EQ(r.insert.tbname, QStringLiteral("oa_callboard"));
-        EXPECT_EQ(r.insert.fldname, QStringLiteral("title,content,opdate,opid,startdate,enddate,updatetime,updateopid"));
-        EXPECT_EQ(r.insert.fldcontent, QStringLiteral("'O''Neil 的通知','第''一''行\n第二行','2021-06-26 10:00:00',3,"
-                                                      "'2021-06-26 00:00:00','2021-06-30 18:00:00','2021-06-26 10:00:00',3"));
-        EXPECT_EQ(r.insert.condition, QStringLiteral("title='O''Neil 的通知'"));
-        EXPECT_EQ(r.insert.repeat, QStringLiteral("标题"));
-        EXPECT_EQ(r.insert.tbid, QStringLiteral("callboardid"));
-        EXPECT_EQ(r.insert.reloadTable, QStringLiteral("v_oa_callboard"));
+        ExpectAuthoredInsert(r, kNotices,
+                             QStringLiteral("title,content,opdate,opid,startdate,enddate,updatetime,updateopid"),
+                             QStringLiteral("'O''Neil 的通知','第''一''行\n第二行','2021-06-26 10:00:00',3,"
+                                            "'2021-06-26 00:00:00','2021-06-30 18:00:00','2021-06-26 10:00:00',3"),
+                             QStringLiteral("title='O''Neil 的通知'"));
         EXPECT_EQ(r.insert.billflag, 0);
         EXPECT_EQ(r.insert.billid, 0);
         EXPECT_EQ(r.insert.referbillid, 0);

@@ -3,13 +3,16 @@
 
 #include "client/office/notebook/NoteSave.h"
 #include "common/MemTable.h"
+#include "tests/client/office/records/AuthoredSaveExpect.h"
 #include "tests/support/client/QStringPrinter.h"
 
 using namespace qv;
+using namespace qv::test;
 
 namespace {
 
 const QString kNow = QStringLiteral("2021-06-26 10:00:00");
+const AuthoredTable kNotes{QStringLiteral("oa_note"), QStringLiteral("v_oa_note"), QStringLiteral("noteid")};
 
 void StoredNote(MemTable& t, int flag) {
     t.addField("noteid", FieldType::Int32);
@@ -54,14 +57,7 @@ TEST(NoteSave, AnEditedNoteSendsOnlyWhatChanged) {
             EXPECT_EQ(r.kind, SaveRequest::Kind::NothingChanged);
             continue;
         }
-        ASSERT_EQ(r.kind, SaveRequest::Kind::Update);
-        EXPECT_EQ(r.update.tbname, QStringLiteral("oa_note"));
-        EXPECT_EQ(r.update.fldcontent, c.set);
-        EXPECT_EQ(r.update.checkid, QStringLiteral("noteid=5"));
-        EXPECT_EQ(r.update.checkfld, c.titleTest);
-        EXPECT_EQ(r.update.condition, QStringLiteral("noteid=5"));
-        EXPECT_EQ(r.update.reloadTable, QStringLiteral("v_oa_note"));
-        EXPECT_EQ(r.update.sortField, QStringLiteral("noteid"));
+        ExpectAuthoredUpdate(r, kNotes, 5, c.set, c.titleTest);
     }
 }
 
@@ -72,15 +68,10 @@ TEST(NoteSave, ANewNoteIsInsertedWithItsPrivateState) {
         SCOPED_TRACE(mode);
         const NoteForm typed{QStringLiteral("Bob's 周会"), QStringLiteral("第'一'行"), isPrivate};
         const SaveRequest r = BuildNoteSave({mode, mode == 0 ? 5 : 0, 4, kNow}, typed, LoadedNote(stored));
-        ASSERT_EQ(r.kind, SaveRequest::Kind::Insert);
-        EXPECT_EQ(r.insert.tbname, QStringLiteral("oa_note"));
-        EXPECT_EQ(r.insert.fldname, QStringLiteral("title,content,opdate,opid,flag,updatetime,updateopid"));
-        EXPECT_EQ(r.insert.fldcontent, QStringLiteral("'Bob''s 周会','第''一''行','2021-06-26 10:00:00',4,") +
-                                           QString::fromLatin1(flag) + QStringLiteral(",'2021-06-26 10:00:00',4"));
-        EXPECT_EQ(r.insert.condition, QStringLiteral("title='Bob''s 周会'"));
-        EXPECT_EQ(r.insert.repeat, QStringLiteral("标题"));
-        EXPECT_EQ(r.insert.tbid, QStringLiteral("noteid"));
-        EXPECT_EQ(r.insert.reloadTable, QStringLiteral("v_oa_note"));
+        ExpectAuthoredInsert(r, kNotes, QStringLiteral("title,content,opdate,opid,flag,updatetime,updateopid"),
+                             QStringLiteral("'Bob''s 周会','第''一''行','2021-06-26 10:00:00',4,") +
+                                 QString::fromLatin1(flag) + QStringLiteral(",'2021-06-26 10:00:00',4"),
+                             QStringLiteral("title='Bob''s 周会'"));
     }
 }
 

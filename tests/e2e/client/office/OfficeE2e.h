@@ -3,9 +3,13 @@
 // with the rights of the notice board and the notebook, rows written straight
 // into the account set, and waiting for a list or an editor to be ready.
 #include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
+#include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/session/Globals.h"
 #include "client/office/records/AuthoredEditor.h"
@@ -75,6 +79,38 @@ protected:
         QStringList out;
         for (int r = 0; r < g->rowCount(); ++r) out << g->cellText(r, g->columnOfField(QStringLiteral("title")));
         return out;
+    }
+    // 删除 of the ticked rows, its question answered 是: the list of the rows it refused (closed).
+    static QString deleteRefusals(AuthoredList& list) {
+        QString memo;
+        BoxAnswer question;
+        question.expect(QMessageBox::Yes);
+        OnNextModal([&](QWidget* m) {
+            auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m);
+            if (!info) return;
+            memo = info->Memo1->toPlainText();
+            QTest::mouseClick(info->BitBtn3, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.List->SpBtDelete, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return !memo.isEmpty() && idle(&list); }));
+        return memo;
+    }
+    // Each command refused with the text of its missing right (lines + "【" + operation + "】权限！"),
+    // and nothing left open.
+    struct RightCase {
+        std::function<void()> command;
+        QString operation;
+    };
+    static void expectRefusals(const QString& lines, const std::vector<RightCase>& cases) {
+        for (const RightCase& c : cases) {
+            SCOPED_TRACE(c.operation.toStdString());
+            BoxAnswer box;
+            box.expect();
+            c.command();
+            ASSERT_TRUE(WaitFor([&] { return box.seen; }));
+            EXPECT_EQ(box.text, lines + QStringLiteral("【") + c.operation + QStringLiteral("】权限！"));
+            EXPECT_TRUE(NoModal());
+        }
     }
     static void doubleClickRow(DataGrid* g, int viewRow) {
         const QRect r = g->view()->visualRect(g->gridModel()->index(viewRow, 1));

@@ -20,22 +20,9 @@
 #include "client/basedata/categories/Clt_TreeList.h"
 #include "tests/support/client/FakeServer.h"
 #include "tests/support/e2e/RealServer.h"
+#include "tests/support/e2e/RecordingProxy.h"
 
 namespace qv::test {
-
-// Passes every request on to the server unchanged (cookies included) and keeps it.
-class RecordingProxy {
-public:
-    explicit RecordingProxy(int serverPort);
-    int port() const { return front_.port(); }
-    // Bodies of the requests to one method ("AA_Tree1"), in order.
-    std::vector<std::string> bodies(const std::string& method) const;
-    void clear() { front_.clear(); }
-
-private:
-    FakeServer front_;
-    int serverPort_;
-};
 
 // Answers the message boxes that open, in order, and keeps their texts. A box
 // beyond the answers given is closed with its escape button and recorded, so

@@ -1,56 +1,25 @@
 // 收费分类 and 业主分类 from the real main window's ribbon, against the real
 // server: each opens the tree window modally on its own table, captioned
 // after the command, ready to change the tree; Esc closes it.
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "client/basedata/categories/Clt_TreeList.h"
 #include "client/core/jobs/Jobs.h"
-#include "client/core/jobs/WaitLoading1.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/widgets/Ribbon.h"
 #include "client/platform/widgets/TreeView.h"
 #include "client/shell/main/Main.h"
-#include "client/shell/main/ModuleCommands.h"
-#include "client/shell/wiring/ShellWiring.h"
 #include "tests/support/client/QStringPrinter.h"
-#include "tests/support/e2e/RealServer.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/MainWindowTest.h"
+#include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
 using namespace qv::test;
 
 namespace {
 
-class CategoryRibbon : public LoggedInServerTest {
-protected:
-    void SetUp() override {
-        LoggedInServerTest::SetUp();
-        if (HasFatalFailure()) return;
-        gExeDir = programDir.path();
-        RegisterShellWindows();
-        Frm_WaitLoading1 = new TFrm_WaitLoading1;
-        main = std::make_unique<TFrm_Main>();
-        Frm_Main = main.get();
-        main->resize(1280, 800);
-        main->show();
-        ASSERT_TRUE(WaitFor([&] { return main->LockTM.isActive() && main->isEnabled(); }, 60000));
-    }
-    void TearDown() override {
-        if (main) {
-            main->LockTM.stop();
-            main->ExitWithoutQuestion = true;
-        }
-        Frm_Main = nullptr;
-        main.reset();
-        delete Frm_WaitLoading1.data();
-        for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
-        UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
-        LoggedInServerTest::TearDown();
-    }
-    QTemporaryDir programDir;
-    std::unique_ptr<TFrm_Main> main;
-};
+class CategoryRibbon : public MainWindowTest {};
 
 TEST_F(CategoryRibbon, BothCommandsOpenTheTreeWindowOnTheirTable) {
     ASSERT_EQ(server->exec("INSERT INTO aa_housetype(housetypeid, parentid, name, tablecode, levelcode) "

@@ -1,19 +1,16 @@
 // 小区目录 and 系统字典 from the real main window's ribbon, against the real
 // server: each opens its list modally; after the dictionaries close, new
 // receipts take the default payment method chosen there.
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "client/basedata/areas/Clt_DepartmentList.h"
 #include "client/basedata/dictionaries/AA_BaseList.h"
-#include "client/core/jobs/WaitLoading1.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/widgets/Ribbon.h"
 #include "client/shell/main/Main.h"
-#include "client/shell/main/ModuleCommands.h"
-#include "client/shell/wiring/ShellWiring.h"
 #include "tests/e2e/client/basedata/dictionaries/DictionariesE2e.h"
 #include "tests/support/client/QStringPrinter.h"
+#include "tests/support/e2e/MainWindowTest.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -21,37 +18,7 @@ using namespace qv::test;
 
 namespace {
 
-class BaseDataRibbon : public LoggedInServerTest {
-protected:
-    void SetUp() override {
-        LoggedInServerTest::SetUp();
-        if (HasFatalFailure()) return;
-        gExeDir = programDir.path();
-        RegisterShellWindows();
-        Frm_WaitLoading1 = new TFrm_WaitLoading1;
-        main = std::make_unique<TFrm_Main>();
-        Frm_Main = main.get();
-        main->resize(1280, 800);
-        main->show();
-        ASSERT_TRUE(WaitFor([&] { return main->LockTM.isActive() && main->isEnabled(); }, 60000));
-        main->UpdateCommandStates();
-    }
-    void TearDown() override {
-        if (main) {
-            main->LockTM.stop();
-            main->ExitWithoutQuestion = true;
-        }
-        Frm_Main = nullptr;
-        main.reset();
-        delete Frm_WaitLoading1.data();
-        for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
-        UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
-        LoggedInServerTest::TearDown();
-    }
-    QAction* command(const char* component) { return main->dxRibbon1->action(QString::fromLatin1(component)); }
-    QTemporaryDir programDir;
-    std::unique_ptr<TFrm_Main> main;
-};
+class BaseDataRibbon : public MainWindowTest {};
 
 TEST_F(BaseDataRibbon, AreasOpenModallyAndEscClosesThem) {
     QAction* c = command("B_B_DepartmentList");

@@ -246,17 +246,7 @@ TEST_F(CallboardE2e, AnotherOperatorAndTheAdministratorChangeAndDeleteOnlyTheirO
     EXPECT_EQ(box.text, QStringLiteral("该公告信息不是由您所新增，不能修改！"));
     g->clearSelection();
     g->selectRow(rowOfTitle(list, QStringLiteral("张的一")));
-    QString memo;
-    BoxAnswer question;
-    question.expect(QMessageBox::Yes);
-    OnNextModal([&](QWidget* m) {
-        auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m);
-        if (!info) return;
-        memo = info->Memo1->toPlainText();
-        QTest::mouseClick(info->BitBtn3, Qt::LeftButton);
-    });
-    QTest::mouseClick(list.List->SpBtDelete, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !memo.isEmpty() && idle(&list); }));
+    const QString memo = deleteRefusals(list);
     EXPECT_EQ(memo, QStringLiteral("序号") + QString::number(rowOfTitle(list, QStringLiteral("张的一")) + 1) +
                         QStringLiteral("：该公告信息不是由您所新增，不能删除！\n"));
     EXPECT_EQ(scalar("SELECT count(*) FROM oa_callboard"), "2");
@@ -358,25 +348,13 @@ TEST_F(CallboardE2e, EachCommandNeedsItsRight) {
     TFrm_Clt_CallboardList list;
     openList(list);
     const QString lines = QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->内部公告中添加");
-    struct Case {
-        std::function<void()> command;
-        QString operation;
-    } cases[] = {
+    expectRefusals(lines, {
         {[&] { QTest::mouseClick(list.List->SpBtAdd, Qt::LeftButton); }, QStringLiteral("新增")},
         {[&] { QTest::mouseClick(list.List->SpBtEdit, Qt::LeftButton); }, QStringLiteral("修改")},
         {[&] { doubleClickRow(list.List->cxGrid1, 0); }, QStringLiteral("修改")},
         {[&] { QTest::mouseClick(list.List->SpBtDelete, Qt::LeftButton); }, QStringLiteral("删除")},
         {[&] { list.List->N8->trigger(); }, QStringLiteral("导出")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.operation.toStdString());
-        BoxAnswer box;
-        box.expect();
-        c.command();
-        ASSERT_TRUE(WaitFor([&] { return box.seen; }));
-        EXPECT_EQ(box.text, lines + QStringLiteral("【") + c.operation + QStringLiteral("】权限！"));
-        EXPECT_TRUE(NoModal());
-    }
+    });
     TFrm_Clt_CallboardEdit1 e(&list);
     e.OpenMode = 0;
     e.TargetView = list.List->cxGrid1;

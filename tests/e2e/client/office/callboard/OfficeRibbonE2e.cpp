@@ -2,11 +2,9 @@
 // notice link, against the real server: each command opens its list modally,
 // owned by the main window; the link opens the notice view over the home page.
 #include <QDate>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "client/core/jobs/Jobs.h"
-#include "client/core/jobs/WaitLoading1.h"
 #include "client/core/session/Globals.h"
 #include "client/office/callboard/Clt_CallboardList.h"
 #include "client/office/callboard/Clt_CallboardQuery1.h"
@@ -18,11 +16,10 @@
 #include "client/shell/home/HomeRequests.h"
 #include "client/shell/home/XT_Welcome.h"
 #include "client/shell/main/Main.h"
-#include "client/shell/main/ModuleCommands.h"
-#include "client/shell/wiring/ShellWiring.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/MainWindowTest.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -30,10 +27,12 @@ using namespace qv::test;
 
 namespace {
 
-class OfficeRibbon : public LoggedInServerTest {
+class OfficeRibbon : public MainWindowTest {
 protected:
+    // The home page lists the notice when the main window opens.
+    OfficeRibbon() { openMainAtSetUp = false; }
     void SetUp() override {
-        LoggedInServerTest::SetUp();
+        MainWindowTest::SetUp();
         if (HasFatalFailure()) return;
         const QString day = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
         const QString end = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
@@ -42,29 +41,8 @@ protected:
             "'停水通知', '今晚十点停水，请提前储水。\n详情见 https://example.cn/notice', '" + day.toStdString() +
             " 08:30:00', 1, '" + day.toStdString() + "', '" + end.toStdString() + "', 0)"));
         ASSERT_GT(noticeId, 0);
-        gExeDir = programDir.path();
-        RegisterShellWindows();
-        Frm_WaitLoading1 = new TFrm_WaitLoading1;
-        main = std::make_unique<TFrm_Main>();
-        Frm_Main = main.get();
-        main->resize(1280, 800);
-        main->show();
-        ASSERT_TRUE(WaitFor([&] { return main->LockTM.isActive() && main->isEnabled(); }, 60000));
+        openMain();
     }
-    void TearDown() override {
-        if (main) {
-            main->LockTM.stop();
-            main->ExitWithoutQuestion = true;
-        }
-        Frm_Main = nullptr;
-        main.reset();
-        delete Frm_WaitLoading1.data();
-        for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
-        UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
-        LoggedInServerTest::TearDown();
-    }
-    QTemporaryDir programDir;
-    std::unique_ptr<TFrm_Main> main;
     int noticeId = 0;
 };
 

@@ -96,17 +96,7 @@ TEST_F(NotebookE2e, APrivateNoteIsItsAuthorsAndASharedOneEverybodysToRead) {
         QTest::mouseClick(list.List->SpBtEdit, Qt::LeftButton);
         EXPECT_EQ(box.text, QStringLiteral("该记事信息不是由您所新增，不能修改！"));
         list.List->cxGrid1->selectRow(0);
-        QString memo;
-        BoxAnswer question;
-        question.expect(QMessageBox::Yes);
-        OnNextModal([&](QWidget* m) {
-            auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m);
-            if (!info) return;
-            memo = info->Memo1->toPlainText();
-            QTest::mouseClick(info->BitBtn3, Qt::LeftButton);
-        });
-        QTest::mouseClick(list.List->SpBtDelete, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return !memo.isEmpty() && idle(&list); }));
+        const QString memo = deleteRefusals(list);
         EXPECT_EQ(memo, QStringLiteral("序号1：该记事信息不是由您所新增，不能删除！\n"));
         EXPECT_TRUE(list.List->cxGrid1->isRowSelected(0));
         // By hand, past the window, the server refuses the same.
@@ -176,24 +166,12 @@ TEST_F(NotebookE2e, EachCommandNeedsItsRight) {
     openList(list);
     ASSERT_EQ(list.List->cxGrid1->rowCount(), 1);
     const QString lines = QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->记事本中添加");
-    struct Case {
-        std::function<void()> command;
-        QString operation;
-    } cases[] = {
+    expectRefusals(lines, {
         {[&] { QTest::mouseClick(list.List->SpBtAdd, Qt::LeftButton); }, QStringLiteral("新增")},
         {[&] { QTest::mouseClick(list.List->SpBtEdit, Qt::LeftButton); }, QStringLiteral("修改")},
         {[&] { QTest::mouseClick(list.List->SpBtDelete, Qt::LeftButton); }, QStringLiteral("删除")},
         {[&] { list.List->N8->trigger(); }, QStringLiteral("导出")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.operation.toStdString());
-        BoxAnswer box;
-        box.expect();
-        c.command();
-        ASSERT_TRUE(WaitFor([&] { return box.seen; }));
-        EXPECT_EQ(box.text, lines + QStringLiteral("【") + c.operation + QStringLiteral("】权限！"));
-        EXPECT_TRUE(NoModal());
-    }
+    });
 }
 
 // 保存新增 whose re-read fails: the editor goes on as for a new note, no blank row

@@ -4,12 +4,10 @@
 // administrator gets the refusal of 系统日志 and still opens 短信查询 with its right.
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include "client/core/jobs/Jobs.h"
-#include "client/core/jobs/WaitLoading1.h"
 #include "client/core/rights/Rights.h"
 #include "client/core/session/Globals.h"
 #include "client/office/smsquery/Clt_SM_Query1.h"
@@ -17,12 +15,11 @@
 #include "client/platform/widgets/PageStrip.h"
 #include "client/platform/widgets/Ribbon.h"
 #include "client/shell/main/Main.h"
-#include "client/shell/main/ModuleCommands.h"
-#include "client/shell/wiring/ShellWiring.h"
 #include "tests/support/client/BoxAnswer.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/MainWindowTest.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -30,35 +27,16 @@ using namespace qv::test;
 
 namespace {
 
-class QueryRibbon : public LoggedInServerTest {
+class QueryRibbon : public MainWindowTest {
 protected:
-    void SetUp() override {
-        LoggedInServerTest::SetUp();
-        if (HasFatalFailure()) return;
-        gExeDir = programDir.path();
-        RegisterShellWindows();
-        Frm_WaitLoading1 = new TFrm_WaitLoading1;
-    }
+    // A test may log in as another operator first.
+    QueryRibbon() { openMainAtSetUp = false; }
+    // The main window once its home page has loaded.
     void openMain() {
-        main = std::make_unique<TFrm_Main>();
-        Frm_Main = main.get();
-        main->resize(1280, 800);
-        main->show();
-        ASSERT_TRUE(WaitFor([&] { return main->LockTM.isActive() && main->isEnabled(); }, 60000));
+        MainWindowTest::openMain();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitFor([&] { return main->cxPageControl1->count() == 1 && idle(); }, 60000));
         main->UpdateCommandStates();
-    }
-    void TearDown() override {
-        if (main) {
-            main->LockTM.stop();
-            main->ExitWithoutQuestion = true;
-        }
-        Frm_Main = nullptr;
-        main.reset();
-        delete Frm_WaitLoading1.data();
-        for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
-        UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
-        LoggedInServerTest::TearDown();
     }
     bool idle() { return RunningJobCount(main.get()) == 0 && main->isEnabled(); }
     // Runs the command; the one child window of that class once its first read ended.
@@ -76,9 +54,6 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return w->FDM_Master1.isOpen() && w->isEnabled() && RunningJobCount(w) == 0; }));
         return w;
     }
-
-    QTemporaryDir programDir;
-    std::unique_ptr<TFrm_Main> main;
 };
 
 }  // namespace

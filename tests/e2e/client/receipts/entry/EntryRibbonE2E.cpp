@@ -3,11 +3,9 @@
 // restarts that window; closing it removes the tab.
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "client/core/jobs/Jobs.h"
-#include "client/core/jobs/WaitLoading1.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/widgets/PageStrip.h"
 #include "client/platform/widgets/PopupEdit.h"
@@ -17,10 +15,9 @@
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/shell/home/XT_WarnList.h"
 #include "client/shell/main/Main.h"
-#include "client/shell/main/ModuleCommands.h"
-#include "client/shell/wiring/ShellWiring.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/MainWindowTest.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -28,42 +25,17 @@ using namespace qv::test;
 
 namespace {
 
-class EntryRibbon : public LoggedInServerTest {
+class EntryRibbon : public MainWindowTest {
 protected:
-    void SetUp() override {
-        LoggedInServerTest::SetUp();
-        if (HasFatalFailure()) return;
-        gExeDir = programDir.path();
-        RegisterShellWindows();
-        Frm_WaitLoading1 = new TFrm_WaitLoading1;
-        main = std::make_unique<TFrm_Main>();
-        Frm_Main = main.get();
-        main->resize(1280, 800);
-        main->show();
-        ASSERT_TRUE(WaitFor([&] { return main->LockTM.isActive() && main->isEnabled(); }, 60000));
-        main->UpdateCommandStates();
-    }
-    void TearDown() override {
-        if (main) {
-            main->LockTM.stop();
-            main->ExitWithoutQuestion = true;
-        }
-        Frm_Main = nullptr;
-        main.reset();
-        delete Frm_WaitLoading1.data();
-        for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
-        UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
+    void beforeServerStops() override {
         SetReceiptEditHook({});
         SetCopyReceiptHook({});
         SetWarnListHooks({});
         TFrm_SS_SaleInfo1::SetCopyCallbacks({}, {});
-        LoggedInServerTest::TearDown();
     }
     static bool Idle(TFrm_AA_ModalAdd1* w) {
         return w && w->SaleInfo && RunningJobCount(w) == 0 && w->SaleInfo->HeaderReady && w->isEnabled();
     }
-    QTemporaryDir programDir;
-    std::unique_ptr<TFrm_Main> main;
 };
 
 TEST_F(EntryRibbon, TheCommandOpensOneEntryACopyRestartsItAndClosingRemovesItsTab) {

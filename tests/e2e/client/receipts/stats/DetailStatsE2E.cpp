@@ -199,35 +199,16 @@ TEST_F(DetailStatsE2E, ExportNeedsItsRightAndWritesTheGrid) {
     NewStaff s{"E70", "统计员", "", "Pw-70x", {"0101702"}, true, false, 0};
     ASSERT_GT(server->addStaff(s), 0);
     ASSERT_EQ(server->loginAs(QStringLiteral("E70"), QStringLiteral("Pw-70x")), QString());
-    auto* w = openDetail();
-    QString refusal;
-    OnNextModal([&](QWidget* m) {
-        if (auto* box = qobject_cast<QMessageBox*>(m)) refusal = box->text();
-        m->close();
-    });
-    QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !refusal.isEmpty() && NoModal(); }));
-    EXPECT_EQ(refusal, QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
-                                      "收据明细统计中添加【导出】权限！"));
+    EXPECT_EQ(exportRefusal(openDetail()),
+              QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+                             "收据明细统计中添加【导出】权限！"));
 
     window.reset();
     ASSERT_EQ(server->loginAdmin(), QString());
-    w = openDetail();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("明细.txt"));
-    w->ExportDialogs.askFile = [&](const QString&, QString& chosen, int& entry) {
-        chosen = path;
-        entry = 3;
-        return true;
-    };
-    QString info;
-    w->ExportDialogs.showInfo = [&](const QString& text) { info = text; };
-    w->cxGrid1->selectAllRows();
-    QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+    const auto [info, text] = exportAllRows(openDetail(), path);
     EXPECT_EQ(info, QStringLiteral("导出成功！已保存到本机电脑上：") + path);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("SK-T-0003")));
     EXPECT_TRUE(text.contains(QStringLiteral("物业费")));
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFile>
+#include <QMessageBox>
 #include <QTest>
 #include <map>
 #include <memory>
@@ -111,6 +113,39 @@ protected:
         w->cxGrid1->setFocus();
         QTest::keyClick(w->cxGrid1, Qt::Key_F5);
         EXPECT_TRUE(settle(w));
+    }
+    // The box 导出 shows, closed: the refusal of an operator without the export right.
+    QString exportRefusal(StatsWindow* w) {
+        QString refusal;
+        OnNextModal([&](QWidget* m) {
+            if (auto* box = qobject_cast<QMessageBox*>(m)) refusal = box->text();
+            m->close();
+        });
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return !refusal.isEmpty() && NoModal(); }));
+        return refusal;
+    }
+    // 导出 of every row as text into path: the message shown, and the file's text.
+    struct Exported {
+        QString info, text;
+    };
+    Exported exportAllRows(StatsWindow* w, const QString& path) {
+        // The prompts stay with the window: they hold what they need.
+        w->ExportDialogs.askFile = [path](const QString&, QString& chosen, int& entry) {
+            chosen = path;
+            entry = 3;
+            return true;
+        };
+        auto info = std::make_shared<QString>();
+        w->ExportDialogs.showInfo = [info](const QString& text) { *info = text; };
+        w->cxGrid1->selectAllRows();
+        QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+        Exported out;
+        out.info = *info;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        out.text = QString::fromUtf8(file.readAll());
+        return out;
     }
     void choose(StatsWindow* w, int index) { QTest::mouseClick(w->RadioItems->button(index), Qt::LeftButton); }
 

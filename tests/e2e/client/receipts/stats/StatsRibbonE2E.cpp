@@ -3,11 +3,9 @@
 // and the home page's links name the same commands.
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "client/core/jobs/Jobs.h"
-#include "client/core/jobs/WaitLoading1.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/widgets/PageStrip.h"
 #include "client/platform/widgets/Ribbon.h"
@@ -17,11 +15,10 @@
 #include "client/receipts/stats/StatsFilterPanel.h"
 #include "client/shell/home/HomeLinks.h"
 #include "client/shell/main/Main.h"
-#include "client/shell/main/ModuleCommands.h"
-#include "client/shell/wiring/ShellWiring.h"
 #include "tests/support/client/ListTestServer.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/MainWindowTest.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -29,36 +26,16 @@ using namespace qv::test;
 
 namespace {
 
-class StatsRibbon : public LoggedInServerTest {
+class StatsRibbon : public MainWindowTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(db.ok);
         helpers::EnsureDataModule();
-        LoggedInServerTest::SetUp();
-        if (HasFatalFailure()) return;
-        gExeDir = programDir.path();
-        RegisterShellWindows();
-        Frm_WaitLoading1 = new TFrm_WaitLoading1;
-        main = std::make_unique<TFrm_Main>();
-        Frm_Main = main.get();
-        main->resize(1280, 800);
-        main->show();
-        ASSERT_TRUE(WaitFor([&] { return main->LockTM.isActive() && main->isEnabled(); }, 60000));
-        main->UpdateCommandStates();
+        MainWindowTest::SetUp();
     }
-    void TearDown() override {
-        if (main) {
-            main->LockTM.stop();
-            main->ExitWithoutQuestion = true;
-        }
-        Frm_Main = nullptr;
-        main.reset();
-        delete Frm_WaitLoading1.data();
-        for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
-        UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
+    void beforeServerStops() override {
         delete Clt_DM1;
         Clt_DM1 = nullptr;
-        LoggedInServerTest::TearDown();
     }
     template <class W>
     W* openedBy(const QString& component, const QString& caption) {
@@ -77,8 +54,6 @@ protected:
         return w;
     }
     helpers::LocalGridDb db;
-    QTemporaryDir programDir;
-    std::unique_ptr<TFrm_Main> main;
 };
 
 TEST_F(StatsRibbon, TheCommandsAndTheHomeLinksOpenBothWindows) {

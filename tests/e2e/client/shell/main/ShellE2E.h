@@ -10,26 +10,14 @@
 
 #include "tests/support/client/FakeServer.h"
 #include "tests/support/e2e/RealServer.h"
+#include "tests/support/e2e/RecordingProxy.h"
 #include "tests/support/client/ShellFixture.h"
 
 // The server is started with the shared administrator password; extra settings go into a
 // configuration file.
 using qv::test::kAdminPassword;
 using qv::test::StartServer;
-
-class RecordingProxy {
-public:
-    explicit RecordingProxy(int serverPort);
-    int port() const { return front_.port(); }
-    std::vector<RecordedRequest> requests() const { return front_.requests(); }
-    // Bodies of the requests to one method, in order.
-    std::vector<std::string> bodies(const std::string& method) const;
-    void clear() { front_.clear(); }
-
-private:
-    FakeServer front_;
-    int serverPort_;
-};
+using qv::test::RecordingProxy;
 
 // A program folder and the data module, then the client pointed at a server.
 class ShellE2E : public ProgramFolder {

@@ -1,0 +1,24 @@
+#pragma once
+// What every window of the main window's child area does with its frame and its page-strip
+// tab: Esc closes it with its frame, activation selects its tab, closing removes the tab.
+// Main thread only.
+#include <functional>
+
+class QEvent;
+class QKeyEvent;
+class QWidget;
+
+namespace qv {
+
+// Closes a window of the main window's child area together with its frame; any other
+// window alone.
+void CloseChildWindow(QWidget* window);
+// Esc without a modifier, the key a child window closes on.
+bool IsPlainEscape(const QKeyEvent* e);
+// The tab of a child window, from the window's event(): activation selects its page-strip
+// tab; a close the window accepted (base, the window's own handling, decides) runs closed,
+// then removes the tab. Returns what base returned.
+bool ChildWindowEvent(QWidget* window, QEvent* e, const std::function<bool()>& base,
+                      const std::function<void()>& closed = {});
+
+}  // namespace qv
