@@ -112,4 +112,16 @@ std::optional<QString> ConvertCsvWithSoffice(const QString& csvFile, const QStri
     return out;
 }
 
+std::optional<QString> WorkbookFromCsv(const QString& outDir, const QString& name, const QByteArray& csv,
+                                       const QString& format, QString* message) {
+    const QString csvPath = outDir + "/" + name + ".csv";
+    QFile f(csvPath);
+    if (!f.open(QIODevice::WriteOnly) || f.write(csv) != csv.size()) {
+        if (message) *message = "cannot write " + csvPath;
+        return std::nullopt;
+    }
+    f.close();
+    return ConvertCsvWithSoffice(csvPath, format, outDir, message);
+}
+
 }  // namespace qvtest

@@ -24,5 +24,8 @@ std::vector<QStringList> ParseCsv(const QString& text);
 // path, or nothing (the message says why).
 std::optional<QString> ConvertCsvWithSoffice(const QString& csvFile, const QString& format, const QString& outDir,
                                              QString* message = nullptr);
+// The same from CSV text: writes name + ".csv" into outDir first.
+std::optional<QString> WorkbookFromCsv(const QString& outDir, const QString& name, const QByteArray& csv,
+                                       const QString& format, QString* message = nullptr);
 
 }  // namespace qvtest

@@ -29,6 +29,7 @@
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/SofficeCsv.h"
+#include "tests/support/client/OpenAnswer.h"
 #include "tests/support/client/WindowWaits.h"
 #include "tests/support/e2e/RealServer.h"
 
@@ -100,36 +101,14 @@ protected:
         LoggedInServerTest::TearDown();
     }
     QString workbook(const QString& name, const char* csv) {
-        const QString csvPath = files.filePath(name + ".csv");
-        QFile f(csvPath);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(csv);
-        f.close();
         QString why;
-        const auto made = qvtest::ConvertCsvWithSoffice(csvPath, "xls", files.path(), &why);
+        const auto made = qvtest::WorkbookFromCsv(files.path(), name, csv, QStringLiteral("xls"), &why);
         EXPECT_TRUE(made) << why.toStdString();
         return made.value_or(QString());
     }
     // The path typed into the file dialog's name box and Enter, again until the dialog closes.
     static void Choose(TFrm_Clt_InputData1& w, const QString& path) {
-        bool answered = false;
-        QTimer watch;
-        watch.setInterval(50);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                if (answered) watch.stop();
-                return;
-            }
-            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-            if (!edit) return;
-            edit->setText(path);
-            QTest::keyClick(edit, Qt::Key_Return);
-            answered = true;
-        });
-        watch.start();
-        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return answered; }));
+        ASSERT_TRUE(ChooseFileThrough(w.SpeedButton1, path));
     }
     static bool RunEnded(TFrm_Clt_InputData1& w) {
         return RunningJobCount(&w) == 0 && w.isEnabled() && !w.ProgressBar1->isVisible();
