@@ -8,6 +8,7 @@
 #include "client/core/session/Globals.h"
 #include "client/core/text/TextUtils.h"
 #include "client/platform/spreadsheet/SheetReader.h"
+#include "client/receipts/logic/BillTotals.h"
 #include "client/receipts/logic/LineComputation.h"
 #include "client/receipts/logic/ReceiptFields.h"
 #include "common/TextForms.h"
@@ -263,9 +264,9 @@ void ReceiptImportRun::Finish(const UnitResult& result) {
         } else if (!lines_.isOpen() || lines_.isEmpty()) {
             message_ = QString::fromUtf16(kNoLines);
         } else {
-            const int amt = lines_.fieldIndex(L::amt);
-            total_ = 0;
-            for (int r = 0; r < lines_.recordCount(); ++r) total_ += ParseFloat(lines_.textAt(r, amt)).value_or(0);
+            // The entry's own total: the lines' sum to the cent, so the amounts, the words and
+            // the digit columns agree with the lines as the server checks them.
+            total_ = ParseFloat(RecalcBillTotals(lines_, {}).total.toStdString()).value_or(0);
             if (!settings_.allowNegative && total_ < 0) message_ = QString::fromUtf16(kNegativeTotal);
         }
     }
@@ -273,7 +274,7 @@ void ReceiptImportRun::Finish(const UnitResult& result) {
     if (message_.isEmpty()) saleId = Save();
     const bool failed = !message_.isEmpty();
     result(failed, number_, message_ == u"导入失败！" ? QString() : message_);
-    if (!failed && settings_.smsSendType == 1 && backend_.queueMessage) backend_.queueMessage(saleId);
+    if (!failed && saleId > 0 && settings_.smsSendType == 1 && backend_.queueMessage) backend_.queueMessage(saleId);
     lines_.close();
 }
 
