@@ -12,7 +12,7 @@ namespace qvfuzz {
 using namespace qv;
 using namespace qv::sheet;
 
-void FuzzWorkbookBytes(const uint8_t* data, size_t size) {
+bool FuzzWorkbookBytes(const uint8_t* data, size_t size) {
     ReadLimits limits;
     limits.maxRows = 5000;
     limits.maxColumns = 200;
@@ -20,9 +20,10 @@ void FuzzWorkbookBytes(const uint8_t* data, size_t size) {
     const ReadResult r = ReadWorkbookBytes(std::string(reinterpret_cast<const char*>(data), size), limits);
     if (IsRead(r)) {
         for (const auto& s : std::get<Workbook>(r).sheets) (void)HeadingNames(s);
-    } else if (std::get<ReadFailure>(r).reason.empty()) {
-        std::abort();  // every failure names its reason
+        return true;
     }
+    if (std::get<ReadFailure>(r).reason.empty()) std::abort();  // every failure names its reason
+    return false;
 }
 
 std::vector<std::string> SeedWorkbooks() {

@@ -9,7 +9,8 @@
 
 namespace qvfuzz {
 
-void FuzzWorkbookBytes(const uint8_t* data, size_t size);
+// Whether the bytes read as a workbook (a refusal with its reason is the other outcome).
+bool FuzzWorkbookBytes(const uint8_t* data, size_t size);
 // Seeds of both formats made by our writers and a hand-made minimal .xlsx.
 std::vector<std::string> SeedWorkbooks();
 

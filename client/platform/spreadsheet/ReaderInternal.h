@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "client/platform/spreadsheet/CompoundFile.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 
 namespace qv::sheet {
@@ -25,9 +26,16 @@ private:
 };
 
 Status CheckSheetSize(int64_t rows, int64_t cols, const ReadLimits& limits);
-// Every sector chain of a compound file ends inside the file without a loop.
-Status CheckCompoundFile(const std::string& bytes);
-Status ReadXlsFile(const std::string& path, const ReadLimits& limits, Workbook& book);
+// The workbook stream of a compound file, once every sector chain was found
+// to end inside the file without a loop.
+Status ReadCompoundWorkbook(const std::string& bytes, CfbStream& workbook);
+// Every record of a BIFF5/BIFF8 stream lies inside the stream and every length
+// inside a record that freexl follows stays inside that record; each worksheet
+// has one size record within the limits, and its cells lie inside it.
+Status CheckBiffStream(const std::string& stream, const ReadLimits& limits);
+// An .xls file's bytes: freexl reads only a container we wrote ourselves,
+// around the workbook stream once it passed both checks above.
+Status ReadXlsBytes(const std::string& bytes, const ReadLimits& limits, Workbook& book);
 Status ReadXlsxBytes(const std::string& bytes, const ReadLimits& limits, Workbook& book);
 
 Cell NumberCell(double v);

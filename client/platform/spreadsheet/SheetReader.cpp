@@ -148,19 +148,7 @@ ReadResult ReadWorkbookBytes(const std::string& bytes, const ReadLimits& limits)
     Status s;
     switch (Sniff(bytes)) {
         case Format::Xlsx: s = ReadXlsxBytes(bytes, limits, book); break;
-        case Format::Xls: {
-            if (auto c = CheckCompoundFile(bytes); !c) return ReadFailure{c.message()};
-            // freexl reads only from a file: hand it a private copy.
-            char tmpl[] = "/tmp/qv-xls-XXXXXX";
-            const int fd = mkstemp(tmpl);
-            if (fd < 0) return ReadFailure{"无法建立临时文件"};
-            FILE* f = fdopen(fd, "wb");
-            const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-            if (f) std::fclose(f);
-            s = written ? ReadXlsFile(tmpl, limits, book) : Status::Error("无法写入临时文件");
-            std::remove(tmpl);
-            break;
-        }
+        case Format::Xls: s = ReadXlsBytes(bytes, limits, book); break;
         case Format::Unknown: return ReadFailure{kNotWorkbook};
     }
     if (!s) return ReadFailure{s.message()};
@@ -177,13 +165,6 @@ ReadResult ReadWorkbook(const std::string& path, const ReadLimits& limits) {
     const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     bytes.resize(got);
-    if (Sniff(bytes) == Format::Xls) {
-        if (bytes.size() > limits.maxFileBytes) return ReadFailure{SizeLimitText(limits)};
-        if (auto c = CheckCompoundFile(bytes); !c) return ReadFailure{c.message()};
-        Workbook book;
-        if (auto s = ReadXlsFile(path, limits, book); !s) return ReadFailure{s.message()};
-        return book;
-    }
     return ReadWorkbookBytes(bytes, limits);
 }
 

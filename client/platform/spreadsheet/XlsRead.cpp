@@ -1,5 +1,8 @@
 // .xls (BIFF8 and the BIFF5 files freexl reads) through freexl.
 #include <freexl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "client/platform/spreadsheet/ReaderInternal.h"
 #include "common/TextForms.h"
@@ -57,9 +60,11 @@ Cell CellOf(const FreeXL_CellValue& v) {
 
 }  // namespace
 
+namespace {
+
 Status ReadXlsFile(const std::string& path, const ReadLimits& limits, Workbook& book) {
     Handle x;
-    // Opening parses the whole workbook; freexl checks the container's chains.
+    // Opening parses the whole workbook.
     int rc = freexl_open(path.c_str(), &x.h);
     if (rc != FREEXL_OK) return Status::Error(FreexlReason(rc));
     unsigned int count = 0;
@@ -86,6 +91,29 @@ Status ReadXlsFile(const std::string& path, const ReadLimits& limits, Workbook& 
         book.sheets.push_back(sheet.finish());
     }
     return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadXlsBytes(const std::string& bytes, const ReadLimits& limits, Workbook& book) {
+    std::string clean;
+    {
+        CfbStream workbook;
+        if (auto s = ReadCompoundWorkbook(bytes, workbook); !s) return s;
+        if (auto s = CheckBiffStream(workbook.data, limits); !s) return s;
+        if (auto s = BuildCompoundFile({std::move(workbook)}, clean); !s) return s;
+    }
+    // freexl reads only from a file: hand it a private one.
+    char tmpl[] = "/tmp/qv-xls-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    if (fd < 0) return Status::Error("无法建立临时文件");
+    FILE* f = fdopen(fd, "wb");
+    bool written = f && std::fwrite(clean.data(), 1, clean.size(), f) == clean.size();
+    if (f) written = std::fclose(f) == 0 && written;
+    else ::close(fd);
+    const Status s = written ? ReadXlsFile(tmpl, limits, book) : Status::Error("无法写入临时文件");
+    std::remove(tmpl);
+    return s;
 }
 
 }  // namespace qv::sheet

@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <random>
 #include <thread>
 
+#include "client/platform/spreadsheet/CompoundFile.h"
+#include "client/platform/spreadsheet/ReaderInternal.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "client/platform/spreadsheet/XlsWriter.h"
 #include "client/platform/spreadsheet/XlsxWriter.h"
@@ -67,6 +70,51 @@ size_t FatEntryAt(const std::string& cfb, uint32_t sector) {
 }
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// The records of a workbook stream, to damage one and put the stream back into a sound container.
+struct Rec {
+    uint16_t type;
+    std::string data;
+};
+std::vector<Rec> RecordsOf(const std::string& stream) {
+    std::vector<Rec> out;
+    for (size_t at = 0; at + 4 <= stream.size();) {
+        const uint16_t type = static_cast<uint16_t>(static_cast<unsigned char>(stream[at]) | static_cast<unsigned char>(stream[at + 1]) << 8);
+        const size_t n = static_cast<unsigned char>(stream[at + 2]) | static_cast<unsigned char>(stream[at + 3]) << 8;
+        out.push_back({type, stream.substr(at + 4, n)});
+        at += 4 + n;
+    }
+    return out;
+}
+// The stream of the records; with relocate, each sheet entry points at its sheet's BOF again.
+std::string StreamOf(std::vector<Rec> records, bool relocate = true) {
+    if (relocate) {
+        std::vector<uint32_t> bofs;
+        uint32_t at = 0;
+        for (const auto& r : records) {
+            if (r.type == 0x0809) bofs.push_back(at);
+            at += 4 + static_cast<uint32_t>(r.data.size());
+        }
+        size_t sheet = 1;
+        for (auto& r : records)
+            if (r.type == 0x0085 && sheet < bofs.size()) std::memcpy(r.data.data(), &bofs[sheet++], 4);
+    }
+    std::string out;
+    for (const auto& r : records) {
+        const uint16_t n = static_cast<uint16_t>(r.data.size());
+        out.append({static_cast<char>(r.type & 0xFF), static_cast<char>(r.type >> 8), static_cast<char>(n & 0xFF),
+                    static_cast<char>(n >> 8)});
+        out += r.data;
+    }
+    return out;
+}
+size_t IndexOf(const std::vector<Rec>& records, uint16_t type, int nth = 0) {
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].type == type && nth-- == 0) return i;
+    ADD_FAILURE() << "no record " << type;
+    return 0;
+}
+void Put16(std::string& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
 
 }  // namespace
 
@@ -182,7 +230,83 @@ TEST(SheetReaderHostile, RandomlyDamagedFilesNeverCrashOrHang) {
             if (rng() % 4 == 0) bytes.resize(rng() % bytes.size());
             const auto r = ReadOrHang(bytes);
             ASSERT_TRUE(r) << "hang in round " << round;
-            if (!IsRead(*r)) EXPECT_FALSE(std::get<ReadFailure>(*r).reason.empty());
+            if (!IsRead(*r)) {
+                EXPECT_FALSE(std::get<ReadFailure>(*r).reason.empty());
+            }
         }
     }
+}
+
+// Lengths freexl would follow past their record, and cells it would lose, are refused before it reads.
+TEST(SheetReaderHostile, DamagedXlsRecordsAreRefusedBeforeTheyAreRead) {
+    CfbStream book;
+    ASSERT_TRUE(ReadCompoundWorkbook(XlsBytes(), book));
+    const auto records = RecordsOf(book.data);
+    enum : uint16_t { kBof = 0x0809, kEof = 0x000A, kFont = 0x0031, kSheet = 0x0085, kFormat = 0x041E,
+                      kSst = 0x00FC, kDimension = 0x0200, kLabelSst = 0x00FD };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<Rec>&)> damage;
+        const char* reasonPart;
+        bool relocate = true;
+    } cases[] = {
+        {"font name longer than its record", [&](auto& r) { r[IndexOf(r, kFont)].data[14] = '\xC8'; }, "文字超出记录"},
+        {"sheet name longer than its record", [&](auto& r) { r[IndexOf(r, kSheet)].data[6] = '\xFA'; }, "文字超出记录"},
+        {"format code longer than its record", [&](auto& r) { Put16(r[IndexOf(r, kFormat)].data, 2, 1000); }, "文字超出记录"},
+        {"string table counting more strings than it holds",
+         [&](auto& r) { r[IndexOf(r, kSst)].data[4] += 5; }, "字符串表已损坏"},
+        {"record over 8224 bytes",
+         [&](auto& r) { r.insert(r.begin() + IndexOf(r, kEof), Rec{0x00EB, std::string(9000, 'x')}); }, "记录过长"},
+        {"sheet position off its BOF",
+         [&](auto& r) { r[IndexOf(r, kSheet)].data[0] += 4; }, "工作表位置错误", false},
+        {"second size record in a sheet",
+         [&](auto& r) { const size_t d = IndexOf(r, kDimension); r.insert(r.begin() + d + 1, r[d]); }, "尺寸记录重复"},
+        {"cells beyond the size record", [&](auto& r) { Put16(r[IndexOf(r, kDimension)].data, 4, 1); }, "单元格在工作表范围之外"},
+        {"size beyond the format's 256 columns",
+         [&](auto& r) { Put16(r[IndexOf(r, kDimension)].data, 10, 300); }, "尺寸超出格式的范围"},
+        {"one cell given twice",
+         [&](auto& r) { const size_t c = IndexOf(r, kLabelSst); r.insert(r.begin() + c + 1, r[c]); }, "单元格重复"},
+        {"row of blank cells not matching its columns",  // row 3 (index 2) is empty; columns 0..1 but three cells
+         [&](auto& r) {
+             std::string d(12, '\0');
+             Put16(d, 0, 2);
+             Put16(d, 10, 1);
+             r.insert(r.begin() + IndexOf(r, kDimension) + 1, Rec{0x00BE, d});
+         },
+         "与其列数不符"},
+        {"BOF of an older version", [&](auto& r) { Put16(r[0].data, 0, 0x0400); }, "没有可读的工作簿"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto damaged = records;
+        c.damage(damaged);
+        std::string xls;
+        ASSERT_TRUE(BuildCompoundFile({{"Workbook", StreamOf(damaged, c.relocate)}}, xls));
+        const auto r = ReadOrHang(xls);
+        EXPECT_TRUE(Contains(Reason(r), c.reasonPart)) << Reason(r);
+    }
+    // The records as they were, in the same rebuilt container, read as the original file.
+    std::string sound;
+    ASSERT_TRUE(BuildCompoundFile({{"Workbook", StreamOf(records)}}, sound));
+    const auto fine = ReadOrHang(sound), original = ReadOrHang(XlsBytes());
+    ASSERT_TRUE(fine && IsRead(*fine) && original && IsRead(*original)) << Reason(fine);
+    ASSERT_EQ(std::get<Workbook>(*fine).sheets.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(qvtest::Texts(std::get<Workbook>(*fine).sheets[i]), qvtest::Texts(std::get<Workbook>(*original).sheets[i]));
+
+    // A record running past the end of the stream, and a container holding no workbook stream.
+    std::string pastEnd = book.data + std::string("\x12\x00\x64\x00", 4) + std::string(10, 'x');
+    std::string xls;
+    ASSERT_TRUE(BuildCompoundFile({{"Workbook", pastEnd}}, xls));
+    EXPECT_TRUE(Contains(Reason(ReadOrHang(xls)), "记录超出数据流")) << Reason(ReadOrHang(xls));
+    ASSERT_TRUE(BuildCompoundFile({{"Other", book.data}}, xls));
+    EXPECT_TRUE(Contains(Reason(ReadOrHang(xls)), "没有可读的工作簿")) << Reason(ReadOrHang(xls));
+}
+
+// The file the sanitizer run found making the system's libfreexl read past its own stack buffer
+// (a directory shifted by an inserted run of bytes) ends with a reason, before freexl sees it.
+TEST(SheetReaderHostile, TheFileThatOverreadFreexlIsRefused) {
+    const auto r = ReadWorkbook(QV_SOURCE_DIR "/tests/client/platform/spreadsheet/damaged/shifted-directory.xls");
+    ASSERT_FALSE(IsRead(r));
+    EXPECT_EQ(std::get<ReadFailure>(r).reason, "文件中没有可读的工作簿");
 }

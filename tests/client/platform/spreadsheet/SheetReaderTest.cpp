@@ -74,6 +74,28 @@ TEST(SheetReader, LibreOfficeWorkbooksReadAsTheirCells) {
     }
 }
 
+// Enough distinct texts that LibreOffice's string table runs over many CONTINUE
+// records, with Latin-only and Chinese texts mixed so that some are split where
+// their width changes: every one must read, none be refused as damage.
+TEST(SheetReader, LibreOfficeXlsWithALongStringTableReads) {
+    if (!qvtest::SofficeAvailable()) GTEST_SKIP() << "soffice is not installed";
+    QTemporaryDir dir;
+    QByteArray csv = "门牌号,业主姓名,备注\n";
+    std::vector<std::vector<std::string>> expected = {{"门牌号", "业主姓名", "备注"}};
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        expected.push_back({"H-" + n, "业主" + n + "号", i % 3 ? "note number " + n : "备注文字很长的一段说明" + n});
+        const auto& row = expected.back();
+        csv += QByteArray::fromStdString(row[0] + "," + row[1] + "," + row[2] + "\n");
+    }
+    QString why;
+    const auto file = qvtest::WorkbookFromCsv(dir.path(), "long", csv, "xls", &why);
+    ASSERT_TRUE(file) << why.toStdString();
+    const ReadResult r = ReadWorkbook(file->toStdString());
+    ASSERT_TRUE(IsRead(r)) << std::get<ReadFailure>(r).reason;
+    EXPECT_EQ(Texts(std::get<Workbook>(r).sheets.at(0)), expected);
+}
+
 TEST(SheetReader, OurWritersReadBackEverySheetAndKind) {
     const Workbook book = qvtest::TwoSheetBook();
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
-// Walks every sector chain of a compound file before freexl sees it: a chain
-// that loops, leaves the file or is shorter than its stream fails here with
-// its own message, whatever freexl would do with it.
+// Reads the workbook stream out of a compound file before freexl sees
+// anything: every sector chain is walked first, and a chain that loops, leaves
+// the file or is shorter than its stream fails here with its own message,
+// whatever freexl would do with it.
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace qv::sheet {
 namespace {
 
 constexpr uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF;
+constexpr size_t kMiniSector = 64;
 
 uint32_t U32(const std::string& b, size_t at) {
     uint32_t v = 0;
@@ -45,13 +47,43 @@ struct Cfb {
         }
         return Status::Ok();
     }
+
+    // The first size bytes of the sectors of a chain (each sector wholly inside the file).
+    std::string gather(const std::string& from, const std::vector<uint32_t>& chain, size_t unit, size_t base,
+                       uint32_t size) const {
+        std::string out;
+        out.reserve(size);
+        for (uint32_t s : chain) {
+            if (out.size() >= size) break;
+            const size_t off = base + static_cast<size_t>(s) * unit;
+            const size_t n = std::min<size_t>(unit, size - out.size());
+            if (off + n > from.size()) return std::string();
+            out.append(from, off, n);
+        }
+        return out;
+    }
 };
+
+// The names freexl looks for, compared as the container compares names
+// (without regard to the case of ASCII letters).
+bool NameIs(const std::string& b, size_t entry, const char* name) {
+    const size_t n = std::strlen(name);
+    if (U16(b, entry + 0x40) != (n + 1) * 2) return false;
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t c = U16(b, entry + 2 * i);
+        if (c >= 'a' && c <= 'z') c = static_cast<uint16_t>(c - 32);
+        char w = name[i];
+        if (w >= 'a' && w <= 'z') w = static_cast<char>(w - 32);
+        if (c != static_cast<uint16_t>(w)) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
-Status CheckCompoundFile(const std::string& b) {
+Status ReadCompoundWorkbook(const std::string& b, CfbStream& workbook) {
     if (b.size() < 512) return Status::Error("文件被截断或已损坏");
-    Cfb f{b};
+    Cfb f{b, 512, 0, {}};
     const uint16_t shift = U16(b, 0x1E);
     if (shift != 9 && shift != 12) return Status::Error("文件头已损坏");
     f.ss = size_t{1} << shift;
@@ -88,6 +120,13 @@ Status CheckCompoundFile(const std::string& b) {
         for (uint32_t s : miniFatChain)
             for (size_t i = 0; i < f.ss / 4; ++i) miniFat.push_back(U32(b, f.at(s) + 4 * i));
     }
+    // Every stream's chain is checked, the workbook's kept: "Workbook" (BIFF8) before "Book" (BIFF5).
+    struct Found {
+        std::vector<uint32_t> chain;
+        uint32_t size = 0;
+        bool mini = false;
+        bool seen = false;
+    } book, book5, root;
     for (uint32_t d : dir) {
         for (size_t e = 0; e < f.ss / 128; ++e) {
             const size_t base = f.at(d) + e * 128;
@@ -100,14 +139,26 @@ Status CheckCompoundFile(const std::string& b) {
             if (mini) {
                 if (size == 0) continue;
                 if (auto s = f.walk(miniFat, start, static_cast<uint32_t>(miniFat.size()), "小数据流", &chain); !s) return s;
-                if (static_cast<uint64_t>(chain.size()) * 64 < size) return Broken("数据流比声明的短");
-                continue;
+                if (static_cast<uint64_t>(chain.size()) * kMiniSector < size) return Broken("数据流比声明的短");
+            } else if (!(type == 2 && size == 0)) {
+                if (auto s = f.walk(f.fat, start, f.sectors, type == 5 ? "根存储" : "数据流", &chain); !s) return s;
+                if (static_cast<uint64_t>(chain.size()) * f.ss < size) return Broken("数据流比声明的短");
             }
-            if (type == 2 && size == 0) continue;
-            if (auto s = f.walk(f.fat, start, f.sectors, type == 5 ? "根存储" : "数据流", &chain); !s) return s;
-            if (static_cast<uint64_t>(chain.size()) * f.ss < size) return Broken("数据流比声明的短");
+            Found* keep = type == 5 ? &root : NameIs(b, base, "Workbook") ? &book : NameIs(b, base, "Book") ? &book5 : nullptr;
+            if (keep && !keep->seen) *keep = Found{std::move(chain), size, mini, true};
         }
     }
+    const Found& w = book.seen ? book : book5;
+    if (!w.seen || w.size == 0) return Status::Error("文件中没有可读的工作簿");
+    workbook.name = book.seen ? "Workbook" : "Book";
+    if (w.mini) {
+        if (!root.seen) return Broken("根存储");
+        const std::string ministream = f.gather(b, root.chain, f.ss, f.ss, root.size);
+        workbook.data = f.gather(ministream, w.chain, kMiniSector, 0, w.size);
+    } else {
+        workbook.data = f.gather(b, w.chain, f.ss, f.ss, w.size);
+    }
+    if (workbook.data.size() != w.size) return Status::Error("文件被截断或已损坏");
     return Status::Ok();
 }
 

@@ -1,0 +1,265 @@
+// Walks every record of a BIFF5/BIFF8 workbook stream before freexl parses
+// it: freexl trusts the lengths inside records (a string running past its
+// record makes it read past its own buffers), so each length it would follow
+// is checked against the record that holds it.
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "client/platform/spreadsheet/ReaderInternal.h"
+
+namespace qv::sheet {
+namespace {
+
+enum : uint16_t {
+    kBof = 0x0809, kContinue = 0x003C, kSst = 0x00FC, kBoundSheet = 0x0085, kFormat = 0x041E, kFont = 0x0031,
+    kLabel = 0x0204, kRString = 0x00D6, kString = 0x0207, kCodePage = 0x0042, kDateMode = 0x0022,
+    kDimension = 0x0200, kXf = 0x00E0, kNumber = 0x0203, kRk = 0x027E, kLabelSst = 0x00FD, kBoolErr = 0x0205,
+    kFormula = 0x0006, kBlank = 0x0201, kMulRk = 0x00BD, kMulBlank = 0x00BE, kEof = 0x000A,
+};
+
+constexpr uint16_t kWorksheet = 0x0010;  // the BOF's kind of substream
+
+bool IsCell(uint16_t type) {
+    switch (type) {
+        case kNumber: case kRk: case kLabelSst: case kLabel: case kRString: case kBoolErr: case kFormula:
+        case kBlank: case kMulRk: case kMulBlank: return true;
+        default: return false;
+    }
+}
+
+Status Damaged(const char* what) { return Status::Error(std::string("工作簿的记录已损坏：") + what); }
+const char* kPastRecord = "文字超出记录";
+
+struct Record {
+    uint16_t type = 0;
+    size_t at = 0;  // offset of the header in the stream
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    uint16_t u16(size_t i) const { return i + 2 <= size ? static_cast<uint16_t>(data[i] | data[i + 1] << 8) : 0; }
+    uint8_t u8(size_t i) const { return i < size ? data[i] : 0; }
+};
+
+// Bytes of a record and the CONTINUE records right after it, read as the
+// format splits them: a string's characters resume after a new flags byte.
+class Segments {
+public:
+    Segments(const std::vector<Record>& records, size_t first, size_t skip) {
+        parts_.push_back({records[first].data + skip, records[first].size - skip});
+        for (size_t i = first + 1; i < records.size() && records[i].type == kContinue; ++i)
+            parts_.push_back({records[i].data, records[i].size});
+    }
+    bool bytes(size_t n, uint32_t* value = nullptr) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < n; ++k) {
+            if (!next()) return false;
+            if (k < 4) v |= static_cast<uint32_t>(parts_[part_].p[off_]) << (8 * k);
+            ++off_;
+        }
+        if (value) *value = v;
+        return true;
+    }
+    // cch characters of width 1 or 2 (by flags), plus the rich-text runs and extension the flags announce.
+    bool string(uint32_t cch, uint8_t flags, bool rich) {
+        uint32_t runs = 0, ext = 0;
+        if (rich && (flags & 0x08) && !bytes(2, &runs)) return false;
+        if (rich && (flags & 0x04) && !bytes(4, &ext)) return false;
+        size_t width = (flags & 1) ? 2 : 1;
+        while (cch > 0) {
+            if (off_ >= parts_[part_].n) {
+                if (part_ + 1 >= parts_.size()) return false;
+                ++part_;
+                off_ = 0;
+                uint32_t f = 0;
+                if (!bytes(1, &f)) return false;
+                width = (f & 1) ? 2 : 1;
+                continue;
+            }
+            const size_t take = std::min<size_t>(cch, (parts_[part_].n - off_) / width);
+            if (take == 0) {  // half a character at the end of a part
+                off_ = parts_[part_].n;
+                continue;
+            }
+            off_ += take * width;
+            cch -= static_cast<uint32_t>(take);
+        }
+        return skip(static_cast<size_t>(runs) * 4) && skip(ext);
+    }
+
+private:
+    struct Part {
+        const unsigned char* p;
+        size_t n;
+    };
+    bool next() {
+        while (off_ >= parts_[part_].n) {
+            if (part_ + 1 >= parts_.size()) return false;
+            ++part_;
+            off_ = 0;
+        }
+        return true;
+    }
+    bool skip(size_t n) {
+        while (n > 0) {
+            if (!next()) return false;
+            const size_t take = std::min(n, parts_[part_].n - off_);
+            off_ += take;
+            n -= take;
+        }
+        return true;
+    }
+    std::vector<Part> parts_;
+    size_t part_ = 0, off_ = 0;
+};
+
+// A string inside one record: its count of cntBytes at `at`, then (BIFF8) a flags byte.
+bool StringFits(const Record& r, size_t at, size_t cntBytes, bool biff8) {
+    if (at + cntBytes + (biff8 ? 1 : 0) > r.size) return false;
+    const size_t cch = cntBytes == 1 ? r.u8(at) : r.u16(at);
+    if (!biff8) return at + cntBytes + cch <= r.size;
+    const uint8_t flags = r.u8(at + cntBytes);
+    size_t need = at + cntBytes + 1 + cch * ((flags & 1) ? 2 : 1);
+    if (flags & 0x08) need += 2;
+    if (flags & 0x04) need += 4;
+    return need <= r.size;
+}
+
+size_t MinimumSize(uint16_t type, bool biff8) {
+    switch (type) {
+        case kBof: return 4;
+        case kCodePage: case kDateMode: return 2;
+        case kDimension: return biff8 ? 14 : 10;
+        case kXf: return biff8 ? 20 : 16;
+        case kNumber: return 14;
+        case kRk: case kLabelSst: return 10;
+        case kBoolErr: return 8;
+        case kFormula: return 20;
+        case kBlank: case kMulRk: case kMulBlank: return 6;
+        case kBoundSheet: return biff8 ? 8 : 7;
+        case kFormat: return biff8 ? 5 : 3;
+        case kFont: return biff8 ? 16 : 15;
+        case kLabel: case kRString: return biff8 ? 9 : 8;
+        case kString: return biff8 ? 3 : 2;
+        case kSst: return 8;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+Status CheckBiffStream(const std::string& stream, const ReadLimits& limits) {
+    const auto* p = reinterpret_cast<const unsigned char*>(stream.data());
+    std::vector<Record> records;
+    size_t at = 0;
+    while (at + 4 <= stream.size()) {
+        Record r;
+        r.type = static_cast<uint16_t>(p[at] | p[at + 1] << 8);
+        r.size = static_cast<size_t>(p[at + 2] | p[at + 3] << 8);
+        r.at = at;
+        r.data = p + at + 4;
+        if (at + 4 + r.size > stream.size()) return Damaged("记录超出数据流");
+        records.push_back(r);
+        at += 4 + r.size;
+    }
+    if (records.empty() || records[0].type != kBof || records[0].size < 4)
+        return Status::Error("文件中没有可读的工作簿");
+    const uint16_t version = records[0].u16(0);
+    if (version != 0x0600 && version != 0x0500) return Status::Error("文件中没有可读的工作簿");
+    const bool biff8 = version == 0x0600;
+    const size_t maxRecord = biff8 ? 8224 : 2080;
+
+    std::unordered_set<size_t> bofs;
+    for (const auto& r : records)
+        if (r.type == kBof) bofs.insert(r.at);
+    // The substreams open at this record (a chart's may sit inside a worksheet's):
+    // freexl sizes a sheet's cells by its one DIMENSIONS record, so each cell must lie inside it.
+    struct Substream {
+        uint16_t kind = 0;
+        bool sized = false;
+        uint32_t rows = 0, cols = 0;
+        std::vector<bool> filled;  // rows x cols: a cell given twice makes freexl lose the first
+    };
+    std::vector<Substream> open;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Record& r = records[i];
+        if (r.size > maxRecord) return Damaged("记录过长");
+        if (r.size < MinimumSize(r.type, biff8)) return Damaged("记录过短");
+        if (r.type == kBof) open.push_back(Substream{r.u16(2), false, 0, 0, {}});
+        if (r.type == kEof && !open.empty()) open.pop_back();
+        Substream* sheet = !open.empty() && open.back().kind == kWorksheet ? &open.back() : nullptr;
+        if (sheet && r.type == kDimension) {
+            if (sheet->sized) return Damaged("工作表的尺寸记录重复");
+            sheet->sized = true;
+            uint32_t rows = r.u16(2);
+            if (biff8) std::memcpy(&rows, r.data + 4, 4);
+            sheet->rows = rows;
+            sheet->cols = r.u16(biff8 ? 10 : 6);
+            if (auto s = CheckSheetSize(sheet->rows, sheet->cols, limits); !s) return s;
+            if (sheet->rows > (biff8 ? 65536u : 16384u) || sheet->cols > 256) return Damaged("工作表的尺寸超出格式的范围");
+            sheet->filled.assign(static_cast<size_t>(sheet->rows) * sheet->cols, false);
+        }
+        if (sheet && IsCell(r.type)) {
+            const bool many = r.type == kMulRk || r.type == kMulBlank;
+            const uint32_t row = r.u16(0), first = r.u16(2), last = many ? r.u16(r.size - 2) : first;
+            if (!sheet->sized || row >= sheet->rows || last >= sheet->cols || first > last)
+                return Damaged("单元格在工作表范围之外");
+            for (uint32_t col = first; col <= last; ++col) {
+                auto cell = sheet->filled[static_cast<size_t>(row) * sheet->cols + col];
+                if (cell) return Damaged("单元格重复");
+                cell = true;
+            }
+        }
+        switch (r.type) {
+            case kBoundSheet: {
+                uint32_t offset = 0;
+                std::memcpy(&offset, r.data, 4);
+                if (!bofs.count(offset)) return Damaged("工作表位置错误");
+                if (!StringFits(r, 6, 1, biff8)) return Damaged(kPastRecord);
+                break;
+            }
+            case kFormat:
+                if (!StringFits(r, 2, biff8 ? 2 : 1, biff8)) return Damaged(kPastRecord);
+                break;
+            case kFont:
+                if (!StringFits(r, 14, 1, biff8)) return Damaged(kPastRecord);
+                break;
+            case kLabel:
+            case kRString:
+                if (!StringFits(r, 6, 2, biff8)) return Damaged(kPastRecord);
+                break;
+            case kString: {
+                // A long formula result may go on in CONTINUE records.
+                Segments s(records, i, 0);
+                uint32_t cch = 0, flags = 0;
+                if (!s.bytes(2, &cch) || (biff8 && !s.bytes(1, &flags))) return Damaged(kPastRecord);
+                if (!(biff8 ? s.string(cch, static_cast<uint8_t>(flags), false) : s.bytes(cch)))
+                    return Damaged(kPastRecord);
+                break;
+            }
+            case kSst: {
+                uint32_t unique = 0;
+                std::memcpy(&unique, r.data + 4, 4);
+                Segments s(records, i, 8);
+                for (uint32_t n = 0; n < unique; ++n) {
+                    uint32_t cch = 0, flags = 0;
+                    if (!s.bytes(2, &cch) || !s.bytes(1, &flags) || !s.string(cch, static_cast<uint8_t>(flags), true))
+                        return Status::Error("工作簿的字符串表已损坏");
+                }
+                break;
+            }
+            case kMulRk:
+            case kMulBlank: {
+                // The columns named first and last must match the cells the record holds.
+                const size_t width = r.type == kMulRk ? 6 : 2;
+                const uint16_t first = r.u16(2), last = r.u16(r.size - 2);
+                if (last < first || (static_cast<size_t>(last - first) + 1) * width + 6 != r.size)
+                    return Damaged("单元格记录与其列数不符");
+                break;
+            }
+            default: break;
+        }
+    }
+    return Status::Ok();
+}
+
+}  // namespace qv::sheet
