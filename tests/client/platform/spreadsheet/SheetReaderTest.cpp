@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "client/platform/spreadsheet/CompoundFile.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "client/platform/spreadsheet/XlsWriter.h"
 #include "client/platform/spreadsheet/XlsxWriter.h"
@@ -94,6 +98,50 @@ TEST(SheetReader, LibreOfficeXlsWithALongStringTableReads) {
     const ReadResult r = ReadWorkbook(file->toStdString());
     ASSERT_TRUE(IsRead(r)) << std::get<ReadFailure>(r).reason;
     EXPECT_EQ(Texts(std::get<Workbook>(r).sheets.at(0)), expected);
+}
+
+// An Excel 95 workbook (BIFF5, stream "Book", 8-bit texts in the code page) as such a
+// program writes it: LibreOffice can no longer save one, so it is put together here.
+TEST(SheetReader, AnExcel95WorkbookReads) {
+    auto rec = [](uint16_t type, const QByteArray& data) {
+        QByteArray r(4, '\0');
+        qToLittleEndian<uint16_t>(type, r.data());
+        qToLittleEndian<uint16_t>(static_cast<uint16_t>(data.size()), r.data() + 2);
+        return r + data;
+    };
+    auto u16s = [](std::initializer_list<uint16_t> v) {
+        QByteArray b;
+        for (uint16_t x : v) b.append(static_cast<char>(x & 0xFF)).append(static_cast<char>(x >> 8));
+        return b;
+    };
+    auto label = [&](uint16_t row, uint16_t col, const QByteArray& text) {
+        return rec(0x0204, u16s({row, col, 15, static_cast<uint16_t>(text.size())}) + text);
+    };
+    QByteArray globals = rec(0x0809, u16s({0x0500, 0x0005, 0x0DBB, 0x07CC})) + rec(0x0042, u16s({1252})) +
+                         rec(0x0022, u16s({0}));
+    for (int i = 0; i < 16; ++i) globals += rec(0x00E0, u16s({0, 0, static_cast<uint16_t>(i < 15 ? 0xFFF5 : 1), 0x20, 0, 0, 0, 0}));
+    const QByteArray eof = rec(0x000A, {});
+    QByteArray number(8, '\0');
+    const double area = 88.5;
+    std::memcpy(number.data(), &area, 8);
+    const QByteArray sheet = rec(0x0809, u16s({0x0500, 0x0010, 0x0DBB, 0x07CC})) + rec(0x0200, u16s({0, 2, 0, 2, 0})) +
+                             label(0, 0, "Name") + label(0, 1, "Area") + label(1, 0, "Caf\xE9") +
+                             rec(0x0203, u16s({1, 1, 15}) + number) + eof;
+    auto boundSheet = [&](uint32_t at) {
+        QByteArray d(4, '\0');
+        qToLittleEndian<uint32_t>(at, d.data());
+        return rec(0x0085, d + QByteArray("\x00\x00\x06", 3) + "Sheet1");
+    };
+    const uint32_t sheetAt = static_cast<uint32_t>(globals.size() + boundSheet(0).size() + eof.size());
+    const QByteArray stream = globals + boundSheet(sheetAt) + eof + sheet;
+    std::string xls;
+    ASSERT_TRUE(BuildCompoundFile({{"Book", stream.toStdString()}}, xls));
+    const ReadResult r = ReadWorkbookBytes(xls);
+    ASSERT_TRUE(IsRead(r)) << std::get<ReadFailure>(r).reason;
+    const Workbook& book = std::get<Workbook>(r);
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_EQ(book.sheets[0].name, "Sheet1");
+    EXPECT_EQ(Texts(book.sheets[0]), (std::vector<std::vector<std::string>>{{"Name", "Area"}, {"Café", "88.5"}}));
 }
 
 TEST(SheetReader, OurWritersReadBackEverySheetAndKind) {
