@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "common/TextForms.h"
 
@@ -220,53 +221,47 @@ const Value& Field::value() const { return t_->currentValue(i_); }
 
 std::string Field::asString() const { return MemTable::ValueText(def(), value()); }
 
-int64_t Field::asInteger() const {
-    const Value& v = value();
+namespace {
+
+// A number or flag value as T: a double rounds to a whole number, any
+// number other than 0 is true.
+template <class T, class N>
+T FromNumber(N n) {
+    if constexpr (std::is_same_v<T, bool>)
+        return n != 0;
+    else if constexpr (std::is_same_v<T, int64_t> && std::is_floating_point_v<N>)
+        return static_cast<int64_t>(std::llround(n));
+    else
+        return static_cast<T>(n);
+}
+
+// A field's value as a number or flag: null as 0, the numeric kinds converted,
+// a text parsed; a text that does not parse and any other kind are errors that
+// name `kind`.
+template <class T, class Parse>
+T NumericValue(const Field& f, const char* kind, Parse parse) {
+    const Value& v = f.value();
     switch (v.index()) {
-        case 0: return 0;
-        case 1: return std::get<int64_t>(v);
-        case 2: return static_cast<int64_t>(std::llround(std::get<double>(v)));
-        case 3: return std::get<bool>(v) ? 1 : 0;
+        case 0: return T{};
+        case 1: return FromNumber<T>(std::get<int64_t>(v));
+        case 2: return FromNumber<T>(std::get<double>(v));
+        case 3: return FromNumber<T>(std::get<bool>(v));
         case 4: {
-            auto i = ParseInt(std::get<std::string>(v));
-            if (!i) throw MemTableError("“" + std::get<std::string>(v) + "”不是有效的整数");
-            return *i;
+            const std::string& text = std::get<std::string>(v);
+            if (auto parsed = parse(text)) return *parsed;
+            throw MemTableError("“" + text + "”不是有效的" + kind);
         }
-        default: throw MemTableError("字段“" + def().name + "”不能转换为整数");
+        default: throw MemTableError("字段“" + f.def().name + "”不能转换为" + kind);
     }
 }
 
-double Field::asFloat() const {
-    const Value& v = value();
-    switch (v.index()) {
-        case 0: return 0;
-        case 1: return static_cast<double>(std::get<int64_t>(v));
-        case 2: return std::get<double>(v);
-        case 3: return std::get<bool>(v) ? 1 : 0;
-        case 4: {
-            auto f = ParseFloat(std::get<std::string>(v));
-            if (!f) throw MemTableError("“" + std::get<std::string>(v) + "”不是有效的数值");
-            return *f;
-        }
-        default: throw MemTableError("字段“" + def().name + "”不能转换为数值");
-    }
-}
+}  // namespace
 
-bool Field::asBoolean() const {
-    const Value& v = value();
-    switch (v.index()) {
-        case 0: return false;
-        case 1: return std::get<int64_t>(v) != 0;
-        case 2: return std::get<double>(v) != 0;
-        case 3: return std::get<bool>(v);
-        case 4: {
-            auto b = ParseBool(std::get<std::string>(v));
-            if (!b) throw MemTableError("“" + std::get<std::string>(v) + "”不是有效的布尔值");
-            return *b;
-        }
-        default: throw MemTableError("字段“" + def().name + "”不能转换为布尔值");
-    }
-}
+int64_t Field::asInteger() const { return NumericValue<int64_t>(*this, "整数", ParseInt); }
+
+double Field::asFloat() const { return NumericValue<double>(*this, "数值", ParseFloat); }
+
+bool Field::asBoolean() const { return NumericValue<bool>(*this, "布尔值", ParseBool); }
 
 DateTime Field::asDateTime() const {
     const Value& v = value();

@@ -20,6 +20,7 @@
 
 #include "bench/support/BenchRun.h"
 #include "bench/support/BenchServer.h"
+#include "bench/support/DirectRun.h"
 #include "client/core/http/HttpClient.h"
 #include "client/core/jobs/Closures.h"
 #include "client/core/requests/Requests.h"
@@ -40,6 +41,7 @@ struct Options {
 };
 
 using bench::Median;
+using bench::RunDirect;
 
 // Areas, staff, houses, four charge items; receipts over 2019-01-01 to 2021-06-30 with three
 // lines each, every 50th with 燃气费 as its third line (what 按收费名称查询 looks for).
@@ -70,21 +72,6 @@ std::string Seed(test::RealServer& s, const Options& o) {
              std::string("ANALYZE")})
         if (std::string e = s.exec(sql); !e.empty()) return e + " in " + sql.substr(0, 80);
     return {};
-}
-
-int64_t RunDirect(server::Connection& c, const std::string& sql) {
-    server::Stmt s(c, sql);
-    if (!s.ok()) return std::fprintf(stderr, "direct: %s\n", s.error().c_str()), -1;
-    int64_t rows = 0;
-    static volatile size_t sink = 0;
-    size_t bytes = 0;
-    while (s.step()) {
-        for (int i = 0; i < s.columnCount(); ++i)
-            if (const unsigned char* t = sqlite3_column_text(s.get(), i)) bytes += std::strlen(reinterpret_cast<const char*>(t));
-        ++rows;
-    }
-    sink = sink + bytes;
-    return rows;
 }
 
 // Runs the event loop until the window's jobs are done and the lines have arrived.

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -22,11 +21,10 @@
 #include <vector>
 
 #include "bench/server/BenchSupport.h"
+#include "bench/support/DirectRun.h"
 #include "client/receipts/logic/BillSaveRequest.h"
 #include "common/DatasetStream.h"
 #include "common/MemTable.h"
-#include "server/methods/ReceiptReport.h"
-#include "server/storage/Catalog.h"
 #include "server/storage/Database.h"
 #include "tests/client/receipts/logic/SaveFixtures.h"
 #include "tests/e2e/server/QvClient.h"
@@ -262,42 +260,6 @@ bool FillReceipts(server::Connection& c, int64_t receipts, int64_t month) {
     return true;
 }
 
-// The report's SQL (the columns of ReceiptReportColumns) stepped to its last row, every value read.
-int64_t RunDirect(server::Connection& c, const std::string& sql) {
-    server::Stmt s(c, sql);
-    if (!s.ok()) {
-        std::fprintf(stderr, "direct: %s\n", s.error().c_str());
-        return -1;
-    }
-    int64_t rows = 0;
-    static volatile size_t sink = 0;
-    size_t bytes = 0;
-    while (s.step()) {
-        for (int i = 0; i < s.columnCount(); ++i)
-            if (const unsigned char* t = sqlite3_column_text(s.get(), i)) bytes += std::strlen(reinterpret_cast<const char*>(t));
-        ++rows;
-    }
-    sink = sink + bytes;
-    return rows;
-}
-
-std::string DetailSql(const std::string& where) {
-    std::string select;
-    const server::TableDef& lines = *server::Catalog::Account().find("v_ss_saledetail");
-    for (const auto& name : server::ReceiptReportColumns(0, false))
-        select += (select.empty() ? "" : ", ") + std::string(lines.column(name) ? "a." : "b.") + name;
-    return "SELECT " + select + " FROM v_ss_saledetail a JOIN v_ss_sale b ON b.saleid = a.saleid WHERE " + where +
-           " ORDER BY b.billcode, a.by_chargeitemno, a.saledetailid";
-}
-
-std::string TotalSql(const std::string& where) {
-    std::string sums;
-    for (const char* s : {"xm_amt", "bj_amt", "zn_amt", "t_amt", "dk_amt", "yh_amt", "ys_amt", "ss_amt"})
-        sums += std::string(", sum(b.") + s + ") AS " + s;
-    return "SELECT substr(b.billdate, 1, 7) AS by_date, b.by_skr AS by_name, count(*) AS billcnt" + sums +
-           " FROM v_ss_sale b WHERE " + where + " GROUP BY substr(b.billdate, 1, 7), b.by_skr ORDER BY by_date DESC, by_name";
-}
-
 int BenchReports(const Options& o) {
     std::printf("RE_Report over %lld receipts (3 lines each), %lld of them in June 2021:\n",
                 static_cast<long long>(o.receipts), static_cast<long long>(o.month));
@@ -322,8 +284,8 @@ int BenchReports(const Options& o) {
             test::Json body;
             std::string sql;
         } figures[] = {
-            {"flag 0, the opening condition", {}, DetailSql(where)},
-            {"flag 1, 收款人 by month", {}, TotalSql(where)},
+            {"flag 0, the opening condition", {}, ReportDetailSql(where)},
+            {"flag 1, 收款人 by month", {}, ReportTotalSql(where)},
         };
         auto body = [&](int flag, const std::string& select, const std::string& group, const std::string& sort) {
             test::Json b;

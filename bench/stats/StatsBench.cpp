@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,6 +18,7 @@
 
 #include "bench/support/BenchRun.h"
 #include "bench/support/BenchServer.h"
+#include "bench/support/DirectRun.h"
 #include "client/core/http/HttpClient.h"
 #include "client/core/jobs/Closures.h"
 #include "client/core/requests/BillRequests.h"
@@ -28,8 +28,6 @@
 #include "client/receipts/stats/RE_SS_SaleTotal1.h"
 #include "client/receipts/stats/StatsGroupings.h"
 #include "common/MemTable.h"
-#include "server/methods/ReceiptReport.h"
-#include "server/storage/Catalog.h"
 #include "server/storage/Database.h"
 
 using namespace qv;
@@ -43,6 +41,9 @@ struct Options {
 };
 
 using bench::Median;
+using bench::ReportDetailSql;
+using bench::ReportTotalSql;
+using bench::RunDirect;
 
 // Areas, staff, houses, charge items; the receipts: the first `month` in June 2021, the others
 // spread over 2019-01-01 to 2021-05-30; three lines each. All audited.
@@ -72,39 +73,7 @@ std::string Seed(test::RealServer& s, const Options& o) {
     return {};
 }
 
-int64_t RunDirect(server::Connection& c, const std::string& sql) {
-    server::Stmt s(c, sql);
-    if (!s.ok()) return std::fprintf(stderr, "direct: %s\n", s.error().c_str()), -1;
-    int64_t rows = 0;
-    static volatile size_t sink = 0;
-    size_t bytes = 0;
-    while (s.step()) {
-        for (int i = 0; i < s.columnCount(); ++i)
-            if (const unsigned char* t = sqlite3_column_text(s.get(), i)) bytes += std::strlen(reinterpret_cast<const char*>(t));
-        ++rows;
-    }
-    sink = sink + bytes;
-    return rows;
-}
-
 const char* kJune = "b.billdate>='2021-06-01' and b.billdate<='2021-06-30' and b.billstate=1";
-
-std::string DetailSql() {
-    std::string select;
-    const server::TableDef& lines = *server::Catalog::Account().find("v_ss_saledetail");
-    for (const auto& name : server::ReceiptReportColumns(0, false))
-        select += (select.empty() ? "" : ", ") + std::string(lines.column(name) ? "a." : "b.") + name;
-    return "SELECT " + select + " FROM v_ss_saledetail a JOIN v_ss_sale b ON b.saleid = a.saleid WHERE " + kJune +
-           " ORDER BY b.billcode, a.by_chargeitemno, a.saledetailid";
-}
-
-std::string TotalSql() {
-    std::string sums;
-    for (const char* s : {"xm_amt", "bj_amt", "zn_amt", "t_amt", "dk_amt", "yh_amt", "ys_amt", "ss_amt"})
-        sums += std::string(", sum(b.") + s + ") AS " + s;
-    return "SELECT substr(b.billdate, 1, 7) AS by_date, b.by_skr AS by_name, count(*) AS billcnt" + sums +
-           " FROM v_ss_sale b WHERE " + kJune + " GROUP BY substr(b.billdate, 1, 7), b.by_skr ORDER BY by_date DESC, by_name";
-}
 
 // Runs the event loop until the window's jobs are done.
 bool WaitIdle(StatsWindow* w, int capMs = 600000) {
@@ -153,8 +122,8 @@ int Bench(const Options& o) {
     }
     const TotalRequestParts parts = TotalRequest(QStringLiteral("b.by_skr"), true);
     Figure figures[] = {
-        {"收据明细统计, by 收款人", detail, DetailSql(), {}, {}, DetailStatsSort(), 0},
-        {"收据汇总统计, 收款人 by month", total, TotalSql(), parts.condition2, parts.condition3, parts.sort, 1},
+        {"收据明细统计, by 收款人", detail, ReportDetailSql(kJune), {}, {}, DetailStatsSort(), 0},
+        {"收据汇总统计, 收款人 by month", total, ReportTotalSql(kJune), parts.condition2, parts.condition3, parts.sort, 1},
     };
     for (Figure& f : figures) {
         const int64_t expected = RunDirect(direct, f.sql);

@@ -9,18 +9,13 @@ namespace qv {
 TFrm_Clt_DepartmentEdit1::TFrm_Clt_DepartmentEdit1(QWidget* owner) : RecordEditor(owner) {
     setObjectName(QStringLiteral("Frm_Clt_DepartmentEdit1"));
     setWindowTitle(QStringLiteral("部门资料"));
-    const StackedFields f = MakeStackedFields(this, ButtonColumn(),
-                                              {{{"Edit1", QStringLiteral("名称："), 50},
-                                                {"Edit5", QStringLiteral("助记码："), 50},
-                                                {"Edit2", QStringLiteral("负责人："), 50},
-                                                {"Edit4", QStringLiteral("单据代号："), 10},
-                                                {"Edit3", QStringLiteral("备注："), 100}}});
-    Edit1 = f.edits[0];
-    Edit5 = f.edits[1];
-    Edit2 = f.edits[2];
-    Edit4 = f.edits[3];
-    Edit3 = f.edits[4];
-    CheckBox1 = f.disabled;
+    MakeStackedFields(this, ButtonColumn(),
+                      {{{"Edit1", QStringLiteral("名称："), 50, &Edit1},
+                        {"Edit5", QStringLiteral("助记码："), 50, &Edit5},
+                        {"Edit2", QStringLiteral("负责人："), 50, &Edit2},
+                        {"Edit4", QStringLiteral("单据代号："), 10, &Edit4},
+                        {"Edit3", QStringLiteral("备注："), 100, &Edit3}}},
+                      &CheckBox1);
     SetNameEdit(Edit1);
     SetEnterChain({Edit1, Edit5, Edit2, Edit4, Edit3});
     SetNameCodeEdits(Edit1, Edit5);

@@ -77,24 +77,25 @@ void LayOutEditor(RecordEditor* editor, QVBoxLayout* buttons, QWidget* top, QWid
     lay->addLayout(buttons);
 }
 
-StackedFields MakeStackedFields(RecordEditor* editor, QVBoxLayout* buttons, const std::array<StackedEdit, 5>& specs) {
-    StackedFields out;
+void MakeStackedFields(RecordEditor* editor, QVBoxLayout* buttons, const std::array<StackedEdit, 5>& specs,
+                       QCheckBox** disabled) {
     auto* fields = new QVBoxLayout;
     fields->setSpacing(3);
-    for (size_t i = 0; i < specs.size(); ++i) {
-        auto* label = new QLabel(specs[i].caption, editor);
+    for (const StackedEdit& spec : specs) {
+        auto* label = new QLabel(spec.caption, editor);
         auto* e = new QLineEdit(editor);
-        e->setObjectName(QString::fromLatin1(specs[i].name));
-        e->setMaxLength(specs[i].maxLength);
+        e->setObjectName(QString::fromLatin1(spec.name));
+        e->setMaxLength(spec.maxLength);
         label->setBuddy(e);
         fields->addWidget(label);
         fields->addWidget(e);
         fields->addSpacing(4);
-        out.edits[i] = e;
+        *spec.edit = e;
     }
-    out.disabled = new QCheckBox(QStringLiteral("停用标志"), editor);
-    out.disabled->setObjectName(QStringLiteral("CheckBox1"));
-    fields->addWidget(out.disabled);
+    auto* box = new QCheckBox(QStringLiteral("停用标志"), editor);
+    box->setObjectName(QStringLiteral("CheckBox1"));
+    *disabled = box;
+    fields->addWidget(box);
     fields->addStretch(1);
 
     auto* lay = new QHBoxLayout(editor);
@@ -104,9 +105,8 @@ StackedFields MakeStackedFields(RecordEditor* editor, QVBoxLayout* buttons, cons
     lay->addLayout(buttons);
     editor->setFixedSize(347, 336);
 
-    for (size_t i = 0; i + 1 < out.edits.size(); ++i) QWidget::setTabOrder(out.edits[i], out.edits[i + 1]);
-    QWidget::setTabOrder(out.edits.back(), out.disabled);
-    return out;
+    for (size_t i = 0; i + 1 < specs.size(); ++i) QWidget::setTabOrder(*specs[i].edit, *specs[i + 1].edit);
+    QWidget::setTabOrder(*specs.back().edit, box);
 }
 
 CategoryDropDown MakeCategoryDropDown(QWidget* editor, PopupEdit* box) {

@@ -70,16 +70,15 @@ void LayOutEditor(RecordEditor* editor, QVBoxLayout* buttons, QWidget* top, QWid
 
 // The small editors' form: five labelled edits one under the other, then
 // 停用标志 "CheckBox1", beside the button column; 347 x 336 fixed; Tab in that order.
+// Each edit is stored into the editor's member `edit` points at, the box into *disabled.
 struct StackedEdit {
     const char* name;
     QString caption;
     int maxLength;
+    QLineEdit** edit;
 };
-struct StackedFields {
-    std::array<QLineEdit*, 5> edits{};
-    QCheckBox* disabled = nullptr;
-};
-StackedFields MakeStackedFields(RecordEditor* editor, QVBoxLayout* buttons, const std::array<StackedEdit, 5>& specs);
+void MakeStackedFields(RecordEditor* editor, QVBoxLayout* buttons, const std::array<StackedEdit, 5>& specs,
+                       QCheckBox** disabled);
 
 // The category drop-down "PL_TreeView" (260 x 300) of a popup edit: the tree
 // "TreeView1" (double click or Enter picks), 清空数据 and 退出 under it.

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "client/charging/printstyles/StyleCatalogue.h"
 #include "client/core/session/Globals.h"
@@ -21,18 +20,12 @@ bool ReadWhole(const QString& path, QByteArray* bytes) {
     *bytes = f.readAll();
     return f.error() == QFile::NoError;
 }
-
-// Writes the bytes whole or not at all (a temporary file in the target's folder, renamed).
-bool WriteWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && CommitWhole(out);
-}
 }  // namespace
 
 QString ExportStyleFile(const PrintCfgRow& row, const QString& targetPath) {
     QByteArray bytes;
     const auto source = TemplatePath(row.printFile);
-    if (!source || !ReadWhole(*source, &bytes) || !WriteWhole(targetPath, bytes)) return QStringLiteral("导出失败！");
+    if (!source || !ReadWhole(*source, &bytes) || !WriteWholeFile(targetPath, bytes)) return QStringLiteral("导出失败！");
     return QStringLiteral("导出成功！");
 }
 
@@ -42,7 +35,7 @@ QString RestoreSampleFile(const PrintCfgRow& row) {
     if (!sample || !QFileInfo(*sample).isFile()) return QStringLiteral("报表文件不存在或丢失！");
     const auto target = TemplatePath(row.printFile);
     QByteArray bytes;
-    if (!target || !ReadWhole(*sample, &bytes) || !WriteWhole(*target, bytes)) return QStringLiteral("恢复失败！");
+    if (!target || !ReadWhole(*sample, &bytes) || !WriteWholeFile(*target, bytes)) return QStringLiteral("恢复失败！");
     return QStringLiteral("恢复成功！");
 }
 

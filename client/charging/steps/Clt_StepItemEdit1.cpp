@@ -11,18 +11,13 @@ namespace qv {
 TFrm_Clt_StepItemEdit1::TFrm_Clt_StepItemEdit1(QWidget* owner) : RecordEditor(owner) {
     setObjectName(QStringLiteral("Frm_Clt_StepItemEdit1"));
     setWindowTitle(QStringLiteral("阶梯方案资料"));
-    const StackedFields f = MakeStackedFields(this, ButtonColumn(),
-                                              {{{"Edit1", QStringLiteral("方案名称："), 200},
-                                                {"Edit5", QStringLiteral("起始值："), 200},
-                                                {"Edit2", QStringLiteral("结束值："), 50},
-                                                {"Edit4", QStringLiteral("单价："), 10},
-                                                {"Edit3", QStringLiteral("备注："), 100}}});
-    Edit1 = f.edits[0];
-    Edit5 = f.edits[1];
-    Edit2 = f.edits[2];
-    Edit4 = f.edits[3];
-    Edit3 = f.edits[4];
-    CheckBox1 = f.disabled;
+    MakeStackedFields(this, ButtonColumn(),
+                      {{{"Edit1", QStringLiteral("方案名称："), 200, &Edit1},
+                        {"Edit5", QStringLiteral("起始值："), 200, &Edit5},
+                        {"Edit2", QStringLiteral("结束值："), 50, &Edit2},
+                        {"Edit4", QStringLiteral("单价："), 10, &Edit4},
+                        {"Edit3", QStringLiteral("备注："), 100, &Edit3}}},
+                      &CheckBox1);
 
     // The scheme comes from the list: shown, never typed.
     Edit1->setReadOnly(true);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "client/basedata/patterns/EditorLayout.h"
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/pickers/AA_TwoQuery.h"
 #include "client/platform/model/MemTableModel.h"
@@ -57,8 +58,7 @@ struct Pairs {
 };
 
 QLineEdit* Line(QWidget* parent, int maxLength, bool readOnly = false) {
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(maxLength);
+    QLineEdit* e = LimitedLine(parent, maxLength);
     e->setReadOnly(readOnly);
     return e;
 }
@@ -75,22 +75,6 @@ PopupEdit* Popup(QWidget* parent) {
     p->setReadOnly(true);
     p->setPlaceholderText(QStringLiteral("下拉选择"));
     p->setToolTip(QStringLiteral("下拉选择"));
-    return p;
-}
-
-ActivityIndicator* Indicator(QWidget* parent, const char* name) {
-    auto* a = new ActivityIndicator(parent);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setFixedSize(24, 24);
-    a->hide();
-    return a;
-}
-
-QFrame* HiddenPanel(QWidget* parent, const char* name, QSize size) {
-    auto* p = new QFrame(parent);
-    p->setObjectName(QString::fromLatin1(name));
-    p->resize(size);
-    p->hide();
     return p;
 }
 
@@ -136,8 +120,8 @@ void TFrm_SS_SaleInfo1::BuildHeader() {
     auto* rings = new QWidget(GridPanel1);
     auto* ringsLay = new QHBoxLayout(rings);
     ringsLay->setContentsMargins(0, 0, 0, 0);
-    AID_Cmmon = Indicator(rings, "AID_Cmmon");
-    AID_Label = Indicator(rings, "AID_Label");
+    AID_Cmmon = JobIndicator(rings, "AID_Cmmon");
+    AID_Label = JobIndicator(rings, "AID_Label");
     ringsLay->addWidget(AID_Cmmon);
     ringsLay->addWidget(AID_Label);
     ringsLay->addStretch(1);
