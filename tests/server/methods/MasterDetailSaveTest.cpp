@@ -8,7 +8,7 @@
 #include "server/methods/MasterDetailSave.h"
 #include "server/storage/Store.h"
 #include "tests/server/support/EditMulitBodies.h"
-#include "tests/server/support/TempDir.h"
+#include "tests/server/support/AccountSetTest.h"
 
 using namespace qv;
 using namespace qv::server;
@@ -22,16 +22,11 @@ namespace {
 
 const char* kItemCols = "chargeitemid,startdate,startqty,endqty,qty,price,remark";
 
-class MasterDetailSaveTest : public ::testing::Test {
+class MasterDetailSaveTest : public test::AccountSetTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Store::Open({dir.path(), {}, std::string("pw")}, &store).ok());
-        ConnectionPool* pool = nullptr;
-        ASSERT_TRUE(store->account(1, &pool).ok());
-        ASSERT_TRUE(pool->acquire(&c).ok());
-        bool found = false;
-        ASSERT_TRUE(LoadOperator(*c, 1, &admin, &found).ok());
-        ASSERT_TRUE(found && admin.admin);
+        AccountSetTest::SetUp();
+        if (HasFatalFailure()) return;
         exec("INSERT INTO aa_chargeitem(chargeitemid, name, tablecode, price) VALUES(101, '物业费', 'SF101', 1.5),"
              " (102, '水费', 'SF102', 3)");
         // Owner 10 with three fixed items, owner 11 with one.
@@ -40,19 +35,6 @@ protected:
              " (1, 10, 101, 1, 1.5, 2), (2, 10, 102, 1, 3, 0), (3, 10, 101, 2, 1.5, 0), (4, 11, 101, 1, 1.5, 0)");
     }
 
-    void exec(const std::string& sql) {
-        Status s = c->exec(sql);
-        ASSERT_TRUE(s.ok()) << s.message() << " in " << sql;
-    }
-    std::string scalar(const std::string& sql) {
-        Stmt s(*c, sql);
-        EXPECT_TRUE(s.ok()) << s.error();
-        if (!s.step()) return "NO ROW";
-        return s.isNull(0) ? "NULL" : s.text(0);
-    }
-    int64_t count(const std::string& table, const std::string& where = "1=1") {
-        return std::stoll(scalar("SELECT count(*) FROM " + table + " WHERE " + where));
-    }
     Json save(const OwnerSave& s, const OperatorInfo* op = nullptr) {
         return SaveMasterDetail(*c, op ? *op : admin, OwnerSaveBody(s));
     }
@@ -67,10 +49,6 @@ protected:
                "#" + std::to_string(count("xt_log"));
     }
 
-    test::TempDir dir;
-    std::unique_ptr<Store> store;
-    PooledConnection c;
-    OperatorInfo admin;
 };
 
 OwnerSave OwnerWithTwoItems() {

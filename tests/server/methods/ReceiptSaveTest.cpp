@@ -9,7 +9,7 @@
 #include "server/methods/ReceiptSave.h"
 #include "server/storage/Store.h"
 #include "tests/server/support/ReceiptBodies.h"
-#include "tests/server/support/TempDir.h"
+#include "tests/server/support/AccountSetTest.h"
 
 using namespace qv;
 using namespace qv::server;
@@ -17,16 +17,11 @@ using namespace qv::test;
 
 namespace {
 
-class ReceiptSaveTest : public ::testing::Test {
+class ReceiptSaveTest : public AccountSetTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Store::Open({dir.path(), {}, std::string("pw")}, &store).ok());
-        ConnectionPool* pool = nullptr;
-        ASSERT_TRUE(store->account(1, &pool).ok());
-        ASSERT_TRUE(pool->acquire(&c).ok());
-        bool found = false;
-        ASSERT_TRUE(LoadOperator(*c, 1, &admin, &found).ok());
-        ASSERT_TRUE(found && admin.admin);
+        AccountSetTest::SetUp();
+        if (HasFatalFailure()) return;
         exec("INSERT INTO aa_staff(staffid, name, tablecode, useflag, loginflag_p) VALUES(2, '主管甲', 'Z1', 0, 0),"
              " (3, '会计乙', 'K1', 0, 0), (4, '收款丙', 'S1', 0, 1), (5, '业务丁', 'Y1', 0, 0), (6, '开单员', 'C1', 0, 1)");
         exec("INSERT INTO aa_department(departmentid, name, billmark) VALUES(1, '东区', 'DQ')");
@@ -40,19 +35,6 @@ protected:
         ASSERT_EQ(count("ss_saledetail"), 3);
     }
 
-    void exec(const std::string& sql) {
-        Status s = c->exec(sql);
-        ASSERT_TRUE(s.ok()) << s.message() << " in " << sql;
-    }
-    std::string scalar(const std::string& sql) {
-        Stmt s(*c, sql);
-        EXPECT_TRUE(s.ok()) << s.error();
-        if (!s.step()) return "NO ROW";
-        return s.isNull(0) ? "NULL" : s.text(0);
-    }
-    int64_t count(const std::string& table, const std::string& where = "1=1") {
-        return std::stoll(scalar("SELECT count(*) FROM " + table + " WHERE " + where));
-    }
     Json reply(const Json& body, const OperatorInfo* op = nullptr, const std::string& key = "") {
         return SaveReceipt(*c, op ? *op : admin, body, key);
     }
@@ -80,10 +62,6 @@ protected:
         return op;
     }
 
-    TempDir dir;
-    std::unique_ptr<Store> store;
-    PooledConnection c;
-    OperatorInfo admin;
 };
 
 const std::string kLong51(51, 'x');

@@ -5,7 +5,7 @@
 #include "server/methods/ReceiptStates.h"
 #include "server/storage/Store.h"
 #include "tests/server/support/ReceiptBodies.h"
-#include "tests/server/support/TempDir.h"
+#include "tests/server/support/AccountSetTest.h"
 
 using namespace qv;
 using namespace qv::server;
@@ -39,17 +39,9 @@ TEST(ReceiptStateRule, EveryOperationFromEveryState) {
         EXPECT_EQ(ReceiptStateRefusal(k.op, k.state), k.refusal) << static_cast<int>(k.op) << " from " << k.state;
 }
 
-TEST(ReceiptStateRequest, MalformedRequestsAreRefusedWithAMessage) {
-    test::TempDir dir;
-    std::unique_ptr<Store> store;
-    ASSERT_TRUE(Store::Open({dir.path(), {}, std::string("pw")}, &store).ok());
-    ConnectionPool* pool = nullptr;
-    ASSERT_TRUE(store->account(1, &pool).ok());
-    PooledConnection c;
-    ASSERT_TRUE(pool->acquire(&c).ok());
-    bool found = false;
-    OperatorInfo admin;
-    ASSERT_TRUE(LoadOperator(*c, 1, &admin, &found).ok());
+using ReceiptStateRequest = test::AccountSetTest;
+
+TEST_F(ReceiptStateRequest, MalformedRequestsAreRefusedWithAMessage) {
     ASSERT_TRUE(c->exec("INSERT INTO ss_sale(saleid, billcode, houseid, billstate) VALUES(5, 'SK-1', 1, 0)").ok());
 
     struct Case {

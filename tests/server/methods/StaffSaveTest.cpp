@@ -6,7 +6,7 @@
 #include "server/methods/MasterDetailSave.h"
 #include "server/storage/Store.h"
 #include "tests/server/support/StaffSaveBodies.h"
-#include "tests/server/support/TempDir.h"
+#include "tests/server/support/AccountSetTest.h"
 
 using namespace qv;
 using namespace qv::server;
@@ -20,15 +20,11 @@ namespace {
 const std::string kNoRightsSetting =
     "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->权限设置中添加【新增】权限！";
 
-class StaffSaveTest : public ::testing::Test {
+class StaffSaveTest : public test::AccountSetTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Store::Open({dir.path(), {}, std::string("pw")}, &store).ok());
-        ASSERT_TRUE(store->account(1, &pool).ok());
-        ASSERT_TRUE(pool->acquire(&c).ok());
-        bool found = false;
-        ASSERT_TRUE(LoadOperator(*c, 1, &admin, &found).ok());
-        ASSERT_TRUE(found && admin.admin);
+        AccountSetTest::SetUp();
+        if (HasFatalFailure()) return;
         // Staff 10 and 11, operators without administrator flag, with rights rows 1 to 3.
         exec("INSERT INTO aa_staff(staffid, name, tablecode, useflag, loginflag_p, gly_flag) VALUES"
              " (10, '张三', 'YG010', 0, 1, 0), (11, '李四', 'YG011', 0, 1, 0)");
@@ -42,19 +38,6 @@ protected:
         granter.rights = {"0100403", "0100404", "0102803"};
     }
 
-    void exec(const std::string& sql) {
-        Status s = c->exec(sql);
-        ASSERT_TRUE(s.ok()) << s.message() << " in " << sql;
-    }
-    std::string scalar(const std::string& sql) {
-        Stmt s(*c, sql);
-        EXPECT_TRUE(s.ok()) << s.error();
-        if (!s.step()) return "NO ROW";
-        return s.isNull(0) ? "NULL" : s.text(0);
-    }
-    int64_t count(const std::string& table, const std::string& where = "1=1") {
-        return std::stoll(scalar("SELECT count(*) FROM " + table + " WHERE " + where));
-    }
     std::string msg(const StaffSave& s, const OperatorInfo& op) {
         return SaveMasterDetail(*c, op, StaffSaveBody(s))["msg"].get<std::string>();
     }
@@ -72,11 +55,7 @@ protected:
                       "FROM xt_authoritydetail");
     }
 
-    test::TempDir dir;
-    std::unique_ptr<Store> store;
-    ConnectionPool* pool = nullptr;
-    PooledConnection c;
-    OperatorInfo admin, keeper, granter;
+    OperatorInfo keeper, granter;
 };
 
 StaffSave With(StaffSave s, std::vector<std::string> grants, std::vector<int64_t> revokes = {}) {

@@ -9,16 +9,18 @@
 
 namespace qv::test {
 
-void MainWindowTest::SetUp() {
-    LoggedInServerTest::SetUp();
-    if (HasFatalFailure()) return;
-    gExeDir = programDir.path();
+void StartShell() {
     RegisterShellWindows();
     Frm_WaitLoading1 = new TFrm_WaitLoading1;
-    if (openMainAtSetUp) openMain();
 }
 
-void MainWindowTest::openMain() {
+void StopShell() {
+    delete Frm_WaitLoading1.data();
+    for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
+    UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
+}
+
+void OpenMainWindow(std::unique_ptr<TFrm_Main>& main) {
     main = std::make_unique<TFrm_Main>();
     Frm_Main = main.get();
     main->resize(1280, 800);
@@ -27,16 +29,28 @@ void MainWindowTest::openMain() {
     main->UpdateCommandStates();
 }
 
-void MainWindowTest::TearDown() {
+void CloseMainWindow(std::unique_ptr<TFrm_Main>& main) {
     if (main) {
         main->LockTM.stop();
         main->ExitWithoutQuestion = true;
     }
     Frm_Main = nullptr;
     main.reset();
-    delete Frm_WaitLoading1.data();
-    for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
-    UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
+}
+
+void MainWindowTest::SetUp() {
+    LoggedInServerTest::SetUp();
+    if (HasFatalFailure()) return;
+    gExeDir = programDir.path();
+    StartShell();
+    if (openMainAtSetUp) openMain();
+}
+
+void MainWindowTest::openMain() { OpenMainWindow(main); }
+
+void MainWindowTest::TearDown() {
+    CloseMainWindow(main);
+    StopShell();
     beforeServerStops();
     LoggedInServerTest::TearDown();
 }

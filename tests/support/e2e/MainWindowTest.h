@@ -15,6 +15,14 @@ class QAction;
 
 namespace qv::test {
 
+// The steps of the fixture below, for a test whose fixture is another one: the shell's windows
+// registered and the wait window made (StartShell), undone by StopShell; the main window opened
+// until it is ready, and closed without its question (nothing happens when none is open).
+void StartShell();
+void StopShell();
+void OpenMainWindow(std::unique_ptr<TFrm_Main>& main);
+void CloseMainWindow(std::unique_ptr<TFrm_Main>& main);
+
 class MainWindowTest : public LoggedInServerTest {
 protected:
     void SetUp() override;

@@ -14,7 +14,6 @@
 #include "client/basedata/ownerlist/AA_HouseList.h"
 #include "client/basedata/ownerlist/OwnerEditorHook.h"
 #include "client/basedata/patch/AA_PatchEdit1.h"
-#include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/PicFiles.h"
 #include "client/core/oplog/Clt_OpLog.h"
@@ -22,12 +21,12 @@
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridModel.h"
 #include "client/platform/widgets/grid/GridView.h"
-#include <QMessageBox>
 #include "client/core/session/Globals.h"
 #include "tests/support/client/ListTestServer.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/DeleteAnswers.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -260,22 +259,7 @@ TEST_F(HouseListE2e, DeletingThreeOwnersOfWhomTheSecondHasAReceiptListsThatOne) 
     open();
     for (int r = 0; r < 3; ++r) w->List->cxGrid1->selectRow(r);
     QString memo, question;
-    OnNextModal([&](QWidget* m) {
-        auto* box = qobject_cast<QMessageBox*>(m);
-        if (!box) {
-            ADD_FAILURE() << m->metaObject()->className();
-            m->close();
-            return;
-        }
-        question = box->text();
-        OnNextModal([&](QWidget* m2) {
-            if (auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m2)) memo = info->Memo1->toPlainText();
-            else ADD_FAILURE() << m2->metaObject()->className();
-            m2->close();
-        });
-        box->button(QMessageBox::Yes)->click();
-    });
-    QTest::mouseClick(w->List->SpBtDelete, Qt::LeftButton);
+    DeleteAnsweringYes(w->List->SpBtDelete, &question, &memo);
     ASSERT_TRUE(WaitFor([&] { return !memo.isEmpty() && settled(); }));
     EXPECT_EQ(question, QStringLiteral("是否确定删除？"));
     EXPECT_EQ(memo, QStringLiteral("序号2：该业主已开具收款收据，不能删除！\n"));

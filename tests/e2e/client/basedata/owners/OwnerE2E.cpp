@@ -18,6 +18,7 @@
 #include "client/platform/widgets/grid/GridView.h"
 #include <QApplication>
 #include "tests/support/client/CodeNameGrid.h"
+#include "tests/support/client/ModalEditor.h"
 #include "tests/support/client/WindowWaits.h"
 
 namespace qv::test {
@@ -111,20 +112,7 @@ void OwnerE2E::runEditor(int openMode, const std::function<void(TFrm_AA_HouseEdi
     e->PresetTypeName = presetTypeName;
     e->PresetDepartmentId = presetArea;
     e->PresetDepartmentName = presetAreaName;
-    bool ran = false;
-    OnNextModal([&](QWidget* m) {
-        EXPECT_EQ(m, e);
-        EXPECT_TRUE(WaitFor([&] { return Ready(*e); }));
-        steps(*e);
-        ran = true;
-        if (e->isVisible()) {
-            ADD_FAILURE() << "the steps left the editor open";
-            e->BitBtn3Click();
-        }
-    });
-    e->exec();
-    delete e;
-    EXPECT_TRUE(ran);
+    RunModalEditor(e, steps, Ready);
 }
 
 void OwnerE2E::showPage(TFrm_AA_HouseEdit1& e, int page) {

@@ -10,6 +10,7 @@
 #include "client/platform/model/MemTableModel.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "tests/support/client/CodeNameGrid.h"
+#include "tests/support/client/ModalEditor.h"
 #include "tests/support/client/WindowWaits.h"
 
 namespace qv::test {
@@ -61,20 +62,7 @@ void StaffE2E::runEditor(int openMode, const std::function<void(TFrm_AA_StaffEdi
     e->TargetView = host->grid;
     e->PresetDepartmentId = presetArea;
     e->PresetDepartmentName = presetAreaName;
-    bool ran = false;
-    OnNextModal([&](QWidget* m) {
-        EXPECT_EQ(m, e);
-        EXPECT_TRUE(WaitFor([&] { return Ready(*e); }));
-        steps(*e);
-        ran = true;
-        if (e->isVisible()) {
-            ADD_FAILURE() << "the steps left the editor open";
-            e->BitBtn3Click();
-        }
-    });
-    e->exec();
-    delete e;
-    EXPECT_TRUE(ran);
+    RunModalEditor(e, steps, Ready);
 }
 
 void StaffE2E::showPage(TFrm_AA_StaffEdit1& e, QWidget* page) {

@@ -2,7 +2,6 @@
 // only, the query modes, the status radios and the area tree, the editor
 // opened with the selected area, and the password reset for administrators.
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -11,7 +10,6 @@
 #include "client/basedata/staff/AA_StaffEdit1.h"
 #include "client/basedata/stafflist/AA_StaffList.h"
 #include "client/basedata/stafflist/StaffQuery.h"
-#include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/rights/Rights.h"
 #include "client/platform/widgets/ActivityIndicator.h"
@@ -23,6 +21,7 @@
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/DeleteAnswers.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -197,22 +196,7 @@ TEST_F(StaffListE2E, DeletingRefusesTheOperatorAndMembersOnReceiptsAndTakesRight
     ASSERT_EQ(names(), "系统管理员,张三,李五");
     for (int r = 0; r < 3; ++r) w->List->cxGrid1->selectRow(r);
     QString memo, question;
-    OnNextModal([&](QWidget* m) {
-        auto* box = qobject_cast<QMessageBox*>(m);
-        if (!box) {
-            ADD_FAILURE() << m->metaObject()->className();
-            m->close();
-            return;
-        }
-        question = box->text();
-        OnNextModal([&](QWidget* m2) {
-            if (auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m2)) memo = info->Memo1->toPlainText();
-            else ADD_FAILURE() << m2->metaObject()->className();
-            m2->close();
-        });
-        box->button(QMessageBox::Yes)->click();
-    });
-    QTest::mouseClick(w->List->SpBtDelete, Qt::LeftButton);
+    DeleteAnsweringYes(w->List->SpBtDelete, &question, &memo);
     ASSERT_TRUE(WaitFor([&] { return !memo.isEmpty() && Idle(w.get()); }));
     EXPECT_EQ(question, QStringLiteral("是否确定删除？"));
     EXPECT_TRUE(memo.contains(QStringLiteral("不能删除当前登陆的操作员！"))) << memo.toStdString();

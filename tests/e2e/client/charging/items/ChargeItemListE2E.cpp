@@ -1,7 +1,6 @@
 // 收费项目 against the real application server: the first read with its
 // columns, the tree and status filters, the five query modes, the delete of
 // an item in use, the five batch updates and the refused rights.
-#include <QMessageBox>
 #include <QRadioButton>
 
 #include "client/basedata/categories/Clt_TreeList.h"
@@ -15,6 +14,7 @@
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/DeleteAnswers.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -137,22 +137,7 @@ TEST_F(ChargeItemListE2e, AnItemInUseIsNotDeletedAndTheOthersAre) {
     open();
     for (int r = 0; r < 3; ++r) w->List->cxGrid1->selectRow(r);
     QString memo, question;
-    OnNextModal([&](QWidget* m) {
-        auto* box = qobject_cast<QMessageBox*>(m);
-        if (!box) {
-            ADD_FAILURE() << m->metaObject()->className();
-            m->close();
-            return;
-        }
-        question = box->text();
-        OnNextModal([&](QWidget* m2) {
-            if (auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m2)) memo = info->Memo1->toPlainText();
-            else ADD_FAILURE() << m2->metaObject()->className();
-            m2->close();
-        });
-        box->button(QMessageBox::Yes)->click();
-    });
-    QTest::mouseClick(w->List->SpBtDelete, Qt::LeftButton);
+    DeleteAnsweringYes(w->List->SpBtDelete, &question, &memo);
     ASSERT_TRUE(WaitFor([&] { return !memo.isEmpty() && settled(); }));
     EXPECT_EQ(question, QStringLiteral("是否确定删除？"));
     EXPECT_EQ(memo, QStringLiteral("序号2：该收费项目已被使用，不能删除！\n"));

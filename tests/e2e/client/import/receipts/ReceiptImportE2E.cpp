@@ -31,6 +31,7 @@
 #include "tests/support/client/SofficeCsv.h"
 #include "tests/support/client/OpenAnswer.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/e2e/client/import/wizard/WizardE2E.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -38,20 +39,11 @@ using namespace qv::test;
 
 namespace {
 
-QStringList Lines(QTreeWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
-    return out;
-}
-
-class ReceiptImportE2E : public LoggedInServerTest {
+class ReceiptImportE2E : public WizardE2E {
 protected:
     void SetUp() override {
-        LoggedInServerTest::SetUp();
-        if (HasFatalFailure()) return;
-        if (!qvtest::SofficeAvailable()) GTEST_SKIP() << "soffice is not installed";
-        savedExeDir = gExeDir;
-        gExeDir = programDir.path();
+        WizardE2E::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         for (const char* db : {"cltconcfg.mdb", "cltgridcfg.mdb", "cltprintcfg.mdb"}) {
             const QString to = programDir.filePath(QString::fromLatin1(db));
             ASSERT_TRUE(QFile::copy(QStringLiteral(QV_BIN_DIR "/") + QString::fromLatin1(db), to));
@@ -95,23 +87,9 @@ protected:
     void TearDown() override {
         delete Clt_DM1;
         Clt_DM1 = nullptr;
-        gExeDir = savedExeDir;
         gLowerToUpper = false;
         gSmsSendType = 0;
-        LoggedInServerTest::TearDown();
-    }
-    QString workbook(const QString& name, const char* csv) {
-        QString why;
-        const auto made = qvtest::WorkbookFromCsv(files.path(), name, csv, QStringLiteral("xls"), &why);
-        EXPECT_TRUE(made) << why.toStdString();
-        return made.value_or(QString());
-    }
-    // The path typed into the file dialog's name box and Enter, again until the dialog closes.
-    static void Choose(TFrm_Clt_InputData1& w, const QString& path) {
-        ASSERT_TRUE(ChooseFileThrough(w.SpeedButton1, path));
-    }
-    static bool RunEnded(TFrm_Clt_InputData1& w) {
-        return RunningJobCount(&w) == 0 && w.isEnabled() && !w.ProgressBar1->isVisible();
+        WizardE2E::TearDown();
     }
     // The wizard for receipts through its three pages with the sheet as mapped by its names.
     void import(TFrm_Clt_InputData1& w, const QString& book, int results, const QString& shots = QString()) {
@@ -138,12 +116,8 @@ protected:
         if (!shots.isEmpty()) SaveShot(&w, shots + "_page3");
     }
     QStringList errorLog() {
-        QFile f(programDir.filePath("ErrorLog/" + QDate::currentDate().toString("yyyy-MM-dd") + ".txt"));
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        const QByteArray raw = f.readAll().mid(2);
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
         QStringList out;
-        for (const QString& line : text.split("\r\n", Qt::SkipEmptyParts)) out << line.mid(line.indexOf("msg：") + 4);
+        for (const QString& line : errorLogLines()) out << line.mid(line.indexOf("msg：") + 4);
         return out;
     }
     std::string scalar(const std::string& sql) { return server->scalar(sql); }
@@ -203,9 +177,6 @@ protected:
             EXPECT_EQ(stored == "NULL" ? std::string() : stored, digits[p].toStdString()) << kDigitColumns[p];
         }
     }
-
-    QTemporaryDir programDir, files;
-    QString savedExeDir;
 };
 
 // Column names as an operator would type them: "门牌号" and "收费编号" without their "*".

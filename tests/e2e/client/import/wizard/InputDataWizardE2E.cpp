@@ -24,6 +24,7 @@
 #include "tests/support/client/SofficeCsv.h"
 #include "tests/support/client/OpenAnswer.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/e2e/client/import/wizard/WizardE2E.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -40,20 +41,11 @@ public slots:
 
 namespace {
 
-QStringList Lines(QTreeWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
-    return out;
-}
-
-class InputDataWizardE2E : public LoggedInServerTest {
+class InputDataWizardE2E : public WizardE2E {
 protected:
     void SetUp() override {
-        LoggedInServerTest::SetUp();
-        if (HasFatalFailure()) return;
-        if (!qvtest::SofficeAvailable()) GTEST_SKIP() << "soffice is not installed";
-        savedExeDir = gExeDir;
-        gExeDir = programDir.path();
+        WizardE2E::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         QDesktopServices::setUrlHandler("file", &opened, "open");
         ASSERT_EQ(server->exec("INSERT INTO aa_department(name, useflag) VALUES('测试东区', 0)"), "");
         ASSERT_EQ(server->exec("INSERT INTO aa_house(name, tablecode, useflag) VALUES('老业主', 'OLD-1', 0)"), "");
@@ -61,28 +53,11 @@ protected:
     }
     void TearDown() override {
         QDesktopServices::unsetUrlHandler("file");
-        gExeDir = savedExeDir;
-        LoggedInServerTest::TearDown();
-    }
-    QString workbook(const QString& name, const char* csv, const QString& format) {
-        QString why;
-        const auto made = qvtest::WorkbookFromCsv(files.path(), name, csv, format, &why);
-        EXPECT_TRUE(made) << why.toStdString();
-        return made.value_or(QString());
-    }
-    static void Choose(TFrm_Clt_InputData1& w, const QString& path) {
-        ASSERT_TRUE(ChooseFileThrough(w.SpeedButton1, path));
-    }
-    static bool RunEnded(TFrm_Clt_InputData1& w) {
-        return RunningJobCount(&w) == 0 && w.isEnabled() && !w.ProgressBar1->isVisible();
+        WizardE2E::TearDown();
     }
     QStringList errorLog() {
-        QFile f(programDir.filePath("ErrorLog/" + QDate::currentDate().toString("yyyy-MM-dd") + ".txt"));
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        const QByteArray raw = f.readAll().mid(2);  // byte order mark
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
         QStringList out;
-        for (const QString& line : text.split("\r\n", Qt::SkipEmptyParts)) {
+        for (const QString& line : errorLogLines()) {
             EXPECT_TRUE(line.contains("code：C_10000")) << line.toStdString();
             out << line.mid(line.indexOf("msg：") + 4);
         }
@@ -93,8 +68,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    QTemporaryDir programDir, files;
-    QString savedExeDir;
     OpenedFiles opened;
 };
 

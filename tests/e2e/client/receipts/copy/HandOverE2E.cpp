@@ -9,17 +9,15 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "client/core/jobs/WaitLoading1.h"
 #include "client/platform/widgets/Ribbon.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/query/SS_SaleQuery1.h"
 #include "client/shell/home/XT_WarnList.h"
 #include "client/shell/main/Main.h"
-#include "client/shell/main/ModuleCommands.h"
-#include "client/shell/wiring/ShellWiring.h"
 #include "tests/e2e/client/receipts/copy/CopyFixture.h"
 #include "tests/support/client/QStringPrinter.h"
+#include "tests/support/e2e/MainWindowTest.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -31,14 +29,11 @@ protected:
     void SetUp() override {
         CopyFixture::SetUp();
         if (HasFatalFailure()) return;
-        RegisterShellWindows();
-        Frm_WaitLoading1 = new TFrm_WaitLoading1;
+        StartShell();
     }
     void TearDown() override {
-        closeMain();
-        delete Frm_WaitLoading1.data();
-        for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
-        UnregisterModuleWindow(QString::fromLatin1(kHomePageWindow));
+        CloseMainWindow(main);
+        StopShell();
         SetReceiptEditHook({});
         SetCopyReceiptHook({});
         SetOwnerHistoryHook({});
@@ -47,21 +42,7 @@ protected:
         TFrm_SS_SaleInfo1::SetCopyCallbacks({}, {});
         CopyFixture::TearDown();
     }
-    void openMain() {
-        main = std::make_unique<TFrm_Main>();
-        Frm_Main = main.get();
-        main->resize(1280, 800);
-        main->show();
-        ASSERT_TRUE(WaitFor([&] { return main->LockTM.isActive() && main->isEnabled(); }, 60000));
-        main->UpdateCommandStates();
-    }
-    void closeMain() {
-        if (!main) return;
-        main->LockTM.stop();
-        main->ExitWithoutQuestion = true;
-        Frm_Main = nullptr;
-        main.reset();
-    }
+    void openMain() { OpenMainWindow(main); }
     QList<TFrm_AA_ModalAdd1*> entries() const { return main->findChildren<TFrm_AA_ModalAdd1*>(); }
     // The one receipt entry window, once its jobs have ended.
     TFrm_AA_ModalAdd1* entry() {

@@ -36,6 +36,7 @@
 #include "client/shell/wiring/ShellWiring.h"
 #include "tests/support/client/ChildSizes.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/MainWindowTest.h"
 #include "tests/support/e2e/RealServer.h"
 #include "tests/support/client/Screenshot.h"
 
@@ -74,11 +75,6 @@ void ExpectWholeHeaders(DataGrid* grid, const char* which) {
     EXPECT_GT(checked, 0) << which;
 }
 
-void UnregisterShellWindows() {
-    for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
-    UnregisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"));
-}
-
 class ChildWindowSizes : public LoggedInServerTest {
 protected:
     void SetUp() override {
@@ -96,8 +92,7 @@ protected:
         ASSERT_TRUE(StartDataModule(&failure)) << failure.toStdString();
         const QString log = QStringLiteral("WQ_updatelog") + VersionText() + QStringLiteral(".txt");
         ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SOURCE_DIR "/resources/") + log, gExeDir + u'/' + log));
-        RegisterShellWindows();
-        Frm_WaitLoading1 = new TFrm_WaitLoading1;
+        StartShell();
         main = std::make_unique<TFrm_Main>();
         Frm_Main = main.get();
         main->setGeometry(0, 0, 1280, 800);
@@ -107,14 +102,8 @@ protected:
         ASSERT_EQ(main->MdiArea->width(), 1280);
     }
     void TearDown() override {
-        if (main) {
-            main->LockTM.stop();
-            main->ExitWithoutQuestion = true;
-        }
-        Frm_Main = nullptr;
-        main.reset();
-        delete Frm_WaitLoading1.data();
-        UnregisterShellWindows();
+        CloseMainWindow(main);
+        StopShell();
         delete Clt_DM1;
         Clt_DM1 = nullptr;
         LoggedInServerTest::TearDown();

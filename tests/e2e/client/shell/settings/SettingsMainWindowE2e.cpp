@@ -26,16 +26,12 @@
 #include "tests/support/client/SntpTestServers.h"
 #include "client/core/jobs/WaitLoading1.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/e2e/MainWindowTest.h"
 
 using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-void UnregisterShellWindows() {
-    for (const ModuleCommand& c : ModuleCommands()) UnregisterModuleWindow(c.component);
-    UnregisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"));
-}
 
 class MainWindowCommands : public SettingsE2e {
 protected:
@@ -43,8 +39,7 @@ protected:
         SettingsE2e::SetUp();
         if (HasFatalFailure()) return;
         gExeDir = programDir.path();
-        RegisterShellWindows();
-        Frm_WaitLoading1 = new TFrm_WaitLoading1;
+        StartShell();
         main = std::make_unique<TFrm_Main>();
         Frm_Main = main.get();
         main->resize(1280, 800);
@@ -52,14 +47,8 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return main->LockTM.isActive() && main->isEnabled(); }, 60000));
     }
     void TearDown() override {
-        if (main) {
-            main->LockTM.stop();
-            main->ExitWithoutQuestion = true;
-        }
-        Frm_Main = nullptr;
-        main.reset();
-        delete Frm_WaitLoading1.data();
-        UnregisterShellWindows();
+        CloseMainWindow(main);
+        StopShell();
         SettingsE2e::TearDown();
     }
     bool idle() { return RunningJobCount(main.get()) == 0 && main->isEnabled(); }
