@@ -237,15 +237,7 @@ void TFrm_AA_HouseList::ApplyLayout(const GridLayout& master, const GridLayout* 
 
 // ---- detail ----
 
-int TFrm_AA_HouseList::FocusedHouseId() const {
-    MemTable& t = List->FDM_Master1;
-    const int row = List->cxGrid1->focusedRow();
-    const int key = t.fieldIndex("houseid");
-    if (!t.isOpen() || row < 0 || key < 0) return 0;
-    const int src = List->cxGrid1->sourceRow(row);
-    if (src < 0 || src >= t.recordCount()) return 0;
-    return QString::fromStdString(t.textAt(src, key)).toInt();
-}
+int TFrm_AA_HouseList::FocusedHouseId() const { return FocusedListKey(List, "houseid"); }
 
 void TFrm_AA_HouseList::DetailReads(bool on) {
     DetailEnabled = on;

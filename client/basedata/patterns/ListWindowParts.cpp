@@ -238,4 +238,14 @@ QMenu* RestartListPopup(RecordList* list) {
     return pop;
 }
 
+int FocusedListKey(const RecordList* list, const char* keyField) {
+    const MemTable& t = list->FDM_Master1;
+    const int row = list->cxGrid1->focusedRow();
+    const int key = t.fieldIndex(keyField);
+    if (!t.isOpen() || row < 0 || key < 0) return 0;
+    const int src = list->cxGrid1->sourceRow(row);
+    if (src < 0 || src >= t.recordCount()) return 0;
+    return QString::fromStdString(t.textAt(src, key)).toInt();
+}
+
 }  // namespace qv

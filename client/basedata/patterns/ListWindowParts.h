@@ -88,6 +88,9 @@ void StartListColumnJob(QWidget* window, RecordList* list, const QString& gridNa
 QString ApplyListColumns(RecordList* list, std::vector<GridColumnSpec> columns, const QString& fieldList,
                          const QString& defaultFields);
 
+// The key of the list's focused row (keyField read as text), 0 when there is none.
+int FocusedListKey(const RecordList* list, const char* keyField);
+
 // The list's grid popup emptied but for its 刷新 and a separator, for the window's own entries.
 QMenu* RestartListPopup(RecordList* list);
 

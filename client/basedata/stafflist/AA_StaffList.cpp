@@ -145,15 +145,7 @@ void TFrm_AA_StaffList::ApplyLayout(const GridLayout& master) {
 
 // ---- commands ----
 
-int TFrm_AA_StaffList::FocusedStaffId() const {
-    MemTable& t = List->FDM_Master1;
-    const int row = List->cxGrid1->focusedRow();
-    const int key = t.fieldIndex("staffid");
-    if (!t.isOpen() || row < 0 || key < 0) return 0;
-    const int src = List->cxGrid1->sourceRow(row);
-    if (src < 0 || src >= t.recordCount()) return 0;
-    return QString::fromStdString(t.textAt(src, key)).toInt();
-}
+int TFrm_AA_StaffList::FocusedStaffId() const { return FocusedListKey(List, "staffid"); }
 
 void TFrm_AA_StaffList::ComboBox1Change() {
     if (ComboBox1->currentIndex() == kStaffQueryShowAll) {
