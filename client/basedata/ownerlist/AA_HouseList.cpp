@@ -142,9 +142,7 @@ void TFrm_AA_HouseList::BuildMenus() {
                    .menu;
 
     QMenu* pop = RestartListPopup(List);
-    N9 = pop->addAction(QStringLiteral("图文管理"));
-    N9->setObjectName(QStringLiteral("N9"));
-    TrackPicFilesAction(N9);
+    N9 = AddPicFilesEntry(this, List, pop, "N9", "houseid", kPicOwner);
     N2 = pop->addMenu(QStringLiteral("批量更新"));
     N2->setObjectName(QStringLiteral("N2"));
     N20 = N2->addAction(QStringLiteral("更新业主类别"));
@@ -169,9 +167,6 @@ void TFrm_AA_HouseList::BuildMenus() {
     N1->setObjectName(QStringLiteral("N1"));
     pop->addAction(N1);
 
-    connect(N9, &QAction::triggered, this, [this] {
-        if (const int id = FocusedHouseId(); id > 0) OpenPicFiles(kPicOwner, id, id);
-    });
     connect(N11, &QAction::triggered, this, [this] {
         if (const int id = FocusedHouseId(); id > 0) ShowOpLog(id, 1);
     });
@@ -237,15 +232,7 @@ void TFrm_AA_HouseList::ApplyLayout(const GridLayout& master, const GridLayout* 
 
 // ---- detail ----
 
-int TFrm_AA_HouseList::FocusedHouseId() const {
-    MemTable& t = List->FDM_Master1;
-    const int row = List->cxGrid1->focusedRow();
-    const int key = t.fieldIndex("houseid");
-    if (!t.isOpen() || row < 0 || key < 0) return 0;
-    const int src = List->cxGrid1->sourceRow(row);
-    if (src < 0 || src >= t.recordCount()) return 0;
-    return QString::fromStdString(t.textAt(src, key)).toInt();
-}
+int TFrm_AA_HouseList::FocusedHouseId() const { return FocusedListKey(List, "houseid"); }
 
 void TFrm_AA_HouseList::DetailReads(bool on) {
     DetailEnabled = on;

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <atomic>
 
+#include "client/basedata/patch/ListBatch.h"
 #include "client/basedata/patterns/RecordList.h"
 #include "client/core/layouts/GridColumnBuilder.h"
 
@@ -25,7 +26,7 @@ class DataGrid;
 class MemTableModel;
 class TreeView;
 
-class TFrm_AA_HouseList : public QWidget {
+class TFrm_AA_HouseList : public QWidget, public ListBatch {
     Q_OBJECT
 public:
     explicit TFrm_AA_HouseList(QWidget* owner = nullptr);
@@ -35,10 +36,7 @@ public:
 
     int ColCfgMode = 0;  // 0 both grids' columns, 1 the owners' grid only
     int CurHouseId = 0;  // the owner whose fixed charge items the detail shows
-    int PatchValue = 0;
-    int PatchMode = 0;
     QString MasterFields, DetailFields;
-    QString PatchField, PatchText, PatchShowField;
     std::atomic<bool> DetailEnabled{false};
 
     // Left.
@@ -91,7 +89,7 @@ private:
     void BuildMenus();
     void ApplyLayout(const GridLayout& master, const GridLayout* detail);
     void OpenEditor(int openMode);
-    void StartBatch(const QString& field, int value, const QString& showField, const QString& text);
+    BatchUpdate BatchTarget();
     QString TreeClause() const;
     int AreaId() const;
     void DetailReads(bool on);

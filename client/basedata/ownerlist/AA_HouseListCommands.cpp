@@ -5,8 +5,6 @@
 #include "client/basedata/categories/CategoryWindows.h"
 #include "client/basedata/ownerlist/AA_HouseList.h"
 #include "client/basedata/ownerlist/OwnerEditorHook.h"
-#include "client/basedata/patch/AA_PatchEdit1.h"
-#include "client/basedata/patch/BatchUpdateJob.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/widgets/TreeView.h"
@@ -50,38 +48,22 @@ void TFrm_AA_HouseList::OpenEditor(int openMode) {
     StartDetailRead(true);
 }
 
-void TFrm_AA_HouseList::BatchByDialog(int mode, const QString& field) {
-    if (!BatchUpdateAllowed(*List)) return;
-    PatchChoice choice;
-    if (!ChoosePatchValue(this, mode, choice)) return;
-    PatchMode = mode;
-    StartBatch(field, choice.value, choice.showField, choice.text);
-}
-
-void TFrm_AA_HouseList::BatchCategory() {
-    if (!BatchUpdateAllowed(*List)) return;
-    NODEDATA picked;
-    if (!PickCategory(this, QStringLiteral("aa_housetype"), QStringLiteral("housetypeid"), picked)) return;
-    PatchMode = -20;
-    // The root "全部" comes back as id 0: the owners lose their category.
-    StartBatch(QStringLiteral("housetypeid"), picked.id > 0 ? picked.id : 0, QStringLiteral("by_housetype"),
-               picked.id > 0 ? picked.name : QString());
-}
-
-void TFrm_AA_HouseList::StartBatch(const QString& field, int value, const QString& showField, const QString& text) {
-    PatchField = field;
-    PatchValue = value;
-    PatchShowField = showField;
-    PatchText = text;
+BatchUpdate TFrm_AA_HouseList::BatchTarget() {
     BatchUpdate u;
     u.table = QStringLiteral("aa_house");
     u.reloadTable = QStringLiteral("v_aa_houseList");
-    u.field = PatchField;
-    u.value = PatchValue;
-    u.showField = PatchShowField;
-    u.text = PatchText;
     u.detailReads = [this](bool on) { DetailReads(on); };
-    StartBatchUpdate(*List, u);
+    return u;
+}
+
+void TFrm_AA_HouseList::BatchByDialog(int mode, const QString& field) {
+    RunBatchByDialog(this, *List, BatchTarget(), mode, field);
+}
+
+void TFrm_AA_HouseList::BatchCategory() {
+    // The root "全部" comes back as id 0: the owners lose their category.
+    RunBatchByCategory(this, *List, BatchTarget(), -20, QStringLiteral("aa_housetype"), QStringLiteral("housetypeid"),
+                       QStringLiteral("by_housetype"));
 }
 
 }  // namespace qv

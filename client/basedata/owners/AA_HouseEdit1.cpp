@@ -1,9 +1,9 @@
 #include "client/basedata/owners/AA_HouseEdit1.h"
-#include "client/basedata/patterns/EditorLayout.h"
 
-#include <QCoreApplication>
-#include <QFocusEvent>
-#include <QKeyEvent>
+#include <QEvent>
+
+#include "client/basedata/patterns/EditorLayout.h"
+#include "client/basedata/patterns/EditorParts.h"
 
 #include "client/basedata/owners/OwnerChecks.h"
 #include "client/basedata/owners/OwnerSave.h"
@@ -24,20 +24,6 @@
 #include "client/platform/widgets/grid/DataGrid.h"
 
 namespace qv {
-
-namespace {
-
-bool IsEnter(const QEvent* e) {
-    const auto* k = static_cast<const QKeyEvent*>(e);
-    return e->type() == QEvent::KeyPress && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-           (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-void SetIfDifferent(QLineEdit* e, const QString& text) {
-    if (e->text() != text) e->setText(text);
-}
-
-}  // namespace
 
 TFrm_AA_HouseEdit1::TFrm_AA_HouseEdit1(QWidget* owner) : RecordEditor(owner) {
     setObjectName(QStringLiteral("Frm_AA_HouseEdit1"));
@@ -74,17 +60,12 @@ TFrm_AA_HouseEdit1::TFrm_AA_HouseEdit1(QWidget* owner) : RecordEditor(owner) {
     connect(TreeView1, &TreeView::enterPressed, this, [this](QTreeWidgetItem*) { TreeView1Pick(); });
     connect(SpBtClear, &QToolButton::clicked, this, &TFrm_AA_HouseEdit1::SpBtClearClick);
     connect(SpBtClose, &QToolButton::clicked, this, &TFrm_AA_HouseEdit1::SpBtCloseClick);
-    // 备注 holds at most 255 characters.
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = Memo1->toPlainText();
-        if (t.size() > 255) Memo1->setPlainText(t.left(255));
-    });
+    LimitRemark(Memo1, 255);
 }
 
 TFrm_AA_HouseEdit1::~TFrm_AA_HouseEdit1() {
     // The fixed items' read uses FDM_Detail1 through NHP_Detail1: both must outlive it.
-    while (RunningJobCount(this) > 0)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    WaitForEditorJobs(this);
     detailModel_->detach();
 }
 
@@ -96,29 +77,13 @@ RecordEditor::Record TFrm_AA_HouseEdit1::RecordInfo() const {
 // ---------------------------------------------------------------- show
 
 void TFrm_AA_HouseEdit1::PrepareShow() {
-    StartJob(this, [this] {
-        Synchronize([this] { AID_Tree->setBusy(true); });
-        try {
-            ReadCategoryTree(QStringLiteral("aa_housetype"), TreeView1, QStringLiteral("housetypeid"));
-        } catch (...) {
-            // A failed read leaves the tree with its root alone.
-        }
-        Synchronize([this] { AID_Tree->setBusy(false); });
-    });
+    StartCategoryTreeJob(this, AID_Tree, QStringLiteral("aa_housetype"), TreeView1, QStringLiteral("housetypeid"));
     SetDetailComboItems();
     const int houseId =
         OpenMode == 1 && TargetView && TargetView->table() ? LoadedKey(*TargetView->table(), QString::fromLatin1(owner::kKey)) : 0;
     detailsLoading_ = true;
     StartJob(this, [this, houseId] { ReadDetails(houseId); });
-    StartJob(this, [this] {
-        Synchronize([this] { AID_Label->setBusy(true); });
-        try {
-            ReadLabelCaptions(QStringLiteral("业主目录主项"), {GridPanel1, GridPanel2});
-        } catch (...) {
-            // The form's own captions stay.
-        }
-        Synchronize([this] { AID_Label->setBusy(false); });
-    });
+    StartLabelCaptionsJob(this, AID_Label, QStringLiteral("业主目录主项"), {GridPanel1, GridPanel2});
 }
 
 void TFrm_AA_HouseEdit1::ShowDetailsBusy(bool on) {
@@ -180,7 +145,7 @@ void TFrm_AA_HouseEdit1::ShowRecord(bool loaded) {
     Edit6->setText(f.floors);
     Memo1->setPlainText(f.remark);
     CheckBox1->setChecked(f.disabled);
-    LB_UpdateLog->setText(loaded ? OwnerUpdateLog(FDM_Edit1) : QString());
+    LB_UpdateLog->setText(loaded ? UpdateLogText(FDM_Edit1) : QString());
     LB_UpdateLog->setVisible(loaded);
 }
 
@@ -220,20 +185,19 @@ OwnerForm TFrm_AA_HouseEdit1::Form() const {
 // ---------------------------------------------------------------- keys, tree, identity card
 
 bool TFrm_AA_HouseEdit1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit7 && IsEnter(event)) {
+    if (watched == Edit7 && IsPlainEnter(event)) {
         // On to the first page's first box, whichever page is showing.
         PageControl1->setCurrentIndex(0);
         Box_Goodstype->setFocus(Qt::TabFocusReason);
         return true;
     }
-    if (watched == Memo1 && IsEnter(event)) return false;  // a new line in the remark, never a save
+    if (watched == Memo1 && IsPlainEnter(event)) return false;  // a new line in the remark, never a save
     if (watched == Edit12 && event->type() == QEvent::FocusOut) Edit12Exit();
     return RecordEditor::eventFilter(watched, event);
 }
 
 void TFrm_AA_HouseEdit1::Edit12Exit() {
-    const QString birthday = BirthdayFromIdCard(Edit12->text().trimmed());
-    if (!birthday.isEmpty()) Edit_D5->setDateText(birthday);
+    FillBirthdayFromIdCard(Edit12, Edit_D5);
 }
 
 void TFrm_AA_HouseEdit1::TreeView1Pick() {

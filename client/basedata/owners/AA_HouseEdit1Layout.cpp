@@ -7,6 +7,7 @@
 
 #include "client/basedata/owners/AA_HouseEdit1.h"
 #include "client/basedata/patterns/EditorLayout.h"
+#include "client/basedata/patterns/EditorPages.h"
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/pickers/AA_TwoQuery.h"
 #include "client/core/session/Globals.h"
@@ -22,29 +23,10 @@
 namespace qv {
 
 void TFrm_AA_HouseEdit1::BuildControls() {
-    GridPanel1 = new QWidget(this);
-    GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
-    QGridLayout* top = FormGrid(GridPanel1);
-    FormCells t{top, GridPanel1, RequiredLook::LabelSheetAndText};
-    Edit1 = t.put(LimitedLine(GridPanel1, 200), "Edit1", QStringLiteral("业主姓名："), 0, 0, 1, true);
-    Edit2 = t.put(LimitedLine(GridPanel1, 200), "Edit2", QStringLiteral("助记码："), 0, 1);
-    Edit3 = t.put(LimitedLine(GridPanel1, 50), "Edit3", QStringLiteral("门牌号："), 1, 0, 1, true);
-    Edit3->setPlaceholderText(QStringLiteral("门牌号为空，保存新增时系统自动编号"));
-    Edit7 = t.put(LimitedLine(GridPanel1, 100), "Edit7", QStringLiteral("联系电话："), 1, 1, 1, true);
-    top->setColumnStretch(1, 1);
-    top->setColumnStretch(3, 1);
-
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    auto* basic = new QWidget;
-    basic->setObjectName(QStringLiteral("TabSheet1"));
-    auto* basicLay = new QVBoxLayout(basic);
-    basicLay->setContentsMargins(8, 10, 8, 8);
-    GridPanel2 = new QWidget(basic);
-    GridPanel2->setObjectName(QStringLiteral("GridPanel2"));
-    basicLay->addWidget(GridPanel2);
-    basicLay->addStretch(1);
-    QGridLayout* g = FormGrid(GridPanel2);
+    MakeTopEdits(this, RequiredLook::LabelSheetAndText,
+                 {QStringLiteral("业主姓名："), QStringLiteral("门牌号"), "Edit7", QStringLiteral("联系电话："), true},
+                 GridPanel1, Edit1, Edit2, Edit3, Edit7);
+    QGridLayout* g = MakeBasicPage(this, PageControl1, GridPanel2);
     FormCells c{g, GridPanel2, RequiredLook::LabelSheetAndText};
     auto popup = [this](const QString& hint) {
         auto* p = new PopupEdit(GridPanel2);
@@ -78,13 +60,9 @@ void TFrm_AA_HouseEdit1::BuildControls() {
     Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * 3 + 12);
     c.put(Memo1, "Memo1", QStringLiteral("备注："), 7, 0, 3);
     CheckBox1 = c.put(new QCheckBox(GridPanel2), "CheckBox1", QStringLiteral("停用标志："), 8, 0);
-    LB_UpdateLog = new QLabel(GridPanel2);
-    LB_UpdateLog->setObjectName(QStringLiteral("LB_UpdateLog"));
-    LB_UpdateLog->setStyleSheet(QStringLiteral("color: #800000;"));
-    LB_UpdateLog->hide();
+    LB_UpdateLog = MakeUpdateLogLabel(GridPanel2);
     g->addWidget(LB_UpdateLog, 8, 2, 1, 4, Qt::AlignLeft | Qt::AlignVCenter);
-    for (int col : {1, 3, 5}) g->setColumnStretch(col, 1);
-    PageControl1->addTab(basic, QStringLiteral("基本信息"));
+    AddBasicPage(PageControl1, GridPanel2, 3);
 
     auto* items = new QWidget;
     items->setObjectName(QStringLiteral("TabSheet2"));

@@ -49,8 +49,4 @@ OwnerForm LoadedOwner(const MemTable& t) {
     return f;
 }
 
-QString OwnerUpdateLog(const MemTable& t) {
-    return LoadedText(t, "by_updateop") + QStringLiteral("最后更新于") + LoadedText(t, "updatetime");
-}
-
 }  // namespace qv

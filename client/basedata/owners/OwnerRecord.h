@@ -64,7 +64,4 @@ OwnerForm NewOwnerForm(int presetTypeId, const QString& presetTypeName, int pres
 // texts, 0 and false throughout when there is no row.
 OwnerForm LoadedOwner(const MemTable& t);
 
-// "管理员最后更新于2020-03-19 12:36:00": by_updateop, "最后更新于", updatetime.
-QString OwnerUpdateLog(const MemTable& t);
-
 }  // namespace qv

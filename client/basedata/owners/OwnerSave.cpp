@@ -10,19 +10,8 @@ namespace qv {
 
 namespace {
 
-MasterDetailRequest OwnerRequestBase(int editId) {
-    MasterDetailRequest r;
-    r.tbname = QString::fromLatin1(owner::kTable);
-    r.repeat = QStringLiteral("门牌号");
-    r.tbid = QString::fromLatin1(owner::kKey);
-    r.mTbid = editId;
-    r.billid = 2;
-    r.detailTable = QString::fromLatin1(owner::kItemTable);
-    r.detailKey = QString::fromLatin1(owner::kItemKey);
-    return r;
-}
-
-QString HouseNoTest(const QString& houseNo) { return QStringLiteral("tablecode=") + Quoted(houseNo); }
+const MasterDetailTarget kOwnerTarget{owner::kTable, owner::kKey, QStringLiteral("门牌号"), 2, owner::kItemTable,
+                                     owner::kItemKey};
 
 MasterDetailRequest OwnerInsert(const OwnerForm& f, int editId, const OwnerStamp& stamp) {
     InsertLists l(QString::fromLatin1(owner::kNoDate));
@@ -50,24 +39,8 @@ MasterDetailRequest OwnerInsert(const OwnerForm& f, int editId, const OwnerStamp
     l.add("units", RepairedCount(f.units));
     l.add("floors", RepairedCount(f.floors));
     l.text("remark", f.remark);
-    l.add("useflag", f.disabled ? QStringLiteral("1") : QStringLiteral("0"));
-    l.add("startdate", Quoted(stamp.today));
-    l.add("updatetime", Quoted(stamp.now));
-    l.add("updateopid", QString::number(stamp.operatorId));
-    // The column always: an empty house number is the server's to fill, as the missing last value.
-    if (f.tablecode.isEmpty())
-        l.columnOnly("tablecode");
-    else
-        l.add("tablecode", Quoted(f.tablecode));
-
-    MasterDetailRequest r = OwnerRequestBase(editId);
-    r.updateflag = QStringLiteral("1");
-    r.fldname = l.columns();
-    r.fldcontent = l.values();
-    r.condition = HouseNoTest(f.tablecode);
-    r.checkid = r.condition;
-    r.billflag = f.tablecode.isEmpty() ? 1 : 0;
-    return r;
+    l.flag("useflag", f.disabled);
+    return MasterDetailInsert(kOwnerTarget, std::move(l), f.tablecode, editId, stamp);
 }
 
 MasterDetailRequest OwnerUpdate(const OwnerForm& f, const OwnerForm& was, int editId, const OwnerStamp& stamp) {
@@ -97,16 +70,7 @@ MasterDetailRequest OwnerUpdate(const OwnerForm& f, const OwnerForm& was, int ed
     a.number("floors", RepairedCount(f.floors), was.floors);
     a.text("remark", f.remark, was.remark);
     a.flag("useflag", f.disabled, was.disabled);
-    a.raw(QStringLiteral("updatetime=") + Quoted(stamp.now));
-    a.raw(QStringLiteral("updateopid=") + QString::number(stamp.operatorId));
-
-    MasterDetailRequest r = OwnerRequestBase(editId);
-    r.updateflag = a.empty() ? QStringLiteral("0") : QStringLiteral("2");
-    r.fldcontent = a.joined();
-    r.condition = QStringLiteral("houseid=") + QString::number(editId);
-    r.checkid = r.condition;
-    r.checkfld = f.tablecode != was.tablecode ? HouseNoTest(f.tablecode) : QStringLiteral("houseid<0");
-    return r;
+    return MasterDetailUpdate(kOwnerTarget, std::move(a), f.tablecode, was.tablecode, editId, stamp);
 }
 
 }  // namespace

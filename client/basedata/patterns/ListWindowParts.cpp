@@ -18,6 +18,7 @@
 
 #include "client/basedata/patterns/RecordList.h"
 #include "client/core/jobs/Jobs.h"
+#include "client/core/jobs/PicFiles.h"
 #include "client/core/layouts/GridLayouts.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/rights/Rights.h"
@@ -236,6 +237,27 @@ QMenu* RestartListPopup(RecordList* list) {
     pop->addAction(list->N6);
     pop->addSeparator();
     return pop;
+}
+
+int FocusedListKey(const RecordList* list, const char* keyField) {
+    const MemTable& t = list->FDM_Master1;
+    const int row = list->cxGrid1->focusedRow();
+    const int key = t.fieldIndex(keyField);
+    if (!t.isOpen() || row < 0 || key < 0) return 0;
+    const int src = list->cxGrid1->sourceRow(row);
+    if (src < 0 || src >= t.recordCount()) return 0;
+    return QString::fromStdString(t.textAt(src, key)).toInt();
+}
+
+QAction* AddPicFilesEntry(QWidget* window, RecordList* list, QMenu* pop, const char* name, const char* keyField,
+                          int kind) {
+    QAction* a = pop->addAction(QStringLiteral("图文管理"));
+    a->setObjectName(QString::fromLatin1(name));
+    TrackPicFilesAction(a);
+    QObject::connect(a, &QAction::triggered, window, [list, keyField, kind] {
+        if (const int id = FocusedListKey(list, keyField); id > 0) OpenPicFiles(kind, id, id);
+    });
+    return a;
 }
 
 }  // namespace qv

@@ -88,6 +88,14 @@ void StartListColumnJob(QWidget* window, RecordList* list, const QString& gridNa
 QString ApplyListColumns(RecordList* list, std::vector<GridColumnSpec> columns, const QString& fieldList,
                          const QString& defaultFields);
 
+// The key of the list's focused row (keyField read as text), 0 when there is none.
+int FocusedListKey(const RecordList* list, const char* keyField);
+// 图文管理, the action `name` added to the list's popup: the pictures of the
+// focused record (its keyField as master and detail id) in the manager of
+// `kind`, the entry enabled while a manager is registered.
+QAction* AddPicFilesEntry(QWidget* window, RecordList* list, QMenu* pop, const char* name, const char* keyField,
+                          int kind);
+
 // The list's grid popup emptied but for its 刷新 and a separator, for the window's own entries.
 QMenu* RestartListPopup(RecordList* list);
 

@@ -87,6 +87,60 @@ void Assignments::flag(const char* column, bool now, bool was) {
     if (now != was) parts_ << QString::fromLatin1(column) + (now ? QStringLiteral("=1") : QStringLiteral("=0"));
 }
 
+namespace {
+
+MasterDetailRequest RequestBase(const MasterDetailTarget& t, int editId) {
+    MasterDetailRequest r;
+    r.tbname = QString::fromLatin1(t.table);
+    r.repeat = t.codeCaption;
+    r.tbid = QString::fromLatin1(t.key);
+    r.mTbid = editId;
+    r.billid = t.billid;
+    r.detailTable = QString::fromLatin1(t.detailTable);
+    r.detailKey = QString::fromLatin1(t.detailKey);
+    return r;
+}
+
+QString CodeTest(const QString& code) { return QStringLiteral("tablecode=") + Quoted(code); }
+
+}  // namespace
+
+MasterDetailRequest MasterDetailInsert(const MasterDetailTarget& t, InsertLists l, const QString& code, int editId,
+                                       const SaveStamp& stamp) {
+    l.add("startdate", Quoted(stamp.today));
+    l.add("updatetime", Quoted(stamp.now));
+    l.add("updateopid", QString::number(stamp.operatorId));
+    // The column always: an empty code is the server's to fill, as the missing last value.
+    if (code.isEmpty())
+        l.columnOnly("tablecode");
+    else
+        l.add("tablecode", Quoted(code));
+
+    MasterDetailRequest r = RequestBase(t, editId);
+    r.updateflag = QStringLiteral("1");
+    r.fldname = l.columns();
+    r.fldcontent = l.values();
+    r.condition = CodeTest(code);
+    r.checkid = r.condition;
+    r.billflag = code.isEmpty() ? 1 : 0;
+    return r;
+}
+
+MasterDetailRequest MasterDetailUpdate(const MasterDetailTarget& t, Assignments a, const QString& code,
+                                       const QString& wasCode, int editId, const SaveStamp& stamp) {
+    a.raw(QStringLiteral("updatetime=") + Quoted(stamp.now));
+    a.raw(QStringLiteral("updateopid=") + QString::number(stamp.operatorId));
+
+    const QString key = QString::fromLatin1(t.key);
+    MasterDetailRequest r = RequestBase(t, editId);
+    r.updateflag = QStringLiteral("2");
+    r.fldcontent = a.joined();
+    r.condition = key + u'=' + QString::number(editId);
+    r.checkid = r.condition;
+    r.checkfld = code != wasCode ? CodeTest(code) : key + QStringLiteral("<0");
+    return r;
+}
+
 QString SaveAndReread(const MasterDetailRequest& request, const MemTable& detail, MemTable& edit1, HttpClient& http,
                       const QString& view, const QString& key, int& editId) {
     const MasterDetailResult result = SendMasterDetailSave(request, detail, http);

@@ -60,6 +60,7 @@ public:
     void id(const char* column, int value);
     void date(const char* column, const QString& value);
     void add(const char* column, const QString& value);
+    void flag(const char* column, bool on) { add(column, on ? QStringLiteral("1") : QStringLiteral("0")); }
     void columnOnly(const char* column);
     QString columns() const { return columns_.join(u','); }
     QString values() const { return values_.join(u','); }
@@ -90,6 +91,27 @@ private:
     QString noDate_;
     QStringList parts_;
 };
+
+// What tells the master-detail pairs apart in their requests.
+struct MasterDetailTarget {
+    const char* table;        // master table: "aa_house"
+    const char* key;          // its key: "houseid"
+    QString codeCaption;      // the code the duplicate message names: "门牌号"
+    int billid = 0;           // 2 owners, 3 staff
+    const char* detailTable;  // "aa_housechargeitem"
+    const char* detailKey;    // "housechargeitemid"
+};
+
+// The insert of the fields in `l`, then the stamp and the code last (only
+// its column when empty: the server numbers it), tested for duplicates on
+// the code. "m_tbid" is editId.
+MasterDetailRequest MasterDetailInsert(const MasterDetailTarget& t, InsertLists l, const QString& code, int editId,
+                                       const SaveStamp& stamp);
+// The update of the record editId with the changes in `a` and the stamp
+// (never empty: the stamp always goes); the duplicate test on the code only
+// when it changed.
+MasterDetailRequest MasterDetailUpdate(const MasterDetailTarget& t, Assignments a, const QString& code,
+                                       const QString& wasCode, int editId, const SaveStamp& stamp);
 
 // Job thread: SendMasterDetailSave, then after an insert the new key becomes
 // editId; whenever editId is then above 0, `edit1` is read again from `view`

@@ -86,4 +86,8 @@ int LoadedKey(const MemTable& t, const QString& keyField) {
     return 0;
 }
 
+QString UpdateLogText(const MemTable& t) {
+    return LoadedText(t, "by_updateop") + QStringLiteral("最后更新于") + LoadedText(t, "updatetime");
+}
+
 }  // namespace qv

@@ -90,5 +90,8 @@ QString LoadedText(const MemTable& t, const char* field);
 bool LoadedFlag(const MemTable& t, const char* field);
 // The key of the current row, 0 when there is none.
 int LoadedKey(const MemTable& t, const QString& keyField);
+// Who saved the loaded record last and when: "管理员最后更新于2020-03-19
+// 12:36:00" (by_updateop, "最后更新于", updatetime).
+QString UpdateLogText(const MemTable& t);
 
 }  // namespace qv

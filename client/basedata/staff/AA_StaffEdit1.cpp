@@ -1,9 +1,8 @@
 #include "client/basedata/staff/AA_StaffEdit1.h"
 
-#include <QCoreApplication>
-#include <QFocusEvent>
-#include <QKeyEvent>
+#include <QEvent>
 
+#include "client/basedata/patterns/EditorParts.h"
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/staff/RightsGrid.h"
 #include "client/basedata/staff/StaffSave.h"
@@ -22,12 +21,6 @@
 namespace qv {
 
 namespace {
-
-bool IsEnter(const QEvent* e) {
-    const auto* k = static_cast<const QKeyEvent*>(e);
-    return e->type() == QEvent::KeyPress && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-           (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
 
 RightsSession Session() { return {gRoleName, gRightDetail, gDepartmentId}; }
 
@@ -63,17 +56,12 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget* owner) : RecordEditor(owner) {
     // After the chain's own filter, so that these run first.
     Edit4->installEventFilter(this);
     Edit9->installEventFilter(this);
-    // 备注 holds at most 500 characters.
-    connect(Memo1, &QTextEdit::textChanged, this, [this] {
-        const QString t = Memo1->toPlainText();
-        if (t.size() > 500) Memo1->setPlainText(t.left(500));
-    });
+    LimitRemark(Memo1, 500);
 }
 
 TFrm_AA_StaffEdit1::~TFrm_AA_StaffEdit1() {
     // The rights job uses FDM_Right, NHP_Right and the matrix: all must outlive it.
-    while (RunningJobCount(this) > 0)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    WaitForEditorJobs(this);
 }
 
 RecordEditor::Record TFrm_AA_StaffEdit1::RecordInfo() const {
@@ -91,15 +79,7 @@ void TFrm_AA_StaffEdit1::PrepareShow() {
                             ? LoadedKey(*TargetView->table(), QString::fromLatin1(staff::kKey))
                             : 0;
     StartJob(this, [this, staffId] { ReadRights(staffId); });
-    StartJob(this, [this] {
-        Synchronize([this] { AID_Label->setBusy(true); });
-        try {
-            ReadLabelCaptions(QString::fromUtf8(staff::kLayoutName), {GridPanel1, GridPanel2});
-        } catch (...) {
-            // The form's own captions stay.
-        }
-        Synchronize([this] { AID_Label->setBusy(false); });
-    });
+    StartLabelCaptionsJob(this, AID_Label, QString::fromUtf8(staff::kLayoutName), {GridPanel1, GridPanel2});
     if (!HasRight(Session(), QString::fromLatin1(staff::kRightRightsSetting))) {
         CB_GLY->setEnabled(false);
         PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
@@ -166,7 +146,7 @@ void TFrm_AA_StaffEdit1::ShowRecord(bool loaded) {
     CB_KJ->setChecked(f.accountant);
     CB_SKR->setChecked(f.cashier);
     CB_YWY->setChecked(f.salesperson);
-    LB_UpdateLog->setText(loaded ? StaffUpdateLog(FDM_Edit1) : QString());
+    LB_UpdateLog->setText(loaded ? UpdateLogText(FDM_Edit1) : QString());
     LB_UpdateLog->setVisible(loaded);
 }
 
@@ -208,7 +188,7 @@ StaffForm TFrm_AA_StaffEdit1::Form() const {
 // ---------------------------------------------------------------- keys, identity card
 
 bool TFrm_AA_StaffEdit1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit4 && IsEnter(event)) {
+    if (watched == Edit4 && IsPlainEnter(event)) {
         // On to the first page's first box, whichever page is showing.
         PageControl1->setCurrentWidget(TabSheet1);
         Edit_D1->setFocus(Qt::TabFocusReason);
@@ -219,8 +199,7 @@ bool TFrm_AA_StaffEdit1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrm_AA_StaffEdit1::Edit9Exit() {
-    const QString birthday = BirthdayFromIdCard(Edit9->text().trimmed());
-    if (!birthday.isEmpty()) Edit_D1->setDateText(birthday);
+    FillBirthdayFromIdCard(Edit9, Edit_D1);
 }
 
 // ---------------------------------------------------------------- save

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "client/basedata/patterns/EditorLayout.h"
+#include "client/basedata/patterns/EditorPages.h"
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/staff/AA_StaffEdit1.h"
 #include "client/basedata/staff/RightsGrid.h"
@@ -39,29 +40,11 @@ QCheckBox* Flag(QWidget* parent, const char* name, const QString& caption, bool 
 }  // namespace
 
 void TFrm_AA_StaffEdit1::BuildControls() {
-    GridPanel1 = new QWidget(this);
-    GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
-    QGridLayout* top = FormGrid(GridPanel1);
-    FormCells t{top, GridPanel1, RequiredLook::LabelSheet};
-    Edit1 = t.put(LimitedLine(GridPanel1, 200), "Edit1", QStringLiteral("员工姓名："), 0, 0, 1, true);
-    Edit2 = t.put(LimitedLine(GridPanel1, 200), "Edit2", QStringLiteral("助记码："), 0, 1);
-    Edit3 = t.put(LimitedLine(GridPanel1, 50), "Edit3", QStringLiteral("员工编号："), 1, 0, 1, true);
-    Edit3->setPlaceholderText(QStringLiteral("员工编号为空，保存新增时系统自动编号"));
-    Edit4 = t.put(LimitedLine(GridPanel1, 100), "Edit4", QStringLiteral("联系电话："), 1, 1);
-    top->setColumnStretch(1, 1);
-    top->setColumnStretch(3, 1);
-
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    auto* basicLay = new QVBoxLayout(TabSheet1);
-    basicLay->setContentsMargins(8, 10, 8, 8);
-    GridPanel2 = new QWidget(TabSheet1);
-    GridPanel2->setObjectName(QStringLiteral("GridPanel2"));
-    basicLay->addWidget(GridPanel2);
-    basicLay->addStretch(1);
-    QGridLayout* g = FormGrid(GridPanel2);
+    MakeTopEdits(this, RequiredLook::LabelSheet,
+                 {QStringLiteral("员工姓名："), QStringLiteral("员工编号"), "Edit4", QStringLiteral("联系电话："), false},
+                 GridPanel1, Edit1, Edit2, Edit3, Edit4);
+    QGridLayout* g = MakeBasicPage(this, PageControl1, GridPanel2);
+    TabSheet1 = GridPanel2->parentWidget();
     FormCells c{g, GridPanel2, RequiredLook::LabelSheet};
     auto date = [this] { return new DateBox(GridPanel2); };
     Edit_D1 = c.put(date(), "Edit_D1", QStringLiteral("出生日期："), 0, 0);
@@ -99,13 +82,9 @@ void TFrm_AA_StaffEdit1::BuildControls() {
     g->addWidget(CB_SKR, 8, 1);
     g->addWidget(CB_YWY, 8, 3);
     g->addWidget(CB_LZ, 8, 5);
-    LB_UpdateLog = new QLabel(GridPanel2);
-    LB_UpdateLog->setObjectName(QStringLiteral("LB_UpdateLog"));
-    LB_UpdateLog->setStyleSheet(QStringLiteral("color: #800000;"));
-    LB_UpdateLog->hide();
+    LB_UpdateLog = MakeUpdateLogLabel(GridPanel2);
     g->addWidget(LB_UpdateLog, 9, 1, 1, 5, Qt::AlignLeft | Qt::AlignVCenter);
-    for (int col : {1, 3, 5}) g->setColumnStretch(col, 1);
-    PageControl1->addTab(TabSheet1, QStringLiteral("基本信息"));
+    AddBasicPage(PageControl1, GridPanel2, 3);
 
     CB_PDL = Flag(this, "CB_PDL", QStringLiteral("电脑登陆标志"), true);
     CB_MDL = Flag(this, "CB_MDL", QStringLiteral("手机登陆标志"), true);

@@ -56,8 +56,4 @@ StaffForm LoadedStaff(const MemTable& t) {
     return f;
 }
 
-QString StaffUpdateLog(const MemTable& t) {
-    return LoadedText(t, "by_updateop") + QStringLiteral("最后更新于") + LoadedText(t, "updatetime");
-}
-
 }  // namespace qv

@@ -65,7 +65,5 @@ StaffForm NewStaffForm(int presetDepartmentId, const QString& presetDepartmentNa
 // false throughout when there is no row.
 StaffForm LoadedStaff(const MemTable& t);
 
-// "管理员最后更新于2020-03-19 12:36:00": by_updateop, "最后更新于", updatetime.
-QString StaffUpdateLog(const MemTable& t);
 
 }  // namespace qv

@@ -10,21 +10,8 @@ namespace qv {
 
 namespace {
 
-QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
-MasterDetailRequest StaffRequestBase(int editId) {
-    MasterDetailRequest r;
-    r.tbname = QString::fromLatin1(staff::kTable);
-    r.repeat = QStringLiteral("员工编号");
-    r.tbid = QString::fromLatin1(staff::kKey);
-    r.mTbid = editId;
-    r.billid = 3;
-    r.detailTable = QString::fromLatin1(staff::kRightsTable);
-    r.detailKey = QString::fromLatin1(staff::kRightsKey);
-    return r;
-}
-
-QString StaffNoTest(const QString& staffNo) { return QStringLiteral("tablecode=") + Quoted(staffNo); }
+const MasterDetailTarget kStaffTarget{staff::kTable, staff::kKey, QStringLiteral("员工编号"), 3, staff::kRightsTable,
+                                     staff::kRightsKey};
 
 MasterDetailRequest StaffInsert(const StaffForm& f, int editId, const StaffStamp& stamp) {
     InsertLists l(QString::fromLatin1(staff::kNoDate));
@@ -48,31 +35,15 @@ MasterDetailRequest StaffInsert(const StaffForm& f, int editId, const StaffStamp
     l.text("e_mail", f.email);
     l.text("qq", f.qq);
     l.text("remark", f.remark);
-    l.add("useflag", Flag(f.left));
-    l.add("loginflag_p", Flag(f.desktopLogin));
-    l.add("loginflag_m", Flag(f.mobileLogin));
-    l.add("gly_flag", Flag(f.admin));
-    l.add("zg_flag", Flag(f.supervisor));
-    l.add("kj_flag", Flag(f.accountant));
-    l.add("sk_flag", Flag(f.cashier));
-    l.add("ywy_flag", Flag(f.salesperson));
-    l.add("startdate", Quoted(stamp.today));
-    l.add("updatetime", Quoted(stamp.now));
-    l.add("updateopid", QString::number(stamp.operatorId));
-    // The column always: an empty staff number is the server's to fill, as the missing last value.
-    if (f.tablecode.isEmpty())
-        l.columnOnly("tablecode");
-    else
-        l.add("tablecode", Quoted(f.tablecode));
-
-    MasterDetailRequest r = StaffRequestBase(editId);
-    r.updateflag = QStringLiteral("1");
-    r.fldname = l.columns();
-    r.fldcontent = l.values();
-    r.condition = StaffNoTest(f.tablecode);
-    r.checkid = r.condition;
-    r.billflag = f.tablecode.isEmpty() ? 1 : 0;
-    return r;
+    l.flag("useflag", f.left);
+    l.flag("loginflag_p", f.desktopLogin);
+    l.flag("loginflag_m", f.mobileLogin);
+    l.flag("gly_flag", f.admin);
+    l.flag("zg_flag", f.supervisor);
+    l.flag("kj_flag", f.accountant);
+    l.flag("sk_flag", f.cashier);
+    l.flag("ywy_flag", f.salesperson);
+    return MasterDetailInsert(kStaffTarget, std::move(l), f.tablecode, editId, stamp);
 }
 
 MasterDetailRequest StaffUpdate(const StaffForm& f, const StaffForm& was, int editId, const StaffStamp& stamp) {
@@ -106,16 +77,7 @@ MasterDetailRequest StaffUpdate(const StaffForm& f, const StaffForm& was, int ed
     a.flag("kj_flag", f.accountant, was.accountant);
     a.flag("sk_flag", f.cashier, was.cashier);
     a.flag("ywy_flag", f.salesperson, was.salesperson);
-    a.raw(QStringLiteral("updatetime=") + Quoted(stamp.now));
-    a.raw(QStringLiteral("updateopid=") + QString::number(stamp.operatorId));
-
-    MasterDetailRequest r = StaffRequestBase(editId);
-    r.updateflag = QStringLiteral("2");  // never empty: the stamp always goes
-    r.fldcontent = a.joined();
-    r.condition = QStringLiteral("staffid=") + QString::number(editId);
-    r.checkid = r.condition;
-    r.checkfld = f.tablecode != was.tablecode ? StaffNoTest(f.tablecode) : QStringLiteral("staffid<0");
-    return r;
+    return MasterDetailUpdate(kStaffTarget, std::move(a), f.tablecode, was.tablecode, editId, stamp);
 }
 
 }  // namespace

@@ -89,9 +89,7 @@ void TFrm_AA_StaffList::BuildMenus() {
                      .menu;
 
     QMenu* pop = RestartListPopup(List);
-    N20 = pop->addAction(QStringLiteral("图文管理"));
-    N20->setObjectName(QStringLiteral("N20"));
-    TrackPicFilesAction(N20);
+    N20 = AddPicFilesEntry(this, List, pop, "N20", "staffid", kPicStaff);
     N2 = pop->addAction(QStringLiteral("重置密码"));
     N2->setObjectName(QStringLiteral("N2"));
     pop->addSeparator();
@@ -101,9 +99,6 @@ void TFrm_AA_StaffList::BuildMenus() {
     N1->setObjectName(QStringLiteral("N1"));
     pop->addAction(N1);
 
-    connect(N20, &QAction::triggered, this, [this] {
-        if (const int id = FocusedStaffId(); id > 0) OpenPicFiles(kPicStaff, id, id);
-    });
     connect(N2, &QAction::triggered, this, &TFrm_AA_StaffList::N2Click);
 }
 
@@ -145,15 +140,7 @@ void TFrm_AA_StaffList::ApplyLayout(const GridLayout& master) {
 
 // ---- commands ----
 
-int TFrm_AA_StaffList::FocusedStaffId() const {
-    MemTable& t = List->FDM_Master1;
-    const int row = List->cxGrid1->focusedRow();
-    const int key = t.fieldIndex("staffid");
-    if (!t.isOpen() || row < 0 || key < 0) return 0;
-    const int src = List->cxGrid1->sourceRow(row);
-    if (src < 0 || src >= t.recordCount()) return 0;
-    return QString::fromStdString(t.textAt(src, key)).toInt();
-}
+int TFrm_AA_StaffList::FocusedStaffId() const { return FocusedListKey(List, "staffid"); }
 
 void TFrm_AA_StaffList::ComboBox1Change() {
     if (ComboBox1->currentIndex() == kStaffQueryShowAll) {

@@ -55,10 +55,6 @@ ChargeItemForm LoadedChargeItem(const MemTable& t) {
     return f;
 }
 
-QString ChargeItemUpdateLog(const MemTable& t) {
-    return LoadedText(t, "by_updateop") + QStringLiteral("最后更新于") + LoadedText(t, "updatetime");
-}
-
 QString RepairedPrice(const QString& text, bool allowNegative) {
     const std::optional<double> v = ParsePlainNumber(text);
     if (!v || (*v < 0 && !allowNegative)) return QStringLiteral("0");

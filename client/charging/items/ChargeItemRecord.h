@@ -49,8 +49,6 @@ struct ChargeItemForm {
 ChargeItemForm NewChargeItemForm(int presetTypeId, const QString& presetTypeName);
 // The current row of a table read from the view; empty texts and 0 without a row.
 ChargeItemForm LoadedChargeItem(const MemTable& t);
-// "管理员最后更新于2020-03-19 12:36:00": by_updateop, "最后更新于", updatetime.
-QString ChargeItemUpdateLog(const MemTable& t);
 
 // 单价: the trimmed text when it is a number and not negative (negative ones
 // too when allowNegative), else "0".

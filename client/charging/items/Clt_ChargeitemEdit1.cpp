@@ -1,10 +1,9 @@
 #include "client/charging/items/Clt_ChargeitemEdit1.h"
+
+#include <QEvent>
+
 #include "client/basedata/patterns/EditorLayout.h"
-
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QKeyEvent>
-
+#include "client/basedata/patterns/EditorParts.h"
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
@@ -18,17 +17,6 @@
 namespace qv {
 
 namespace {
-
-bool IsEnter(const QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return false;
-    const auto* k = static_cast<const QKeyEvent*>(e);
-    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-           (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-void SetIfDifferent(QLineEdit* e, const QString& text) {
-    if (e->text() != text) e->setText(text);
-}
 
 void Colour(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     QPalette p = w->palette();
@@ -67,17 +55,12 @@ TFrm_Clt_ChargeitemEdit1::TFrm_Clt_ChargeitemEdit1(QWidget* owner) : RecordEdito
     connect(TreeView1, &TreeView::enterPressed, this, [this](QTreeWidgetItem*) { TreeView1Pick(); });
     connect(SpBtClear, &QToolButton::clicked, this, &TFrm_Clt_ChargeitemEdit1::SpBtClearClick);
     connect(SpBtClose, &QToolButton::clicked, this, &TFrm_Clt_ChargeitemEdit1::SpBtCloseClick);
-    // 备注 holds at most 255 characters.
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = Memo1->toPlainText();
-        if (t.size() > 255) Memo1->setPlainText(t.left(255));
-    });
+    LimitRemark(Memo1, 255);
 }
 
 TFrm_Clt_ChargeitemEdit1::~TFrm_Clt_ChargeitemEdit1() {
     // The show-time jobs reach the tree and the labels: they end before the controls go.
-    while (RunningJobCount(this) > 0)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    WaitForEditorJobs(this);
 }
 
 RecordEditor::Record TFrm_Clt_ChargeitemEdit1::RecordInfo() const {
@@ -89,24 +72,9 @@ RecordEditor::Record TFrm_Clt_ChargeitemEdit1::RecordInfo() const {
 // ---------------------------------------------------------------- show
 
 void TFrm_Clt_ChargeitemEdit1::PrepareShow() {
-    StartJob(this, [this] {
-        Synchronize([this] { AID_Tree->setBusy(true); });
-        try {
-            ReadCategoryTree(QStringLiteral("aa_chargeitemtype"), TreeView1, QStringLiteral("chargeitemtypeid"));
-        } catch (...) {
-            // A failed read leaves the tree with its root alone.
-        }
-        Synchronize([this] { AID_Tree->setBusy(false); });
-    });
-    StartJob(this, [this] {
-        Synchronize([this] { AID_Label->setBusy(true); });
-        try {
-            ReadLabelCaptions(QString::fromUtf8(chargeitem::kGrid), {GridPanel1, GridPanel2});
-        } catch (...) {
-            // The form's own captions stay.
-        }
-        Synchronize([this] { AID_Label->setBusy(false); });
-    });
+    StartCategoryTreeJob(this, AID_Tree, QStringLiteral("aa_chargeitemtype"), TreeView1,
+                         QStringLiteral("chargeitemtypeid"));
+    StartLabelCaptionsJob(this, AID_Label, QString::fromUtf8(chargeitem::kGrid), {GridPanel1, GridPanel2});
 }
 
 void TFrm_Clt_ChargeitemEdit1::ShowChargeItem(bool loaded) {
@@ -127,7 +95,7 @@ void TFrm_Clt_ChargeitemEdit1::ShowChargeItem(bool loaded) {
     CheckBox1->setChecked(f.disabled);
     // A failed read of an edited item shows it empty and unlocked.
     const bool found = loaded && FDM_Edit1.isOpen() && FDM_Edit1.recNo() >= 0;
-    LB_UpdateLog->setText(found ? ChargeItemUpdateLog(FDM_Edit1) : QString());
+    LB_UpdateLog->setText(found ? UpdateLogText(FDM_Edit1) : QString());
     LB_UpdateLog->setVisible(found);
     LockFixedParts(found);
 }
@@ -167,12 +135,12 @@ ChargeItemForm TFrm_Clt_ChargeitemEdit1::Form() const {
 // ---------------------------------------------------------------- keys and the category drop-down
 
 bool TFrm_Clt_ChargeitemEdit1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit4 && IsEnter(event)) {
+    if (watched == Edit4 && IsPlainEnter(event)) {
         PageControl1->setCurrentIndex(0);
         Box_Goodstype->setFocus(Qt::TabFocusReason);
         return true;
     }
-    if (watched == Memo1 && IsEnter(event)) return false;  // a new line in the remark, never a save
+    if (watched == Memo1 && IsPlainEnter(event)) return false;  // a new line in the remark, never a save
     return RecordEditor::eventFilter(watched, event);
 }
 

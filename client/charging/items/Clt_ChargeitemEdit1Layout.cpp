@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "client/basedata/patterns/EditorLayout.h"
+#include "client/basedata/patterns/EditorPages.h"
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/charging/items/Clt_ChargeitemEdit1.h"
 #include "client/core/session/Globals.h"
@@ -29,29 +30,10 @@ QComboBox* List(QWidget* parent, const QStringList& items) {
 }  // namespace
 
 void TFrm_Clt_ChargeitemEdit1::BuildControls() {
-    GridPanel1 = new QWidget(this);
-    GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
-    QGridLayout* top = FormGrid(GridPanel1);
-    FormCells t{top, GridPanel1, RequiredLook::LabelPaletteAndText};
-    Edit1 = t.put(LimitedLine(GridPanel1, 200), "Edit1", QStringLiteral("收费名称："), 0, 0, 1, true);
-    Edit2 = t.put(LimitedLine(GridPanel1, 200), "Edit2", QStringLiteral("助记码："), 0, 1);
-    Edit3 = t.put(LimitedLine(GridPanel1, 50), "Edit3", QStringLiteral("收费编号："), 1, 0, 1, true);
-    Edit3->setPlaceholderText(QStringLiteral("收费编号为空，保存新增时系统自动编号"));
-    Edit4 = t.put(LimitedLine(GridPanel1, 100), "Edit4", QStringLiteral("单价："), 1, 1);
-    top->setColumnStretch(1, 1);
-    top->setColumnStretch(3, 1);
-
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    auto* basic = new QWidget;
-    basic->setObjectName(QStringLiteral("TabSheet1"));
-    auto* basicLay = new QVBoxLayout(basic);
-    basicLay->setContentsMargins(8, 10, 8, 8);
-    GridPanel2 = new QWidget(basic);
-    GridPanel2->setObjectName(QStringLiteral("GridPanel2"));
-    basicLay->addWidget(GridPanel2);
-    basicLay->addStretch(1);
-    QGridLayout* g = FormGrid(GridPanel2);
+    MakeTopEdits(this, RequiredLook::LabelPaletteAndText,
+                 {QStringLiteral("收费名称："), QStringLiteral("收费编号"), "Edit4", QStringLiteral("单价："), false},
+                 GridPanel1, Edit1, Edit2, Edit3, Edit4);
+    QGridLayout* g = MakeBasicPage(this, PageControl1, GridPanel2);
     FormCells c{g, GridPanel2, RequiredLook::LabelPaletteAndText};
     auto popup = [this] {
         auto* p = new PopupEdit(GridPanel2);
@@ -81,9 +63,7 @@ void TFrm_Clt_ChargeitemEdit1::BuildControls() {
     LB_UpdateLog->setPalette(maroon);
     LB_UpdateLog->hide();
     g->addWidget(LB_UpdateLog, 5, 2, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    PageControl1->addTab(basic, QStringLiteral("基本信息"));
+    AddBasicPage(PageControl1, GridPanel2, 2);
 
     AID_Tree = JobIndicator(this, "AID_Tree");
     AID_Label = JobIndicator(this, "AID_Label");

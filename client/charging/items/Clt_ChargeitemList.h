@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "client/basedata/patch/ListBatch.h"
 #include "client/basedata/patterns/RecordList.h"
 #include "client/core/layouts/GridColumnBuilder.h"
 
@@ -21,7 +22,7 @@ namespace qv {
 class ActivityIndicator;
 class TreeView;
 
-class TFrm_Clt_ChargeitemList : public QWidget {
+class TFrm_Clt_ChargeitemList : public QWidget, public ListBatch {
     Q_OBJECT
 public:
     explicit TFrm_Clt_ChargeitemList(QWidget* owner = nullptr);
@@ -30,10 +31,6 @@ public:
     RecordList* List = nullptr;  // paging members, QueryCondition, FullCondition, FDM_Master1
 
     QString MasterFields;
-    // The last batch update's values, kept until the next one.
-    int PatchValue = 0;
-    int PatchMode = 0;
-    QString PatchField, PatchText, PatchShowField;
 
     // Left.
     QTabWidget* PageControl1 = nullptr;
@@ -71,7 +68,7 @@ private:
     void BuildMenus();
     void ApplyLayout(const GridLayout& layout);
     void OpenEditor(int openMode);
-    void StartBatch(const QString& field, int value, const QString& showField, const QString& text);
+    BatchUpdate BatchTarget() const;
     QString TreeClause() const;
 
     bool shown_ = false;

@@ -1,8 +1,5 @@
 // The charge item window's commands: the query bar, the editor and the five
 // batch updates.
-#include "client/basedata/categories/CategoryWindows.h"
-#include "client/basedata/patch/AA_PatchEdit1.h"
-#include "client/basedata/patch/BatchUpdateJob.h"
 #include "client/charging/items/ChargeItemEditors.h"
 #include "client/charging/items/ChargeItemQuery.h"
 #include "client/charging/items/ChargeItemRecord.h"
@@ -42,37 +39,21 @@ void TFrm_Clt_ChargeitemList::OpenEditor(int openMode) {
     OpenChargeItemEditor(this, List->cxGrid1, openMode, presetId, presetName);
 }
 
-void TFrm_Clt_ChargeitemList::BatchByDialog(int mode, const QString& field) {
-    if (!BatchUpdateAllowed(*List)) return;
-    PatchChoice choice;
-    if (!ChoosePatchValue(this, mode, choice)) return;
-    PatchMode = mode;
-    StartBatch(field, choice.value, choice.showField, choice.text);
-}
-
-void TFrm_Clt_ChargeitemList::BatchCategory() {
-    if (!BatchUpdateAllowed(*List)) return;
-    NODEDATA picked;
-    if (!PickCategory(this, QStringLiteral("aa_chargeitemtype"), QStringLiteral("chargeitemtypeid"), picked)) return;
-    PatchMode = kPatchChargeItemCategory;
-    // The root "全部": the items lose their category.
-    StartBatch(QStringLiteral("chargeitemtypeid"), picked.id > 0 ? picked.id : 0, QStringLiteral("by_chargeitemtype"),
-               picked.id > 0 ? picked.name : QString());
-}
-
-void TFrm_Clt_ChargeitemList::StartBatch(const QString& field, int value, const QString& showField, const QString& text) {
-    PatchField = field;
-    PatchValue = value;
-    PatchShowField = showField;
-    PatchText = text;
+BatchUpdate TFrm_Clt_ChargeitemList::BatchTarget() const {
     BatchUpdate u;
     u.table = QString::fromLatin1(chargeitem::kTable);
     u.reloadTable = QString::fromLatin1(chargeitem::kReloadView);
-    u.field = PatchField;
-    u.value = PatchValue;
-    u.showField = PatchShowField;
-    u.text = PatchText;
-    StartBatchUpdate(*List, u);
+    return u;
+}
+
+void TFrm_Clt_ChargeitemList::BatchByDialog(int mode, const QString& field) {
+    RunBatchByDialog(this, *List, BatchTarget(), mode, field);
+}
+
+void TFrm_Clt_ChargeitemList::BatchCategory() {
+    // The root "全部": the items lose their category.
+    RunBatchByCategory(this, *List, BatchTarget(), kPatchChargeItemCategory, QStringLiteral("aa_chargeitemtype"),
+                       QStringLiteral("chargeitemtypeid"), QStringLiteral("by_chargeitemtype"));
 }
 
 }  // namespace qv

@@ -196,7 +196,7 @@ TEST(ChargeItemSave, ALoadedRowBecomesTheFormItWasSavedFrom) {
     EXPECT_EQ(f.formulaText, QStringLiteral("[数量]"));
     EXPECT_EQ(f.cycleflag, 5);
     EXPECT_TRUE(f.disabled);
-    EXPECT_EQ(ChargeItemUpdateLog(t), QStringLiteral("管理员最后更新于2020-03-19 12:36:00"));
+    EXPECT_EQ(UpdateLogText(t), QStringLiteral("管理员最后更新于2020-03-19 12:36:00"));
     // Saved unchanged, it sends the stamp alone.
     EXPECT_EQ(BuildChargeItemSave(2, f, LoadedChargeItem(t), 12, kStamp).update.fldcontent, kStampSet);
 }
