@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "client/core/jobs/WindowHelpers.h"
+#include "client/core/session/Globals.h"
 
 namespace qv {
 
@@ -25,6 +26,28 @@ bool ChildWindowEvent(QWidget* window, QEvent* e, const std::function<bool()>& b
         SelectOrCloseTab(false, window->windowTitle());
     }
     return handled;
+}
+
+bool CloseOnPlainEscape(QWidget* window, const QKeyEvent* e) {
+    if (!IsPlainEscape(e)) return false;
+    CloseChildWindow(window);
+    return true;
+}
+
+void ResizeToMainClient(QWidget* window, const QSize& fallback) {
+    if (gMainClientWidth > 0 && gMainClientHeight > 0)
+        window->resize(gMainClientWidth, gMainClientHeight);
+    else
+        window->resize(fallback);
+}
+
+void OpenAtChildSize(QWidget* window) {
+    SetChildFormSize(window);
+    EnsureMinFormSize(window);
+}
+
+void KeepMinFormSize(QWidget* window) {
+    if (window->width() < 835 || window->height() < 500) EnsureMinFormSize(window);
 }
 
 }  // namespace qv
