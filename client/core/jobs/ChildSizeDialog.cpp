@@ -4,21 +4,14 @@
 
 #include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/Jobs.h"
-#include "client/core/jobs/WindowHelpers.h"
 
 namespace qv {
 
-ChildSizeDialog::ChildSizeDialog(QWidget* parent, Qt::WindowFlags flags) : JobDialog(parent, flags) {}
-
-void ChildSizeDialog::FirstShow() {
-    OpenAtChildSize(this);
-    Opening();
+ChildSizeDialog::ChildSizeDialog(QWidget* parent, Qt::WindowFlags flags) : JobDialog(parent, flags) {
+    KeepChildSize(this);
 }
 
-void ChildSizeDialog::resizeEvent(QResizeEvent* e) {
-    JobDialog::resizeEvent(e);
-    EnsureMinFormSize(this);
-}
+void ChildSizeDialog::FirstShow() { Opening(); }
 
 void ChildSizeDialog::closeEvent(QCloseEvent* e) {
     if (RunningJobCount(this) > 0) {

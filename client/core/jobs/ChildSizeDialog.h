@@ -14,13 +14,12 @@ public:
     explicit ChildSizeDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
 protected:
-    // Main thread, once, after the dialog has its size.
+    // Main thread, once, at the first show, when the dialog has its size.
     virtual void Opening() {}
     // Main thread, at an accepted close, before the dialog hides.
     virtual void Closing() {}
 
     void FirstShow() final;
-    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 };
 

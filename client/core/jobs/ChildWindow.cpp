@@ -8,6 +8,30 @@
 
 namespace qv {
 
+namespace {
+
+class ChildSizeKeeper : public QObject {
+public:
+    explicit ChildSizeKeeper(QWidget* window) : QObject(window), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != window_) return false;
+        if (e->type() == QEvent::Show && !shown_) {
+            shown_ = true;
+            OpenAtChildSize(window_);
+        } else if (e->type() == QEvent::Resize) {
+            KeepMinFormSize(window_);
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool shown_ = false;
+};
+
+}  // namespace
+
 void CloseChildWindow(QWidget* window) {
     if (QWidget* frame = window->parentWidget(); frame && frame->inherits("QMdiSubWindow"))
         frame->close();
@@ -49,5 +73,7 @@ void OpenAtChildSize(QWidget* window) {
 void KeepMinFormSize(QWidget* window) {
     if (window->width() < 835 || window->height() < 500) EnsureMinFormSize(window);
 }
+
+void KeepChildSize(QWidget* window) { window->installEventFilter(new ChildSizeKeeper(window)); }
 
 }  // namespace qv

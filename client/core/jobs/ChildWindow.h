@@ -33,5 +33,8 @@ void ResizeToMainClient(QWidget* window, const QSize& fallback);
 void OpenAtChildSize(QWidget* window);
 // From its resize handler: back to the minimum size when it was made smaller.
 void KeepMinFormSize(QWidget* window);
+// Both for the window from now on: OpenAtChildSize at its first show (before its own
+// showEvent), KeepMinFormSize at every resize.
+void KeepChildSize(QWidget* window);
 
 }  // namespace qv

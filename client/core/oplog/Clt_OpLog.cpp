@@ -29,6 +29,7 @@ TFrm_Clt_OpLog::TFrm_Clt_OpLog(QWidget* owner)
     f.setPointSize(9);
     setFont(f);
     resize(835, 500);
+    KeepChildSize(this);
 
     Panel1 = new QFrame(this);
     Panel1->setFixedHeight(50);
@@ -85,13 +86,7 @@ void TFrm_Clt_OpLog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (shown_) return;
     shown_ = true;
-    OpenAtChildSize(this);
     StartLoadJob();
-}
-
-void TFrm_Clt_OpLog::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    KeepMinFormSize(this);
 }
 
 void TFrm_Clt_OpLog::closeEvent(QCloseEvent* e) {

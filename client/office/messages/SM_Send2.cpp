@@ -55,6 +55,7 @@ TFrm_SM_Send2::TFrm_SM_Send2(QWidget* owner)
     f.setPointSize(9);
     setFont(f);
     resize(835, 500);
+    KeepChildSize(this);
 
     Panel1 = new QFrame(this);
     Panel1->setFixedHeight(50);
@@ -112,13 +113,7 @@ void TFrm_SM_Send2::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (shown_) return;
     shown_ = true;
-    OpenAtChildSize(this);
     StartComposeThread();
-}
-
-void TFrm_SM_Send2::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    KeepMinFormSize(this);
 }
 
 void TFrm_SM_Send2::keyPressEvent(QKeyEvent* e) {

@@ -18,6 +18,7 @@
 namespace qv {
 
 TFrm_SS_SaleQuery2::TFrm_SS_SaleQuery2(QWidget* owner) : JobDialog(owner) {
+    KeepChildSize(this);
     setObjectName(QStringLiteral("Frm_SS_SaleQuery2"));
     setWindowTitle(QStringLiteral("历史收据"));
     QFont f(QStringLiteral("Tahoma"));
@@ -69,14 +70,8 @@ QString TFrm_SS_SaleQuery2::BuildQueryCondition() const {
 }
 
 void TFrm_SS_SaleQuery2::FirstShow() {
-    OpenAtChildSize(this);
     PageFirst(List->Pager);
     List->StartColumnsThread(0);
-}
-
-void TFrm_SS_SaleQuery2::resizeEvent(QResizeEvent* e) {
-    JobDialog::resizeEvent(e);
-    KeepMinFormSize(this);
 }
 
 void OpenReceiptHistory(QWidget* parent, const QString& ownerCondition, const QString& caption) {
