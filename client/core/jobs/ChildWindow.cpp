@@ -4,8 +4,33 @@
 #include <QWidget>
 
 #include "client/core/jobs/WindowHelpers.h"
+#include "client/core/session/Globals.h"
 
 namespace qv {
+
+namespace {
+
+class ChildSizeKeeper : public QObject {
+public:
+    explicit ChildSizeKeeper(QWidget* window) : QObject(window), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != window_) return false;
+        if (e->type() == QEvent::Show && !shown_) {
+            shown_ = true;
+            OpenAtChildSize(window_);
+        } else if (e->type() == QEvent::Resize) {
+            KeepMinFormSize(window_);
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool shown_ = false;
+};
+
+}  // namespace
 
 void CloseChildWindow(QWidget* window) {
     if (QWidget* frame = window->parentWidget(); frame && frame->inherits("QMdiSubWindow"))
@@ -26,5 +51,29 @@ bool ChildWindowEvent(QWidget* window, QEvent* e, const std::function<bool()>& b
     }
     return handled;
 }
+
+bool CloseOnPlainEscape(QWidget* window, const QKeyEvent* e) {
+    if (!IsPlainEscape(e)) return false;
+    CloseChildWindow(window);
+    return true;
+}
+
+void ResizeToMainClient(QWidget* window, const QSize& fallback) {
+    if (gMainClientWidth > 0 && gMainClientHeight > 0)
+        window->resize(gMainClientWidth, gMainClientHeight);
+    else
+        window->resize(fallback);
+}
+
+void OpenAtChildSize(QWidget* window) {
+    SetChildFormSize(window);
+    EnsureMinFormSize(window);
+}
+
+void KeepMinFormSize(QWidget* window) {
+    if (window->width() < 835 || window->height() < 500) EnsureMinFormSize(window);
+}
+
+void KeepChildSize(QWidget* window) { window->installEventFilter(new ChildSizeKeeper(window)); }
 
 }  // namespace qv

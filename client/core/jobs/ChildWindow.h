@@ -6,6 +6,7 @@
 
 class QEvent;
 class QKeyEvent;
+class QSize;
 class QWidget;
 
 namespace qv {
@@ -20,5 +21,20 @@ bool IsPlainEscape(const QKeyEvent* e);
 // then removes the tab. Returns what base returned.
 bool ChildWindowEvent(QWidget* window, QEvent* e, const std::function<bool()>& base,
                       const std::function<void()>& closed = {});
+// From a child window's keyPressEvent: Esc without a modifier closes it with its frame.
+// True when the key was taken.
+bool CloseOnPlainEscape(QWidget* window, const QKeyEvent* e);
+// The size a child window opens at: the main window's whole client area, or fallback
+// while the main window has not told it.
+void ResizeToMainClient(QWidget* window, const QSize& fallback);
+
+// A window opened over the main window, at its first show: three quarters of the main
+// window's client area, never below the minimum size (EnsureMinFormSize).
+void OpenAtChildSize(QWidget* window);
+// From its resize handler: back to the minimum size when it was made smaller.
+void KeepMinFormSize(QWidget* window);
+// Both for the window from now on: OpenAtChildSize at its first show (before its own
+// showEvent), KeepMinFormSize at every resize.
+void KeepChildSize(QWidget* window);
 
 }  // namespace qv

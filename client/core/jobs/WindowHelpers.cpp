@@ -1,13 +1,16 @@
 #include "client/core/jobs/WindowHelpers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <typeinfo>
 
 #include "client/core/session/Globals.h"
@@ -97,5 +100,50 @@ void PopupUnder(QWidget* control, QMenu* menu) {
 }
 
 bool IsFileSizeAllowed(int sizeKb) { return sizeKb < 51201; }
+
+void PopupOnRightClick(QWidget* control, QMenu* menu) {
+    control->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(control, &QWidget::customContextMenuRequested, menu,
+                     [control, menu](const QPoint& at) { menu->exec(control->mapToGlobal(at)); });
+}
+
+QAction* AddRefreshAction(QWidget* window, QMenu* menu, const char* objectName) {
+    QAction* a = menu->addAction(QStringLiteral("刷新"));
+    a->setObjectName(QString::fromLatin1(objectName));
+    a->setShortcut(QKeySequence(Qt::Key_F5));
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    window->addAction(a);
+    return a;
+}
+
+QVBoxLayout* StackOverBody(QWidget* host, QWidget* top, QWidget* body) {
+    auto* lay = new QVBoxLayout(host);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(top);
+    lay->addWidget(body, 1);
+    return lay;
+}
+
+Qt::WindowFlags SizableDialogFlags() {
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+           Qt::WindowMaximizeButtonHint;
+}
+
+QVBoxLayout* SplitBesideGrid(QWidget* window, QWidget* left, QWidget* top, QWidget* grid, const QList<int>& sizes) {
+    auto* right = new QWidget(window);
+    StackOverBody(right, top, grid);
+    auto* split = new QSplitter(Qt::Horizontal, window);
+    split->setObjectName(QStringLiteral("Splitter1"));
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes(sizes);
+    auto* lay = new QVBoxLayout(window);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(split, 1);
+    return lay;
+}
 
 }  // namespace qv

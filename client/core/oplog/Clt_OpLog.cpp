@@ -11,6 +11,7 @@
 #include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/grid/GridExport.h"
 #include "client/platform/widgets/grid/GridHelpers.h"
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/platform/model/MemTableModel.h"
 #include "client/core/oplog/OpLogLogic.h"
@@ -20,8 +21,7 @@
 namespace qv {
 
 TFrm_Clt_OpLog::TFrm_Clt_OpLog(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::WindowMaximizeButtonHint),
+    : QDialog(owner, SizableDialogFlags()),
       steps(this) {
     setObjectName(QStringLiteral("Frm_Clt_OpLog"));
     setWindowTitle(QStringLiteral("操作日志"));
@@ -29,6 +29,7 @@ TFrm_Clt_OpLog::TFrm_Clt_OpLog(QWidget* owner)
     f.setPointSize(9);
     setFont(f);
     resize(835, 500);
+    KeepChildSize(this);
 
     Panel1 = new QFrame(this);
     Panel1->setFixedHeight(50);
@@ -66,11 +67,7 @@ TFrm_Clt_OpLog::TFrm_Clt_OpLog(QWidget* owner)
         menu.exec(cxGrid1->mapToGlobal(at));
     });
 
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(Panel1);
-    lay->addWidget(cxGrid1, 1);
+    StackOverBody(this, Panel1, cxGrid1);
 
     steps.addTable(&FDM_Master1, cxGrid1);
     steps.setSelectFirstRow([this] {
@@ -89,14 +86,7 @@ void TFrm_Clt_OpLog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (shown_) return;
     shown_ = true;
-    SetChildFormSize(this);
-    EnsureMinFormSize(this);
     StartLoadJob();
-}
-
-void TFrm_Clt_OpLog::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    if (width() < 835 || height() < 500) EnsureMinFormSize(this);
 }
 
 void TFrm_Clt_OpLog::closeEvent(QCloseEvent* e) {

@@ -8,6 +8,7 @@
 
 #include "client/core/jobs/Closures.h"
 #include "client/core/jobs/Jobs.h"
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/text/TextUtils.h"
@@ -143,15 +144,14 @@ AttachmentListDialog::~AttachmentListDialog() {
 }
 
 void AttachmentListDialog::FirstShow() {
-    SetChildFormSize(this);
-    EnsureMinFormSize(this);
+    OpenAtChildSize(this);
     if (FDM_Master1.isOpen() && FDM_Master1.recordCount() > 0) return;
     StartLoadJob();
 }
 
 void AttachmentListDialog::resizeEvent(QResizeEvent* e) {
     JobDialog::resizeEvent(e);
-    if (Shown() && (width() < 835 || height() < 500)) EnsureMinFormSize(this);
+    if (Shown()) KeepMinFormSize(this);
 }
 
 void AttachmentListDialog::closeEvent(QCloseEvent* e) {

@@ -1,7 +1,6 @@
 #include "client/import/attachments/Clt_PicFile1.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMenu>
@@ -34,7 +33,7 @@ std::map<OpenAction, TFrm_Clt_PicFile1::Viewer>& Viewers() {
 
 void TFrm_Clt_PicFile1::SetViewer(OpenAction kind, Viewer viewer) { Viewers()[kind] = std::move(viewer); }
 
-TFrm_Clt_PicFile1::TFrm_Clt_PicFile1(QWidget* owner) : JobDialog(owner), steps(this) {
+TFrm_Clt_PicFile1::TFrm_Clt_PicFile1(QWidget* owner) : ChildSizeDialog(owner), steps(this) {
     setObjectName(QStringLiteral("Frm_Clt_PicFile1"));
     setWindowTitle(QStringLiteral("图文管理"));
     setMinimumSize(835, 500);
@@ -90,27 +89,15 @@ TFrm_Clt_PicFile1::TFrm_Clt_PicFile1(QWidget* owner) : JobDialog(owner), steps(t
 
 TFrm_Clt_PicFile1::~TFrm_Clt_PicFile1() = default;
 
-void TFrm_Clt_PicFile1::FirstShow() {
-    SetChildFormSize(this);
-    EnsureMinFormSize(this);
+void TFrm_Clt_PicFile1::Opening() {
     ListCondition = PicFileListCondition(ReferKind, ReferMasterId, ReferDetailId,
                                          HasRight({gRoleName, gRightDetail, gDepartmentId}, QStringLiteral("0102702")));
     StartLoad();
 }
 
-void TFrm_Clt_PicFile1::resizeEvent(QResizeEvent* e) {
-    JobDialog::resizeEvent(e);
-    EnsureMinFormSize(this);
-}
-
-void TFrm_Clt_PicFile1::closeEvent(QCloseEvent* e) {
-    if (RunningJobCount(this) > 0) {
-        e->ignore();
-        return;
-    }
+void TFrm_Clt_PicFile1::Closing() {
     Thumbs.clear();
     FDM_Master1.close();
-    JobDialog::closeEvent(e);
 }
 
 bool TFrm_Clt_PicFile1::Allowed(PicFileOp op) const {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "client/core/http/HttpClient.h"
-#include "client/core/jobs/JobDialog.h"
+#include "client/core/jobs/ChildSizeDialog.h"
 #include "client/core/jobs/WaitSteps.h"
 #include "client/import/attachments/PicFileSheet.h"
 #include "common/MemTable.h"
@@ -16,7 +16,7 @@ class QMenu;
 
 namespace qv {
 
-class TFrm_Clt_PicFile1 : public JobDialog {
+class TFrm_Clt_PicFile1 : public ChildSizeDialog {
     Q_OBJECT
 public:
     explicit TFrm_Clt_PicFile1(QWidget* owner = nullptr);
@@ -67,9 +67,8 @@ public:
     std::vector<CheckedThumb> CheckedThumbs() const;
 
 protected:
-    void FirstShow() override;
-    void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void Opening() override;
+    void Closing() override;
 
 private:
     bool Allowed(PicFileOp op) const;

@@ -1,7 +1,6 @@
 #include "client/import/attachments/Clt_PicFile2.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,7 +36,7 @@ QGroupBox* QrPanel(const QString& caption, QWidget* parent) {
 
 }  // namespace
 
-TFrm_Clt_PicFile2::TFrm_Clt_PicFile2(QWidget* owner) : JobDialog(owner), steps(this) {
+TFrm_Clt_PicFile2::TFrm_Clt_PicFile2(QWidget* owner) : ChildSizeDialog(owner), steps(this) {
     setObjectName(QStringLiteral("Frm_Clt_PicFile2"));
     setWindowTitle(QStringLiteral("原始图片"));
     setMinimumSize(835, 500);
@@ -106,27 +105,13 @@ TFrm_Clt_PicFile2::TFrm_Clt_PicFile2(QWidget* owner) : JobDialog(owner), steps(t
 
 TFrm_Clt_PicFile2::~TFrm_Clt_PicFile2() { qApp->removeEventFilter(this); }
 
-void TFrm_Clt_PicFile2::FirstShow() {
-    SetChildFormSize(this);
-    EnsureMinFormSize(this);
+void TFrm_Clt_PicFile2::Opening() {
     if (FDM_Master1) Pages.Load(*FDM_Master1, PicFileId);
     ShowPosition();
     StartLoad();
 }
 
-void TFrm_Clt_PicFile2::resizeEvent(QResizeEvent* e) {
-    JobDialog::resizeEvent(e);
-    EnsureMinFormSize(this);
-}
-
-void TFrm_Clt_PicFile2::closeEvent(QCloseEvent* e) {
-    if (RunningJobCount(this) > 0) {
-        e->ignore();
-        return;
-    }
-    ImageEnView1->Clear();
-    JobDialog::closeEvent(e);
-}
+void TFrm_Clt_PicFile2::Closing() { ImageEnView1->Clear(); }
 
 void TFrm_Clt_PicFile2::ShowPosition() {
     PictureCount = Pages.Count();

@@ -7,7 +7,7 @@
 #include <QToolBar>
 
 #include "client/core/http/HttpClient.h"
-#include "client/core/jobs/JobDialog.h"
+#include "client/core/jobs/ChildSizeDialog.h"
 #include "client/core/jobs/WaitSteps.h"
 #include "client/import/attachments/PicturePaging.h"
 
@@ -19,7 +19,7 @@ namespace qv {
 class MemTable;
 class PictureView;
 
-class TFrm_Clt_PicFile2 : public JobDialog {
+class TFrm_Clt_PicFile2 : public ChildSizeDialog {
     Q_OBJECT
 public:
     explicit TFrm_Clt_PicFile2(QWidget* owner = nullptr);
@@ -56,9 +56,8 @@ public:
     void ShowPictureDetails();
 
 protected:
-    void FirstShow() override;
-    void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void Opening() override;
+    void Closing() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -1,6 +1,5 @@
 #include "client/import/attachments/PicFileViewer.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -28,7 +27,7 @@ private:
     TFrm_Clt_PicFileViewer* w_;
 };
 
-TFrm_Clt_PicFileViewer::TFrm_Clt_PicFileViewer(QWidget* owner) : JobDialog(owner), steps_(std::make_unique<Steps>(this)) {
+TFrm_Clt_PicFileViewer::TFrm_Clt_PicFileViewer(QWidget* owner) : ChildSizeDialog(owner), steps_(std::make_unique<Steps>(this)) {
     setMinimumSize(835, 500);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,27 +80,13 @@ QString TFrm_Clt_PicFileViewer::FileType() const {
     return f ? QString::fromStdString(f->asString()) : QString();
 }
 
-void TFrm_Clt_PicFileViewer::FirstShow() {
-    SetChildFormSize(this);
-    EnsureMinFormSize(this);
+void TFrm_Clt_PicFileViewer::Opening() {
     if (FDM_Master1 && FDM_Master1->isOpen())
         FDM_Master1->locate({"picfileid"}, {Value{static_cast<int64_t>(PicFileId)}});
     ReloadDocument();
 }
 
-void TFrm_Clt_PicFileViewer::resizeEvent(QResizeEvent* e) {
-    JobDialog::resizeEvent(e);
-    EnsureMinFormSize(this);
-}
-
-void TFrm_Clt_PicFileViewer::closeEvent(QCloseEvent* e) {
-    if (RunningJobCount(this) > 0) {
-        e->ignore();
-        return;
-    }
-    ClearView();
-    JobDialog::closeEvent(e);
-}
+void TFrm_Clt_PicFileViewer::Closing() { ClearView(); }
 
 void TFrm_Clt_PicFileViewer::SuspendView(bool on) {
     if (view_) view_->setUpdatesEnabled(!on);

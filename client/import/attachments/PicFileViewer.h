@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "client/core/http/HttpClient.h"
-#include "client/core/jobs/JobDialog.h"
+#include "client/core/jobs/ChildSizeDialog.h"
 #include "client/core/jobs/WaitSteps.h"
 #include "common/MemTable.h"
 
@@ -18,7 +18,7 @@ class QHBoxLayout;
 
 namespace qv {
 
-class TFrm_Clt_PicFileViewer : public JobDialog {
+class TFrm_Clt_PicFileViewer : public ChildSizeDialog {
     Q_OBJECT
 public:
     explicit TFrm_Clt_PicFileViewer(QWidget* owner = nullptr);
@@ -67,9 +67,8 @@ protected:
     virtual void SuspendView(bool on);
     void SetReadError(const QString& why) { lastReadError_ = why; }
 
-    void FirstShow() override;
-    void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void Opening() override;
+    void Closing() override;
 
 private:
     class Steps;

@@ -6,6 +6,7 @@
 
 #include "client/basedata/patterns/SaveRequest.h"
 #include "client/core/jobs/Jobs.h"
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/requests/Requests.h"
 #include "client/office/callboard/NoticeViewText.h"
@@ -15,8 +16,7 @@
 namespace qv {
 
 TFrm_Clt_CallboardQuery1::TFrm_Clt_CallboardQuery1(QWidget* owner)
-    : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMaximizeButtonHint),
+    : JobDialog(owner, SizableDialogFlags()),
       steps(this) {
     setObjectName(QStringLiteral("Frm_Clt_CallboardQuery1"));
     setWindowTitle(QStringLiteral("公告信息"));
@@ -63,17 +63,12 @@ TFrm_Clt_CallboardQuery1::TFrm_Clt_CallboardQuery1(QWidget* owner)
     cxRichEdit1 = new ContentView(this);
     cxRichEdit1->setObjectName(QStringLiteral("cxRichEdit1"));
 
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(Panel1);
-    lay->addWidget(cxRichEdit1, 1);
+    StackOverBody(this, Panel1, cxRichEdit1);
     resize(835, 500);
 }
 
 void TFrm_Clt_CallboardQuery1::FirstShow() {
-    SetChildFormSize(this);
-    EnsureMinFormSize(this);
+    OpenAtChildSize(this);
     CentreOnScreen();
     // Only a number ever reaches the conditions; any other text sends nothing.
     const std::optional<int> id = ParseNoticeId(NoticeIdText);
@@ -124,7 +119,7 @@ void TFrm_Clt_CallboardQuery1::ShowNoticeDetails() {
 
 void TFrm_Clt_CallboardQuery1::resizeEvent(QResizeEvent* e) {
     JobDialog::resizeEvent(e);
-    if (Shown() && (width() < 835 || height() < 500)) EnsureMinFormSize(this);
+    if (Shown()) KeepMinFormSize(this);
 }
 
 void TFrm_Clt_CallboardQuery1::done(int r) {

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/requests/Requests.h"
@@ -46,8 +47,7 @@ std::vector<GridColumnSpec> ComposerColumns() {
 }  // namespace
 
 TFrm_SM_Send2::TFrm_SM_Send2(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::WindowMaximizeButtonHint),
+    : QDialog(owner, SizableDialogFlags()),
       steps(this) {
     setObjectName(QStringLiteral("Frm_SM_Send2"));
     setWindowTitle(QStringLiteral("批量发送短信(严禁使用本软件发送非法短信)"));
@@ -55,6 +55,7 @@ TFrm_SM_Send2::TFrm_SM_Send2(QWidget* owner)
     f.setPointSize(9);
     setFont(f);
     resize(835, 500);
+    KeepChildSize(this);
 
     Panel1 = new QFrame(this);
     Panel1->setFixedHeight(50);
@@ -91,11 +92,7 @@ TFrm_SM_Send2::TFrm_SM_Send2(QWidget* owner)
         menu.exec(cxGrid1->mapToGlobal(at));
     });
 
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(Panel1);
-    lay->addWidget(cxGrid1, 1);
+    StackOverBody(this, Panel1, cxGrid1);
 
     steps.setUseDialogWaitForm(true);
     steps.addTable(&FDM_Master1, cxGrid1);
@@ -116,14 +113,7 @@ void TFrm_SM_Send2::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (shown_) return;
     shown_ = true;
-    SetChildFormSize(this);
-    EnsureMinFormSize(this);
     StartComposeThread();
-}
-
-void TFrm_SM_Send2::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    if (width() < 835 || height() < 500) EnsureMinFormSize(this);
 }
 
 void TFrm_SM_Send2::keyPressEvent(QKeyEvent* e) {

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "client/basedata/patterns/SaveRequest.h"
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/session/Globals.h"
 #include "client/office/records/AuthoredEditor.h"
@@ -24,8 +25,7 @@ GridColumnSpec FixedColumn(const char* field, const char* caption, int width, bo
 }
 
 AuthoredList::AuthoredList(QWidget* owner, AuthoredListSpec spec)
-    : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMaximizeButtonHint),
+    : JobDialog(owner, SizableDialogFlags()),
       spec_(std::move(spec)) {
     setObjectName(spec_.objectName);
     setWindowTitle(spec_.caption);
@@ -93,8 +93,7 @@ void AuthoredList::ShowFocusedContent() {
 }
 
 void AuthoredList::FirstShow() {
-    SetChildFormSize(this);
-    EnsureMinFormSize(this);
+    OpenAtChildSize(this);
     CentreOnScreen();
     ListCondition = BuildListCondition();
     List->StartRead();
@@ -102,7 +101,7 @@ void AuthoredList::FirstShow() {
 
 void AuthoredList::resizeEvent(QResizeEvent* e) {
     JobDialog::resizeEvent(e);
-    if (Shown() && (width() < 835 || height() < 500)) EnsureMinFormSize(this);
+    if (Shown()) KeepMinFormSize(this);
 }
 
 void AuthoredList::done(int r) {

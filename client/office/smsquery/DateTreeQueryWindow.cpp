@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,17 +70,11 @@ DateTreeQueryWindow::DateTreeQueryWindow(QWidget* owner, QueryListSpec spec, std
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N6 = PopupMenu1->addAction(QStringLiteral("刷新"));
-    N6->setObjectName(QStringLiteral("N6"));
-    N6->setShortcut(QKeySequence(Qt::Key_F5));
-    N6->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(N6);
+    N6 = AddRefreshAction(this, PopupMenu1, "N6");
     PopupMenu1->addSeparator();
     N1 = PopupMenu1->addAction(QStringLiteral("导出数据"));
     N1->setObjectName(QStringLiteral("N1"));
-    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->exec(cxGrid1->mapToGlobal(at)); });
+    PopupOnRightClick(cxGrid1, PopupMenu1);
     connect(N6, &QAction::triggered, this, &DateTreeQueryWindow::N6Click);
     connect(N1, &QAction::triggered, this, &DateTreeQueryWindow::N1Click);
     // The delete job's rows come back in one reset at its end.
@@ -89,10 +82,7 @@ DateTreeQueryWindow::DateTreeQueryWindow(QWidget* owner, QueryListSpec spec, std
 
     BuildTree();
     BuildLayout();
-    if (gMainClientWidth > 0 && gMainClientHeight > 0)
-        resize(gMainClientWidth, gMainClientHeight);
-    else
-        resize(spec_.designSize);
+    ResizeToMainClient(this, spec_.designSize);
 }
 
 DateTreeQueryWindow::~DateTreeQueryWindow() {
@@ -144,24 +134,7 @@ void DateTreeQueryWindow::BuildLayout() {
     const QString texts[3] = {QStringLiteral("总记录："), QStringLiteral("总页数："), QStringLiteral("当前页：")};
     for (int i = 0; i < 3; ++i) StatusPanels[i]->setText(texts[i]);
 
-    auto* right = new QWidget(this);
-    auto* rightLay = new QVBoxLayout(right);
-    rightLay->setContentsMargins(0, 0, 0, 0);
-    rightLay->setSpacing(0);
-    rightLay->addWidget(top);
-    rightLay->addWidget(cxGrid1, 1);
-
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setObjectName(QStringLiteral("Splitter1"));
-    split->addWidget(PageControl1);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({170, 900});
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(split, 1);
-    lay->addWidget(PagerPanel);
+    SplitBesideGrid(this, PageControl1, top, cxGrid1, {170, 900})->addWidget(PagerPanel);
 
     connect(Edit1, &QLineEdit::returnPressed, this, &DateTreeQueryWindow::SpeedButton3Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &DateTreeQueryWindow::SpeedButton3Click);
@@ -296,11 +269,7 @@ void DateTreeQueryWindow::RetickAfterDelete() {
 }
 
 void DateTreeQueryWindow::keyPressEvent(QKeyEvent* e) {
-    if (IsPlainEscape(e)) {
-        SpBtCloseClick();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    if (!CloseOnPlainEscape(this, e)) QWidget::keyPressEvent(e);
 }
 
 bool DateTreeQueryWindow::event(QEvent* e) {

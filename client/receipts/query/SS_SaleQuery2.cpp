@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/rights/Rights.h"
 #include "client/core/session/Globals.h"
@@ -17,6 +18,7 @@
 namespace qv {
 
 TFrm_SS_SaleQuery2::TFrm_SS_SaleQuery2(QWidget* owner) : JobDialog(owner) {
+    KeepChildSize(this);
     setObjectName(QStringLiteral("Frm_SS_SaleQuery2"));
     setWindowTitle(QStringLiteral("历史收据"));
     QFont f(QStringLiteral("Tahoma"));
@@ -60,12 +62,7 @@ TFrm_SS_SaleQuery2::TFrm_SS_SaleQuery2(QWidget* owner) : JobDialog(owner) {
     Splitter2->addWidget(List->PageControl2);
     Splitter2->setStretchFactor(0, 1);
     Splitter2->setSizes({300, 160});
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(Panel3);
-    lay->addWidget(Splitter2, 1);
-    lay->addWidget(List->PagerPanel);
+    StackOverBody(this, Panel3, Splitter2)->addWidget(List->PagerPanel);
 }
 
 QString TFrm_SS_SaleQuery2::BuildQueryCondition() const {
@@ -73,15 +70,8 @@ QString TFrm_SS_SaleQuery2::BuildQueryCondition() const {
 }
 
 void TFrm_SS_SaleQuery2::FirstShow() {
-    SetChildFormSize(this);
-    EnsureMinFormSize(this);
     PageFirst(List->Pager);
     List->StartColumnsThread(0);
-}
-
-void TFrm_SS_SaleQuery2::resizeEvent(QResizeEvent* e) {
-    JobDialog::resizeEvent(e);
-    if (width() < 835 || height() < 500) EnsureMinFormSize(this);
 }
 
 void OpenReceiptHistory(QWidget* parent, const QString& ownerCondition, const QString& caption) {

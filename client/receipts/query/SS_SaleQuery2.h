@@ -28,7 +28,6 @@ public:
 
 protected:
     void FirstShow() override;
-    void resizeEvent(QResizeEvent* e) override;
 };
 
 // The owner history as the receipt entry opens it: the condition, the

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QRadioButton>
-#include <QSplitter>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -73,25 +72,16 @@ StatsWindow::StatsWindow(QWidget* owner, const QString& caption, const QString& 
 
     AutoResfreshPop1 = new QMenu(this);
     AutoResfreshPop1->setObjectName(QStringLiteral("AutoResfreshPop1"));
-    Refresh1 = AutoResfreshPop1->addAction(QStringLiteral("刷新"));
-    Refresh1->setObjectName(QStringLiteral("Refresh1"));
-    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-    Refresh1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(Refresh1);
+    Refresh1 = AddRefreshAction(this, AutoResfreshPop1, "Refresh1");
     AutoResfreshPop1->addSeparator();
     N5 = CreateGridColCfgAction(layoutName_, this, [this] { StartStatsGridThread(); });
     N5->setObjectName(QStringLiteral("N5"));
     AutoResfreshPop1->addAction(N5);
-    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { AutoResfreshPop1->exec(cxGrid1->mapToGlobal(at)); });
+    PopupOnRightClick(cxGrid1, AutoResfreshPop1);
     connect(Refresh1, &QAction::triggered, this, &StatsWindow::Refresh1Click);
 
     BuildLayout(radioCaptions);
-    if (gMainClientWidth > 0 && gMainClientHeight > 0)
-        resize(gMainClientWidth, gMainClientHeight);
-    else
-        resize(1100, 640);
+    ResizeToMainClient(this, QSize(1100, 640));
 }
 
 StatsWindow::~StatsWindow() {
@@ -148,22 +138,7 @@ void StatsWindow::BuildLayout(const QStringList& radioCaptions) {
     LB_Msg->setMinimumHeight(26);
     cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
 
-    auto* right = new QWidget(this);
-    auto* rightLay = new QVBoxLayout(right);
-    rightLay->setContentsMargins(0, 0, 0, 0);
-    rightLay->setSpacing(0);
-    rightLay->addWidget(LB_Msg);
-    rightLay->addWidget(cxGrid1, 1);
-
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setObjectName(QStringLiteral("Splitter1"));
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({260, 840});
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(split);
+    SplitBesideGrid(this, left, LB_Msg, cxGrid1, {260, 840});
 
     connect(Filter->SpeedButton3, &QToolButton::clicked, this, &StatsWindow::SpeedButton3Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &StatsWindow::SpeedButton2Click);
@@ -240,11 +215,7 @@ void StatsWindow::StartStatsQueryThread() {
 }
 
 void StatsWindow::keyPressEvent(QKeyEvent* e) {
-    if (IsPlainEscape(e)) {
-        SpBtCloseClick();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    if (!CloseOnPlainEscape(this, e)) QWidget::keyPressEvent(e);
 }
 
 bool StatsWindow::event(QEvent* e) {
