@@ -175,13 +175,14 @@ int Bench(const Options& o) {
     const std::string byName =
         " exists (select 1 from v_ss_saledetail x where a.saleid=x.saleid and x.by_chargeitemname like '%燃气%')";
     Figure figures[] = {
-        {"下一页, one page with its count", [&] { w->List->PageClick(PageAction::First); }, "1=1", " LIMIT 100 OFFSET 100", 100},
+        {"下一页, one page with its count", [&] { w->List->PageClick(PageAction::First); }, "1=1", " LIMIT 100 OFFSET 100",
+         std::clamp<int64_t>(o.receipts - 100, 0, 100)},
         {"按收费名称查询, page 1", [&] {
              w->ComboBox1->setCurrentIndex(10);
              w->Edit1->setText(QStringLiteral("燃气"));
              w->SpeedButton3Click();
          },
-         "1=1 and" + byName, " LIMIT 100", 100},
+         "1=1 and" + byName, " LIMIT 100", std::min<int64_t>(100, o.receipts / 50)},
         {"全部, every receipt", [&] {
              w->KeywordCondition = QStringLiteral("1=1");
              w->List->PageClick(PageAction::All);
