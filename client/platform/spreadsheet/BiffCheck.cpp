@@ -3,6 +3,7 @@
 // record makes it read past its own buffers), so each length it would follow
 // is checked against the record that holds it.
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -38,16 +39,32 @@ struct Record {
     size_t size = 0;
     uint16_t u16(size_t i) const { return i + 2 <= size ? static_cast<uint16_t>(data[i] | data[i + 1] << 8) : 0; }
     uint8_t u8(size_t i) const { return i < size ? data[i] : 0; }
+    size_t next() const { return at + 4 + size; }
 };
+
+// The record whose header starts at `at`, or nothing when the header or the
+// record's data runs past the end of the stream.
+std::optional<Record> RecordAt(const std::string& stream, size_t at) {
+    if (at + 4 > stream.size()) return std::nullopt;
+    const auto* p = reinterpret_cast<const unsigned char*>(stream.data()) + at;
+    Record r;
+    r.type = static_cast<uint16_t>(p[0] | p[1] << 8);
+    r.size = static_cast<size_t>(p[2] | p[3] << 8);
+    r.at = at;
+    r.data = p + 4;
+    if (r.next() > stream.size()) return std::nullopt;
+    return r;
+}
 
 // Bytes of a record and the CONTINUE records right after it, read as the
 // format splits them: a string's characters resume after a new flags byte.
+// The stream's records were all found inside it before.
 class Segments {
 public:
-    Segments(const std::vector<Record>& records, size_t first, size_t skip) {
-        parts_.push_back({records[first].data + skip, records[first].size - skip});
-        for (size_t i = first + 1; i < records.size() && records[i].type == kContinue; ++i)
-            parts_.push_back({records[i].data, records[i].size});
+    Segments(const std::string& stream, const Record& first, size_t skip) {
+        parts_.push_back({first.data + skip, first.size - skip});
+        for (auto r = RecordAt(stream, first.next()); r && r->type == kContinue; r = RecordAt(stream, r->next()))
+            parts_.push_back({r->data, r->size});
     }
     bool bytes(size_t n, uint32_t* value = nullptr) {
         uint32_t v = 0;
@@ -148,29 +165,22 @@ size_t MinimumSize(uint16_t type, bool biff8) {
 }  // namespace
 
 Status CheckBiffStream(const std::string& stream, const ReadLimits& limits) {
-    const auto* p = reinterpret_cast<const unsigned char*>(stream.data());
-    std::vector<Record> records;
+    // First every record's place (a sheet entry names the place of a BOF further on), then their contents.
+    std::unordered_set<size_t> bofs;
     size_t at = 0;
     while (at + 4 <= stream.size()) {
-        Record r;
-        r.type = static_cast<uint16_t>(p[at] | p[at + 1] << 8);
-        r.size = static_cast<size_t>(p[at + 2] | p[at + 3] << 8);
-        r.at = at;
-        r.data = p + at + 4;
-        if (at + 4 + r.size > stream.size()) return Damaged("记录超出数据流");
-        records.push_back(r);
-        at += 4 + r.size;
+        const auto r = RecordAt(stream, at);
+        if (!r) return Damaged("记录超出数据流");
+        if (r->type == kBof) bofs.insert(at);
+        at = r->next();
     }
-    if (records.empty() || records[0].type != kBof || records[0].size < 4)
-        return Status::Error("文件中没有可读的工作簿");
-    const uint16_t version = records[0].u16(0);
+    const auto first = RecordAt(stream, 0);
+    if (!first || first->type != kBof || first->size < 4) return Status::Error("文件中没有可读的工作簿");
+    const uint16_t version = first->u16(0);
     if (version != 0x0600 && version != 0x0500) return Status::Error("文件中没有可读的工作簿");
     const bool biff8 = version == 0x0600;
     const size_t maxRecord = biff8 ? 8224 : 2080;
 
-    std::unordered_set<size_t> bofs;
-    for (const auto& r : records)
-        if (r.type == kBof) bofs.insert(r.at);
     // The substreams open at this record (a chart's may sit inside a worksheet's):
     // freexl sizes a sheet's cells by its one DIMENSIONS record, so each cell must lie inside it.
     struct Substream {
@@ -180,11 +190,16 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits) {
         std::vector<bool> filled;  // rows x cols: a cell given twice makes freexl lose the first
     };
     std::vector<Substream> open;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const Record& r = records[i];
+    for (auto next = first; next; next = RecordAt(stream, next->next())) {
+        const Record& r = *next;
         if (r.size > maxRecord) return Damaged("记录过长");
         if (r.size < MinimumSize(r.type, biff8)) return Damaged("记录过短");
-        if (r.type == kBof) open.push_back(Substream{r.u16(2), false, 0, 0, {}});
+        if (r.type == kBof) {
+            // A chart inside a worksheet is as deep as substreams go; deeper is damage and
+            // would keep a cell map open a level.
+            if (open.size() >= 3) return Damaged("子数据流嵌套过深");
+            open.push_back(Substream{r.u16(2), false, 0, 0, {}});
+        }
         if (r.type == kEof && !open.empty()) open.pop_back();
         Substream* sheet = !open.empty() && open.back().kind == kWorksheet ? &open.back() : nullptr;
         if (sheet && r.type == kDimension) {
@@ -229,7 +244,7 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits) {
                 break;
             case kString: {
                 // A long formula result may go on in CONTINUE records.
-                Segments s(records, i, 0);
+                Segments s(stream, r, 0);
                 uint32_t cch = 0, flags = 0;
                 if (!s.bytes(2, &cch) || (biff8 && !s.bytes(1, &flags))) return Damaged(kPastRecord);
                 if (!(biff8 ? s.string(cch, static_cast<uint8_t>(flags), false) : s.bytes(cch)))
@@ -239,7 +254,7 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits) {
             case kSst: {
                 uint32_t unique = 0;
                 std::memcpy(&unique, r.data + 4, 4);
-                Segments s(records, i, 8);
+                Segments s(stream, r, 8);
                 for (uint32_t n = 0; n < unique; ++n) {
                     uint32_t cch = 0, flags = 0;
                     if (!s.bytes(2, &cch) || !s.bytes(1, &flags) || !s.string(cch, static_cast<uint8_t>(flags), true))

@@ -274,6 +274,12 @@ TEST(SheetReaderHostile, DamagedXlsRecordsAreRefusedBeforeTheyAreRead) {
              r.insert(r.begin() + IndexOf(r, kDimension) + 1, Rec{0x00BE, d});
          },
          "与其列数不符"},
+        {"substreams nested four deep",
+         [&](auto& r) {
+             const size_t sheet = IndexOf(r, kBof, 1);
+             r.insert(r.begin() + sheet + 1, 3, r[sheet]);
+         },
+         "嵌套过深"},
         {"BOF of an older version", [&](auto& r) { Put16(r[0].data, 0, 0x0400); }, "没有可读的工作簿"},
     };
     for (const auto& c : cases) {
