@@ -1,7 +1,7 @@
 // Reads the workbook stream out of a compound file before freexl sees
-// anything: every sector chain is walked first, and a chain that loops, leaves
-// the file or is shorter than its stream fails here with its own message,
-// whatever freexl would do with it.
+// anything: the chains it takes (FAT, directory, mini FAT, the workbook's and
+// the mini stream's) are walked first, and a chain that loops, leaves the file
+// or is shorter than its stream fails here with its own message.
 #include <cstring>
 #include <vector>
 
@@ -120,11 +120,10 @@ Status ReadCompoundWorkbook(const std::string& b, CfbStream& workbook) {
         for (uint32_t s : miniFatChain)
             for (size_t i = 0; i < f.ss / 4; ++i) miniFat.push_back(U32(b, f.at(s) + 4 * i));
     }
-    // Every stream's chain is checked, the workbook's kept: "Workbook" (BIFF8) before "Book" (BIFF5).
-    struct Found {
-        std::vector<uint32_t> chain;
-        uint32_t size = 0;
-        bool mini = false;
+    // Only the workbook's stream (and the mini stream holding it) is walked and read: freexl
+    // gets a container of our own around it, so the other streams never reach it.
+    struct Entry {
+        uint32_t start = kEnd, size = 0;
         bool seen = false;
     } book, book5, root;
     for (uint32_t d : dir) {
@@ -132,31 +131,29 @@ Status ReadCompoundWorkbook(const std::string& b, CfbStream& workbook) {
             const size_t base = f.at(d) + e * 128;
             if (base + 128 > b.size()) return Status::Error("文件被截断或已损坏");
             const uint8_t type = static_cast<uint8_t>(b[base + 0x42]);
-            if (type != 2 && type != 5) continue;
-            const uint32_t start = U32(b, base + 0x74), size = U32(b, base + 0x78);
-            std::vector<uint32_t> chain;
-            const bool mini = type == 2 && size < cutoff;
-            if (mini) {
-                if (size == 0) continue;
-                if (auto s = f.walk(miniFat, start, static_cast<uint32_t>(miniFat.size()), "小数据流", &chain); !s) return s;
-                if (static_cast<uint64_t>(chain.size()) * kMiniSector < size) return Broken("数据流比声明的短");
-            } else if (!(type == 2 && size == 0)) {
-                if (auto s = f.walk(f.fat, start, f.sectors, type == 5 ? "根存储" : "数据流", &chain); !s) return s;
-                if (static_cast<uint64_t>(chain.size()) * f.ss < size) return Broken("数据流比声明的短");
-            }
-            Found* keep = type == 5 ? &root : NameIs(b, base, "Workbook") ? &book : NameIs(b, base, "Book") ? &book5 : nullptr;
-            if (keep && !keep->seen) *keep = Found{std::move(chain), size, mini, true};
+            Entry* keep = type == 5                                 ? &root
+                          : type == 2 && NameIs(b, base, "Workbook") ? &book
+                          : type == 2 && NameIs(b, base, "Book")     ? &book5
+                                                                     : nullptr;
+            if (keep && !keep->seen) *keep = Entry{U32(b, base + 0x74), U32(b, base + 0x78), true};
         }
     }
-    const Found& w = book.seen ? book : book5;
+    const Entry& w = book.seen ? book : book5;
     if (!w.seen || w.size == 0) return Status::Error("文件中没有可读的工作簿");
     workbook.name = book.seen ? "Workbook" : "Book";
-    if (w.mini) {
+    std::vector<uint32_t> chain;
+    if (w.size < cutoff) {
         if (!root.seen) return Broken("根存储");
-        const std::string ministream = f.gather(b, root.chain, f.ss, f.ss, root.size);
-        workbook.data = f.gather(ministream, w.chain, kMiniSector, 0, w.size);
+        std::vector<uint32_t> rootChain;
+        if (auto s = f.walk(f.fat, root.start, f.sectors, "根存储", &rootChain); !s) return s;
+        if (auto s = f.walk(miniFat, w.start, static_cast<uint32_t>(miniFat.size()), "小数据流", &chain); !s) return s;
+        if (static_cast<uint64_t>(chain.size()) * kMiniSector < w.size) return Broken("数据流比声明的短");
+        const std::string ministream = f.gather(b, rootChain, f.ss, f.ss, root.size);
+        workbook.data = f.gather(ministream, chain, kMiniSector, 0, w.size);
     } else {
-        workbook.data = f.gather(b, w.chain, f.ss, f.ss, w.size);
+        if (auto s = f.walk(f.fat, w.start, f.sectors, "数据流", &chain); !s) return s;
+        if (static_cast<uint64_t>(chain.size()) * f.ss < w.size) return Broken("数据流比声明的短");
+        workbook.data = f.gather(b, chain, f.ss, f.ss, w.size);
     }
     if (workbook.data.size() != w.size) return Status::Error("文件被截断或已损坏");
     return Status::Ok();

@@ -26,8 +26,8 @@ private:
 };
 
 Status CheckSheetSize(int64_t rows, int64_t cols, const ReadLimits& limits);
-// The workbook stream of a compound file, once every sector chain was found
-// to end inside the file without a loop.
+// The workbook stream of a compound file, once every chain it is read through
+// was found to end inside the file without a loop.
 Status ReadCompoundWorkbook(const std::string& bytes, CfbStream& workbook);
 // Every record of a BIFF5/BIFF8 stream lies inside the stream and every length
 // inside a record that freexl follows stays inside that record; each worksheet

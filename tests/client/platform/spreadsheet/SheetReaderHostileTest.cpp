@@ -175,6 +175,21 @@ TEST(SheetReaderHostile, LoopingSectorChainsEnd) {
     }
 }
 
+// Only the workbook's chains are read: a broken chain of a stream nobody reads does not stop the
+// workbook (freexl gets a container of our own without that stream).
+TEST(SheetReaderHostile, ABrokenChainOfAnotherStreamLeavesTheWorkbookReadable) {
+    CfbStream book;
+    ASSERT_TRUE(ReadCompoundWorkbook(XlsBytes(), book));
+    std::string xls;
+    ASSERT_TRUE(BuildCompoundFile({{"Workbook", book.data}, {"Other", std::string(5000, 'o')}}, xls));
+    const size_t entry2 = 512 + static_cast<size_t>(Get32(xls, 0x30)) * 512 + 2 * 128;
+    const uint32_t otherStart = Get32(xls, entry2 + 0x74);
+    Set32(xls, FatEntryAt(xls, otherStart + 1), otherStart);
+    const auto r = ReadOrHang(xls);
+    ASSERT_TRUE(r && IsRead(*r)) << Reason(r);
+    EXPECT_EQ(std::get<Workbook>(*r).sheets.size(), 2u);
+}
+
 TEST(SheetReaderHostile, SheetsBeyondTheLimitsAreRefused) {
     const std::string longText(40000, 'x');
     ReadLimits tiny;
