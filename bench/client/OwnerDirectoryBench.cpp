@@ -12,6 +12,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -64,7 +65,8 @@ double Until(const QElapsedTimer& t, const std::function<bool()>& done) {
 
 using bench::Median;
 
-// The bare read: the same body posted again by a plain client, the reply parsed into a table.
+// The bare read: the same body posted again by a plain client, the reply parsed into a table;
+// -1 when any repetition got no reply or a refusal, so no ratio is made of a failed anchor.
 double BareRead(const Json& body, int repetitions, int* rows) {
     HttpClient http(120000, 5000);
     std::vector<double> times;
@@ -75,19 +77,30 @@ double BareRead(const Json& body, int repetitions, int* rows) {
         t.start();
         const auto reply = PostRequest(http, MethodPath("AA_GetPackData"), b);
         MemTable dest;
-        if (reply && !LoadDatacontent(*reply, "datacontent", dest) && i == 0)
+        if (!reply) {
+            std::printf("    the bare read got no reply\n");
+            return -1;
+        }
+        if (!LoadDatacontent(*reply, "datacontent", dest)) {
             std::printf("    the bare read was refused: %s\n", MessageOr(reply, QStringLiteral("(no msg)")).toStdString().c_str());
-        if (!reply && i == 0) std::printf("    the bare read got no reply\n");
+            return -1;
+        }
         times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        if (rows) *rows = dest.isOpen() ? dest.recordCount() : -1;
+        if (rows) *rows = dest.recordCount();
     }
     return Median(times);
 }
 
+// A step's line; without its anchor there is no ratio to print, and the run ends as failed.
 void Print(const char* step, double ours, double bare, int rows, const Json& body) {
     if (qEnvironmentVariableIsSet("QV_BENCH_BODIES")) std::printf("    %s\n", body.dump().c_str());
-    std::printf("  %-40s %9.1f ms   bare read %8.1f ms   ratio %6.2f   rows %d\n", step, ours, bare,
-                bare > 0 ? ours / bare : 0.0, rows);
+    if (bare <= 0) {
+        std::printf("  %-40s %9.1f ms   the anchor failed: no ratio\n", step, ours);
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    std::printf("  %-40s %9.1f ms   bare read %8.1f ms   ratio %6.2f   rows %d\n", step, ours, bare, ours / bare, rows);
+    std::fflush(stdout);
 }
 
 }  // namespace

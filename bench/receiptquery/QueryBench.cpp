@@ -1,6 +1,7 @@
 // The jobs of 收据查询 through the real server over an account set of 200 000 receipts with
-// three lines each, each against the same SQL run directly on SQLite (every value of every row
-// read), the two taking turns run by run in the same process:
+// three lines each, each against the statements the server runs for the same reads stepped
+// directly on SQLite (every value of every row read), the two taking turns run by run in the
+// same process:
 //   - opening the window (columns, first page under 全部, the first receipt's lines shown),
 //   - one page read with its count (下一页),
 //   - 按收费名称查询 page 1 (the sub-query over the lines),
@@ -41,7 +42,8 @@ struct Options {
 };
 
 using bench::Median;
-using bench::RunDirect;
+using bench::RunDirectAll;
+using bench::ServerReadStatements;
 
 // Areas, staff, houses, four charge items; receipts over 2019-01-01 to 2021-06-30 with three
 // lines each, every 50th with 燃气费 as its third line (what 按收费名称查询 looks for).
@@ -88,11 +90,6 @@ bool WaitIdle(TFrm_SS_SaleQuery1* w, int capMs = 600000) {
     return false;
 }
 
-// The row count as a sub-select, so that SQLite may leave out the view's joins the count needs not.
-std::string Count(const std::string& where) {
-    return "SELECT count(*) FROM (SELECT 1 FROM v_ss_sale a WHERE " + where + " LIMIT -1)";
-}
-
 double Seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 void Print(const char* name, int64_t rows, const std::vector<double>& ours, const std::vector<double>& sql,
@@ -100,9 +97,12 @@ void Print(const char* name, int64_t rows, const std::vector<double>& ours, cons
     const double m = Median(ours), d = Median(sql), b = Median(bare);
     char anchor2[96] = "";
     if (!bare.empty()) std::snprintf(anchor2, sizeof anchor2, "  bare request %9.1f ms  ratio %5.2f", b * 1e3, b > 0 ? m / b : 0);
-    std::printf("  %-34s %7lld rows: window job %9.1f ms  direct SQL %9.1f ms  ratio %6.2f%s  (%d runs)%s%s\n", name,
-                static_cast<long long>(rows), m * 1e3, d * 1e3, d > 0 ? m / d : 0, anchor2, runs,
-                wrong.empty() ? "" : "  WRONG: ", wrong.c_str());
+    if (d <= 0 || !wrong.empty())
+        std::printf("  %-34s %7lld rows: window job %9.1f ms  no ratio: %s\n", name, static_cast<long long>(rows), m * 1e3,
+                    wrong.empty() ? "the anchor failed" : wrong.c_str());
+    else
+        std::printf("  %-34s %7lld rows: window job %9.1f ms  direct SQL %9.1f ms  ratio %6.2f%s  (%d runs)\n", name,
+                    static_cast<long long>(rows), m * 1e3, d * 1e3, m / d, anchor2, runs);
     std::fflush(stdout);
 }
 
@@ -122,9 +122,11 @@ int Bench(const Options& o) {
         return w;
     };
     const std::string key = std::to_string(o.receipts);  // the newest receipt, whose lines open with the window
-    const std::string lines = "SELECT saleid,saledetailid,by_chargeitemno,by_chargeitemname,by_chargeflag,by_cycleflag,"
-                              "startdate,enddate,startqty,endqty,qty,price,amt,d_remark FROM v_ss_saledetail a WHERE "
-                              "saleid=" + key + " ORDER BY by_chargeitemno ASC";
+    // The anchor steps the very statements the server runs for each read (see ServerReadStatements).
+    server::ConnectionPool pool(set.server().accountFile());
+    const auto lines = ServerReadStatements(direct, pool, {"v_ss_saledetail a", "saleid,saledetailid,by_chargeitemno,"
+        "by_chargeitemname,by_chargeflag,by_cycleflag,startdate,enddate,startqty,endqty,qty,price,amt,d_remark",
+        "by_chargeitemno asc", "saleid=" + key});
     QString fields;
     {
         // 1. Opening: columns, page 1 with its count, the first receipt's lines.
@@ -146,12 +148,12 @@ int Bench(const Options& o) {
                 wrong = "first page " + std::to_string(rows) + " rows, lines " +
                         std::to_string(w->List->FDM_Detail1.recordCount());
             delete w;
-            const std::string page = "SELECT " + fields.toStdString() + " FROM v_ss_sale a WHERE 1=1 ORDER BY saleid DESC LIMIT 100";
+            const auto page = ServerReadStatements(direct, pool, {"v_ss_sale a", fields.toStdString(), "saleid desc", "1=1", true});
             t.restart();
-            const int64_t n = RunDirect(direct, page) + 0 * RunDirect(direct, Count("1=1"));
-            RunDirect(direct, lines);
+            const int64_t n = RunDirectAll(direct, page);
+            RunDirectAll(direct, lines);
             sql.push_back(Seconds(t));
-            if (n != rows) wrong = "direct rows differ";
+            if (page.empty() || lines.empty() || n != rows) wrong = "direct rows differ";
         }
         Print("opening, page 1 and its lines", rows, ours, sql, {}, runs, wrong);
         failures += !wrong.empty();
@@ -165,29 +167,26 @@ int Bench(const Options& o) {
     QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {},
                       w->TreeView1->visualItemRect(w->TreeView1->nodeAt(0)).center());
     WaitIdle(w);
-    const std::string select = "SELECT " + w->List->MasterFields.toStdString() + " FROM v_ss_sale a WHERE ";
     struct Figure {
         const char* name;
         std::function<void()> command;
-        std::string where, limit;
+        bool paged;
         int64_t rows;
     };
-    const std::string byName =
-        " exists (select 1 from v_ss_saledetail x where a.saleid=x.saleid and x.by_chargeitemname like '%燃气%')";
     Figure figures[] = {
-        {"下一页, one page with its count", [&] { w->List->PageClick(PageAction::First); }, "1=1", " LIMIT 100 OFFSET 100",
+        {"下一页, one page with its count", [&] { w->List->PageClick(PageAction::First); }, true,
          std::clamp<int64_t>(o.receipts - 100, 0, 100)},
         {"按收费名称查询, page 1", [&] {
              w->ComboBox1->setCurrentIndex(10);
              w->Edit1->setText(QStringLiteral("燃气"));
              w->SpeedButton3Click();
          },
-         "1=1 and" + byName, " LIMIT 100", std::min<int64_t>(100, o.receipts / 50)},
+         true, std::min<int64_t>(100, o.receipts / 50)},
         {"全部, every receipt", [&] {
              w->KeywordCondition = QStringLiteral("1=1");
              w->List->PageClick(PageAction::All);
          },
-         "1=1", "", o.receipts},
+         false, o.receipts},
     };
     for (Figure& f : figures) {
         std::vector<double> ours, sql, bare;
@@ -213,17 +212,18 @@ int Bench(const Options& o) {
             }
             if (w->List->FDM_Master1.recordCount() != f.rows)
                 wrong = "window has " + std::to_string(w->List->FDM_Master1.recordCount()) + " rows";
+            const auto statements = ServerReadStatements(direct, pool, {"v_ss_sale a", w->List->MasterFields.toStdString(),
+                "saleid desc", w->List->QueryCondition.toStdString(), f.paged, w->List->Pager.CurPage});
             QElapsedTimer t;
             t.start();
-            const int64_t n = RunDirect(direct, select + f.where + " ORDER BY saleid DESC" + f.limit);
-            if (!f.limit.empty()) RunDirect(direct, Count(f.where));
-            RunDirect(direct, lines);
+            const int64_t n = RunDirectAll(direct, statements);
+            RunDirectAll(direct, lines);
             sql.push_back(Seconds(t));
-            if (n != f.rows) wrong = "direct has " + std::to_string(n) + " rows";
+            if (statements.empty() || n != f.rows) wrong = "direct has " + std::to_string(n) + " rows";
             // The same read through the request layer into a table, without the window.
             MemTable rows;
             t.restart();
-            GetPackData(rows, http, f.limit.empty() ? 0 : 1, QStringLiteral("v_ss_sale a"), w->List->MasterFields,
+            GetPackData(rows, http, f.paged ? 1 : 0, QStringLiteral("v_ss_sale a"), w->List->MasterFields,
                         QStringLiteral("saleid desc"), w->List->Pager.CurPage, w->List->QueryCondition);
             bare.push_back(Seconds(t));
             if (rows.recordCount() != f.rows) wrong = "bare request has " + std::to_string(rows.recordCount()) + " rows";

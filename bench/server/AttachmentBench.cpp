@@ -5,7 +5,7 @@
 // work), so the machine's other load weighs on both alike. Printed: pictures per second, the
 // same for the file anchor, and the share of the picture time spent making the two smaller
 // pictures; beside it the smaller pictures made in this process alone. Nothing is asserted.
-//   bench_attachments [--count 1000] [--photos 8]
+//   bench_attachments [--count 100] [--photos 8]
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +29,9 @@ constexpr const char* kPassword = "bench-Pw1";
 }  // namespace
 
 int main(int argc, char** argv) {
-    int count = 1000, photos = 8;
+    // Each line reaches a log or a pipe as it is printed, so a run cut short still shows how far it got.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    int count = 100, photos = 8;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--count")) count = std::max(1, std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--photos")) photos = std::max(1, std::atoi(argv[i + 1]));
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
+        if ((i + 1) % 25 == 0 && i + 1 < count) std::printf("  %d of %d pictures sent\n", i + 1, count);
     }
     const double pictureRate = count / pictureSeconds, fileRate = count / fileSeconds;
     const double share = std::max(0.0, (pictureSeconds - fileSeconds) / pictureSeconds);

@@ -2,16 +2,20 @@
 // for each size, the owner view ("v_aa_houselist a", " 1=1 and a.useflag=0", "houseid asc",
 // flag 1), the first, a middle and the last page, each turned to for the given time with the
 // sizes taking turns request by request (so that the machine's other work weighs on all alike);
-// and the opening of the list after a write (when its count is made again). The ratio of the
-// largest to the smallest size is the figure with a target.
+// and the opening of the list after a write (when its count is made again). Each turn is set
+// against the statements the server runs for that page, stepped on a direct SQLite connection
+// to the same file right after it. The ratio of the largest to the smallest size is the figure
+// with a target.
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/server/BenchSupport.h"
+#include "bench/support/DirectRun.h"
 #include "common/MemTable.h"
 #include "tests/e2e/server/QvClient.h"
 #include "tests/e2e/server/ServerProcess.h"
@@ -29,6 +33,7 @@ struct SizeFigures {
     double fillSeconds = 0;
     double opening = 0;  // median ms
     double turn[3] = {};  // median ms: first, middle, last page
+    double sqlite[3] = {};  // median ms of the same pages' statements on SQLite directly
     int64_t turns[3] = {};
 };
 
@@ -75,8 +80,15 @@ struct SizeRun {
         client->parseReplies = false;
         rowsInUse = owners / 10 * 9;
         pages = (rowsInUse + 99) / 100;
+        const auto file = dir / "accounts" / "act_1.db";
+        if (!server::Connection::Open(file, false, &direct).ok()) {
+            client.reset();
+            return;
+        }
+        pool = std::make_unique<server::ConnectionPool>(file);
     }
     ~SizeRun() {
+        direct = server::Connection();
         client.reset();
         server.reset();
         std::error_code ec;
@@ -98,8 +110,28 @@ struct SizeRun {
         return ms;
     }
 
+    // The page's statements as the server runs them, stepped directly; -1 when the anchor failed.
+    double sqliteTo(int64_t page) {
+        std::vector<std::string>& statements = pageStatements[page];
+        if (statements.empty())
+            statements = ServerReadStatements(direct, *pool, {"v_aa_houselist a", "*", "houseid asc", " 1=1 and a.useflag=0",
+                                                              true, page, 100});
+        const auto t0 = Clock::now();
+        const int64_t rows = RunDirectAll(direct, statements);
+        const double ms = Ms(Clock::now() - t0);
+        if (statements.empty() || rows != std::min<int64_t>(100, rowsInUse - (page - 1) * 100)) {
+            if (anchorFailures++ == 0) std::printf("    the SQLite anchor of page %lld failed\n", static_cast<long long>(page));
+            return -1;
+        }
+        return ms;
+    }
+
     int64_t owners;
     int64_t rowsInUse = 0, pages = 0;
+    server::Connection direct;
+    std::unique_ptr<server::ConnectionPool> pool;
+    std::map<int64_t, std::vector<std::string>> pageStatements;
+    int anchorFailures = 0;
     std::filesystem::path dir;
     std::unique_ptr<test::ServerProcess> server;
     std::unique_ptr<test::QvClient> client;
@@ -135,30 +167,46 @@ int RunPageTurns(const BenchOptions& options) {
     // Page turns back and forth around the first, a middle and the last page, as a person turning
     // pages there; every size has its time at each place.
     for (int i = 0; i < 3; ++i) {
-        std::vector<std::vector<double>> times(runs.size());
+        std::vector<std::vector<double>> times(runs.size()), sqlite(runs.size());
         const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                                             options.seconds * static_cast<double>(runs.size())));
         for (int64_t n = 0; Clock::now() < end || n < 20; ++n)
             for (size_t r = 0; r < runs.size(); ++r) {
                 SizeRun& run = *runs[r];
                 const int64_t at = i == 0 ? 1 : i == 1 ? std::max<int64_t>(1, run.pages / 2) : run.pages;
-                times[r].push_back(run.turnTo(std::clamp<int64_t>(at + n % 3 - 1, 1, run.pages)));
+                const int64_t page = std::clamp<int64_t>(at + n % 3 - 1, 1, run.pages);
+                times[r].push_back(run.turnTo(page));
+                sqlite[r].push_back(run.sqliteTo(page));
             }
         for (size_t r = 0; r < runs.size(); ++r) {
             runs[r]->figures.turn[i] = Median(times[r]);
+            runs[r]->figures.sqlite[i] = Median(sqlite[r]);
             runs[r]->figures.turns[i] = static_cast<int64_t>(times[r].size());
         }
     }
     std::printf("  %10s %10s %10s %10s %12s   (owners written in; turns measured)\n", "owners", "first", "middle",
                 "last", "opening");
-    int wrong = 0;
+    int wrong = 0, anchorFailures = 0;
     for (const auto& run : runs) {
         const SizeFigures& f = run->figures;
         wrong += run->wrong;
+        anchorFailures += run->anchorFailures;
         std::printf("  %10lld %10.2f %10.2f %10.2f %12.2f   (%.1f s; %lld/%lld/%lld)\n", static_cast<long long>(f.owners),
                     f.turn[0], f.turn[1], f.turn[2], f.opening, f.fillSeconds, static_cast<long long>(f.turns[0]),
                     static_cast<long long>(f.turns[1]), static_cast<long long>(f.turns[2]));
     }
+    if (anchorFailures > 0) {
+        std::printf("  the SQLite anchor failed %d times: no ratio to it\n", anchorFailures);
+    } else {
+        std::printf("  the same pages' statements on SQLite directly, and the server's time over them:\n");
+        for (const auto& run : runs) {
+            const SizeFigures& f = run->figures;
+            std::printf("  %10lld %10.2f %10.2f %10.2f   ratio %.2f %.2f %.2f\n", static_cast<long long>(f.owners),
+                        f.sqlite[0], f.sqlite[1], f.sqlite[2], f.turn[0] / f.sqlite[0], f.turn[1] / f.sqlite[1],
+                        f.turn[2] / f.sqlite[2]);
+        }
+    }
+    std::fflush(stdout);
     if (runs.size() >= 2) {
         const SizeFigures& small = runs.front()->figures;
         const SizeFigures& large = runs.back()->figures;
@@ -175,7 +223,7 @@ int RunPageTurns(const BenchOptions& options) {
                     small.opening > 0 ? large.opening / small.opening : 0);
     }
     std::printf("  wrong replies: %d\n", wrong);
-    return wrong;
+    return wrong + anchorFailures;
 }
 
 }  // namespace qv::bench

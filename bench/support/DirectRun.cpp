@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "server/methods/ReadQuery.h"
 #include "server/methods/ReceiptReport.h"
 #include "server/storage/Catalog.h"
 
@@ -27,6 +29,58 @@ int64_t RunDirect(server::Connection& c, const std::string& sql) {
     }
     sink = sink + bytes;
     return rows;
+}
+
+namespace {
+
+int TraceStatement(unsigned type, void* context, void* p, void*) {
+    if (type != SQLITE_TRACE_STMT) return 0;
+    auto* statements = static_cast<std::vector<std::string>*>(context);
+    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p))) {
+        statements->emplace_back(sql);
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> ServerReadStatements(server::Connection& c, server::ConnectionPool& pool, const PackRead& r) {
+    server::ReadRequest req;
+    if (Status s = server::BuildReadRequest(server::Catalog::Account(), r.tablename, r.fldname, r.sort, r.condition, &req); !s) {
+        std::fprintf(stderr, "direct: the read does not build: %s\n", s.message().c_str());
+        return {};
+    }
+    server::OperatorInfo admin;
+    admin.admin = true;
+    server::AddReadRestrictions(admin, &req);
+    req.paged = r.paged;
+    req.page = r.page;
+    req.pageSize = r.pageSize;
+    server::ReadResult first, again;
+    if (Status s = server::RunRead(c, req, &first, &pool); !s) {
+        std::fprintf(stderr, "direct: the read fails: %s\n", s.message().c_str());
+        return {};
+    }
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(c.get(), SQLITE_TRACE_STMT, TraceStatement, &statements);
+    const Status s = server::RunRead(c, req, &again, &pool);
+    sqlite3_trace_v2(c.get(), 0, nullptr, nullptr);
+    if (!s) {
+        std::fprintf(stderr, "direct: the read fails: %s\n", s.message().c_str());
+        return {};
+    }
+    return statements;
+}
+
+int64_t RunDirectAll(server::Connection& c, const std::vector<std::string>& statements) {
+    int64_t most = -1;
+    for (const std::string& sql : statements) {
+        const int64_t n = RunDirect(c, sql);
+        if (n < 0) return -1;
+        most = std::max(most, n);
+    }
+    return most;
 }
 
 std::string ReportDetailSql(const std::string& where) {

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
-#include <vector>
 
 #ifdef QV_TEST_MAIN_WITH_APP
 #include <QApplication>
 #endif
+
+#include "tests/support/temproot/TempRoot.h"
 
 namespace qv_test {
 __attribute__((weak)) void BeforeApplication() {}
@@ -19,35 +19,28 @@ __attribute__((weak)) void AfterApplication() {}
 
 namespace {
 
-// Owner-only folders under one temporary root, removed when the program ends:
-// the standard places of settings, data, caches and runtime files, and TMPDIR.
+// Owner-only folders under one temporary root, removed when the program ends (and by the next
+// test program when this one was killed): the standard places of settings, data, caches and
+// runtime files, and TMPDIR.
 class IsolatedPaths {
 public:
-    IsolatedPaths() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data()) == nullptr) return;
-        root_ = buf.data();
+    IsolatedPaths() : root_("qv-test") {
+        if (root_.path().empty()) return;
         for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
                                 "XDG_RUNTIME_DIR"}) {
-            const std::filesystem::path dir = root_ / var;
+            const std::filesystem::path dir = root_.path() / var;
             std::filesystem::create_directory(dir);
             std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
             ::setenv(var, dir.c_str(), 1);
         }
         // Temporary files and folders of the tests (and of the servers they start) land here too.
-        const std::filesystem::path tmp = root_ / "tmp";
+        const std::filesystem::path tmp = root_.path() / "tmp";
         std::filesystem::create_directory(tmp);
         ::setenv("TMPDIR", tmp.c_str(), 1);
     }
-    ~IsolatedPaths() {
-        std::error_code ec;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-    }
 
 private:
-    std::filesystem::path root_;
+    qv::test::TempRoot root_;
 };
 
 }  // namespace
