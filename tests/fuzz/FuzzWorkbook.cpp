@@ -1,7 +1,10 @@
 #include "tests/fuzz/FuzzWorkbook.h"
 
-#include <cstdio>
 #include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "client/platform/spreadsheet/XlsWriter.h"
@@ -39,7 +42,9 @@ std::vector<std::string> SeedWorkbooks() {
     std::vector<std::string> seeds;
     std::string xls;
     if (BuildXls(b, xls)) seeds.push_back(xls);
-    char path[] = "/tmp/qv-fuzz-seed-XXXXXX";
+    // Under the test program's own temporary root when it has one (TMPDIR).
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qv-fuzz-seed-XXXXXX").string();
+    char* path = tmpl.data();
     const int fd = mkstemp(path);
     if (fd >= 0) {
         close(fd);

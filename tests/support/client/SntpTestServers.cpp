@@ -64,8 +64,9 @@ ChronyServer::~ChronyServer() {
 std::string ChronyServer::Start() {
     const char* chronyd = "/usr/sbin/chronyd";
     if (::access(chronyd, X_OK) != 0) return "chronyd 未安装";
-    char tmpl[] = "/tmp/qv_sntp_chrony_XXXXXX";
-    if (!::mkdtemp(tmpl)) return "无法创建临时目录";
+    // Under the test program's own temporary root (TMPDIR); chronyd runs as this user.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qv_sntp_chrony_XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return "无法创建临时目录";
     dir_ = tmpl;
     port_ = FreeUdpPort();
     const std::string conf = dir_ + "/chrony.conf";
