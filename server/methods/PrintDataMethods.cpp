@@ -1,10 +1,12 @@
 // "PR_Print/": the data a print template fills itself with. Part 0 is the receipt's
 // header row, part 1 its lines in charge item order; key 0 (the designer and the style
 // preview) or a receipt that is gone answers the same columns without rows. The read
-// changes nothing: a print count is the client's own.
+// changes nothing: a print count is the client's own. It needs a print right of the receipt
+// windows (key 0 also the print style window's).
 #include "common/protocol/Methods.h"
 #include "server/methods/MethodContext.h"
 #include "server/methods/ReadQuery.h"
+#include "server/methods/ReadRights.h"
 
 namespace qv::server {
 
@@ -18,6 +20,7 @@ void GetPrintData(MethodContext& ctx) {
     const auto key = ctx.integer("tbid");
     if (!family || !type || !part || !key) return ctx.msg("打印参数必须是整数！");
     if (*part != 0 && *part != 1) return ctx.msg("打印数据的部分只能是 0（单据）或 1（明细）！");
+    if (std::string refusal = PrintDataRefusal(ctx.op, *key); !refusal.empty()) return ctx.msg(refusal);
     // Every style type prints the same lines: deposit styles pick their items in the template.
     const bool lines = *part == 1;
     ReadRequest req;

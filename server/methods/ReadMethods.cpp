@@ -5,6 +5,7 @@
 
 #include "common/protocol/Methods.h"
 #include "server/methods/ReadQuery.h"
+#include "server/methods/ReadRights.h"
 
 namespace qv::server {
 
@@ -19,6 +20,10 @@ void GetPackData(MethodContext& ctx) {
                                 ctx.str("condition"), &req);
     if (!s) {
         ctx.msg(s.message());
+        return;
+    }
+    if (std::string refusal = ReadRefusal(ctx.op, req, ctx.str("condition")); !refusal.empty()) {
+        ctx.msg(refusal);
         return;
     }
     AddReadRestrictions(ctx.op, &req);

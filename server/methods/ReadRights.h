@@ -1,0 +1,21 @@
+#pragma once
+// The read check of the methods that answer rows: every table and view a read names, in its
+// FROM and in its condition's sub-queries, needs a right that opens a window reading it
+// (common/protocol/ReadRights.h); administrators read everything.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "server/methods/ReadQuery.h"
+#include "server/methods/Rights.h"
+
+namespace qv::server {
+
+// "" when `op` may run the read; otherwise the refusal to answer. `condition` is the text the
+// client sent: a record's own operation log is recognised by it.
+std::string ReadRefusal(const OperatorInfo& op, const ReadRequest& req, std::string_view condition);
+
+// "PR_Print/" for the receipt `key` (0: the print style window's preview and designer).
+std::string PrintDataRefusal(const OperatorInfo& op, int64_t key);
+
+}  // namespace qv::server
