@@ -153,7 +153,8 @@ TEST_F(E2eTest, AreaLimitedOperatorsSeeTheirAreaOnly) {
 
 TEST_F(E2eTest, PrivateNotesAndConfidentialFilesStayHidden) {
     const int a = addOperator("op-note-a", "a", {"0102202"});
-    const int b = addOperator("op-note-b", "b", {"0102202"});
+    // b keeps notes and reads owners' attachments.
+    const int b = addOperator("op-note-b", "b", {"0102202", "0101102"});
     exec("INSERT INTO oa_note(title, flag, opid) VALUES('a私人', 1, " + std::to_string(a) + "), ('a共享', 0, " +
          std::to_string(a) + "), ('b私人', 1, " + std::to_string(b) + ")");
     exec("INSERT INTO aa_picfile(referbilltype, refermasterid, referdetailid, bm, filename) VALUES(0, 1, 1, 1, 's.jpg'), "
