@@ -3,9 +3,11 @@
 // wizard's run (one "AA_InputData/" request per row, as the wizard sends them). In the same run
 // the same rows go into a copy of the account set's file by plain SQLite: one prepared
 // statement in one transaction (the anchor), and the same statement with one transaction per
-// row (what the server's stored-whole-or-not-at-all rows cost on this disk). Nothing is asserted.
+// row (what the server's stored-whole-or-not-at-all rows cost on this disk). The run's rate
+// is also given over its first and its last 2 000 rows, so a run that slows down as the
+// account set fills shows it. Nothing is asserted.
 //
-//   build/bin/bench_import [--rows 10000]
+//   build/bin/bench_import [--rows 20000]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -162,7 +164,7 @@ double PlainInsert(const std::string& original, const std::string& copy, int row
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rows = 10000;
+    int rows = 20000;
     for (int i = 1; i + 1 < argc; i += 2)
         if (!std::strcmp(argv[i], "--rows")) rows = std::max(1, std::atoi(argv[i + 1]));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -228,13 +230,20 @@ int main(int argc, char** argv) {
         if (!r.ok) out.error = QStringLiteral("连接服务器失败：") + QString::fromStdString(r.error);
         return out;
     };
-    hooks.progress = [](int, int) {};
+    // The time each row's request was answered, for the rates over the first and last rows.
+    std::vector<qint64> rowDone;
+    rowDone.reserve(static_cast<size_t>(rows));
+    QElapsedTimer clock;
+    hooks.progress = [&](int step, int) {
+        if (step == 1) rowDone.push_back(clock.nsecsElapsed());
+    };
     hooks.addLine = [&](bool failed, const QString& line) {
         (failed ? refused : imported) += 1;
         if (failed && firstRefusal.isEmpty()) firstRefusal = line;
     };
     hooks.logFailure = [](const QString&) {};
     t.restart();
+    clock.start();
     import::RunDataImport(import::kOwnersKind, sheet, mapping, hooks);
     const double importSeconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
     const std::string stored = server->scalar("SELECT count(*) FROM aa_house WHERE tablecode LIKE 'B-%'");
@@ -249,16 +258,27 @@ int main(int argc, char** argv) {
     }
 
     const double ours = rows / importSeconds, anchor = rows / oneTx, perRow = rows / perRowTx;
+    // Rows per second over a span of rows: from the answer before its first row to its last answer.
+    const int span = std::min<int>(2000, static_cast<int>(rowDone.size()) / 2);
+    auto rate = [&](size_t from, size_t to) {  // rows [from, to)
+        const qint64 start = from == 0 ? 0 : rowDone[from - 1];
+        return static_cast<double>(to - from) / (static_cast<double>(rowDone[to - 1] - start) / 1e9);
+    };
+    const double first = span > 0 ? rate(0, static_cast<size_t>(span)) : 0;
+    const double last = span > 0 ? rate(rowDone.size() - static_cast<size_t>(span), rowDone.size()) : 0;
     std::printf("owner import of %d rows (%d imported, %d refused, %s stored)%s%s\n", rows, imported, refused,
                 stored.c_str(), firstRefusal.isEmpty() ? "" : "; first refusal: ",
                 firstRefusal.toStdString().c_str());
     std::printf("  reader, the LibreOffice-made .xlsx (%lld bytes): %8.3f s\n",
                 static_cast<long long>(QFile(*book).size()), readSeconds);
     std::printf("  wizard run against the server:      %10.1f rows/s  (%.2f s)\n", ours, importSeconds);
+    std::printf("  first %d rows:                      %10.1f rows/s\n", span, first);
+    std::printf("  last %d rows:                       %10.1f rows/s\n", span, last);
     std::printf("  plain SQLite, one transaction:       %10.1f rows/s  (%.3f s)  anchor\n", anchor, oneTx);
     std::printf("  plain SQLite, a transaction a row:   %10.1f rows/s  (%.2f s)\n", perRow, perRowTx);
     std::printf("  ratio import / anchor:               %10.4f  (anchor %.0f times faster)\n", ours / anchor,
                 anchor / ours);
     std::printf("  ratio import / a transaction a row:  %10.3f\n", ours / perRow);
+    if (span > 0) std::printf("  ratio last / first %d rows:         %10.3f\n", span, last / first);
     return 0;
 }
