@@ -187,6 +187,63 @@ std::string ErrorText(uint8_t code) {
     }
 }
 
+// Whether a BIFF8 formula's expression ends in a text: a text constant, a "&", or a
+// function that gives text. Tokens it does not know end the walk with false.
+bool GivesText(const Record& r) {
+    static const uint16_t kTextFunctions[] = {13,  14,  30,  31,  48,  111, 112, 113, 114,
+                                              115, 116, 118, 119, 120, 130, 162, 336};
+    const size_t cce = r.u16(20);
+    size_t at = 22;
+    const size_t end = std::min(r.size, at + cce);
+    bool text = false;
+    while (at < end) {
+        const uint8_t t = r.u8(at);
+        const uint8_t base = t >= 0x20 ? static_cast<uint8_t>((t & 0x1F) | 0x20) : t;
+        const bool before = text;
+        text = false;
+        size_t n = 0;
+        switch (base) {
+            case 0x01: case 0x02: n = 4; break;
+            case 0x08: text = true; break;  // &
+            case 0x17: {  // a text constant
+                if (at + 2 >= end) return false;
+                const size_t cch = r.u8(at + 1);
+                n = 2 + cch * ((r.u8(at + 2) & 1) ? 2 : 1);
+                text = true;
+                break;
+            }
+            case 0x19: {  // attributes; CHOOSE carries its jump table
+                if (at + 3 >= end) return false;
+                n = 3;
+                if (r.u8(at + 1) & 0x04) n += (static_cast<size_t>(r.u16(at + 2)) + 1) * 2;
+                text = before;  // spaces and the like leave the value as it was
+                break;
+            }
+            case 0x1C: case 0x1D: n = 1; break;
+            case 0x1E: n = 2; break;
+            case 0x1F: n = 8; break;
+            case 0x20: n = 7; break;
+            case 0x21: case 0x22: {
+                const uint16_t id = static_cast<uint16_t>(r.u16(at + (base == 0x21 ? 1 : 2)) & 0x7FFF);
+                n = base == 0x21 ? 2 : 3;
+                for (uint16_t f : kTextFunctions) text = text || f == id;
+                break;
+            }
+            case 0x23: case 0x24: case 0x2A: case 0x2C: n = 4; break;
+            case 0x25: case 0x2B: case 0x2D: n = 8; break;
+            case 0x26: case 0x27: case 0x28: n = 6; break;
+            case 0x29: n = 2; break;
+            case 0x39: case 0x3A: case 0x3C: n = 6; break;
+            case 0x3B: case 0x3D: n = 10; break;
+            default:
+                if (t >= 0x03 && t <= 0x16) break;  // operators and parentheses
+                return false;
+        }
+        at += 1 + n;
+    }
+    return text && at == end;
+}
+
 // What the walk keeps of the globals to turn formula results into cells: the
 // number formats of the cell formats and the date system.
 struct FormulaSink {
@@ -236,6 +293,11 @@ struct FormulaSink {
                 default: return Status::Ok();  // an empty text
             }
         }
+        // A text formula whose file holds a number in place of its text (some programs save
+        // no text results in .xls): its value is not in the file, so the cell is not guessed.
+        if (biff8 && GivesText(r))
+            return Status::Error("第" + std::to_string(row + 1) + "行第" + std::to_string(col + 1) +
+                                 "列的公式没有在文件中保存计算结果，请在表格程序中打开后另存为.xlsx文件再导入");
         double v = 0;
         std::memcpy(&v, res, 8);
         if (!std::isfinite(v)) return Status::Ok();

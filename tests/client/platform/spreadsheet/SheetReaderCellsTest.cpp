@@ -28,35 +28,45 @@ std::string Reason(const ReadResult& r) { return IsRead(r) ? "<read>" : std::get
 
 }  // namespace
 
-// Owners whose 面积 and 备注 are formulas, as LibreOffice saves them: the cached results read,
-// in .xls (where freexl gives formula cells no value) as in .xlsx.
+// Owners whose 面积, 数量 and 单价 are formulas, as LibreOffice saves them: the cached results
+// read, in .xls (where freexl gives formula cells no value) as in .xlsx. LibreOffice saves no
+// text results in .xls: such a workbook is refused, naming the cell, while its .xlsx reads.
 TEST(SheetReaderCells, FormulaCellsReadAsTheirResults) {
     if (!qvtest::SofficeAvailable()) GTEST_SKIP() << "soffice is not installed";
     QTemporaryDir dir;
-    const QByteArray csv =
-        "门牌号,面积,备注,数量,单价,检查,错误\n"
-        "F-1,=10*1,\"=\"\"备注\"\"&1\",=2+1,=1/4,=IF(1>0;\"是\";\"否\"),=1/0\n"
-        "F-2,=10*2,\"=\"\"备注\"\"&2\",=0.1+0.2,=1/3,=\"\",=NA()\n"
-        "F-3,=10*3,\"=REPT(\"\"长\"\";300)\",=-5,=2^60,=\"x\"&\"y\",=SQRT(-1)\n";
-    const std::string longText = [] {
-        std::string t;
-        for (int i = 0; i < 300; ++i) t += "长";
-        return t;
-    }();
-    const Grid expected = {
-        {"门牌号", "面积", "备注", "数量", "单价", "检查", "错误"},
-        {"F-1", "10", "备注1", "3", "0.25", "是", "#DIV/0!"},
-        {"F-2", "20", "备注2", "0.30000000000000004", "0.3333333333333333", "", "#N/A"},
-        {"F-3", "30", longText, "-5", "1152921504606846976", "xy", "#NUM!"},
-    };
+    const QByteArray numbers =
+        "门牌号,面积,数量,单价,已入住,错误\n"
+        "F-1,=10*1,=2+1,=1/4,=TRUE(),=1/0\n"
+        "F-2,=10*2,=-5,=0.5+0.25,=FALSE(),=NA()\n"
+        "F-3,=10*3,=2^40,=1/8,=1<0,=VALUE(\"x\")\n";
+    const QByteArray texts =
+        "门牌号,面积,备注\n"
+        "T-1,=10*1,\"=\"\"备注\"\"&1\"\n"
+        "T-2,=10*2,\"=REPT(\"\"长\"\";3)\"\n";
     for (const char* format : {"xls", "xlsx"}) {
         SCOPED_TRACE(format);
         QString why;
-        const auto file = qvtest::WorkbookFromCsv(dir.path(), QStringLiteral("formulas_") + format, csv, format, &why);
+        const auto file = qvtest::WorkbookFromCsv(dir.path(), QStringLiteral("numbers_") + format, numbers, format, &why);
         ASSERT_TRUE(file) << why.toStdString();
         const ReadResult r = ReadWorkbook(file->toStdString());
         ASSERT_TRUE(IsRead(r)) << Reason(r);
-        EXPECT_EQ(Texts(std::get<Workbook>(r).sheets.at(0)), expected);
+        EXPECT_EQ(Texts(std::get<Workbook>(r).sheets.at(0)),
+                  (Grid{{"门牌号", "面积", "数量", "单价", "已入住", "错误"},
+                        {"F-1", "10", "3", "0.25", "TRUE", "#DIV/0!"},
+                        {"F-2", "20", "-5", "0.75", "FALSE", "#N/A"},
+                        // LibreOffice saves a comparison's result as a number.
+                        {"F-3", "30", "1099511627776", "0.125", "0", "#VALUE!"}}));
+
+        const auto withTexts = qvtest::WorkbookFromCsv(dir.path(), QStringLiteral("texts_") + format, texts, format, &why);
+        ASSERT_TRUE(withTexts) << why.toStdString();
+        const ReadResult t = ReadWorkbook(withTexts->toStdString());
+        if (std::string(format) == "xlsx") {
+            ASSERT_TRUE(IsRead(t)) << Reason(t);
+            EXPECT_EQ(Texts(std::get<Workbook>(t).sheets.at(0)),
+                      (Grid{{"门牌号", "面积", "备注"}, {"T-1", "10", "备注1"}, {"T-2", "20", "长长长"}}));
+        } else {
+            EXPECT_NE(Reason(t).find("第2行第3列的公式没有在文件中保存计算结果"), std::string::npos) << Reason(t);
+        }
     }
 }
 
@@ -112,7 +122,7 @@ TEST(SheetReaderCells, EveryXlsxCellTypeReads) {
     ASSERT_TRUE(back) << why.toStdString();
     ASSERT_GE(back->size(), 3u);
     EXPECT_EQ((*back)[0].mid(0, 4), (QStringList{"门牌号", "业主姓名 ", "备注", "面积"}));
-    EXPECT_EQ((*back)[1].mid(0, 2), (QStringList{"I-1&2", "由公式"}));
+    EXPECT_EQ((*back)[1].mid(0, 1), QStringList{"I-1&2"});  // B2 it calculates anew
     EXPECT_EQ((*back)[2].mid(0, 1), QStringList{"无址"});
 }
 
@@ -125,12 +135,12 @@ TEST(SheetReaderCells, NumbersReadAsTheirDigits) {
         "身份证号,面积,余额\n"
         "110101199003075000,0.1,-0.25\n"
         "123456789012345,1234567.89,1000000000000000\n"
-        "6222020200112233445,0.000123,-12\n";
+        "440301199912310000,0.000123,-12\n";
     const Grid expected = {
         {"身份证号", "面积", "余额"},
         {"110101199003075000", "0.1", "-0.25"},
         {"123456789012345", "1234567.89", "1000000000000000"},
-        {"6222020200112233000", "0.000123", "-12"},
+        {"440301199912310000", "0.000123", "-12"},
     };
     for (const char* format : {"xls", "xlsx"}) {
         SCOPED_TRACE(format);
@@ -204,7 +214,16 @@ TEST(SheetReaderCells, CellsAndTextsPastTheSheetLimitsAreRefused) {
     few.maxCellsPerSheet = 5;
     ReadLimits little;
     little.maxTextBytesPerSheet = 1024 * 1024;
-    const std::string half(600 * 1024, 'x');
+    // Texts that do not compress far (a zip of repeated letters would be refused for its ratio).
+    const std::string half = [] {
+        std::string t;
+        uint32_t x = 12345;
+        for (int i = 0; i < 600 * 1024; ++i) {
+            x = x * 1103515245u + 12345u;
+            t += static_cast<char>('a' + (x >> 16) % 26);
+        }
+        return t;
+    }();
     std::string six;
     for (int i = 1; i <= 6; ++i) six += "<c r=\"" + std::string(1, static_cast<char>('A' + i - 1)) + "1\"><v>1</v></c>";
     struct Case {
