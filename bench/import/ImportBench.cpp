@@ -203,9 +203,11 @@ int main(int argc, char** argv) {
     std::string seed;
     for (const char* a : kAreas) seed += std::string("INSERT INTO aa_department(name, useflag) VALUES('") + a + "', 0);";
     int type = 0;
-    for (const char* k : kTypes)
+    for (const char* k : kTypes) {
+        const std::string n = std::to_string(++type);
         seed += std::string("INSERT INTO aa_housetype(parentid, name, tablecode, levelcode) VALUES(-1, '") + k + "', 'CS" +
-                std::to_string(++type) + "', '9" + std::to_string(type) + "');";
+                n + "', '9" + n + "');";
+    }
     if (const std::string e = server->exec(seed); !e.empty() || !server->loginAdmin().isEmpty()) {
         std::fprintf(stderr, "seeding or login failed: %s\n", e.c_str());
         return 1;
