@@ -108,8 +108,10 @@ int64_t IdOf(sqlite3* db, const std::string& table, const std::string& key, cons
 }
 
 // The rows into a fresh copy by one prepared statement, committing every `perCommit` rows
-// (rows: one transaction). Seconds, or -1 when it failed.
-double PlainInsert(const std::string& original, const std::string& copy, int rows, int perCommit) {
+// (rows: one transaction). Seconds, or -1 when it failed; with rowDone given, the time each
+// row was stored (committed), counted from the start.
+double PlainInsert(const std::string& original, const std::string& copy, int rows, int perCommit,
+                   std::vector<qint64>* rowDone = nullptr) {
     QFile::remove(QString::fromStdString(copy));
     if (!CopyDatabase(original, copy)) return -1;
     sqlite3* db = nullptr;
@@ -153,6 +155,7 @@ double PlainInsert(const std::string& original, const std::string& copy, int row
         if (!ok) std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(db));
         sqlite3_reset(s);
         if (ok && i % perCommit == 0 && i < rows) ok = Exec(db, "COMMIT") && Exec(db, "BEGIN");
+        if (rowDone) rowDone->push_back(t.nsecsElapsed());
     }
     ok = ok && Exec(db, "COMMIT");
     const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
@@ -253,21 +256,26 @@ int main(int argc, char** argv) {
 
     const std::string copy = dir.filePath(QStringLiteral("anchor.db")).toStdString();
     const double oneTx = PlainInsert(original, copy, rows, rows);
-    const double perRowTx = PlainInsert(original, copy, rows, 1);
+    std::vector<qint64> plainDone;
+    const double perRowTx = PlainInsert(original, copy, rows, 1, &plainDone);
     if (oneTx <= 0 || perRowTx <= 0) {
         std::fprintf(stderr, "the plain insert failed\n");
         return 1;
     }
 
     const double ours = rows / importSeconds, anchor = rows / oneTx, perRow = rows / perRowTx;
-    // Rows per second over a span of rows: from the answer before its first row to its last answer.
-    const int span = std::min<int>(2000, static_cast<int>(rowDone.size()) / 2);
-    auto rate = [&](size_t from, size_t to) {  // rows [from, to)
-        const qint64 start = from == 0 ? 0 : rowDone[from - 1];
-        return static_cast<double>(to - from) / (static_cast<double>(rowDone[to - 1] - start) / 1e9);
+    // Rows per second over a span of rows: from the row before its first row to its last row.
+    const int span = std::min<int>(2000, static_cast<int>(std::min(rowDone.size(), plainDone.size())) / 2);
+    auto rate = [](const std::vector<qint64>& done, size_t from, size_t to) {  // rows [from, to)
+        const qint64 start = from == 0 ? 0 : done[from - 1];
+        return static_cast<double>(to - from) / (static_cast<double>(done[to - 1] - start) / 1e9);
     };
-    const double first = span > 0 ? rate(0, static_cast<size_t>(span)) : 0;
-    const double last = span > 0 ? rate(rowDone.size() - static_cast<size_t>(span), rowDone.size()) : 0;
+    auto firstOf = [&](const std::vector<qint64>& d) { return span > 0 ? rate(d, 0, static_cast<size_t>(span)) : 0; };
+    auto lastOf = [&](const std::vector<qint64>& d) {
+        return span > 0 ? rate(d, d.size() - static_cast<size_t>(span), d.size()) : 0;
+    };
+    const double first = firstOf(rowDone), last = lastOf(rowDone);
+    const double plainFirst = firstOf(plainDone), plainLast = lastOf(plainDone);
     std::printf("owner import of %d rows (%d imported, %d refused, %s stored)%s%s\n", rows, imported, refused,
                 stored.c_str(), firstRefusal.isEmpty() ? "" : "; first refusal: ",
                 firstRefusal.toStdString().c_str());
@@ -278,9 +286,14 @@ int main(int argc, char** argv) {
     std::printf("  last %d rows:                       %10.1f rows/s\n", span, last);
     std::printf("  plain SQLite, one transaction:       %10.1f rows/s  (%.3f s)  anchor\n", anchor, oneTx);
     std::printf("  plain SQLite, a transaction a row:   %10.1f rows/s  (%.2f s)\n", perRow, perRowTx);
+    std::printf("    its first / last %d rows:         %10.1f / %.1f rows/s\n", span, plainFirst, plainLast);
     std::printf("  ratio import / anchor:               %10.4f  (anchor %.0f times faster)\n", ours / anchor,
                 anchor / ours);
     std::printf("  ratio import / a transaction a row:  %10.3f\n", ours / perRow);
-    if (span > 0) std::printf("  ratio last / first %d rows:         %10.3f\n", span, last / first);
+    if (span > 0) {
+        std::printf("  ratio last / first %d rows:         %10.3f\n", span, last / first);
+        // The same ratio of the per-row plain insert: what the growing file and this disk cost alone.
+        std::printf("  the same ratio, plain a row each:    %10.3f\n", plainLast / plainFirst);
+    }
     return 0;
 }

@@ -207,7 +207,9 @@ std::string Convert(MethodContext& ctx, const TableDef& t, const Field& f, const
         const auto v = ParseFloat(text);
         if (!v || !std::isfinite(*v)) return Named(f.caption) + "不是数字：" + text;
         if (*v < 0) return Named(f.caption) + "不能是负数：" + text;
-        if (f.kind == Kind::Count && (*v != std::floor(*v) || *v > 1e9)) return Named(f.caption) + "不是整数：" + text;
+        if (f.kind == Kind::Count && *v != std::floor(*v)) return Named(f.caption) + "不是整数：" + text;
+        // The receipt run takes the count as a whole number.
+        if (f.kind == Kind::Count && *v > 1e9) return Named(f.caption) + "太大：" + text;
         return put(*v);
     }
     case Kind::Choice: {

@@ -40,7 +40,7 @@ struct Cell {
 class Row {
 public:
     Row() = default;
-    Row(std::vector<Cell> cells);  // NOLINT: a list of cells is a row
+    Row(std::vector<Cell> cells);  // not explicit: a list of cells is a row
     Row(std::initializer_list<Cell> cells) : Row(std::vector<Cell>(cells)) {}
 
     // One past the last column that has a cell.
