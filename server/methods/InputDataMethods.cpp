@@ -292,7 +292,10 @@ void InputData(MethodContext& ctx) {
         if (!named || !row.has(area)) row.set(area, ctx.op.departmentId);
     }
     {
-        Stmt exists(*ctx.db, std::string("SELECT 1 FROM ") + kind.table + " WHERE tablecode = ? LIMIT 1");
+        // The unique index of codes leaves out empty ones: the query names that too, or SQLite
+        // cannot use the index and reads the whole table for every row.
+        Stmt exists(*ctx.db,
+                    std::string("SELECT 1 FROM ") + kind.table + " WHERE tablecode = ? AND tablecode <> '' LIMIT 1");
         exists.bind(1, code);
         if (exists.step()) return ctx.msg(kind.codeExists + code);
         if (!exists.error().empty()) return ctx.msg(exists.error());
