@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -34,6 +35,9 @@ void Usage() {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // Large buffers (bodies, answers, their parses) are mapped on their own and unmapped when
+    // freed, instead of staying in the heap of the thread that last used them.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Every connection takes a file handle: allow as many as the system lets this user have.
     if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;
