@@ -35,9 +35,13 @@ void Usage() {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
-    // Large buffers (bodies, answers, their parses) are mapped on their own and unmapped when
-    // freed, instead of staying in the heap of the thread that last used them.
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // Each worker thread allocates from a heap of its own, which by default keeps the memory of
+    // the largest request it served (tens of MB a worker). Free memory at the top of a heap now
+    // goes back to the system past 1 MB; the rest is given back after each large request
+    // (malloc_trim). Large buffers stay in the heaps: mapping each on its own, the other way to
+    // give them back, made large uploads from many clients twice as slow.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
     // Every connection takes a file handle: allow as many as the system lets this user have.
     if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;
