@@ -1,6 +1,9 @@
 // "XT_Refresh/": the maintenance tools of the main window (views, key counters, mnemonic
 // codes); "XT_BakMyData/": a consistent copy of the account set into the backup folder.
+#include <algorithm>
 #include <mutex>
+#include <tuple>
+#include <vector>
 
 #include "common/protocol/Methods.h"
 
@@ -98,13 +101,52 @@ void Refresh(MethodContext& ctx) {
     ctx.msg("刷新成功！" + summary);
 }
 
+// The backups of an account set, oldest first (by the time in the name, then the copy number).
+std::vector<std::string> BackupsOf(const std::filesystem::path& dir, int64_t accountId) {
+    struct Found {
+        std::string stamp;
+        int64_t copy;
+        std::string name;
+    };
+    std::vector<Found> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (BackupAccountOf(name) != accountId || !it->is_regular_file(ec)) continue;
+        const std::string rest = name.substr(name.find('_') + 1, name.size() - name.find('_') - 1 - 4);
+        const size_t second = rest.find('_');
+        const int64_t copy = second == std::string::npos ? 1 : ParseInt(rest.substr(second + 1)).value_or(1);
+        found.push_back({rest.substr(0, 14), copy, name});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return std::tie(a.stamp, a.copy, a.name) < std::tie(b.stamp, b.copy, b.name);
+    });
+    std::vector<std::string> names;
+    for (auto& f : found) names.push_back(std::move(f.name));
+    return names;
+}
+
+// Past the number of backups to keep, the oldest of the account set go; the one just made
+// stays whatever its time says (a clock set back).
+void RemoveOldBackups(const std::filesystem::path& dir, int64_t accountId, const std::string& made, int64_t keep) {
+    std::vector<std::string> names = BackupsOf(dir, accountId);
+    std::erase(names, made);
+    const int64_t excess = static_cast<int64_t>(names.size()) + 1 - keep;
+    for (int64_t i = 0; i < excess && i < static_cast<int64_t>(names.size()); ++i) {
+        std::error_code ec;
+        std::filesystem::remove(dir / names[static_cast<size_t>(i)], ec);
+    }
+}
+
 void BackUp(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     ctx.reply["backfile"] = "";
     if (std::string e = CheckMethodRule(MethodRuleOf(method::kBakMyData), ctx.op); !e.empty()) return ctx.msg(e);
-    // One backup at a time: names are taken by the second and must stay unique.
+    // One backup at a time, and a request while one runs is refused rather than queued: backups
+    // in a row only fill the disk. Names are taken by the second and must stay unique.
     static std::mutex running;
-    std::lock_guard<std::mutex> lock(running);
+    std::unique_lock<std::mutex> lock(running, std::try_to_lock);
+    if (!lock.owns_lock()) return ctx.msg("正在备份数据，请等这次备份完成后再试！");
     const std::filesystem::path dir = ctx.services.store.backupDir();
     std::string name;
     for (int n = 1;; ++n) {
@@ -113,6 +155,8 @@ void BackUp(MethodContext& ctx) {
         if (n > 1000) return ctx.msg("备份失败：无法确定备份文件名！");
     }
     if (Status s = BackupDatabase(*ctx.db, dir / name); !s) return ctx.msg(s.message());
+    RemoveOldBackups(dir, ctx.session->accountId, name,
+                     std::clamp<int64_t>(ctx.services.store.settings().number("backup_keep_files"), 1, 100000));
     ctx.reply["backfile"] = std::string(kBackupFolder) + "/" + name;
 }
 

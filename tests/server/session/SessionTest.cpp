@@ -153,6 +153,54 @@ TEST(LoginThrottleTest, EachFurtherLockAtTheAddressLastsLongerUpToTheMaximum) {
     EXPECT_EQ(t.waitSeconds(1, 1, storm, now + std::chrono::milliseconds(9500)), 1);
 }
 
+TEST(LoginThrottleTest, AttemptsCountBeforeTheirCheckAndALockIsNotStretched) {
+    using C = LoginThrottle::Clock;
+    using std::chrono::seconds;
+    LoginThrottle t(3, seconds(60), seconds(600));
+    const std::string a = "10.0.0.7";
+    const C::time_point t0 = C::now();
+    // Three attempts at once: the third sets the lock before any of them is checked.
+    std::vector<LoginThrottle::Attempt> inFlight;
+    for (int i = 0; i < 3; ++i) inFlight.push_back(t.begin(1, 7, a, t0));
+    for (const auto& at : inFlight) EXPECT_EQ(at.wait, 0);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 60);
+    // Attempts during the lock are refused and leave it as it is, however many.
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(t.begin(1, 7, a, t0 + seconds(10)).wait, 50);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0 + seconds(10)), 50);
+    // After the lock, the next three checked failures lock for twice as long.
+    const C::time_point t1 = t0 + seconds(60);
+    for (int i = 0; i < 2; ++i) t.begin(1, 7, a, t1);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t1), 0);
+    t.begin(1, 7, a, t1);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t1), 120);
+}
+
+TEST(LoginThrottleTest, AnAttemptNotCheckedAfterAllNoLongerCounts) {
+    using C = LoginThrottle::Clock;
+    using std::chrono::seconds;
+    LoginThrottle t(2, seconds(60));
+    const std::string a = "10.0.0.8";
+    const C::time_point t0 = C::now();
+    t.cancel(t.begin(1, 7, a, t0));
+    t.begin(1, 7, a, t0);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 0) << "the cancelled attempt did not count";
+    // The attempt that set the lock, given back, takes the lock with it.
+    const LoginThrottle::Attempt locking = t.begin(1, 7, a, t0);
+    EXPECT_TRUE(locking.setLock);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 60);
+    t.cancel(locking);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 0);
+    // One more failure locks again, as the first lock.
+    EXPECT_TRUE(t.begin(1, 7, a, t0).setLock);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 60);
+    // A cancel after the state moved on (a success meanwhile) changes nothing.
+    const LoginThrottle::Attempt stale = t.begin(1, 8, a, t0);
+    t.succeeded(1, 8, a);
+    t.begin(1, 8, a, t0);
+    t.cancel(stale);
+    EXPECT_TRUE(t.begin(1, 8, a, t0).setLock);
+}
+
 TEST(CookieTest, SessionCookieIsFoundAmongOthers) {
     struct Case {
         const char* header;
