@@ -101,40 +101,47 @@ void Refresh(MethodContext& ctx) {
     ctx.msg("刷新成功！" + summary);
 }
 
-// The backups of an account set, oldest first (by the time in the name, then the copy number).
-std::vector<std::string> BackupsOf(const std::filesystem::path& dir, int64_t accountId) {
-    struct Found {
-        std::string stamp;
-        int64_t copy;
-        std::string name;
-    };
-    std::vector<Found> found;
+// A backup's file name taken apart: the time in it and its copy number within that second.
+struct BackupName {
+    std::string stamp;
+    int64_t copy = 1;
+    std::string name;
+    bool operator<(const BackupName& o) const { return std::tie(stamp, copy, name) < std::tie(o.stamp, o.copy, o.name); }
+};
+
+// "1_20210626140309_2.bak": the account set's digits, "_", 14 digits of time, "_" and a copy
+// number beyond the first (BackupAccountOf has checked the form).
+BackupName ParseBackupName(const std::string& name) {
+    BackupName b;
+    b.name = name;
+    const size_t first = name.find('_');
+    const std::string rest = name.substr(first + 1, name.size() - first - 1 - 4);
+    b.stamp = rest.substr(0, 14);
+    if (rest.size() > 15) b.copy = ParseInt(rest.substr(15)).value_or(1);
+    return b;
+}
+
+// The backups of an account set, oldest first.
+std::vector<BackupName> BackupsOf(const std::filesystem::path& dir, int64_t accountId) {
+    std::vector<BackupName> found;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (BackupAccountOf(name) != accountId || !it->is_regular_file(ec)) continue;
-        const std::string rest = name.substr(name.find('_') + 1, name.size() - name.find('_') - 1 - 4);
-        const size_t second = rest.find('_');
-        const int64_t copy = second == std::string::npos ? 1 : ParseInt(rest.substr(second + 1)).value_or(1);
-        found.push_back({rest.substr(0, 14), copy, name});
+        if (BackupAccountOf(name) == accountId && it->is_regular_file(ec)) found.push_back(ParseBackupName(name));
     }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return std::tie(a.stamp, a.copy, a.name) < std::tie(b.stamp, b.copy, b.name);
-    });
-    std::vector<std::string> names;
-    for (auto& f : found) names.push_back(std::move(f.name));
-    return names;
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 // Past the number of backups to keep, the oldest of the account set go; the one just made
 // stays whatever its time says (a clock set back).
 void RemoveOldBackups(const std::filesystem::path& dir, int64_t accountId, const std::string& made, int64_t keep) {
-    std::vector<std::string> names = BackupsOf(dir, accountId);
-    std::erase(names, made);
-    const int64_t excess = static_cast<int64_t>(names.size()) + 1 - keep;
-    for (int64_t i = 0; i < excess && i < static_cast<int64_t>(names.size()); ++i) {
+    std::vector<BackupName> found = BackupsOf(dir, accountId);
+    std::erase_if(found, [&](const BackupName& b) { return b.name == made; });
+    const int64_t excess = static_cast<int64_t>(found.size()) + 1 - keep;
+    for (int64_t i = 0; i < excess && i < static_cast<int64_t>(found.size()); ++i) {
         std::error_code ec;
-        std::filesystem::remove(dir / names[static_cast<size_t>(i)], ec);
+        std::filesystem::remove(dir / found[static_cast<size_t>(i)].name, ec);
     }
 }
 
@@ -148,11 +155,18 @@ void BackUp(MethodContext& ctx) {
     std::unique_lock<std::mutex> lock(running, std::try_to_lock);
     if (!lock.owns_lock()) return ctx.msg("正在备份数据，请等这次备份完成后再试！");
     const std::filesystem::path dir = ctx.services.store.backupDir();
+    // A copy number past those of the same second, also of copies removed since: names sort
+    // in the order the backups were made.
+    const DateTime now = DateTime::now();
+    const std::string stamp = ParseBackupName(BackupFileName(ctx.session->accountId, now)).stamp;
+    int first = 1;
+    for (const BackupName& b : BackupsOf(dir, ctx.session->accountId))
+        if (b.stamp == stamp && b.copy >= first) first = static_cast<int>(b.copy) + 1;
     std::string name;
-    for (int n = 1;; ++n) {
-        name = BackupFileName(ctx.session->accountId, DateTime::now(), n);
+    for (int n = first;; ++n) {
+        name = BackupFileName(ctx.session->accountId, now, n);
         if (!std::filesystem::exists(dir / name)) break;
-        if (n > 1000) return ctx.msg("备份失败：无法确定备份文件名！");
+        if (n > first + 1000) return ctx.msg("备份失败：无法确定备份文件名！");
     }
     if (Status s = BackupDatabase(*ctx.db, dir / name); !s) return ctx.msg(s.message());
     RemoveOldBackups(dir, ctx.session->accountId, name,

@@ -207,8 +207,10 @@ TEST(MaintenanceBackups, OnlyTheNewestBackupsOfTheAccountSetAreKept) {
         ASSERT_EQ(r.str("msg"), "") << r.raw;
         made.push_back(r.str("backfile"));
     }
+    std::string listing;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) listing += e.path().filename().string() + " ";
     for (size_t i = 0; i < made.size(); ++i)
-        EXPECT_EQ(std::filesystem::exists(s.process->dataDir() / made[i]), i >= 2) << made[i];
+        EXPECT_EQ(std::filesystem::exists(s.process->dataDir() / made[i]), i >= 2) << made[i] << " in " << listing;
     EXPECT_TRUE(std::filesystem::exists(dir / "2_20000101000000.bak"));
     EXPECT_TRUE(std::filesystem::exists(dir / "notes.txt"));
 }

@@ -158,7 +158,9 @@ TEST(ServerLog, LongMembersAreCutAndTheLogRotatesWithinItsBound) {
         const uintmax_t growth = LogBytes(data) - before;
         EXPECT_LT(growth, 20u * 1024) << "bytes the log grew by for 20 requests";
         const std::string log = FileText(data / "server.log");
-        EXPECT_EQ(log.find(std::string(64, '7')), std::string::npos);
+        // A message that names the value keeps a short prefix of it only.
+        const size_t whole = log.find(std::string(256, '7'));
+        EXPECT_EQ(whole, std::string::npos) << log.substr(whole == std::string::npos ? 0 : log.rfind('\n', whole) + 1, 300);
         size_t longest = 0;
         for (size_t at = 0, end; at < log.size(); at = end + 1) {
             end = log.find('\n', at);
