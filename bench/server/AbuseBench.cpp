@@ -185,39 +185,47 @@ int main(int argc, char** argv) {
         }
     }
 
-    // A login from a second address during a storm of right passwords.
+    // A login from a second address during a storm of logins from one address.
     {
-        const int stormOp = AddOperator(server, "bench-flood", "Storm-pw-1");
-        double idle = 0, during = 0;
-        if (!stormOp || !LoginSeconds(server, 5, &idle)) {
+        double idle = 0;
+        if (!LoginSeconds(server, 5, &idle)) {
             std::printf("no ratio: the idle login failed\n");
             return 1;
         }
-        std::atomic<bool> stop{false};
-        std::atomic<int> replies{0}, busy{0};
-        std::vector<std::thread> storm;
-        for (int t = 0; t < 64; ++t) {
-            storm.emplace_back([&, t] {
-                QvClient c(server.baseUrl());
-                c.guid = "{0F8FAD5B-D9CB-469F-A165-" + std::to_string(200000000000 + t) + "}";
-                while (!stop) {
-                    if (c.login(1, stormOp, "Storm-pw-1").str("msg").find("服务器正忙") != std::string::npos) ++busy;
-                    ++replies;
-                }
-            });
-        }
-        while (replies < 64) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const bool ok = LoginSeconds(server, 5, &during);
-        stop = true;
-        for (auto& t : storm) t.join();
         std::printf("administrator login from a second address (median of 5):\n");
-        if (!ok) {
-            std::printf("  during a storm of 64 threads: refused (%d storm logins, %d told busy)\n", replies.load(), busy.load());
-        } else {
-            std::printf("  during a storm of 64 threads: %8.3f s (%d storm logins, %d told busy)\n", during, replies.load(),
-                        busy.load());
-            std::printf("  on the idle server:           %8.3f s (anchor)\n", idle);
-            std::printf("  ratio storm/idle:             %8.2f\n", during / idle);
+        std::printf("  on the idle server:                          %8.3f s (anchor)\n", idle);
+        const struct {
+            const char* what;
+            const char* password;
+        } storms[] = {{"right passwords", "Storm-pw-1"}, {"wrong passwords", "not-it"}};
+        for (const auto& k : storms) {
+            const int stormOp = AddOperator(server, std::string("bench-flood-") + k.password, "Storm-pw-1");
+            if (!stormOp) return 1;
+            std::atomic<bool> stop{false};
+            std::atomic<int> replies{0}, busy{0};
+            std::vector<std::thread> storm;
+            for (int t = 0; t < 64; ++t) {
+                storm.emplace_back([&, t] {
+                    QvClient c(server.baseUrl());
+                    c.guid = "{0F8FAD5B-D9CB-469F-A165-" + std::to_string(200000000000 + t) + "}";
+                    while (!stop) {
+                        if (c.login(1, stormOp, k.password).str("msg").find("服务器正忙") != std::string::npos) ++busy;
+                        ++replies;
+                    }
+                });
+            }
+            while (replies < 64) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            double during = 0;
+            const bool ok = LoginSeconds(server, 5, &during);
+            stop = true;
+            for (auto& t : storm) t.join();
+            if (!ok) {
+                std::printf("  during a storm of 64 threads, %s: refused (%d storm logins, %d told busy)\n", k.what,
+                            replies.load(), busy.load());
+                continue;
+            }
+            std::printf("  during a storm of 64 threads, %s: %8.3f s, ratio %.2f (%d storm logins, %d told busy)\n",
+                        k.what, during, during / idle, replies.load(), busy.load());
         }
     }
     return failures == 0 ? 0 : 1;

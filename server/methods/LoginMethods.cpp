@@ -33,28 +33,35 @@ std::string PeerAddress(const MethodContext& ctx) {
 
 std::string LockedText(int64_t wait) { return "密码错误次数过多，请" + std::to_string(wait) + "秒后再试！"; }
 
-// A password check counted by the throttle before it runs: given back when the password was
-// not checked after all, cleared when it proved right.
+// A password check that has its place among the throttle's failures before it runs: a failure
+// when the password is wrong, cleared when it is right, given back when it was not checked.
 class CountedCheck {
 public:
     CountedCheck(LoginThrottle& throttle, int64_t accountId, int64_t opId, const std::string& address)
         : throttle_(throttle), attempt_(throttle.begin(accountId, opId, address)) {}
     ~CountedCheck() {
-        if (!checked_) throttle_.cancel(attempt_);
+        if (!ended_) throttle_.cancel(attempt_);
     }
     CountedCheck(const CountedCheck&) = delete;
     CountedCheck& operator=(const CountedCheck&) = delete;
-    int64_t wait() const { return attempt_.wait; }
-    void wrong() { checked_ = true; }
+    // The refusal when the password may not be checked now, else "".
+    std::string refusal() const {
+        if (attempt_.wait > 0) return LockedText(attempt_.wait);
+        return attempt_.full ? kHashingBusy : "";
+    }
+    void wrong() {
+        ended_ = true;
+        throttle_.failed(attempt_);
+    }
     void right() {
-        checked_ = true;
+        ended_ = true;
         throttle_.succeeded(attempt_.accountId, attempt_.opId, attempt_.address);
     }
 
 private:
     LoginThrottle& throttle_;
     LoginThrottle::Attempt attempt_;
-    bool checked_ = false;
+    bool ended_ = false;
 };
 
 size_t Utf8Length(const std::string& s) {
@@ -166,7 +173,7 @@ std::string Authenticate(MethodContext& ctx, int64_t accountId, int64_t opId, co
     if (!op->desktopLogin) return "该操作员没有电脑登陆权限，不能登陆！";
     const std::string address = PeerAddress(ctx);
     CountedCheck check(ctx.services.throttle, accountId, opId, address);
-    if (check.wait() > 0) return LockedText(check.wait());
+    if (std::string refusal = check.refusal(); !refusal.empty()) return refusal;
     std::string hash;
     if (Status s = LoadPasswordHash(*c, opId, &hash); !s) return s.message();
     HashingTurn turn(address);
@@ -240,7 +247,7 @@ void LoginPassword(MethodContext& ctx) {
     if (editflag == 0 || editflag == 2) {
         if (*target != ctx.op.staffId) return ctx.msg("只能修改自己的登陆密码！");
         check.emplace(ctx.services.throttle, ctx.session->accountId, ctx.op.staffId, address);
-        if (check->wait() > 0) return ctx.msg(LockedText(check->wait()));
+        if (std::string refusal = check->refusal(); !refusal.empty()) return ctx.msg(refusal);
     } else if (editflag == 1) {
         if (!ctx.op.admin) return ctx.msg("操作被阻止！\r\n原因：只有管理员才能重置其他操作员的密码！");
         // A reset needs no old password: one's own password changes only with it, so that
