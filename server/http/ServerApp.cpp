@@ -145,7 +145,7 @@ void ServerApp::Impl::handle(const httplib::Request& req, const std::string& bod
         std::string line = client + " " + method + " acc=" + ServerLog::Cut(r.accountId) +
                            " op=" + ServerLog::Cut(r.opId) + " " + std::to_string(ms) + "ms " +
                            std::to_string(body.size()) + "B";
-        line += r.outcome.empty() ? " ok" : " msg=" + ServerLog::Cut(r.outcome, 240);
+        line += r.outcome.empty() ? " ok" : " msg=" + ServerLog::Cut(r.outcome, 160);
         log.info(line);
     }
     if (!r.internalError.empty()) log.error(client + " " + method + " " + ServerLog::Cut(r.internalError, 240));
