@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -34,6 +35,13 @@ void Usage() {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // Each worker thread allocates from a heap of its own, which by default keeps the memory of
+    // the largest request it served (tens of MB a worker). Free memory at the top of a heap now
+    // goes back to the system past 1 MB; the rest is given back after each large request
+    // (malloc_trim). Large buffers stay in the heaps: mapping each on its own, the other way to
+    // give them back, made large uploads from many clients twice as slow.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
     // Every connection takes a file handle: allow as many as the system lets this user have.
     if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;

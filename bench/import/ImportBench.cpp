@@ -3,9 +3,11 @@
 // wizard's run (one "AA_InputData/" request per row, as the wizard sends them). In the same run
 // the same rows go into a copy of the account set's file by plain SQLite: one prepared
 // statement in one transaction (the anchor), and the same statement with one transaction per
-// row (what the server's stored-whole-or-not-at-all rows cost on this disk). Nothing is asserted.
+// row (what the server's stored-whole-or-not-at-all rows cost on this disk). The run's rate
+// is also given over its first and its last 2 000 rows, so a run that slows down as the
+// account set fills shows it. Nothing is asserted.
 //
-//   build/bin/bench_import [--rows 10000]
+//   build/bin/bench_import [--rows 20000]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,8 +108,10 @@ int64_t IdOf(sqlite3* db, const std::string& table, const std::string& key, cons
 }
 
 // The rows into a fresh copy by one prepared statement, committing every `perCommit` rows
-// (rows: one transaction). Seconds, or -1 when it failed.
-double PlainInsert(const std::string& original, const std::string& copy, int rows, int perCommit) {
+// (rows: one transaction). Seconds, or -1 when it failed; with rowDone given, the time each
+// row was stored (committed), counted from the start.
+double PlainInsert(const std::string& original, const std::string& copy, int rows, int perCommit,
+                   std::vector<qint64>* rowDone = nullptr) {
     QFile::remove(QString::fromStdString(copy));
     if (!CopyDatabase(original, copy)) return -1;
     sqlite3* db = nullptr;
@@ -151,6 +155,7 @@ double PlainInsert(const std::string& original, const std::string& copy, int row
         if (!ok) std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(db));
         sqlite3_reset(s);
         if (ok && i % perCommit == 0 && i < rows) ok = Exec(db, "COMMIT") && Exec(db, "BEGIN");
+        if (rowDone) rowDone->push_back(t.nsecsElapsed());
     }
     ok = ok && Exec(db, "COMMIT");
     const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
@@ -162,7 +167,7 @@ double PlainInsert(const std::string& original, const std::string& copy, int row
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rows = 10000;
+    int rows = 20000;
     for (int i = 1; i + 1 < argc; i += 2)
         if (!std::strcmp(argv[i], "--rows")) rows = std::max(1, std::atoi(argv[i + 1]));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -201,9 +206,11 @@ int main(int argc, char** argv) {
     std::string seed;
     for (const char* a : kAreas) seed += std::string("INSERT INTO aa_department(name, useflag) VALUES('") + a + "', 0);";
     int type = 0;
-    for (const char* k : kTypes)
+    for (const char* k : kTypes) {
+        const std::string n = std::to_string(++type);
         seed += std::string("INSERT INTO aa_housetype(parentid, name, tablecode, levelcode) VALUES(-1, '") + k + "', 'CS" +
-                std::to_string(++type) + "', '9" + std::to_string(type) + "');";
+                n + "', '9" + n + "');";
+    }
     if (const std::string e = server->exec(seed); !e.empty() || !server->loginAdmin().isEmpty()) {
         std::fprintf(stderr, "seeding or login failed: %s\n", e.c_str());
         return 1;
@@ -228,13 +235,20 @@ int main(int argc, char** argv) {
         if (!r.ok) out.error = QStringLiteral("连接服务器失败：") + QString::fromStdString(r.error);
         return out;
     };
-    hooks.progress = [](int, int) {};
+    // The time each row's request was answered, for the rates over the first and last rows.
+    std::vector<qint64> rowDone;
+    rowDone.reserve(static_cast<size_t>(rows));
+    QElapsedTimer clock;
+    hooks.progress = [&](int step, int) {
+        if (step == 1) rowDone.push_back(clock.nsecsElapsed());
+    };
     hooks.addLine = [&](bool failed, const QString& line) {
         (failed ? refused : imported) += 1;
         if (failed && firstRefusal.isEmpty()) firstRefusal = line;
     };
     hooks.logFailure = [](const QString&) {};
     t.restart();
+    clock.start();
     import::RunDataImport(import::kOwnersKind, sheet, mapping, hooks);
     const double importSeconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
     const std::string stored = server->scalar("SELECT count(*) FROM aa_house WHERE tablecode LIKE 'B-%'");
@@ -242,23 +256,44 @@ int main(int argc, char** argv) {
 
     const std::string copy = dir.filePath(QStringLiteral("anchor.db")).toStdString();
     const double oneTx = PlainInsert(original, copy, rows, rows);
-    const double perRowTx = PlainInsert(original, copy, rows, 1);
+    std::vector<qint64> plainDone;
+    const double perRowTx = PlainInsert(original, copy, rows, 1, &plainDone);
     if (oneTx <= 0 || perRowTx <= 0) {
         std::fprintf(stderr, "the plain insert failed\n");
         return 1;
     }
 
     const double ours = rows / importSeconds, anchor = rows / oneTx, perRow = rows / perRowTx;
+    // Rows per second over a span of rows: from the row before its first row to its last row.
+    const int span = std::min<int>(2000, static_cast<int>(std::min(rowDone.size(), plainDone.size())) / 2);
+    auto rate = [](const std::vector<qint64>& done, size_t from, size_t to) {  // rows [from, to)
+        const qint64 start = from == 0 ? 0 : done[from - 1];
+        return static_cast<double>(to - from) / (static_cast<double>(done[to - 1] - start) / 1e9);
+    };
+    auto firstOf = [&](const std::vector<qint64>& d) { return span > 0 ? rate(d, 0, static_cast<size_t>(span)) : 0; };
+    auto lastOf = [&](const std::vector<qint64>& d) {
+        return span > 0 ? rate(d, d.size() - static_cast<size_t>(span), d.size()) : 0;
+    };
+    const double first = firstOf(rowDone), last = lastOf(rowDone);
+    const double plainFirst = firstOf(plainDone), plainLast = lastOf(plainDone);
     std::printf("owner import of %d rows (%d imported, %d refused, %s stored)%s%s\n", rows, imported, refused,
                 stored.c_str(), firstRefusal.isEmpty() ? "" : "; first refusal: ",
                 firstRefusal.toStdString().c_str());
     std::printf("  reader, the LibreOffice-made .xlsx (%lld bytes): %8.3f s\n",
                 static_cast<long long>(QFile(*book).size()), readSeconds);
     std::printf("  wizard run against the server:      %10.1f rows/s  (%.2f s)\n", ours, importSeconds);
+    std::printf("  first %d rows:                      %10.1f rows/s\n", span, first);
+    std::printf("  last %d rows:                       %10.1f rows/s\n", span, last);
     std::printf("  plain SQLite, one transaction:       %10.1f rows/s  (%.3f s)  anchor\n", anchor, oneTx);
     std::printf("  plain SQLite, a transaction a row:   %10.1f rows/s  (%.2f s)\n", perRow, perRowTx);
+    std::printf("    its first / last %d rows:         %10.1f / %.1f rows/s\n", span, plainFirst, plainLast);
     std::printf("  ratio import / anchor:               %10.4f  (anchor %.0f times faster)\n", ours / anchor,
                 anchor / ours);
     std::printf("  ratio import / a transaction a row:  %10.3f\n", ours / perRow);
+    if (span > 0) {
+        std::printf("  ratio last / first %d rows:         %10.3f\n", span, last / first);
+        // The same ratio of the per-row plain insert: what the growing file and this disk cost alone.
+        std::printf("  the same ratio, plain a row each:    %10.3f\n", plainLast / plainFirst);
+    }
     return 0;
 }

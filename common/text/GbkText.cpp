@@ -51,8 +51,8 @@ public:
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
     // Converts the whole input; a character that cannot be converted (or a
-    // malformed one) becomes "?" and the walk goes on after it.
-    std::string run(std::string_view in, size_t (*charLength)(std::string_view)) {
+    // malformed one) becomes "?" (or nothing, when dropping) and the walk goes on after it.
+    std::string run(std::string_view in, size_t (*charLength)(std::string_view), bool drop = false) {
         std::string out;
         if (!ok()) return std::string(in.size(), '?');
         out.reserve(in.size() * 2);
@@ -71,7 +71,7 @@ public:
             // EILSEQ or EINVAL: skip one character of the input.
             size_t n = charLength(in.substr(pos));
             if (n == 0) n = 1;
-            out.push_back('?');
+            if (!drop) out.push_back('?');
             pos += n;
             iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         }
@@ -87,6 +87,11 @@ private:
 std::string Utf8ToGbk(std::string_view utf8) {
     Converter c("GBK", "UTF-8");
     return c.run(utf8, Utf8SkipLength);
+}
+
+std::string Utf8ToGbkDroppingOthers(std::string_view utf8) {
+    Converter c("GBK", "UTF-8");
+    return c.run(utf8, Utf8SkipLength, true);
 }
 
 std::string GbkToUtf8(std::string_view gbk) {

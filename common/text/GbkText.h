@@ -9,5 +9,7 @@ namespace qv {
 
 std::string Utf8ToGbk(std::string_view utf8);
 std::string GbkToUtf8(std::string_view gbk);
+// The same conversion, leaving out what GBK cannot hold instead of writing "?".
+std::string Utf8ToGbkDroppingOthers(std::string_view utf8);
 
 }  // namespace qv

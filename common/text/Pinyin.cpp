@@ -50,7 +50,7 @@ std::string GetPYInitials(std::string_view gbk) {
 
 std::string MakeNameCode(std::string_view name) {
     if (name.empty()) return {};
-    return GbkToUtf8(GetPYInitials(Utf8ToGbk(name)));
+    return GbkToUtf8(GetPYInitials(Utf8ToGbkDroppingOthers(name)));
 }
 
 }  // namespace qv

@@ -13,7 +13,8 @@ namespace qv {
 std::string GetPYInitials(std::string_view gbk);
 
 // The mnemonic code of a UTF-8 name: the name in GBK through GetPYInitials and
-// back to UTF-8. Characters GBK cannot hold count as "?". Empty for an empty name.
+// back to UTF-8. A character GBK cannot hold has no initial and is left out.
+// Empty for an empty name.
 std::string MakeNameCode(std::string_view name);
 
 }  // namespace qv

@@ -31,6 +31,7 @@ constexpr size_t kDrainBytes = 16 << 20;    // … and this much, before the con
 constexpr milliseconds kExpiryScan{100};
 constexpr milliseconds kNoticeEvery{10000};
 constexpr size_t kDrainersOverCap = 64;     // refused connections that may still get their answer
+constexpr size_t kKeptBuffer = 64 * 1024;   // a connection's buffer between requests, at most
 
 std::string AddressText(const sockaddr_storage& ss, int* port) {
     char text[INET6_ADDRSTRLEN] = "";
@@ -366,6 +367,8 @@ void ConnectionFront::serve(const ConnPtr& c) {
         if (c->mustClose && ok && !stream.failed()) return finish(c, true);
         if (!ok || closed || stream.failed() || c->mustClose || stopping_) return finish(c, false);
         c->compact();
+        // A large head or body grew the buffer: the connection does not keep that much.
+        if (c->buffer.capacity() > kKeptBuffer) c->buffer.shrink_to_fit();
         if (HeadEnd(c->pending())) continue;  // the client sent its next request already
         switch (linger(*c)) {
         case Linger::Next: continue;

@@ -5,10 +5,12 @@
 #include <limits>
 #include <utility>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <httplib.h>
 
+#include "server/http/BodyBudget.h"
 #include "server/http/ConnectionFront.h"
 #include "server/methods/Dispatcher.h"
 #include "server/session/LoginThrottle.h"
@@ -19,12 +21,36 @@
 #include "server/sms/SmsSender.h"
 #include "server/storage/Store.h"
 #include "common/TextForms.h"
+#include "common/protocol/Methods.h"
 
 namespace qv::server {
 
 namespace {
 constexpr const char* kEndpoint = R"(/QRVSrv/22\.2/TServerMethods1/([A-Za-z0-9_]{1,64})/)";
 constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr std::string_view kEndpointPrefix = "/QRVSrv/22.2/TServerMethods1/";
+constexpr const char* kBusy = "服务器连接数已满，请稍后再试！";
+
+// The methods that carry files or many rows: only they may send bodies up to the large limit.
+bool CarriesBulk(std::string_view method) {
+    for (const char* m : {qv::method::kPostFile, qv::method::kPrintStyleFile, qv::method::kInputData,
+                          qv::method::kInputFile, qv::method::kEditBill, qv::method::kEditMulit})
+        if (method == m) return true;
+    return false;
+}
+
+// The method a request path names ("" for any other path).
+std::string MethodOfPath(std::string_view path) {
+    if (path.substr(0, kEndpointPrefix.size()) != kEndpointPrefix) return {};
+    path.remove_prefix(kEndpointPrefix.size());
+    if (path.empty() || path.back() != '/') return {};
+    return std::string(path.substr(0, path.size() - 1));
+}
+
+// A request whose body or answer passed this leaves memory behind that its worker's allocator
+// keeps: after the answer the allocator gives its free pages back.
+constexpr size_t kTrimAfter = 1 << 20;
+thread_local bool tLargeRequest = false;
 }  // namespace
 
 bool ParseListen(const std::string& text, std::string* host, int* port) {
@@ -63,11 +89,17 @@ struct ServerApp::Impl {
     HttpCore http;
     std::unique_ptr<ConnectionFront> front;
     std::unique_ptr<SmsSender> sms;
-    size_t bodyLimit = 0;
+    size_t bodyLimit = 0;       // the methods that carry files or many rows
+    size_t smallBodyLimit = 0;  // every other method
+    std::unique_ptr<BodyBudget> budget;
+    size_t bodyMinBytes = 0;    // a body brings at least this many bytes …
+    std::chrono::milliseconds bodyWindow{10000};  // … in each such window
     int port = 0;
     std::vector<std::string> notices;
 
     void receive(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
+    size_t limitOf(const std::string& method) const { return CarriesBulk(method) ? bodyLimit : smallBodyLimit; }
+    bool refusedByHead(const httplib::Request& req, const std::string& method, bool bodyFollows, httplib::Response& res);
     void handle(const httplib::Request& req, const std::string& body, httplib::Response& res);
     void configure();
     void startSmsSender();
@@ -94,9 +126,29 @@ int64_t Setting(const Settings& s, const char* key, int64_t low, int64_t high) {
 
 }  // namespace
 
+// A refusal that does not depend on the body (no live session for a method that needs one) is
+// answered before any byte of the body is read, and a connection with a body still to come
+// closes: the body costs nothing.
+bool ServerApp::Impl::refusedByHead(const httplib::Request& req, const std::string& method, bool bodyFollows,
+                                    httplib::Response& res) {
+    auto headers = [&req](const std::string& name) { return req.get_header_value(name); };
+    std::optional<DispatchResult> r = dispatcher->refuseByHead(method, headers);
+    if (!r) return false;
+    res.body = std::move(r->body);
+    res.set_header("Content-Type", kJson);
+    if (bodyFollows) CloseWith(res, 200);
+    // One short line: the header and the answer are cut like every value from outside.
+    log.info(req.remote_addr + ":" + std::to_string(req.remote_port) + " " + method + " " +
+             ServerLog::Cut(req.get_header_value("Content-Length"), 20) + "B unread msg=" + ServerLog::Cut(r->outcome, 160));
+    return true;
+}
+
 // Every body is counted while it arrives, whatever its framing (length, chunks, compression):
-// past the limit the request is refused at once and the rest of it is never read.
+// past the method's limit, past what all bodies together may hold, or when it comes too slowly,
+// the request is refused at once and the rest of it is never read.
 void ServerApp::Impl::receive(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    const std::string method = req.matches[1];
+    const size_t limit = limitOf(method);
     const bool chunked = req.has_header("Transfer-Encoding");
     std::optional<uint64_t> length;
     if (req.has_header("Content-Length")) {
@@ -105,25 +157,34 @@ void ServerApp::Impl::receive(const httplib::Request& req, httplib::Response& re
         if (!announced.length) return CloseWith(res, 400);
         length = announced.length;
     }
-    if (!chunked && length && *length > bodyLimit) return CloseWith(res, 413);
+    if (refusedByHead(req, method, chunked || (length && *length > 0), res)) return;
+    if (!chunked && length && *length > limit) return CloseWith(res, 413);
     std::string body;
     // A request without a length or chunks has no body (it is not read up to the end of the
     // connection).
     if (chunked || (length && *length > 0)) {
+        // The announced length is held from the start: a body that cannot have its share waits
+        // for nothing and takes nothing from those already coming.
+        BodyBudget::Claim claim(*budget);
+        if (!chunked && !claim.cover(static_cast<size_t>(*length))) return CloseWith(res, 503);
         if (!chunked) body.reserve(static_cast<size_t>(*length));
-        bool over = false;
+        BodyPace pace(bodyMinBytes, bodyWindow);
+        int refused = 0;
         const bool complete = reader([&](const char* data, size_t n) {
-            if (n > bodyLimit - body.size()) {
-                over = true;
-                return false;
-            }
+            if (n > limit - body.size()) refused = 413;
+            else if (!claim.cover(body.size() + n)) refused = 503;
+            else if (!pace.add(n)) refused = 408;
+            if (refused) return false;
             body.append(data, n);
             return true;
         });
-        if (over) return CloseWith(res, 413);
+        if (refused) return CloseWith(res, refused);
         if (!complete) return CloseWith(res, 400);
+        handle(req, body, res);
+    } else {
+        handle(req, body, res);
     }
-    handle(req, body, res);
+    if (body.capacity() > kTrimAfter || res.body.size() > kTrimAfter) tLargeRequest = true;
 }
 
 void ServerApp::Impl::handle(const httplib::Request& req, const std::string& body, httplib::Response& res) {
@@ -156,7 +217,13 @@ void ServerApp::Impl::configure() {
     http.set_keep_alive_max_count(std::numeric_limits<int>::max());
     http.set_keep_alive_timeout(Setting(settings, "keepalive_seconds", 1, 3600));
     const int64_t limitMb = Setting(settings, "body_limit_mb", 1, 1 << 20);
+    const int64_t smallLimitMb = std::min(limitMb, Setting(settings, "body_limit_other_mb", 1, 1 << 20));
     bodyLimit = static_cast<size_t>(limitMb) * 1024 * 1024;
+    smallBodyLimit = static_cast<size_t>(smallLimitMb) * 1024 * 1024;
+    budget = std::make_unique<BodyBudget>(static_cast<size_t>(Setting(settings, "body_buffer_total_mb", 1, 1 << 20)) << 20);
+    bodyMinBytes = static_cast<size_t>(Setting(settings, "body_min_rate_kb", 0, 1 << 20)) * 1024;
+    bodyWindow = std::chrono::seconds(Setting(settings, "body_timeout_seconds", 1, 3600));
+    bodyMinBytes *= static_cast<size_t>(std::chrono::duration_cast<std::chrono::seconds>(bodyWindow).count());
     http.set_payload_max_length(bodyLimit);
 
     http.Post(kEndpoint, [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
@@ -173,18 +240,29 @@ void ServerApp::Impl::configure() {
         else res.status = 405;
         return httplib::Server::HandlerResponse::Handled;
     });
+    // A client that waits for leave to send its body is refused as early, and sends nothing.
     http.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const std::string method = MethodOfPath(req.path);
+        if (!method.empty() && refusedByHead(req, method, true, res)) {
+            // This answer leaves the library without its length: it is said here.
+            res.set_header("Content-Length", std::to_string(res.body.size()));
+            return 200;
+        }
         const AnnouncedBody announced = ReadAnnouncedBody("\r\nContent-Length: " + req.get_header_value("Content-Length") + "\r\n");
-        if (announced.length && *announced.length > bodyLimit) {
+        if (announced.length && *announced.length > limitOf(method)) {
             CloseWith(res, 413);
             return 413;
         }
         return 100;
     });
     http.set_error_handler(httplib::Server::HandlerWithResponse(
-        [this, limitMb](const httplib::Request& req, httplib::Response& res) {
+        [this, limitMb, smallLimitMb](const httplib::Request& req, httplib::Response& res) {
         std::string msg;
-        if (res.status == 413) msg = "请求内容超过服务器允许的大小（" + std::to_string(limitMb) + "MB）！";
+        if (res.status == 413)
+            msg = "请求内容超过服务器允许的大小（" +
+                  std::to_string(CarriesBulk(MethodOfPath(req.path)) ? limitMb : smallLimitMb) + "MB）！";
+        else if (res.status == 503) msg = kBusy;
+        else if (res.status == 408) msg = "请求内容发送得太慢，服务器已停止接收！";
         else if (res.status == 404 || res.status == 405) msg = "请求地址不正确：" + req.path;
         else if (res.status == 400) msg = "请求内容不完整或格式不正确，服务器无法处理！";
         else msg = "请求无法处理（HTTP " + std::to_string(res.status) + "）！";
@@ -230,7 +308,7 @@ FrontOptions ServerApp::Impl::frontOptions(const ServerOptions& options) {
     o.headerTimeout = std::chrono::seconds(Setting(settings, "header_timeout_seconds", 1, 3600));
     o.stream.readIdle = std::chrono::seconds(Setting(settings, "body_timeout_seconds", 1, 3600));
     o.stream.writeIdle = std::chrono::seconds(Setting(settings, "send_timeout_seconds", 1, 3600));
-    o.busyReply = Dispatcher::MessageReply("服务器连接数已满，请稍后再试！");
+    o.busyReply = Dispatcher::MessageReply(kBusy);
     o.headTooLarge = Dispatcher::MessageReply("请求头太长，服务器无法处理！");
     return o;
 }
@@ -289,7 +367,15 @@ Status ServerApp::start(const ServerOptions& options) {
 
     m.front = std::make_unique<ConnectionFront>(
         m.frontOptions(options),
-        [this](httplib::Stream& s, bool close, bool& closed) { return impl_->http.serveOne(s, close, closed); },
+        [this](httplib::Stream& s, bool close, bool& closed) {
+            const bool ok = impl_->http.serveOne(s, close, closed);
+            // Request and answer are gone now: what they took goes back to the system.
+            if (tLargeRequest) {
+                tLargeRequest = false;
+                ::malloc_trim(0);
+            }
+            return ok;
+        },
         [this](const std::string& line) { impl_->log.info(line); });
     if (Status s = m.front->listen(); !s) {
         m.front.reset();

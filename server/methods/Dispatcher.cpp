@@ -118,16 +118,40 @@ std::string Dispatcher::MessageReply(const std::string& msg) {
     return ReplyText(o);
 }
 
+namespace {
+
+void Refuse(DispatchResult& result, const std::string& method, const std::string& msg) {
+    result.outcome = msg;
+    Json o = Json::object();
+    // The login dialog shows a refusal's text only when "myresult" comes first.
+    if (method == qv::method::kLoginUser) o["myresult"] = "2";
+    o["msg"] = msg;
+    result.body = Dispatcher::ReplyText(o);
+}
+
+}  // namespace
+
+std::optional<DispatchResult> Dispatcher::refuseByHead(const std::string& method, const HeaderLookup& headers) {
+    DispatchResult result;
+    const MethodInfo* info = registry_.find(method);
+    if (!info) {
+        Refuse(result, method, "服务器不支持该请求：" + method + "！");
+    } else if (method != qv::method::kLinkSrv && services_.store.settings().number("srv_status") == 0) {
+        Refuse(result, method, "服务器已暂停服务，请稍后再试！");
+    } else if (info->access != Access::Public &&
+               !services_.sessions.find(CookieValue(headers("Cookie"), kSessionCookie))) {
+        Refuse(result, method, kSessionExpired);
+    } else {
+        return std::nullopt;
+    }
+    return result;
+}
+
 DispatchResult Dispatcher::handle(const std::string& method, const std::string& body, const HeaderLookup& headers,
                                   const std::string& clientAddress) {
     DispatchResult result;
     auto refuse = [&](const std::string& msg) {
-        result.outcome = msg;
-        Json o = Json::object();
-        // The login dialog shows a refusal's text only when "myresult" comes first.
-        if (method == qv::method::kLoginUser) o["myresult"] = "2";
-        o["msg"] = msg;
-        result.body = ReplyText(o);
+        Refuse(result, method, msg);
         return result;
     };
     const MethodInfo* info = registry_.find(method);

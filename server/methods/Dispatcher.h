@@ -2,6 +2,7 @@
 // One request from body text to reply text: the method is looked up, the body parsed, the
 // session checked (account set and operator must be the body's), then the handler runs.
 // Every outcome is a reply object {"result":[{…}]} written in pure ASCII (\u escapes).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ public:
     using HeaderLookup = std::function<std::string(const std::string&)>;
     DispatchResult handle(const std::string& method, const std::string& body, const HeaderLookup& headers,
                           const std::string& clientAddress);
+    // The refusal that the head alone decides (an unknown method, the paused service, a method
+    // that needs a session without a live one), given before any byte of the body is read;
+    // nothing when the body must be read. handle() checks the same again with the body.
+    std::optional<DispatchResult> refuseByHead(const std::string& method, const HeaderLookup& headers);
 
     // {"result":[object]} as ASCII text.
     static std::string ReplyText(const Json& object);

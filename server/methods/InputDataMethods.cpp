@@ -17,7 +17,8 @@ namespace qv::server {
 
 namespace {
 
-enum class Kind { Text, Required, Sex, Date, Number, Lookup, Choice };
+// Area: a number not below 0. Count: a whole number not below 0 (the receipt run counts floors).
+enum class Kind { Text, Required, Sex, Date, Number, Area, Count, Lookup, Choice };
 
 struct Field {
     const char* caption;
@@ -60,9 +61,9 @@ const ImportKind& Owners() {
             {"入住日期", "enterdate", Kind::Date},
             {"合同起始", "htstartdate", Kind::Date},
             {"合同结束", "htenddate", Kind::Date},
-            {"面积", "marea", Kind::Number},
+            {"面积", "marea", Kind::Area},
             {"单元", "units", Kind::Number},
-            {"楼层", "floors", Kind::Number},
+            {"楼层", "floors", Kind::Count},
             {"备注", "remark", Kind::Text},
         },
         {{"marea", 0}, {"units", 1}, {"floors", 1}}};
@@ -155,6 +156,22 @@ std::string LookUp(Connection& db, const Field& f, const std::string& name, int6
     return {};
 }
 
+// A code or name holds no control character (a NUL cut it short wherever it is shown or
+// sent on); no other text holds a NUL.
+bool HasControl(const std::string& s, bool codeOrName) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(s[i]);
+        if (ch == 0) return true;
+        if (!codeOrName) continue;
+        if (ch < 0x20 || ch == 0x7F) return true;
+        // U+0080..U+009F, the second set of control characters.
+        if (ch == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(s[i + 1]) <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
 // One value into its column; "" when it fits, else the refusal.
 std::string Convert(MethodContext& ctx, const TableDef& t, const Field& f, const std::string& text, Row& row) {
     const ColumnDef* col = t.column(f.column);
@@ -168,6 +185,7 @@ std::string Convert(MethodContext& ctx, const TableDef& t, const Field& f, const
         if (f.kind == Kind::Required) return Named(f.caption) + "不能为空！";
         return {};  // the column keeps its default
     }
+    if (HasControl(text, f.kind == Kind::Required)) return Named(f.caption) + "不能含有控制字符！";
     switch (f.kind) {
     case Kind::Text:
     case Kind::Required: return put(text);
@@ -182,6 +200,16 @@ std::string Convert(MethodContext& ctx, const TableDef& t, const Field& f, const
     case Kind::Number: {
         const auto v = ParseFloat(text);
         if (!v || !std::isfinite(*v)) return Named(f.caption) + "不是数字：" + text;
+        return put(*v);
+    }
+    case Kind::Area:
+    case Kind::Count: {
+        const auto v = ParseFloat(text);
+        if (!v || !std::isfinite(*v)) return Named(f.caption) + "不是数字：" + text;
+        if (*v < 0) return Named(f.caption) + "不能是负数：" + text;
+        if (f.kind == Kind::Count && *v != std::floor(*v)) return Named(f.caption) + "不是整数：" + text;
+        // The receipt run takes the count as a whole number.
+        if (f.kind == Kind::Count && *v > 1e9) return Named(f.caption) + "太大：" + text;
         return put(*v);
     }
     case Kind::Choice: {
@@ -264,7 +292,10 @@ void InputData(MethodContext& ctx) {
         if (!named || !row.has(area)) row.set(area, ctx.op.departmentId);
     }
     {
-        Stmt exists(*ctx.db, std::string("SELECT 1 FROM ") + kind.table + " WHERE tablecode = ? LIMIT 1");
+        // The unique index of codes leaves out empty ones: the query names that too, or SQLite
+        // cannot use the index and reads the whole table for every row.
+        Stmt exists(*ctx.db,
+                    std::string("SELECT 1 FROM ") + kind.table + " WHERE tablecode = ? AND tablecode <> '' LIMIT 1");
         exists.bind(1, code);
         if (exists.step()) return ctx.msg(kind.codeExists + code);
         if (!exists.error().empty()) return ctx.msg(exists.error());

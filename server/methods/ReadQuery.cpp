@@ -61,6 +61,7 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
     // The parse is a function of the four texts and the schema alone, and a window sends the
     // same ones again and again: each request thread keeps its recent parses.
     thread_local std::unordered_map<std::string, ReadRequest> parsed;
+    constexpr size_t kLongestKept = 8 * 1024;
     std::string key;
     key.reserve(tablename.size() + fldname.size() + sort.size() + condition.size() + 24);
     key.append(std::to_string(reinterpret_cast<uintptr_t>(&catalog))).append(1, '\0');
@@ -71,6 +72,8 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
         return Status::Ok();
     }
     if (Status s = ParseReadRequest(catalog, tablename, fldname, sort, condition, out); !s) return s;
+    // Long texts are not kept: every thread would hold its largest ones until they are pushed out.
+    if (key.size() > kLongestKept) return Status::Ok();
     if (parsed.size() >= 64) parsed.clear();
     parsed.emplace(std::move(key), *out);
     return Status::Ok();

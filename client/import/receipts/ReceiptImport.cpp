@@ -97,7 +97,7 @@ bool ReceiptImportRun::Mapped(const QString& caption) const {
     return false;
 }
 
-QString ReceiptImportRun::Cell(const std::vector<sheet::Cell>& row, const QString& caption) const {
+QString ReceiptImportRun::Cell(const sheet::Row& row, const QString& caption) const {
     for (const MappingRow& m : mapping_) {
         if (m.caption != caption || m.column.isEmpty()) continue;
         const qsizetype col = columns_.indexOf(m.column);
@@ -111,7 +111,7 @@ void ReceiptImportRun::Fail(const QString& message) {
     if (message_.isEmpty()) message_ = message;
 }
 
-void ReceiptImportRun::Row(const std::vector<sheet::Cell>& row, const UnitResult& result) {
+void ReceiptImportRun::Row(const sheet::Row& row, const UnitResult& result) {
     const bool first = rowsLeft_ == 0;
     try {
         if (first) Open(row);
@@ -132,7 +132,7 @@ void ReceiptImportRun::End(const UnitResult& result) {
     result(true, number_, QString::fromUtf16(kRowsMissing));
 }
 
-void ReceiptImportRun::Open(const std::vector<sheet::Cell>& row) {
+void ReceiptImportRun::Open(const sheet::Row& row) {
     ++number_;
     houseId_ = 0;
     houseArea_ = 0;
@@ -158,7 +158,7 @@ void ReceiptImportRun::Open(const std::vector<sheet::Cell>& row) {
     RememberLoadedAmounts(lines_);
 }
 
-void ReceiptImportRun::ReadHeader(const std::vector<sheet::Cell>& row) {
+void ReceiptImportRun::ReadHeader(const sheet::Row& row) {
     const int op = settings_.operatorId;
     for (const MappingRow& m : mapping_) {
         if (m.column.isEmpty()) continue;
@@ -209,7 +209,7 @@ void ReceiptImportRun::ReadHeader(const std::vector<sheet::Cell>& row) {
     }
 }
 
-void ReceiptImportRun::ReadLine(const std::vector<sheet::Cell>& row) {
+void ReceiptImportRun::ReadLine(const sheet::Row& row) {
     const QString code = Cell(row, QStringLiteral("*收费编号"));
     QString dates[2];
     const QString dateCaptions[2] = {QStringLiteral("起始日期"), QStringLiteral("截止日期")};

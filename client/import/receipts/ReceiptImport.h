@@ -82,21 +82,21 @@ public:
     ReceiptImportRun(const Mapping& mapping, const QStringList& columns, ReceiptImportSettings settings,
                      ReceiptImportBackend backend);
 
-    void Row(const std::vector<sheet::Cell>& row, const UnitResult& result) override;
+    void Row(const sheet::Row& row, const UnitResult& result) override;
     void End(const UnitResult& result) override;
 
     // The lines of the receipt being imported (FDM_Detail1).
     MemTable& Lines() { return lines_; }
 
 private:
-    void Open(const std::vector<sheet::Cell>& row);
-    void ReadHeader(const std::vector<sheet::Cell>& row);
-    void ReadLine(const std::vector<sheet::Cell>& row);
+    void Open(const sheet::Row& row);
+    void ReadHeader(const sheet::Row& row);
+    void ReadLine(const sheet::Row& row);
     void AddLine(const QString& code, const QString& start, const QString& end, const double (&numbers)[4],
                  const QString& note);
     void Finish(const UnitResult& result);
     int Save();
-    QString Cell(const std::vector<sheet::Cell>& row, const QString& caption) const;
+    QString Cell(const sheet::Row& row, const QString& caption) const;
     bool Mapped(const QString& caption) const;
     void Fail(const QString& message);
 

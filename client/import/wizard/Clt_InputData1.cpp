@@ -209,6 +209,30 @@ void TFrm_Clt_InputData1::SpeedButton1Click() {
     ChooseFile(dialog.selectedFiles().first());
 }
 
+namespace {
+
+// The workbook read on a job thread: a large one takes seconds, and the window stays drawn
+// behind its wait window meanwhile. done runs on the main thread while the window lives.
+void ReadOnJob(TFrm_Clt_InputData1* w, const QString& path,
+               std::function<void(std::shared_ptr<sheet::ReadResult>)> done) {
+    const std::string file = path.toStdString();
+    const sheet::ReadLimits limits = sheet::ImportReadLimits((gExeDir + QStringLiteral("/config.ini")).toStdString());
+    StartJob(w, [w, file, limits, done = std::move(done)] {
+        Synchronize([w] { SetDialogWaiting(w, true, gTextLoading); });
+        auto read = std::make_shared<sheet::ReadResult>(sheet::ReadFailure{"内存不足，工作簿过大"});
+        try {
+            *read = sheet::ReadWorkbook(file, limits);
+        } catch (const std::bad_alloc&) {
+        }
+        Synchronize([w, read, done] {
+            SetDialogWaiting(w, false, QString());
+            done(read);
+        });
+    });
+}
+
+}  // namespace
+
 void TFrm_Clt_InputData1::ChooseFile(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         ShowHint(QStringLiteral("您要导入的文件不存在，请重新选择！"));
@@ -218,15 +242,20 @@ void TFrm_Clt_InputData1::ChooseFile(const QString& path) {
     Edit1->setText(path);
     Box_Sheet->clear();
     book_.reset();
-    const sheet::ReadResult r = sheet::ReadWorkbook(path.toStdString());
-    if (!sheet::IsRead(r)) {
-        ShowHint(kFileError + QString::fromStdString(std::get<sheet::ReadFailure>(r).reason));
-        return;
-    }
-    book_ = std::make_unique<sheet::Workbook>(std::get<sheet::Workbook>(r));
-    for (const auto& s : book_->sheets) Box_Sheet->addItem(QString::fromStdString(s.name).remove(QChar(0x60)));
-    if (Box_Sheet->count() > 0) Box_Sheet->setCurrentIndex(0);
-    Box_Sheet->setFocus();
+    ReadOnJob(this, path, [this](std::shared_ptr<sheet::ReadResult> r) {
+        if (!sheet::IsRead(*r)) {
+            ShowHint(kFileError + QString::fromStdString(std::get<sheet::ReadFailure>(*r).reason));
+            return;
+        }
+        // Page 1 needs the sheets' names only: their cells are read again when going on.
+        book_ = std::make_unique<sheet::Workbook>(std::move(std::get<sheet::Workbook>(*r)));
+        for (auto& s : book_->sheets) {
+            Box_Sheet->addItem(QString::fromStdString(s.name).remove(QChar(0x60)));
+            s.rows = {};
+        }
+        if (Box_Sheet->count() > 0) Box_Sheet->setCurrentIndex(0);
+        Box_Sheet->setFocus();
+    });
 }
 
 void TFrm_Clt_InputData1::Label5Click() {
@@ -304,24 +333,25 @@ void TFrm_Clt_InputData1::BitBtn2Click() {
             return;
         }
         // The sheet is read again from the file as it is now, and held for the run.
-        const sheet::ReadResult r = sheet::ReadWorkbook(Edit1->text().toStdString());
-        if (!sheet::IsRead(r)) {
-            ShowHint(kFileError + QString::fromStdString(std::get<sheet::ReadFailure>(r).reason));
-            return;
-        }
-        const auto& sheets = std::get<sheet::Workbook>(r).sheets;
         const int index = Box_Sheet->currentIndex();
-        if (index < 0 || index >= static_cast<int>(sheets.size())) {
-            ShowHint(kFileError + QStringLiteral("工作表不存在"));
-            return;
-        }
-        held_ = std::make_unique<sheet::Sheet>(sheets[static_cast<size_t>(index)]);
-        columns_.clear();
-        for (const auto& n : sheet::HeadingNames(*held_)) columns_ << QString::fromStdString(n);
-        FillMapping();
-        ShowPage(1);
-        BitBtn1->setEnabled(true);
-        BitBtn2->setEnabled(true);
+        ReadOnJob(this, Edit1->text(), [this, index](std::shared_ptr<sheet::ReadResult> r) {
+            if (!sheet::IsRead(*r)) {
+                ShowHint(kFileError + QString::fromStdString(std::get<sheet::ReadFailure>(*r).reason));
+                return;
+            }
+            auto& sheets = std::get<sheet::Workbook>(*r).sheets;
+            if (index < 0 || index >= static_cast<int>(sheets.size())) {
+                ShowHint(kFileError + QStringLiteral("工作表不存在"));
+                return;
+            }
+            held_ = std::make_unique<sheet::Sheet>(std::move(sheets[static_cast<size_t>(index)]));
+            columns_.clear();
+            for (const auto& n : sheet::HeadingNames(*held_)) columns_ << QString::fromStdString(n);
+            FillMapping();
+            ShowPage(1);
+            BitBtn1->setEnabled(true);
+            BitBtn2->setEnabled(true);
+        });
         return;
     }
     if (PageControl1->currentIndex() == 1) {

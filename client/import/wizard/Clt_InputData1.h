@@ -1,7 +1,8 @@
 #pragma once
 // 导入数据: the import wizard of one kind. Page 1 picks the workbook and its
 // sheet, page 2 maps the system's fields to the sheet's columns, page 3 lists
-// what the run imported and what it did not. The sheet is read once, when
+// what the run imported and what it did not. The workbook is read on a job
+// thread behind the wait window when chosen (for its sheets' names) and again when
 // going to page 2, and held for the run.
 #include <QComboBox>
 #include <QLabel>

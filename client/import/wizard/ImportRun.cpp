@@ -7,7 +7,7 @@
 namespace qv::import {
 
 RequestBody BuildImportRowRequest(int kind, int rowIndex, const Mapping& mapping, const QStringList& columns,
-                                  const std::vector<sheet::Cell>& row) {
+                                  const sheet::Row& row) {
     Json fields = Json::array(), values = Json::array();
     for (const MappingRow& m : mapping) {
         if (m.column.isEmpty()) continue;

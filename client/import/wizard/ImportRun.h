@@ -18,7 +18,7 @@ namespace qv::import {
 // The request of one sheet row (row 0 of the sheet is its heading; rowIndex
 // counts from 2 for sheet row 1). Only mapped rows are sent, in mapping order.
 RequestBody BuildImportRowRequest(int kind, int rowIndex, const Mapping& mapping, const QStringList& columns,
-                                  const std::vector<sheet::Cell>& row);
+                                  const sheet::Row& row);
 
 // "导入成功！行(n)" or "导入失败！行(n)" + message.
 QString ResultLine(bool failed, int rowNo, const QString& message);
@@ -38,7 +38,7 @@ using UnitResult = std::function<void(bool failed, int rowNo, const QString& mes
 class UnitStep {
 public:
     virtual ~UnitStep() = default;
-    virtual void Row(const std::vector<sheet::Cell>& row, const UnitResult& result) = 0;
+    virtual void Row(const sheet::Row& row, const UnitResult& result) = 0;
     virtual void End(const UnitResult& result) = 0;
 };
 

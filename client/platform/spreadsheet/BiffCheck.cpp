@@ -2,7 +2,10 @@
 // it: freexl trusts the lengths inside records (a string running past its
 // record makes it read past its own buffers), so each length it would follow
 // is checked against the record that holds it.
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -19,7 +22,7 @@ enum : uint16_t {
     kFormula = 0x0006, kBlank = 0x0201, kMulRk = 0x00BD, kMulBlank = 0x00BE, kEof = 0x000A,
 };
 
-constexpr uint16_t kWorksheet = 0x0010;  // the BOF's kind of substream
+constexpr uint16_t kGlobals = 0x0005, kWorksheet = 0x0010;  // the BOF's kinds of substream
 
 bool IsCell(uint16_t type) {
     switch (type) {
@@ -66,18 +69,20 @@ public:
         for (auto r = RecordAt(stream, first.next()); r && r->type == kContinue; r = RecordAt(stream, r->next()))
             parts_.push_back({r->data, r->size});
     }
-    bool bytes(size_t n, uint32_t* value = nullptr) {
+    bool bytes(size_t n, uint32_t* value = nullptr, std::string* raw = nullptr) {
         uint32_t v = 0;
         for (size_t k = 0; k < n; ++k) {
             if (!next()) return false;
             if (k < 4) v |= static_cast<uint32_t>(parts_[part_].p[off_]) << (8 * k);
+            if (raw) raw->push_back(static_cast<char>(parts_[part_].p[off_]));
             ++off_;
         }
         if (value) *value = v;
         return true;
     }
-    // cch characters of width 1 or 2 (by flags), plus the rich-text runs and extension the flags announce.
-    bool string(uint32_t cch, uint8_t flags, bool rich) {
+    // cch characters of width 1 or 2 (by flags), plus the rich-text runs and extension the
+    // flags announce; with text given, the characters go there.
+    bool string(uint32_t cch, uint8_t flags, bool rich, std::u16string* text = nullptr) {
         uint32_t runs = 0, ext = 0;
         if (rich && (flags & 0x08) && !bytes(2, &runs)) return false;
         if (rich && (flags & 0x04) && !bytes(4, &ext)) return false;
@@ -96,6 +101,12 @@ public:
             if (take == 0) {  // half a character at the end of a part
                 off_ = parts_[part_].n;
                 continue;
+            }
+            if (text) {
+                const unsigned char* p = parts_[part_].p + off_;
+                for (size_t k = 0; k < take; ++k)
+                    text->push_back(width == 2 ? static_cast<char16_t>(p[2 * k] | p[2 * k + 1] << 8)
+                                               : static_cast<char16_t>(p[k]));
             }
             off_ += take * width;
             cch -= static_cast<uint32_t>(take);
@@ -162,9 +173,154 @@ size_t MinimumSize(uint16_t type, bool biff8) {
     }
 }
 
+// "#DIV/0!" and the other error values by their codes.
+std::string ErrorText(uint8_t code) {
+    switch (code) {
+        case 0x00: return "#NULL!";
+        case 0x07: return "#DIV/0!";
+        case 0x0F: return "#VALUE!";
+        case 0x17: return "#REF!";
+        case 0x1D: return "#NAME?";
+        case 0x24: return "#NUM!";
+        case 0x2A: return "#N/A";
+        default: return "#N/A";
+    }
+}
+
+// Whether a BIFF8 formula's expression ends in a text: a text constant, a "&", or a
+// function that gives text. Tokens it does not know end the walk with false.
+bool GivesText(const Record& r) {
+    static const uint16_t kTextFunctions[] = {13,  14,  30,  31,  48,  111, 112, 113, 114,
+                                              115, 116, 118, 119, 120, 130, 162, 336};
+    const size_t cce = r.u16(20);
+    size_t at = 22;
+    const size_t end = std::min(r.size, at + cce);
+    bool text = false;
+    while (at < end) {
+        const uint8_t t = r.u8(at);
+        const uint8_t base = t >= 0x20 ? static_cast<uint8_t>((t & 0x1F) | 0x20) : t;
+        const bool before = text;
+        text = false;
+        size_t n = 0;
+        switch (base) {
+            case 0x01: case 0x02: n = 4; break;
+            case 0x08: text = true; break;  // &
+            case 0x17: {  // a text constant
+                if (at + 2 >= end) return false;
+                const size_t cch = r.u8(at + 1);
+                n = 2 + cch * ((r.u8(at + 2) & 1) ? 2 : 1);
+                text = true;
+                break;
+            }
+            case 0x19: {  // attributes; CHOOSE carries its jump table
+                if (at + 3 >= end) return false;
+                n = 3;
+                if (r.u8(at + 1) & 0x04) n += (static_cast<size_t>(r.u16(at + 2)) + 1) * 2;
+                text = before;  // spaces and the like leave the value as it was
+                break;
+            }
+            case 0x1C: case 0x1D: n = 1; break;
+            case 0x1E: n = 2; break;
+            case 0x1F: n = 8; break;
+            case 0x20: n = 7; break;
+            case 0x21: case 0x22: {
+                const uint16_t id = static_cast<uint16_t>(r.u16(at + (base == 0x21 ? 1 : 2)) & 0x7FFF);
+                n = base == 0x21 ? 2 : 3;
+                for (uint16_t f : kTextFunctions) text = text || f == id;
+                break;
+            }
+            case 0x23: case 0x24: case 0x2A: case 0x2C: n = 4; break;
+            case 0x25: case 0x2B: case 0x2D: n = 8; break;
+            case 0x26: case 0x27: case 0x28: n = 6; break;
+            case 0x29: n = 2; break;
+            case 0x39: case 0x3A: case 0x3C: n = 6; break;
+            case 0x3B: case 0x3D: n = 10; break;
+            default:
+                if (t >= 0x03 && t <= 0x16) break;  // operators and parentheses
+                return false;
+        }
+        at += 1 + n;
+    }
+    return text && at == end;
+}
+
+// What the walk keeps of the globals to turn formula results into cells: the
+// number formats of the cell formats and the date system.
+struct FormulaSink {
+    XlsFormulas* out = nullptr;
+    const ReadLimits* limits = nullptr;
+    bool biff8 = true;
+    uint16_t codePage = 1252;
+    int64_t epochOffset = 25569;
+    std::vector<uint16_t> xfFormat;
+    std::unordered_map<uint16_t, std::string> formats;
+    struct Entry {
+        uint32_t offset;
+        bool worksheet;
+    };
+    std::vector<Entry> entries;
+    std::unordered_map<size_t, std::vector<XlsFormulaCell>> byBof;
+    std::unordered_map<size_t, uint64_t> textBytes;
+    std::vector<XlsFormulaCell>* current = nullptr;  // the worksheet being walked
+    size_t currentBof = 0;
+    bool pendingText = false;  // the last formula's text result follows in a STRING record
+
+    DateShape shapeOfXf(uint16_t xf) const {
+        if (xf >= xfFormat.size()) return {};
+        const uint16_t id = xfFormat[xf];
+        if (auto it = formats.find(id); it != formats.end()) return DateShapeOfFormat(it->second);
+        return DateShapeOfBuiltIn(id);
+    }
+    Status add(uint32_t row, uint32_t col, Cell cell) {
+        if (!current) return Status::Ok();
+        if (static_cast<int64_t>(current->size()) >= limits->maxCellsPerSheet) return TooManyCells(*limits);
+        uint64_t& bytes = textBytes[currentBof];
+        bytes += cell.text.size() + cell.display.size();
+        if (bytes > limits->maxTextBytesPerSheet) return TooMuchText(*limits);
+        current->push_back({row, col, std::move(cell)});
+        return Status::Ok();
+    }
+    Status formula(const Record& r) {
+        pendingText = false;
+        const uint32_t row = r.u16(0), col = r.u16(2);
+        const uint16_t xf = r.u16(4);
+        const unsigned char* res = r.data + 6;
+        if (res[6] == 0xFF && res[7] == 0xFF) {
+            switch (res[0]) {
+                case 0: pendingText = true; return add(row, col, TextCell(""));
+                case 1: return add(row, col, BoolCell(res[2] != 0));
+                case 2: return add(row, col, ErrorCell(ErrorText(res[2])));
+                default: return Status::Ok();  // an empty text
+            }
+        }
+        // A text formula whose file holds a number in place of its text (some programs save
+        // no text results in .xls): its value is not in the file, so the cell is not guessed.
+        if (biff8 && GivesText(r))
+            return Status::Error("第" + std::to_string(row + 1) + "行第" + std::to_string(col + 1) +
+                                 "列的公式没有在文件中保存计算结果，请在表格程序中打开后另存为.xlsx文件再导入");
+        double v = 0;
+        std::memcpy(&v, res, 8);
+        if (!std::isfinite(v)) return Status::Ok();
+        return add(row, col, SerialCell(v, shapeOfXf(xf), epochOffset));
+    }
+    void text(std::string t) {
+        if (!pendingText || !current || current->empty()) return;
+        pendingText = false;
+        current->back().cell = TextCell(std::move(t));
+    }
+    void finish() {
+        for (const auto& e : entries) {
+            XlsSheetFormulas sheet;
+            sheet.worksheet = e.worksheet;
+            if (auto it = byBof.find(e.offset); it != byBof.end()) sheet.cells = std::move(it->second);
+            out->push_back(std::move(sheet));
+        }
+    }
+};
+
 }  // namespace
 
-Status CheckBiffStream(const std::string& stream, const ReadLimits& limits) {
+Status CheckBiffStream(const std::string& stream, const ReadLimits& limits, XlsFormulas* formulas) {
     // First every record's place (a sheet entry names the place of a BOF further on), then their contents.
     std::unordered_set<size_t> bofs;
     size_t at = 0;
@@ -180,6 +336,10 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits) {
     if (version != 0x0600 && version != 0x0500) return Status::Error("文件中没有可读的工作簿");
     const bool biff8 = version == 0x0600;
     const size_t maxRecord = biff8 ? 8224 : 2080;
+    FormulaSink results;
+    results.out = formulas;
+    results.limits = &limits;
+    results.biff8 = biff8;
 
     // The substreams open at this record (a chart's may sit inside a worksheet's):
     // freexl sizes a sheet's cells by its one DIMENSIONS record, so each cell must lie inside it.
@@ -199,8 +359,16 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits) {
             // would keep a cell map open a level.
             if (open.size() >= 3) return Damaged("子数据流嵌套过深");
             open.push_back(Substream{r.u16(2), false, 0, 0, {}});
+            // Worksheets follow the globals at the top level; a chart inside one is a level down.
+            if (open.size() == 1 && open.back().kind == kWorksheet) {
+                results.current = &results.byBof[r.at];
+                results.currentBof = r.at;
+            }
         }
-        if (r.type == kEof && !open.empty()) open.pop_back();
+        if (r.type == kEof && !open.empty()) {
+            if (open.size() == 1) results.current = nullptr;
+            open.pop_back();
+        }
         Substream* sheet = !open.empty() && open.back().kind == kWorksheet ? &open.back() : nullptr;
         if (sheet && r.type == kDimension) {
             if (sheet->sized) return Damaged("工作表的尺寸记录重复");
@@ -222,6 +390,34 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits) {
                 auto cell = sheet->filled[static_cast<size_t>(row) * sheet->cols + col];
                 if (cell) return Damaged("单元格重复");
                 cell = true;
+            }
+            if (formulas && open.size() == 1) {
+                if (r.type == kFormula) {
+                    if (auto s = results.formula(r); !s) return s;
+                } else {
+                    results.pendingText = false;  // a STRING record belongs to the formula right before it
+                }
+            }
+        }
+        if (formulas && open.size() == 1 && open.back().kind == kGlobals) {
+            if (r.type == kCodePage) results.codePage = r.u16(0);
+            if (r.type == kDateMode && r.u16(0) == 1) results.epochOffset = 24107;  // day 0 is 1904-01-01
+            if (r.type == kXf) results.xfFormat.push_back(r.u16(2));
+            if (r.type == kFormat) {
+                if (biff8) {
+                    Segments seg(stream, r, 2);
+                    uint32_t cch = 0, flags = 0;
+                    std::u16string code;
+                    if (seg.bytes(2, &cch) && seg.bytes(1, &flags) && seg.string(cch, static_cast<uint8_t>(flags), false, &code))
+                        results.formats[r.u16(0)] = Utf16ToUtf8(code);
+                } else if (3u + r.u8(2) <= r.size) {
+                    results.formats[r.u16(0)] = std::string(reinterpret_cast<const char*>(r.data) + 3, r.u8(2));
+                }
+            }
+            if (r.type == kBoundSheet) {
+                uint32_t offset = 0;
+                std::memcpy(&offset, r.data, 4);
+                results.entries.push_back({offset, r.u8(5) == 0});
             }
         }
         switch (r.type) {
@@ -247,8 +443,18 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits) {
                 Segments s(stream, r, 0);
                 uint32_t cch = 0, flags = 0;
                 if (!s.bytes(2, &cch) || (biff8 && !s.bytes(1, &flags))) return Damaged(kPastRecord);
-                if (!(biff8 ? s.string(cch, static_cast<uint8_t>(flags), false) : s.bytes(cch)))
+                const bool wanted = formulas && results.pendingText;
+                std::u16string wide;
+                std::string narrow;
+                if (!(biff8 ? s.string(cch, static_cast<uint8_t>(flags), false, wanted ? &wide : nullptr)
+                            : s.bytes(cch, nullptr, wanted ? &narrow : nullptr)))
                     return Damaged(kPastRecord);
+                if (wanted) {
+                    std::string t = biff8 ? Utf16ToUtf8(wide) : CodePageToUtf8(narrow, results.codePage);
+                    if (t.size() > 4 * static_cast<size_t>(limits.maxCellChars) + 4)
+                        return Status::Error("单元格的内容超过" + std::to_string(limits.maxCellChars) + "个字符");
+                    results.text(std::move(t));
+                }
                 break;
             }
             case kSst: {
@@ -274,6 +480,7 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits) {
             default: break;
         }
     }
+    if (formulas) results.finish();
     return Status::Ok();
 }
 

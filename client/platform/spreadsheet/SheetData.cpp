@@ -1,5 +1,6 @@
 #include "client/platform/spreadsheet/SheetData.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -54,6 +55,38 @@ Cell Cell::Moment(DateTime d) {
     c.kind = CellKind::DateTime;
     c.when = d;
     return c;
+}
+
+Row::Row(std::vector<Cell> cells) {
+    entries_.reserve(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) entries_.push_back({static_cast<uint32_t>(i), std::move(cells[i])});
+}
+
+const Cell& Row::operator[](size_t col) const {
+    static const Cell kNone;
+    // A row built from a list holds column i at place i.
+    if (col < entries_.size() && entries_[col].col == col) return entries_[col].cell;
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), col,
+                                     [](const Entry& e, size_t c) { return e.col < c; });
+    return it != entries_.end() && it->col == col ? it->cell : kNone;
+}
+
+Cell* Row::find(size_t col) {
+    if (col < entries_.size() && entries_[col].col == col) return &entries_[col].cell;
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), col,
+                                     [](const Entry& e, size_t c) { return e.col < c; });
+    return it != entries_.end() && it->col == col ? &it->cell : nullptr;
+}
+
+void Row::set(size_t col, Cell cell) {
+    if (entries_.empty() || entries_.back().col < col) {
+        entries_.push_back({static_cast<uint32_t>(col), std::move(cell)});
+        return;
+    }
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), col,
+                                     [](const Entry& e, size_t c) { return e.col < c; });
+    if (it != entries_.end() && it->col == col) it->cell = std::move(cell);
+    else entries_.insert(it, {static_cast<uint32_t>(col), std::move(cell)});
 }
 
 int Sheet::columnCount() const {

@@ -2,7 +2,9 @@
 // A workbook as plain data: sheets of rows of typed cells. The writers
 // (xlsx, xls, text, html, xml) all take this form, so a grid export and an
 // import template are built once and written in any of the formats.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,65 @@ struct Cell {
     static Cell Moment(DateTime d);    // shown yyyy-mm-dd hh:mm:ss
 };
 
+// One row of a sheet: the cells that exist, in column order. A row built from
+// a list of cells holds each of them at its place; the reader keeps only the
+// cells a file holds, so a row with one cell in column A and one in column XFD
+// costs two cells, not 16 384. Reads of a column without a cell give an empty cell.
+class Row {
+public:
+    Row() = default;
+    Row(std::vector<Cell> cells);  // not explicit: a list of cells is a row
+    Row(std::initializer_list<Cell> cells) : Row(std::vector<Cell>(cells)) {}
+
+    // One past the last column that has a cell.
+    size_t size() const { return entries_.empty() ? 0 : static_cast<size_t>(entries_.back().col) + 1; }
+    bool empty() const { return entries_.empty(); }
+    const Cell& operator[](size_t col) const;
+    Cell* find(size_t col);
+    // Puts the cell at its column, replacing one there.
+    void set(size_t col, Cell cell);
+    void push_back(Cell cell) { set(size(), std::move(cell)); }
+    // Drops the cells that satisfy pred from the end of the row.
+    template <class Pred>
+    void dropTrailing(Pred pred) {
+        while (!entries_.empty() && pred(entries_.back().cell)) entries_.pop_back();
+    }
+    size_t cellCount() const { return entries_.size(); }
+
+    // Every column from 0 to size() - 1, an empty cell where there is none.
+    class const_iterator {
+    public:
+        using value_type = Cell;
+        using difference_type = std::ptrdiff_t;
+        using reference = const Cell&;
+        const_iterator(const Row* row, size_t col) : row_(row), col_(col) {}
+        const Cell& operator*() const { return (*row_)[col_]; }
+        const Cell* operator->() const { return &(*row_)[col_]; }
+        const_iterator& operator++() {
+            ++col_;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return col_ == o.col_; }
+        bool operator!=(const const_iterator& o) const { return col_ != o.col_; }
+
+    private:
+        const Row* row_;
+        size_t col_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    struct Entry {
+        uint32_t col;
+        Cell cell;
+    };
+    std::vector<Entry> entries_;
+};
+
 struct Sheet {
     std::string name = "Sheet1";
-    std::vector<std::vector<Cell>> rows;
+    std::vector<Row> rows;
     std::vector<int> columnWidthsPx;  // optional, per column
     int columnCount() const;
 };

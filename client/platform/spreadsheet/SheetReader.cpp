@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "client/platform/spreadsheet/ReaderInternal.h"
@@ -43,47 +46,84 @@ Status CheckSheetSize(int64_t rows, int64_t cols, const ReadLimits& limits) {
     return Status::Ok();
 }
 
+Status TooManyCells(const ReadLimits& limits) {
+    return Status::Error("工作表的单元格超过" + std::to_string(limits.maxCellsPerSheet) + "个");
+}
+
+Status TooMuchText(const ReadLimits& limits) {
+    const uint64_t b = limits.maxTextBytesPerSheet, mb = 1024 * 1024;
+    return Status::Error("工作表的文字超过" + (b % mb == 0 ? std::to_string(b / mb) + "MB" : std::to_string(b) + "字节"));
+}
+
 Status SheetBuilder::put(int64_t row, int64_t col, Cell cell) {
     if (row < 0 || col < 0) return Status::Error("单元格位置错误");
     if (auto s = CheckSheetSize(row + 1, col + 1, limits_); !s) return s;
     if (IsBlank(cell)) return Status::Ok();
-    if (CharCount(cell.display) > limits_.maxCellChars)
+    if (CharCount(CellText(cell)) > limits_.maxCellChars)
         return Status::Error("单元格的内容超过" + std::to_string(limits_.maxCellChars) + "个字符");
     auto& rows = sheet_.rows;
-    if (rows.size() <= static_cast<size_t>(row)) rows.resize(row + 1);
-    auto& r = rows[row];
-    if (r.size() <= static_cast<size_t>(col)) r.resize(col + 1);
-    r[col] = std::move(cell);
+    if (rows.size() <= static_cast<size_t>(row)) rows.resize(static_cast<size_t>(row) + 1);
+    auto& r = rows[static_cast<size_t>(row)];
+    // A cell given again replaces the one before and is not counted twice.
+    if (const Cell* old = r.find(static_cast<size_t>(col))) {
+        textBytes_ -= old->text.size() + old->display.size();
+        --cells_;
+    }
+    if (++cells_ > limits_.maxCellsPerSheet) return TooManyCells(limits_);
+    textBytes_ += cell.text.size() + cell.display.size();
+    if (textBytes_ > limits_.maxTextBytesPerSheet) return TooMuchText(limits_);
+    r.set(static_cast<size_t>(col), std::move(cell));
     return Status::Ok();
 }
 
 Cell* SheetBuilder::at(int64_t row, int64_t col) {
     if (row < 0 || col < 0 || static_cast<size_t>(row) >= sheet_.rows.size()) return nullptr;
-    auto& r = sheet_.rows[row];
-    return static_cast<size_t>(col) < r.size() ? &r[col] : nullptr;
+    return sheet_.rows[static_cast<size_t>(row)].find(static_cast<size_t>(col));
 }
 
 Sheet SheetBuilder::finish() {
     auto& rows = sheet_.rows;
     while (!rows.empty()) {
         auto& r = rows.back();
-        while (!r.empty() && IsBlank(r.back())) r.pop_back();
+        r.dropTrailing(IsBlank);
         if (!r.empty()) break;
         rows.pop_back();
     }
     return std::move(sheet_);
 }
 
+std::string NumberText(double v) {
+    if (!std::isfinite(v)) return FormatGeneral(v);
+    if (v == 0) return "0";
+    // The fewest significant digits that read back as the same double.
+    char buf[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    const std::string e = buf;
+    const size_t ePos = e.find('e');
+    const int exp = std::atoi(e.c_str() + ePos + 1);
+    // Far outside what a sheet of fees and codes holds: the general form with its exponent.
+    if (exp > 20 || exp < -9) return FormatGeneral(v);
+    std::string digits;
+    for (size_t i = 0; i < ePos; ++i)
+        if (e[i] >= '0' && e[i] <= '9') digits += e[i];
+    std::string out = v < 0 ? "-" : "";
+    if (exp < 0) return out + "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+    const size_t whole = static_cast<size_t>(exp) + 1;
+    if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
+    return out + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
 Cell NumberCell(double v) {
     Cell c = Cell::Num(v);
-    c.display = FormatGeneral(v);
+    c.display = NumberText(v);
     return c;
 }
-Cell TextCell(std::string s) {
-    Cell c = Cell::Str(std::move(s));
-    c.display = c.text;
-    return c;
-}
+Cell ErrorCell(std::string text) { return Cell::Str(std::move(text)); }
+// The text is its own display: kept once.
+Cell TextCell(std::string s) { return Cell::Str(std::move(s)); }
 Cell BoolCell(bool b) { return Cell::Bool(b, b ? "TRUE" : "FALSE"); }
 Cell DateCell(const DateTime& d, bool withTime) {
     Cell c = withTime ? Cell::Moment(d) : Cell::Day(d);
@@ -121,6 +161,15 @@ DateShape DateShapeOfFormat(const std::string& code) {
     // "m" alone (no day, year or hour near it) still names a month.
     if (!shape.date && !shape.time && !section.empty()) shape.date = true;
     return shape;
+}
+
+Cell SerialCell(double serial, DateShape shape, int64_t epochOffset) {
+    // A time alone stays a number of days; beyond 9999-12-31 the number stays too.
+    if (!shape.date || serial < 0 || serial > 2958465) return NumberCell(serial);
+    const int64_t day = static_cast<int64_t>(std::floor(serial));
+    const int64_t secs = std::llround((serial - static_cast<double>(day)) * 86400.0);
+    const DateTime when{(day - epochOffset) * 86400000LL + secs * 1000LL};
+    return DateCell(when, shape.time);
 }
 
 DateShape DateShapeOfBuiltIn(int id) {

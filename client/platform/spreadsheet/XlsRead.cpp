@@ -62,7 +62,17 @@ Cell CellOf(const FreeXL_CellValue& v) {
 
 namespace {
 
-Status ReadXlsFile(const std::string& path, const ReadLimits& limits, Workbook& book) {
+// The formula results of freexl's sheet i: freexl lists the workbook's worksheets in
+// the order of their entries (other kinds of sheets left out, or counted when it has them all).
+const XlsSheetFormulas* FormulasOf(const XlsFormulas& all, unsigned int i, unsigned int count) {
+    std::vector<const XlsSheetFormulas*> worksheets;
+    for (const auto& s : all)
+        if (s.worksheet) worksheets.push_back(&s);
+    if (worksheets.size() == count) return i < worksheets.size() ? worksheets[i] : nullptr;
+    return i < all.size() ? &all[i] : nullptr;
+}
+
+Status ReadXlsFile(const std::string& path, const ReadLimits& limits, const XlsFormulas& formulas, Workbook& book) {
     Handle x;
     // Opening parses the whole workbook.
     int rc = freexl_open(path.c_str(), &x.h);
@@ -88,6 +98,10 @@ Status ReadXlsFile(const std::string& path, const ReadLimits& limits, Workbook& 
                 if (auto s = sheet.put(r, c, CellOf(v)); !s) return s;
             }
         }
+        // freexl gives a formula cell no value: its cached result goes in its place.
+        if (const XlsSheetFormulas* f = FormulasOf(formulas, i, count))
+            for (const XlsFormulaCell& cell : f->cells)
+                if (auto s = sheet.put(cell.row, cell.col, cell.cell); !s) return s;
         book.sheets.push_back(sheet.finish());
     }
     return Status::Ok();
@@ -97,10 +111,11 @@ Status ReadXlsFile(const std::string& path, const ReadLimits& limits, Workbook& 
 
 Status ReadXlsBytes(const std::string& bytes, const ReadLimits& limits, Workbook& book) {
     std::string clean;
+    XlsFormulas formulas;
     {
         CfbStream workbook;
         if (auto s = ReadCompoundWorkbook(bytes, workbook); !s) return s;
-        if (auto s = CheckBiffStream(workbook.data, limits); !s) return s;
+        if (auto s = CheckBiffStream(workbook.data, limits, &formulas); !s) return s;
         if (auto s = BuildCompoundFile({std::move(workbook)}, clean); !s) return s;
     }
     // freexl reads only from a file: hand it a private one.
@@ -111,7 +126,7 @@ Status ReadXlsBytes(const std::string& bytes, const ReadLimits& limits, Workbook
     bool written = f && std::fwrite(clean.data(), 1, clean.size(), f) == clean.size();
     if (f) written = std::fclose(f) == 0 && written;
     else ::close(fd);
-    const Status s = written ? ReadXlsFile(tmpl, limits, book) : Status::Error("无法写入临时文件");
+    const Status s = written ? ReadXlsFile(tmpl, limits, formulas, book) : Status::Error("无法写入临时文件");
     std::remove(tmpl);
     return s;
 }

@@ -1,8 +1,9 @@
-// .xlsx through liborcus, with our own import factory: it keeps only what an
-// import needs (cell values, cached formula results, the number formats that
-// tell dates from numbers) and checks the limits on every cell. The zip is
-// inflated once by the guarded reader first, so liborcus never meets a part
-// that inflates beyond the limits.
+// .xlsx: liborcus reads the workbook's shared strings, number formats and
+// date system into our own import factory; the cells of each worksheet are
+// read by our own pass over its part (XlsxSheets.cpp), which knows every cell
+// type of the format and checks the limits on every cell. The zip is inflated
+// once by the guarded reader first, so neither meets a part that inflates
+// beyond the limits.
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 #include "client/platform/spreadsheet/ReaderInternal.h"
+#include "client/platform/spreadsheet/XlsxSheets.h"
 #include "client/platform/zip/GuardedZip.h"
 
 namespace qv::sheet {
@@ -117,17 +119,17 @@ struct Styles final : si::import_styles {
 };
 
 struct Strings final : si::import_shared_strings {
-    std::vector<std::string> list;
+    explicit Strings(const ReadLimits& l) : pool(l), limits(&l) {}
+    StringPool pool;
     std::string segments;
     const ReadLimits* limits = nullptr;
 
-    size_t push(std::string s) {
-        if (list.size() >= 16u * 1024 * 1024) throw Stop("共享字符串过多");
-        list.push_back(std::move(s));
-        return list.size() - 1;
+    size_t push(std::string_view s) {
+        Check(pool.add(s));
+        return pool.size() - 1;
     }
-    size_t append(std::string_view s) override { return push(std::string(s)); }
-    size_t add(std::string_view s) override { return push(std::string(s)); }
+    size_t append(std::string_view s) override { return push(s); }
+    size_t add(std::string_view s) override { return push(s); }
     void set_segment_font(size_t) override {}
     void set_segment_bold(bool) override {}
     void set_segment_italic(bool) override {}
@@ -140,7 +142,7 @@ struct Strings final : si::import_shared_strings {
         segments.append(s);
     }
     size_t commit_segments() override {
-        const size_t i = push(std::move(segments));
+        const size_t i = push(segments);
         segments.clear();
         return i;
     }
@@ -195,79 +197,30 @@ struct Resolver final : si::import_reference_resolver {
     }
 };
 
-class SheetSink;
-
+// Worksheets as liborcus walks them: their cells are read by our own pass afterwards.
 struct Formula final : si::import_formula {
-    SheetSink* sheet = nullptr;
-    ss::row_t row = 0;
-    ss::col_t col = 0;
-    Cell result;
-    void set_position(ss::row_t r, ss::col_t c) override {
-        row = r;
-        col = c;
-        result = Cell{};
-    }
+    void set_position(ss::row_t, ss::col_t) override {}
     void set_formula(ss::formula_grammar_t, std::string_view) override {}
     void set_shared_formula_index(size_t) override {}
-    void set_result_string(std::string_view v) override { result = TextCell(std::string(v)); }
-    void set_result_value(double v) override { result = NumberCell(v); }
-    void set_result_bool(bool b) override { result = BoolCell(b); }
-    void set_result_empty() override { result = Cell{}; }
-    void commit() override;
+    void set_result_string(std::string_view) override {}
+    void set_result_value(double) override {}
+    void set_result_bool(bool) override {}
+    void set_result_empty() override {}
+    void commit() override {}
 };
 
 class SheetSink final : public si::import_sheet {
 public:
-    SheetSink(std::string name, const ReadLimits& limits, const Strings& strings, const Styles& styles,
-              const Settings& settings)
-        : builder(std::move(name), limits), strings_(strings), styles_(styles), settings_(settings) {
-        formula_.sheet = this;
-    }
-    SheetBuilder builder;
-
-    void put(ss::row_t row, ss::col_t col, Cell cell) { Check(builder.put(row, col, std::move(cell))); }
-
     si::import_formula* get_formula() override { return &formula_; }
-    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override { put(row, col, TextCell(std::string(s))); }
-    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t id) override {
-        if (id >= strings_.list.size()) throw Stop("共享字符串的序号超出范围");
-        put(row, col, TextCell(strings_.list[id]));
-    }
-    void set_value(ss::row_t row, ss::col_t col, double v) override {
-        if (!std::isfinite(v)) throw Stop("单元格的数值无效");
-        put(row, col, NumberCell(v));
-    }
-    void set_bool(ss::row_t row, ss::col_t col, bool b) override { put(row, col, BoolCell(b)); }
-    void set_date_time(ss::row_t row, ss::col_t col, int y, int mo, int d, int h, int mi, double s) override {
-        auto when = DateTime::fromValidParts(y, mo, d, h, mi, static_cast<int>(s));
-        if (!when) throw Stop("单元格的日期无效");
-        put(row, col, DateCell(*when, h || mi || s > 0));
-    }
-    // liborcus reads the styles after the sheets: the formats of the cells are
-    // kept and applied once the whole workbook is read.
-    void set_format(ss::row_t row, ss::col_t col, size_t xf) override {
-        if (xf != 0) formats_.push_back({row, col, xf});
-    }
-    void applyFormats() {
-        for (const auto& f : formats_) applyFormat(f.row, f.col, f.xf);
-        formats_.clear();
-    }
-    void applyFormat(ss::row_t row, ss::col_t col, size_t xf) {
-        Cell* c = builder.at(row, col);
-        if (!c || c->kind != CellKind::Number) return;
-        const DateShape shape = styles_.shapeOfXf(xf);
-        if (!shape.date) return;  // a time alone stays a number of days
-        const double serial = c->number;
-        if (serial < 0 || serial > 2958465) return;  // beyond 9999-12-31: leave the number
-        const int64_t day = static_cast<int64_t>(std::floor(serial));
-        const int64_t secs = std::llround((serial - static_cast<double>(day)) * 86400.0);
-        const DateTime when{(day - settings_.epochOffset) * 86400000LL + secs * 1000LL};
-        *c = DateCell(when, shape.time);
-    }
+    void set_auto(ss::row_t, ss::col_t, std::string_view) override {}
+    void set_string(ss::row_t, ss::col_t, ss::string_id_t) override {}
+    void set_value(ss::row_t, ss::col_t, double) override {}
+    void set_bool(ss::row_t, ss::col_t, bool) override {}
+    void set_date_time(ss::row_t, ss::col_t, int, int, int, int, int, double) override {}
+    void set_format(ss::row_t, ss::col_t, size_t) override {}
     void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
     void fill_down_cells(ss::row_t, ss::col_t, ss::row_t) override {}
     ss::range_size_t get_sheet_size() const override {
-        // Larger than our limits, so that every address reaches put() and its own message.
         ss::range_size_t r;
         r.rows = 0x7FFFFFFF;
         r.columns = 0x7FFF;
@@ -275,50 +228,41 @@ public:
     }
 
 private:
-    const Strings& strings_;
-    const Styles& styles_;
-    const Settings& settings_;
     Formula formula_;
-    struct Format {
-        ss::row_t row;
-        ss::col_t col;
-        size_t xf;
-    };
-    std::vector<Format> formats_;
 };
-
-void Formula::commit() { sheet->put(row, col, std::move(result)); }
 
 class Factory final : public si::import_factory {
 public:
-    explicit Factory(const ReadLimits& limits) : limits_(limits) { strings_.limits = &limits; }
+    explicit Factory(const ReadLimits& limits) : strings_(limits) {}
     si::import_global_settings* get_global_settings() override { return &settings_; }
     si::import_shared_strings* get_shared_strings() override { return &strings_; }
     si::import_styles* get_styles() override { return &styles_; }
     si::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override { return &resolver_; }
     si::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override {
-        if (sheets_.size() >= 4096) throw Stop("工作表过多");
-        sheets_.push_back(std::make_unique<SheetSink>(std::string(name), limits_, strings_, styles_, settings_));
-        return sheets_.back().get();
+        if (names_.size() >= 4096) throw Stop("工作表过多");
+        names_.emplace_back(name);
+        return &sheet_;
     }
     si::import_sheet* get_sheet(std::string_view name) override {
-        for (auto& s : sheets_)
-            if (s->builder.name() == name) return s.get();
+        for (const auto& n : names_)
+            if (n == name) return &sheet_;
         return nullptr;
     }
     si::import_sheet* get_sheet(ss::sheet_t index) override {
-        return index >= 0 && static_cast<size_t>(index) < sheets_.size() ? sheets_[index].get() : nullptr;
+        return index >= 0 && static_cast<size_t>(index) < names_.size() ? &sheet_ : nullptr;
     }
     void finalize() override {}
-    std::vector<std::unique_ptr<SheetSink>>& sheets() { return sheets_; }
+    const StringPool& strings() const { return strings_.pool; }
+    const Styles& styles() const { return styles_; }
+    int64_t epochOffset() const { return settings_.epochOffset; }
 
 private:
-    const ReadLimits& limits_;
     Settings settings_;
     Strings strings_;
     Styles styles_;
     Resolver resolver_;
-    std::vector<std::unique_ptr<SheetSink>> sheets_;
+    SheetSink sheet_;
+    std::vector<std::string> names_;
 };
 
 }  // namespace
@@ -342,9 +286,18 @@ Status ReadXlsxBytes(const std::string& bytes, const ReadLimits& limits, Workboo
     } catch (const std::exception& e) {
         return Status::Error(std::string("工作簿已损坏：") + e.what());
     }
-    for (auto& s : factory.sheets()) {
-        s->applyFormats();
-        book.sheets.push_back(s->builder.finish());
+    std::vector<XlsxSheetPart> parts;
+    if (auto s = ReadXlsxSheetList(zip, parts); !s) return s;
+    XlsxCellContext context;
+    context.strings = &factory.strings();
+    context.shapeOfXf = [&factory](size_t xf) { return factory.styles().shapeOfXf(xf); };
+    context.epochOffset = factory.epochOffset();
+    for (const auto& part : parts) {
+        std::string xml;
+        if (auto r = zip.extract(*zip.find(part.path), xml); !r) return Status::Error(r.reason);
+        SheetBuilder sheet(part.name, limits);
+        if (auto s = ReadXlsxSheetCells(xml, context, limits, sheet); !s) return s;
+        book.sheets.push_back(sheet.finish());
     }
     return Status::Ok();
 }

@@ -79,7 +79,9 @@ TEST(MakeNameCode, GivesTheInitialsOfAName) {
         {"ABc栋", "ABcD"},
         {"张三，李四", "ZS，LS"},   // full-width punctuation is kept as it is
         {"亍", "C"},               // level-2 table, zone 56 position 1
-        {"张😀三", "Z?S"},          // no GBK code: "?" as the code-page conversion gives
+        {"张😀三", "ZS"},           // no GBK code, so no initial: left out
+        {"欧阳𠀀娜", "OYN"},        // outside the basic plane
+        {"问?号", "W?H"},           // a question mark of the name itself stays
     };
     for (const auto& c : cases) EXPECT_EQ(qv::MakeNameCode(c.name), c.code) << c.name;
 }

@@ -92,16 +92,19 @@ TEST_F(E2eTest, RequestsThatAreNotUnderstoodGetAMessage) {
         const char* path;
         std::string body;
         const char* expected;
+        bool loggedIn = false;
     } cases[] = {
         {"AA_NoSuchMethod/", R"({"loginflag":"0"})", "不支持"},
         {"AA_LinkSrv/", "this is not json", "JSON"},
         {"AA_LinkSrv/", R"(["an","array"])", "JSON"},
         {"AA_LinkSrv/", "", "JSON"},
-        {"AA_GetPackData/", R"({"loginflag":"0","accountid":"1")", "JSON"},
+        {"AA_GetPackData/", R"({"loginflag":"0","accountid":"1")", "JSON", true},
+        // Without a session its body is never read.
+        {"AA_GetPackData/", R"({"loginflag":"0","accountid":"1")", "登录已失效"},
         {"../../etc/passwd", "{}", "请求地址不正确"},
     };
     for (const auto& k : cases) {
-        Reply r = c.postRaw(k.path, k.body);
+        Reply r = (k.loggedIn ? *admin : c).postRaw(k.path, k.body);
         ASSERT_TRUE(r.ok()) << k.path << " " << r.raw;
         EXPECT_NE(r.str("msg").find(k.expected), std::string::npos) << k.path << " → " << r.str("msg");
         EXPECT_TRUE(r.ascii);

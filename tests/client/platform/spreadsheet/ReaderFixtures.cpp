@@ -146,7 +146,7 @@ const std::vector<std::vector<std::string>> kTwoSheetFirst = {
 };
 const std::vector<std::vector<std::string>> kTwoSheetSecond = {
     {"编号", "名称"},
-    {"1E15", "1234567.89"},
+    {"1000000000000000", "1234567.89"},
 };
 
 std::string ZipOf(const std::vector<std::pair<std::string, std::string>>& entries) {

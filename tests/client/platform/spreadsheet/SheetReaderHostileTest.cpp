@@ -331,3 +331,66 @@ TEST(SheetReaderHostile, TheFileThatOverreadFreexlIsRefused) {
     ASSERT_FALSE(IsRead(r));
     EXPECT_EQ(std::get<ReadFailure>(r).reason, "文件中没有可读的工作簿");
 }
+
+// Formula records as Excel writes them, put into the empty row of our own .xls: each cell reads
+// as its cached result, a text one from the STRING record after it (here split by a CONTINUE
+// record). A text formula whose file holds a number in place of its text is refused, naming it.
+TEST(SheetReaderCells, XlsFormulaResultsReadAsExcelShowsThem) {
+    CfbStream book;
+    ASSERT_TRUE(ReadCompoundWorkbook(XlsBytes(), book));
+    const auto records = RecordsOf(book.data);
+    const size_t firstCell = IndexOf(records, 0x00FD);  // a cell of the first sheet, for its format
+    const std::string xf = records[firstCell].data.substr(4, 2);
+    auto formula = [&](uint16_t col, const std::string& result, const std::string& tokens) {
+        std::string d(6, '\0');
+        Put16(d, 0, 2);
+        Put16(d, 2, col);
+        d.replace(4, 2, xf);
+        d += result + std::string(6, '\0');  // flags and the chain field
+        const uint16_t cce = static_cast<uint16_t>(tokens.size());
+        d += std::string{static_cast<char>(cce & 0xFF), static_cast<char>(cce >> 8)} + tokens;
+        return Rec{0x0006, d};
+    };
+    auto special = [](uint8_t kind, uint8_t value) {
+        return std::string{static_cast<char>(kind), '\0', static_cast<char>(value), '\0', '\0', '\0', '\xFF', '\xFF'};
+    };
+    auto number = [](double v) {
+        std::string b(8, '\0');
+        std::memcpy(b.data(), &v, 8);
+        return b;
+    };
+    const std::string textToken("\x17\x01\x00\x61", 4);  // "a"
+    const std::vector<Rec> row = {
+        formula(0, special(0, 0), textToken),
+        Rec{0x0207, std::string("\x04\x00\x01", 3) + std::string("\x6C\x51\x0F\x5F", 4)},  // 4 characters, "公式"
+        Rec{0x003C, std::string("\x01", 1) + std::string("\x87\x65\x57\x5B", 4)},          // "文字"
+        formula(1, special(1, 1), std::string("\x1D\x01", 2)),
+        formula(2, special(2, 0x07), std::string("\x1C\x07", 2)),
+        formula(3, number(12.5), "\x1F" + number(12.5)),
+        formula(4, number(110101199003075000.0), "\x1F" + number(110101199003075000.0)),
+    };
+    // Before the first cell of row 4 (index 3) of the first sheet.
+    auto isCell = [](uint16_t t) {
+        for (uint16_t c : {0x00FD, 0x0203, 0x0201, 0x0204, 0x0205, 0x027E, 0x00BD, 0x00BE})
+            if (t == c) return true;
+        return false;
+    };
+    size_t rowFour = IndexOf(records, 0x0809, 1);
+    while (rowFour < records.size() &&
+           !(isCell(records[rowFour].type) && records[rowFour].data.substr(0, 2) == std::string("\x03\x00", 2)))
+        ++rowFour;
+    ASSERT_LT(rowFour, records.size());
+    auto insertRow = [&](std::vector<Rec> r, const std::vector<Rec>& cells) {
+        r.insert(r.begin() + static_cast<std::ptrdiff_t>(rowFour), cells.begin(), cells.end());
+        return r;
+    };
+    std::string xls;
+    ASSERT_TRUE(BuildCompoundFile({{"Workbook", StreamOf(insertRow(records, row))}}, xls));
+    const auto r = ReadOrHang(xls);
+    ASSERT_TRUE(r && IsRead(*r)) << Reason(r);
+    EXPECT_EQ(qvtest::Texts(std::get<Workbook>(*r).sheets[0])[2],
+              (std::vector<std::string>{"公式文字", "TRUE", "#DIV/0!", "12.5", "110101199003075000"}));
+
+    ASSERT_TRUE(BuildCompoundFile({{"Workbook", StreamOf(insertRow(records, {formula(0, number(0), textToken)}))}}, xls));
+    EXPECT_TRUE(Contains(Reason(ReadOrHang(xls)), "第3行第1列的公式没有在文件中保存计算结果")) << Reason(ReadOrHang(xls));
+}

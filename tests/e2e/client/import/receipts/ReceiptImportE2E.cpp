@@ -97,7 +97,7 @@ protected:
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         Choose(w, book);
-        QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+        NextToMapping(w);
         ASSERT_EQ(w.PageControl1->currentIndex(), 1);
         if (!shots.isEmpty()) {
             SaveShot(&w, shots + "_page2");

@@ -133,12 +133,21 @@ TEST_F(InputDataWizardE2E, OwnersFromAnXlsThroughAllThreePages) {
     EXPECT_EQ(w.Box_Sheet->count(), 0);
     EXPECT_EQ(w.PageControl1->currentIndex(), 0);
 
+    // The workbook is read on a job behind the wait window: the window is disabled and has no
+    // sheets until the job's last step.
+    w.ChooseFile(book);
+    EXPECT_EQ(RunningJobCount(&w), 1);
+    EXPECT_EQ(w.Box_Sheet->count(), 0);
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }, 60000));
     Choose(w, book);
     EXPECT_EQ(w.Edit1->text(), book);
     ASSERT_EQ(w.Box_Sheet->count(), 1);
     SaveShot(&w, "TFrm_Clt_InputData1_page1");
 
     QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(RunningJobCount(&w), 1);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }, 60000));
     ASSERT_EQ(w.PageControl1->currentIndex(), 1);
     EXPECT_TRUE(w.BitBtn1->isEnabled());
     ASSERT_EQ(w.ValueListEditor1->rowCount(), 23);
@@ -230,7 +239,7 @@ TEST_F(InputDataWizardE2E, ChargeItemsFromAnXlsx) {
     EXPECT_EQ(w.windowTitle(), "导入收费项目资料");
     EXPECT_EQ(w.Box_InputFlag->currentText(), "收费项目资料");
     Choose(w, book);
-    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    NextToMapping(w);
     ASSERT_EQ(w.ValueListEditor1->rowCount(), 12);
     EXPECT_EQ(w.CurrentMapping()[1].column, "名称");
     QTest::mouseClick(w.BitBtn2, Qt::LeftButton);

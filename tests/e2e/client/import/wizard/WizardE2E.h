@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "client/core/jobs/Closures.h"
@@ -15,6 +16,7 @@
 #include "client/import/wizard/Clt_InputData1.h"
 #include "tests/support/client/OpenAnswer.h"
 #include "tests/support/client/SofficeCsv.h"
+#include "tests/support/client/WindowWaits.h"
 #include "tests/support/e2e/RealServer.h"
 
 namespace qv::test {
@@ -46,9 +48,16 @@ protected:
         EXPECT_TRUE(made) << why.toStdString();
         return made.value_or(QString());
     }
-    // The path typed into the file dialog's name box and Enter, again until the dialog closes.
+    // The path typed into the file dialog's name box and Enter, again until the dialog closes;
+    // then the workbook's read on its job until the window is back.
     static void Choose(TFrm_Clt_InputData1& w, const QString& path) {
         ASSERT_TRUE(ChooseFileThrough(w.SpeedButton1, path));
+        ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }, 60000));
+    }
+    // 下一步 on page 1: the sheet is read on a job, then page 2 shows.
+    static void NextToMapping(TFrm_Clt_InputData1& w) {
+        QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }, 60000));
     }
     static bool RunEnded(TFrm_Clt_InputData1& w) {
         return RunningJobCount(&w) == 0 && w.isEnabled() && !w.ProgressBar1->isVisible();
