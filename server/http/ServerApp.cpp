@@ -137,8 +137,9 @@ bool ServerApp::Impl::refusedByHead(const httplib::Request& req, const std::stri
     res.body = std::move(r->body);
     res.set_header("Content-Type", kJson);
     if (bodyFollows) CloseWith(res, 200);
+    // One short line: the header and the answer are cut like every value from outside.
     log.info(req.remote_addr + ":" + std::to_string(req.remote_port) + " " + method + " " +
-             req.get_header_value("Content-Length") + "B unread msg=" + r->outcome);
+             ServerLog::Cut(req.get_header_value("Content-Length"), 20) + "B unread msg=" + ServerLog::Cut(r->outcome, 160));
     return true;
 }
 
@@ -197,11 +198,18 @@ void ServerApp::Impl::handle(const httplib::Request& req, const std::string& bod
     res.body = std::move(r.body);
     res.set_header("Content-Type", kJson);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-    std::string line = client + " " + method + " acc=" + r.accountId + " op=" + r.opId + " " + std::to_string(ms) +
-                       "ms " + std::to_string(body.size()) + "B";
-    line += r.outcome.empty() ? " ok" : " msg=" + r.outcome;
-    log.info(line);
-    if (!r.internalError.empty()) log.error(client + " " + method + " " + r.internalError);
+    // Members come from whoever sent the request: only a short prefix of each is written, and a
+    // request refused for want of a session gets one short line without any member.
+    if (r.outcome == kSessionExpired) {
+        log.info(client + " " + method + " 未登录已拒绝 " + std::to_string(body.size()) + "B");
+    } else {
+        std::string line = client + " " + method + " acc=" + ServerLog::Cut(r.accountId) +
+                           " op=" + ServerLog::Cut(r.opId) + " " + std::to_string(ms) + "ms " +
+                           std::to_string(body.size()) + "B";
+        line += r.outcome.empty() ? " ok" : " msg=" + ServerLog::Cut(r.outcome, 160);
+        log.info(line);
+    }
+    if (!r.internalError.empty()) log.error(client + " " + method + " " + ServerLog::Cut(r.internalError, 240));
 }
 
 void ServerApp::Impl::configure() {
@@ -259,7 +267,8 @@ void ServerApp::Impl::configure() {
         else if (res.status == 400) msg = "请求内容不完整或格式不正确，服务器无法处理！";
         else msg = "请求无法处理（HTTP " + std::to_string(res.status) + "）！";
         res.set_content(Dispatcher::MessageReply(msg), kJson);
-        log.info(req.remote_addr + " " + req.method + " " + req.path + " HTTP " + std::to_string(res.status) + " " + msg);
+        log.info(req.remote_addr + " " + ServerLog::Cut(req.method, 16) + " " + ServerLog::Cut(req.path, 96) + " HTTP " +
+                 std::to_string(res.status) + " " + ServerLog::Cut(msg, 240));
         return httplib::Server::HandlerResponse::Handled;
     }));
     http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
@@ -270,7 +279,7 @@ void ServerApp::Impl::configure() {
             what = e.what();
         } catch (...) {
         }
-        log.error(req.remote_addr + " " + req.path + " " + what);
+        log.error(req.remote_addr + " " + ServerLog::Cut(req.path, 96) + " " + ServerLog::Cut(what, 240));
         res.status = 200;
         res.set_content(Dispatcher::MessageReply("服务器处理请求时出错，请稍后重试！"), kJson);
     });
@@ -333,7 +342,12 @@ Status ServerApp::start(const ServerOptions& options) {
         if (Status s = ConfigFile::Read(*options.configFile, &so.config); !s) return s;
     if (Status s = Store::Open(so, &impl_->store); !s) return s;
     Impl& m = *impl_;
-    m.log.open(m.store->dataDir() / "server.log");
+    {
+        LogLimits limits;
+        limits.maxBytes = static_cast<uint64_t>(Setting(m.store->settings(), "log_max_mb", 1, 1 << 20)) * 1024 * 1024;
+        limits.keepFiles = static_cast<int>(Setting(m.store->settings(), "log_keep_files", 0, 1000));
+        m.log.open(m.store->dataDir() / "server.log", limits);
+    }
     m.sessions = std::make_unique<SessionManager>(m.store->system(), m.store->settings());
     if (Status s = m.sessions->load(); !s) return s;
     const Settings& settings = m.store->settings();

@@ -33,6 +33,37 @@ std::string PeerAddress(const MethodContext& ctx) {
 
 std::string LockedText(int64_t wait) { return "密码错误次数过多，请" + std::to_string(wait) + "秒后再试！"; }
 
+// A password check that has its place among the throttle's failures before it runs: a failure
+// when the password is wrong, cleared when it is right, given back when it was not checked.
+class CountedCheck {
+public:
+    CountedCheck(LoginThrottle& throttle, int64_t accountId, int64_t opId, const std::string& address)
+        : throttle_(throttle), attempt_(throttle.begin(accountId, opId, address)) {}
+    ~CountedCheck() {
+        if (!ended_) throttle_.cancel(attempt_);
+    }
+    CountedCheck(const CountedCheck&) = delete;
+    CountedCheck& operator=(const CountedCheck&) = delete;
+    // The refusal when the password may not be checked now, else "".
+    std::string refusal() const {
+        if (attempt_.wait > 0) return LockedText(attempt_.wait);
+        return attempt_.full ? kHashingBusy : "";
+    }
+    void wrong() {
+        ended_ = true;
+        throttle_.failed(attempt_);
+    }
+    void right() {
+        ended_ = true;
+        throttle_.succeeded(attempt_.accountId, attempt_.opId, attempt_.address);
+    }
+
+private:
+    LoginThrottle& throttle_;
+    LoginThrottle::Attempt attempt_;
+    bool ended_ = false;
+};
+
 size_t Utf8Length(const std::string& s) {
     size_t n = 0;
     for (unsigned char c : s)
@@ -141,16 +172,17 @@ std::string Authenticate(MethodContext& ctx, int64_t accountId, int64_t opId, co
     if (!op->inService) return "该操作员已离职，不能登陆！";
     if (!op->desktopLogin) return "该操作员没有电脑登陆权限，不能登陆！";
     const std::string address = PeerAddress(ctx);
-    if (int64_t wait = ctx.services.throttle.waitSeconds(accountId, opId, address); wait > 0) return LockedText(wait);
+    CountedCheck check(ctx.services.throttle, accountId, opId, address);
+    if (std::string refusal = check.refusal(); !refusal.empty()) return refusal;
     std::string hash;
     if (Status s = LoadPasswordHash(*c, opId, &hash); !s) return s.message();
-    HashingTurn turn;
+    HashingTurn turn(address);
     if (!turn) return kHashingBusy;
     if (!PasswordMatches(hash, password)) {
-        ctx.services.throttle.failed(accountId, opId, address);
+        check.wrong();
         return "密码错误，请重新输入！";
     }
-    ctx.services.throttle.succeeded(accountId, opId, address);
+    check.right();
     return {};
 }
 
@@ -211,10 +243,11 @@ void LoginPassword(MethodContext& ctx) {
     const auto target = ctx.integer("newopid");
     if (!target) return ctx.msg("操作员不正确！");
     const std::string address = PeerAddress(ctx);
+    std::optional<CountedCheck> check;
     if (editflag == 0 || editflag == 2) {
         if (*target != ctx.op.staffId) return ctx.msg("只能修改自己的登陆密码！");
-        if (int64_t wait = ctx.services.throttle.waitSeconds(ctx.session->accountId, ctx.op.staffId, address); wait > 0)
-            return ctx.msg(LockedText(wait));
+        check.emplace(ctx.services.throttle, ctx.session->accountId, ctx.op.staffId, address);
+        if (std::string refusal = check->refusal(); !refusal.empty()) return ctx.msg(refusal);
     } else if (editflag == 1) {
         if (!ctx.op.admin) return ctx.msg("操作被阻止！\r\n原因：只有管理员才能重置其他操作员的密码！");
         // A reset needs no old password: one's own password changes only with it, so that
@@ -227,16 +260,17 @@ void LoginPassword(MethodContext& ctx) {
     } else {
         return ctx.msg("修改方式不正确！");
     }
-    HashingTurn turn;
+    HashingTurn turn(address);
     if (!turn) return ctx.msg(kHashingBusy);
     std::string newPassword;
     if (editflag != 1) {
         std::string hash;
         if (Status s = LoadPasswordHash(*ctx.db, ctx.op.staffId, &hash); !s) return ctx.msg(s.message());
         if (!PasswordMatches(hash, ctx.str("oldpwd"))) {
-            ctx.services.throttle.failed(ctx.session->accountId, ctx.op.staffId, address);
+            check->wrong();
             return ctx.msg("旧密码错误，请重新输入！");
         }
+        check->right();
         if (editflag == 2) newPassword = ctx.str("newpwd");
         if (Utf8Length(newPassword) > 50) return ctx.msg("新密码内容太长，请重新输入！");
     }

@@ -1,6 +1,9 @@
 // "XT_Refresh/": the maintenance tools of the main window (views, key counters, mnemonic
 // codes); "XT_BakMyData/": a consistent copy of the account set into the backup folder.
+#include <algorithm>
 #include <mutex>
+#include <tuple>
+#include <vector>
 
 #include "common/protocol/Methods.h"
 
@@ -98,21 +101,76 @@ void Refresh(MethodContext& ctx) {
     ctx.msg("刷新成功！" + summary);
 }
 
+// A backup's file name taken apart: the time in it and its copy number within that second.
+struct BackupName {
+    std::string stamp;
+    int64_t copy = 1;
+    std::string name;
+    bool operator<(const BackupName& o) const { return std::tie(stamp, copy, name) < std::tie(o.stamp, o.copy, o.name); }
+};
+
+// "1_20210626140309_2.bak": the account set's digits, "_", 14 digits of time, "_" and a copy
+// number beyond the first (BackupAccountOf has checked the form).
+BackupName ParseBackupName(const std::string& name) {
+    BackupName b;
+    b.name = name;
+    const size_t first = name.find('_');
+    const std::string rest = name.substr(first + 1, name.size() - first - 1 - 4);
+    b.stamp = rest.substr(0, 14);
+    if (rest.size() > 15) b.copy = ParseInt(rest.substr(15)).value_or(1);
+    return b;
+}
+
+// The backups of an account set, oldest first.
+std::vector<BackupName> BackupsOf(const std::filesystem::path& dir, int64_t accountId) {
+    std::vector<BackupName> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (BackupAccountOf(name) == accountId && it->is_regular_file(ec)) found.push_back(ParseBackupName(name));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Past the number of backups to keep, the oldest of the account set go; the one just made
+// stays whatever its time says (a clock set back).
+void RemoveOldBackups(const std::filesystem::path& dir, int64_t accountId, const std::string& made, int64_t keep) {
+    std::vector<BackupName> found = BackupsOf(dir, accountId);
+    std::erase_if(found, [&](const BackupName& b) { return b.name == made; });
+    const int64_t excess = static_cast<int64_t>(found.size()) + 1 - keep;
+    for (int64_t i = 0; i < excess && i < static_cast<int64_t>(found.size()); ++i) {
+        std::error_code ec;
+        std::filesystem::remove(dir / found[static_cast<size_t>(i)].name, ec);
+    }
+}
+
 void BackUp(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     ctx.reply["backfile"] = "";
     if (std::string e = CheckMethodRule(MethodRuleOf(method::kBakMyData), ctx.op); !e.empty()) return ctx.msg(e);
-    // One backup at a time: names are taken by the second and must stay unique.
+    // One backup at a time, and a request while one runs is refused rather than queued: backups
+    // in a row only fill the disk. Names are taken by the second and must stay unique.
     static std::mutex running;
-    std::lock_guard<std::mutex> lock(running);
+    std::unique_lock<std::mutex> lock(running, std::try_to_lock);
+    if (!lock.owns_lock()) return ctx.msg("正在备份数据，请等这次备份完成后再试！");
     const std::filesystem::path dir = ctx.services.store.backupDir();
+    // A copy number past those of the same second, also of copies removed since: names sort
+    // in the order the backups were made.
+    const DateTime now = DateTime::now();
+    const std::string stamp = ParseBackupName(BackupFileName(ctx.session->accountId, now)).stamp;
+    int first = 1;
+    for (const BackupName& b : BackupsOf(dir, ctx.session->accountId))
+        if (b.stamp == stamp && b.copy >= first) first = static_cast<int>(b.copy) + 1;
     std::string name;
-    for (int n = 1;; ++n) {
-        name = BackupFileName(ctx.session->accountId, DateTime::now(), n);
+    for (int n = first;; ++n) {
+        name = BackupFileName(ctx.session->accountId, now, n);
         if (!std::filesystem::exists(dir / name)) break;
-        if (n > 1000) return ctx.msg("备份失败：无法确定备份文件名！");
+        if (n > first + 1000) return ctx.msg("备份失败：无法确定备份文件名！");
     }
     if (Status s = BackupDatabase(*ctx.db, dir / name); !s) return ctx.msg(s.message());
+    RemoveOldBackups(dir, ctx.session->accountId, name,
+                     std::clamp<int64_t>(ctx.services.store.settings().number("backup_keep_files"), 1, 100000));
     ctx.reply["backfile"] = std::string(kBackupFolder) + "/" + name;
 }
 

@@ -13,7 +13,17 @@ namespace qv::server {
 
 namespace {
 
-constexpr int64_t kMaxMessages = 10000;
+// A request carries what one composer list holds, and a message what a long text message of
+// several parts can; more is no message anyone sends, only load on the queue and the gateway.
+constexpr int64_t kMaxMessages = 1000;
+constexpr size_t kMaxTextCharacters = 1000;
+
+size_t Utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
 
 struct Message {
     int64_t referId = 0;
@@ -79,7 +89,9 @@ std::string ReadMessage(const Json& body, size_t i, Message* out) {
     out->mobile = std::string(Trim(a[1].get<std::string>()));
     out->linkman = a[2].get<std::string>();
     out->content = a[3].get<std::string>();
-    if (!IsMobileNumber(out->mobile)) return Nth(i) + "的手机号码不正确：" + out->mobile;
+    if (!IsMobileNumber(out->mobile)) return Nth(i) + "的手机号码不正确：" + out->mobile.substr(0, 20);
+    if (Utf8Length(out->content) > kMaxTextCharacters)
+        return Nth(i) + "的内容太长（最多" + std::to_string(kMaxTextCharacters) + "个字）！";
     return {};
 }
 
@@ -94,7 +106,7 @@ void QueueMessages(MethodContext& ctx) {
     if (std::string e = CheckMethodRule(rule, ctx.op); !e.empty()) return ctx.msg(e);
     const auto count = ctx.integer("sndcnt");
     if (!count || *count < 1) return ctx.msg("短信条数不正确！");
-    if (*count > kMaxMessages) return ctx.msg("一次最多加入" + std::to_string(kMaxMessages) + "条短信！");
+    if (*count > kMaxMessages) return ctx.msg("一次最多加入" + std::to_string(kMaxMessages) + "条短信，请分批发送！");
 
     const TableDef& sms = *Catalog::Account().find("sm_sms");
     std::vector<Message> messages(static_cast<size_t>(*count));

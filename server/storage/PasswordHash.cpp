@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <mutex>
-#include <semaphore>
+#include <set>
 #include <thread>
 
 #include <sodium.h>
@@ -20,26 +23,100 @@ namespace {
 constexpr std::string_view kKeyedPrefix = "kh1$";
 constexpr size_t kKeyBytes = 32;
 
-using Semaphore = std::counting_semaphore<256>;
-
 std::once_flag gInitOnce;
 bool gInitOk = false;
 
-// The running hashes take a slot each; requests in line (running or waiting) are counted.
-std::mutex gLimitsMutex;
-std::shared_ptr<Semaphore> gSlots;
-std::atomic<int> gInLine{0};
-std::atomic<int> gLineLimit{0};
+// Requests in line (running or waiting for a hash) are counted in all and per address; the
+// running hashes take a slot each, and a freed slot goes to the addresses in turn, one request
+// of each, so that an address with many requests waits behind its own and not others behind it.
+class FairLine {
+public:
+    void setLimits(int running, int waiting, int perAddress) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        limit_ = running;
+        lineLimit_ = running + waiting;
+        share_ = perAddress;
+        grantWhileRoom();
+    }
+    bool enter(const std::string& address) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (inLine_ >= lineLimit_) return false;
+        int& mine = perAddress_[address];
+        if (mine >= share_) {
+            if (mine == 0) perAddress_.erase(address);
+            return false;
+        }
+        ++mine;
+        ++inLine_;
+        return true;
+    }
+    void leave(const std::string& address) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --inLine_;
+        if (auto it = perAddress_.find(address); it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
+    }
+    void acquire(const std::string& address) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (running_ < limit_ && order_.empty()) {
+            ++running_;
+            return;
+        }
+        const uint64_t ticket = ++tickets_;
+        auto& queue = waiting_[address];
+        if (queue.empty()) order_.push_back(address);
+        queue.push_back(ticket);
+        granted_.wait(lock, [&] { return given_.count(ticket) > 0; });
+        given_.erase(ticket);
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --running_;
+        grantWhileRoom();
+    }
 
-std::shared_ptr<Semaphore> Slots() {
-    std::lock_guard<std::mutex> lock(gLimitsMutex);
-    return gSlots;
+private:
+    void grantWhileRoom() {
+        bool any = false;
+        while (running_ < limit_ && !order_.empty()) {
+            const std::string address = order_.front();
+            order_.pop_front();
+            auto it = waiting_.find(address);
+            given_.insert(it->second.front());
+            it->second.pop_front();
+            if (it->second.empty()) waiting_.erase(it);
+            else order_.push_back(address);
+            ++running_;
+            any = true;
+        }
+        if (any) granted_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable granted_;
+    int limit_ = 1, running_ = 0;
+    int lineLimit_ = 0, inLine_ = 0, share_ = 2;
+    std::map<std::string, int> perAddress_;
+    std::map<std::string, std::deque<uint64_t>> waiting_;
+    std::deque<std::string> order_;  // addresses with requests waiting for a slot, in turn
+    std::set<uint64_t> given_;
+    uint64_t tickets_ = 0;
+};
+
+FairLine& Line() {
+    static FairLine line;
+    return line;
 }
 
+std::atomic<bool> gLimitsGiven{false};
+
+// The address of the turn this thread holds: its hashes wait in that address's place.
+thread_local const std::string* tTurnAddress = nullptr;
+
 struct Slot {
-    Slot() : slots(Slots()) { slots->acquire(); }
-    ~Slot() { slots->release(); }
-    std::shared_ptr<Semaphore> slots;
+    Slot() { Line().acquire(tTurnAddress ? *tTurnAddress : std::string()); }
+    ~Slot() { Line().release(); }
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
 };
 
 std::string Hex(const unsigned char* p, size_t n) {
@@ -74,36 +151,33 @@ int DefaultPasswordHashingParallel() {
 bool InitPasswordHashing() {
     std::call_once(gInitOnce, [] {
         gInitOk = sodium_init() >= 0;
-        bool unset = false;
-        {
-            std::lock_guard<std::mutex> lock(gLimitsMutex);
-            unset = !gSlots;
-        }
         const int n = DefaultPasswordHashingParallel();
-        if (unset) SetPasswordHashingLimits(n, 2 * n);
+        if (!gLimitsGiven.load()) SetPasswordHashingLimits(n, 2 * n);
     });
     return gInitOk;
 }
 
-void SetPasswordHashingLimits(int running, int waiting) {
+void SetPasswordHashingLimits(int running, int waiting, int perAddress) {
     running = std::clamp(running, 1, 64);
     waiting = std::clamp(waiting, 0, 192);
-    std::lock_guard<std::mutex> lock(gLimitsMutex);
-    gSlots = std::make_shared<Semaphore>(running);
-    gLineLimit = running + waiting;
+    perAddress = perAddress > 0 ? std::min(perAddress, running + waiting) : std::max(2, running);
+    gLimitsGiven = true;
+    Line().setLimits(running, waiting, perAddress);
 }
 
-HashingTurn::HashingTurn() {
+HashingTurn::HashingTurn(std::string address) : address_(std::move(address)) {
     InitPasswordHashing();
-    if (gInLine.fetch_add(1) < gLineLimit.load()) {
-        admitted_ = true;
-    } else {
-        gInLine.fetch_sub(1);
+    admitted_ = Line().enter(address_);
+    if (admitted_) {
+        previous_ = tTurnAddress;
+        tTurnAddress = &address_;
     }
 }
 
 HashingTurn::~HashingTurn() {
-    if (admitted_) gInLine.fetch_sub(1);
+    if (!admitted_) return;
+    tTurnAddress = previous_;
+    Line().leave(address_);
 }
 
 std::string HashPassword(std::string_view password) {

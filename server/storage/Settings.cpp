@@ -32,6 +32,9 @@ const std::vector<SettingDef>& SettingDefs() {
         {"max_connections", "4096", false, true, "最多同时打开的连接数"},
         {"max_connections_per_address", "256", false, true, "同一客户端地址最多同时打开的连接数"},
         {"listen_backlog", "1024", false, true, "等待接受的连接队列长度"},
+        {"log_max_mb", "10", false, true, "服务器日志文件达到多少MB后换一个新文件"},
+        {"log_keep_files", "5", false, true, "保留的旧服务器日志文件数（server.log.1起，最旧的先删除）"},
+        {"backup_keep_files", "30", false, true, "每个账套保留的备份文件数（最旧的先删除）"},
         {"sms_gateway_url", "", false, false, "短信网关地址（http或https；为空则不发送短信，短信留在发送队列中）"},
     };
     return defs;

@@ -4,8 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "common/Base64.h"
 #include "tests/e2e/server/E2eFixture.h"
@@ -150,4 +152,65 @@ TEST_F(MaintenanceTest, BackupsNeedTheirRightAndDownloadsStayInsideTheBackupFold
         EXPECT_NE(r.str("msg"), "") << flag;
         EXPECT_TRUE(r.result.contains("filecontent")) << flag;
     }
+}
+
+// A backup asked for while another one runs is refused at once (not queued behind it).
+TEST_F(MaintenanceTest, ASecondBackupWhileOneRunsIsRefused) {
+    // Enough rows that copying the file takes a while.
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+         "INSERT INTO oa_note(title, content, flag) SELECT 'pad', hex(randomblob(500000)), 0 FROM n");
+    auto second = LoggedIn(server->baseUrl(), 1, kAdminPassword);
+    const auto dir = server->dataDir() / "backup";
+    int conclusive = 0;
+    for (int round = 0; round < 5 && conclusive == 0; ++round) {
+        std::atomic<bool> done{false};
+        std::string firstMsg;
+        std::thread first([&] {
+            firstMsg = backup(*admin).str("msg");
+            done = true;
+        });
+        // The first backup is running once its file is being written.
+        bool writing = false;
+        while (!done && !writing) {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+                writing = writing || e.path().extension() == ".part";
+        }
+        if (writing) {
+            const std::string msg = backup(*second).str("msg");
+            if (!done) {
+                ++conclusive;
+                EXPECT_EQ(msg, "正在备份数据，请等这次备份完成后再试！");
+            }
+        }
+        first.join();
+        EXPECT_EQ(firstMsg, "");
+    }
+    EXPECT_GT(conclusive, 0) << "no second backup was answered while the first one ran";
+}
+
+// Past backup_keep_files the oldest backups of the account set go; other files stay.
+TEST(MaintenanceBackups, OnlyTheNewestBackupsOfTheAccountSetAreKept) {
+    ConfiguredServer s("backup_keep_files=2\n");
+    ASSERT_TRUE(s.process->running()) << s.process->output();
+    const auto dir = s.process->dataDir() / "backup";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "2_20000101000000.bak") << "another account set";
+    std::ofstream(dir / "notes.txt") << "not a backup";
+    QvClient c(s.process->baseUrl());
+    ASSERT_EQ(c.login(1, 1, "pw").str("myresult"), "0");
+    std::vector<std::string> made;
+    for (int i = 0; i < 4; ++i) {
+        Json b = Envelope(c);
+        b["op"] = "系统管理员";
+        Reply r = c.post("XT_BakMyData", b);
+        ASSERT_EQ(r.str("msg"), "") << r.raw;
+        made.push_back(r.str("backfile"));
+    }
+    std::string listing;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) listing += e.path().filename().string() + " ";
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(std::filesystem::exists(s.process->dataDir() / made[i]), i >= 2) << made[i] << " in " << listing;
+    EXPECT_TRUE(std::filesystem::exists(dir / "2_20000101000000.bak"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "notes.txt"));
 }

@@ -1,6 +1,7 @@
 // What lasts over a restart of the program, and what its log never holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -84,4 +85,90 @@ TEST_F(E2eTest, TheLogNamesRequestsButNoSecret) {
     for (const char* secret : {"First-pw-1", "Wrong-pw-2", "Second-pw-3", "Gateway-pw-4", "Gateway-pw-5", "Access-6",
                                "Tab_Visit478", "$argon2", kAdminPassword})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+namespace {
+
+std::string FileText(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+uintmax_t LogBytes(const std::filesystem::path& dir) {
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.path().filename().string().rfind("server.log", 0) == 0) total += e.file_size(ec);
+    return total;
+}
+
+}  // namespace
+
+// The log is rotated by size with two older files kept, and a member of 5 MB, with or without a
+// session, costs the log a short line.
+TEST(ServerLog, LongMembersAreCutAndTheLogRotatesWithinItsBound) {
+    const auto root = NewTempPath("qv-e2e-log");
+    const auto data = root / "data";
+    std::filesystem::create_directories(data);
+    {
+        std::ofstream(root / "server.conf") << "log_max_mb=1\nlog_keep_files=2\n";
+        // A log already past its size, and the two older files beside it.
+        std::ofstream current(data / "server.log");
+        for (int i = 0; i < 25000; ++i) current << "2021-06-26 10:00:00 INFO earlier line " << i << " of the full log\n";
+        std::ofstream(data / "server.log.1") << "the previous log\n";
+        std::ofstream(data / "server.log.2") << "the oldest log\n";
+    }
+    {
+        ServerProcess server({"--config", (root / "server.conf").string(), "--admin-password", "pw"}, data);
+        ASSERT_TRUE(server.running()) << server.output();
+        EXPECT_NE(FileText(data / "server.log.1").find("earlier line 24999"), std::string::npos);
+        EXPECT_EQ(FileText(data / "server.log.2"), "the previous log\n");
+        EXPECT_FALSE(std::filesystem::exists(data / "server.log.3"));
+        EXPECT_EQ(FileText(data / "server.log").find("earlier line"), std::string::npos);
+
+        const std::string huge(5 * 1024 * 1024, '7');
+        const uintmax_t before = LogBytes(data);
+        QvClient anonymous(server.baseUrl());
+        QvClient admin(server.baseUrl());
+        ASSERT_EQ(admin.login(1, 1, "pw").str("myresult"), "0");
+        const struct {
+            const char* what;
+            QvClient* client;
+            const char* method;
+            const char* member;
+        } cases[] = {
+            {"no session, long account set", &anonymous, "XT_Warn", "accountid"},
+            {"no session, long operator", &anonymous, "AA_GetPackData", "opid"},
+            {"session, long value echoed in the answer", &admin, "XT_Refresh", "refreshflag"},
+            {"login, long account set", &anonymous, "XT_LoginUser", "accountid"},
+        };
+        for (const auto& k : cases) {
+            SCOPED_TRACE(k.what);
+            for (int n = 0; n < 5; ++n) {
+                Json b;
+                b["loginflag"] = "0";
+                b["accountid"] = "1";
+                b["opid"] = "1";
+                b[k.member] = huge;
+                k.client->post(k.method, b);
+            }
+        }
+        const uintmax_t growth = LogBytes(data) - before;
+        EXPECT_LT(growth, 20u * 1024) << "bytes the log grew by for 20 requests";
+        const std::string log = FileText(data / "server.log");
+        // A message that names the value keeps a short prefix of it only.
+        const size_t whole = log.find(std::string(256, '7'));
+        EXPECT_EQ(whole, std::string::npos) << log.substr(whole == std::string::npos ? 0 : log.rfind('\n', whole) + 1, 300);
+        size_t longest = 0;
+        for (size_t at = 0, end; at < log.size(); at = end + 1) {
+            end = log.find('\n', at);
+            if (end == std::string::npos) end = log.size();
+            longest = std::max(longest, end - at);
+        }
+        EXPECT_LT(longest, 1024u);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }

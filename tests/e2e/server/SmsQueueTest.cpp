@@ -112,3 +112,38 @@ TEST_F(SmsQueueTest, ComposersNeedTheRightAndStayInTheOperatorsArea) {
     EXPECT_NE(queue(*east, 8, {{12, "13900000001", "乙", "二"}}).find("不属于您的小区"), std::string::npos);
     EXPECT_EQ(scalar("SELECT yz_smsqty FROM aa_house WHERE houseid = 12"), "0");
 }
+
+// A message holds at most 1000 characters and a request at most 1000 messages; past either,
+// nothing of the request is queued.
+TEST_F(SmsQueueTest, MessageTextsAndMessagesPerRequestHaveACap) {
+    auto repeat = [](const std::string& piece, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += piece;
+        return s;
+    };
+    auto many = [](int n, const std::string& text) { return std::vector<Sms>(static_cast<size_t>(n), {0, "13900000001", "甲", text}); };
+    const struct {
+        const char* what;
+        std::vector<Sms> messages;
+        const char* refusal;  // "" when queued
+    } cases[] = {
+        {"1000 characters", many(1, repeat("费", 1000)), ""},
+        {"1001 characters", many(1, repeat("费", 1001)), "第1条短信的内容太长"},
+        {"300 KB in the second message", {{0, "13900000001", "甲", "一"}, {0, "13900000002", "乙", std::string(300000, 'x')}},
+         "第2条短信的内容太长"},
+        {"1000 messages", many(1000, "缴费提醒"), ""},
+        {"1001 messages", many(1001, "缴费提醒"), "一次最多加入1000条短信"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int64_t before = count("sm_sms");
+        const std::string msg = queue(*admin, 4, k.messages);
+        if (*k.refusal) {
+            EXPECT_NE(msg.find(k.refusal), std::string::npos) << msg;
+            EXPECT_EQ(count("sm_sms"), before);
+        } else {
+            EXPECT_EQ(msg, "");
+            EXPECT_EQ(count("sm_sms"), before + static_cast<int64_t>(k.messages.size()));
+        }
+    }
+}

@@ -193,8 +193,8 @@ TEST_F(SmsSenderTest, AnAddressThatIsNotHttpStartsNoSender) {
 
 TEST_F(SmsSenderTest, TooManyMessagesAtOnceAreRefusedWithTheLimit) {
     startServer("");
-    std::vector<Sms> many(10001, Sms{0, "13800000001", "甲", "一"});
-    EXPECT_EQ(queue(many), "一次最多加入10000条短信！");
+    std::vector<Sms> many(1001, Sms{0, "13800000001", "甲", "一"});
+    EXPECT_EQ(queue(many), "一次最多加入1000条短信，请分批发送！");
     EXPECT_EQ(count("sm_sms"), 0);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/server/support/TempDir.h"
 #include "server/storage/Catalog.h"
 #include "server/session/Cookies.h"
@@ -151,6 +153,55 @@ TEST(LoginThrottleTest, EachFurtherLockAtTheAddressLastsLongerUpToTheMaximum) {
     EXPECT_EQ(t.waitSeconds(1, 1, storm, now), 10);
     // Part of a second left is told as a whole second.
     EXPECT_EQ(t.waitSeconds(1, 1, storm, now + std::chrono::milliseconds(9500)), 1);
+}
+
+TEST(LoginThrottleTest, AtMostTheLimitOfChecksRunAndALockIsNotStretched) {
+    using C = LoginThrottle::Clock;
+    using std::chrono::seconds;
+    LoginThrottle t(3, seconds(60), seconds(600));
+    const std::string a = "10.0.0.7";
+    const C::time_point t0 = C::now();
+    // Many attempts at once: three may be checked, the others are not.
+    std::vector<LoginThrottle::Attempt> checking;
+    for (int i = 0; i < 10; ++i) {
+        LoginThrottle::Attempt at = t.begin(1, 7, a, t0);
+        EXPECT_EQ(at.wait, 0);
+        EXPECT_EQ(at.mayCheck(), i < 3) << i;
+        if (at.mayCheck()) checking.push_back(at);
+    }
+    EXPECT_TRUE(t.begin(1, 8, a, t0).mayCheck()) << "another operator has his own count";
+    for (const auto& at : checking) t.failed(at, t0);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 60);
+    // Attempts during the lock are refused and leave it as it is, however many.
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(t.begin(1, 7, a, t0 + seconds(10)).wait, 50);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0 + seconds(10)), 50);
+    // After the lock, the next three checked failures lock for twice as long.
+    const C::time_point t1 = t0 + seconds(60);
+    for (int i = 0; i < 2; ++i) t.failed(t.begin(1, 7, a, t1), t1);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t1), 0);
+    t.failed(t.begin(1, 7, a, t1), t1);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t1), 120);
+}
+
+TEST(LoginThrottleTest, AnAttemptNotCheckedOrCheckedBeforeASuccessDoesNotCount) {
+    using C = LoginThrottle::Clock;
+    using std::chrono::seconds;
+    LoginThrottle t(2, seconds(60));
+    const std::string a = "10.0.0.8";
+    const C::time_point t0 = C::now();
+    // Given back: its place is free again and no failure is left.
+    t.cancel(t.begin(1, 7, a, t0));
+    t.cancel(t.begin(1, 7, a, t0));
+    t.failed(t.begin(1, 7, a, t0), t0);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 0);
+    // A wrong password checked while a right one started the address again counts for nothing.
+    const LoginThrottle::Attempt early = t.begin(1, 7, a, t0);
+    t.succeeded(1, 7, a);
+    t.failed(early, t0);
+    t.failed(t.begin(1, 7, a, t0), t0);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 0) << "one failure since the success";
+    t.failed(t.begin(1, 7, a, t0), t0);
+    EXPECT_EQ(t.waitSeconds(1, 7, a, t0), 60);
 }
 
 TEST(CookieTest, SessionCookieIsFoundAmongOthers) {
