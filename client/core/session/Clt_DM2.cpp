@@ -53,13 +53,6 @@ void TClt_DM1::OpenLocalData() {
         throw std::runtime_error(s.message());
     }
     Query_Print = std::make_unique<QSqlQuery>(Con_Print->database());
-
-    // Without the file the widgets keep their built-in texts; a broken file is ignored.
-    try {
-        LocalizerActive = Localizer::instance().activate(gExeDir);
-    } catch (...) {
-        LocalizerActive = false;
-    }
 }
 
 void TClt_DM1::AddConnectionDefs() {

@@ -76,8 +76,8 @@ QString PicFileOpRight(int kind, PicFileOp op) {
                           : op == PicFileOp::Edit   ? rights::kUpdate
                           : op == PicFileOp::Delete ? rights::kDelete
                                                     : rights::kExport;
-    if (kind == 0) return RightCode(rights::kHousePictures, operation);
-    if (kind == 1) return RightCode(rights::kStaffPictures, operation);
+    if (kind == 0) return qv::RightCode(rights::kHousePictures, operation);
+    if (kind == 1) return qv::RightCode(rights::kStaffPictures, operation);
     return QString();
 }
 

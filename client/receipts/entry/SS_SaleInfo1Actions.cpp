@@ -198,7 +198,7 @@ void TFrm_SS_SaleInfo1::BitBtn4Click() {
 }
 
 void TFrm_SS_SaleInfo1::BitBtn1Click() {
-    const QString right = RightCode(rights::kReceiptEntry, EditMode != 0 ? rights::kUpdate : rights::kInsert);
+    const QString right = qv::RightCode(rights::kReceiptEntry, EditMode != 0 ? rights::kUpdate : rights::kInsert);
     if (!HasRight(EntrySession(), right)) {
         ShowHint(RightRefusalText(right));
         return;
