@@ -1,4 +1,6 @@
 #pragma once
+// Our own: the file contents travel in CR LF lines of 76 characters and the decoder must
+// refuse anything else, which the libraries at hand do not do together.
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -15,34 +15,38 @@ int64_t floorDiv(int64_t a, int64_t b) {
 }
 }  // namespace
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+// The civil calendar is the standard library's; a day number far outside the
+// years std::chrono::year holds has no civil date and gives year 0.
+bool IsLeapYear(int y) { return std::chrono::year{y}.is_leap(); }
 
 int DaysInMonth(int y, int m) {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    using namespace std::chrono;
     if (m < 1 || m > 12) return 0;
-    return (m == 2 && IsLeapYear(y)) ? 29 : kDays[m - 1];
+    return static_cast<int>(static_cast<unsigned>((year{y} / month(static_cast<unsigned>(m)) / last).day()));
 }
 
-// Howard Hinnant's days-from-civil algorithm.
 int64_t DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = floorDiv(y, 400);
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    using namespace std::chrono;
+    // A month past December counts on into the next year; a day past the
+    // month's end (or before its first) counts on from its first day.
+    const int64_t months = static_cast<int64_t>(y) * 12 + (m - 1);
+    const year_month ym{year{static_cast<int>(floorDiv(months, 12))},
+                        month(static_cast<unsigned>(months - floorDiv(months, 12) * 12 + 1))};
+    return (sys_days{ym / 1} + days{d - 1}).time_since_epoch().count();
 }
 
 void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = floorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+    using namespace std::chrono;
+    constexpr int64_t kFirst = -12687428, kLast = 11248737;  // the days of years -32767 and 32767
+    if (z < kFirst || z > kLast) {
+        y = 0;
+        m = d = 1;
+        return;
+    }
+    const year_month_day ymd{sys_days{days{z}}};
+    y = static_cast<int>(ymd.year());
+    m = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    d = static_cast<int>(static_cast<unsigned>(ymd.day()));
 }
 
 DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int msec) {

@@ -1,9 +1,16 @@
 #pragma once
-// One code point appended to UTF-8 text. The caller has checked the code point.
+// The one UTF-8 coder of both programs.
 #include <string>
 
 namespace qv {
 
+// Invalid UTF-8 sequences (overlong forms, surrogates, past U+10FFFF, cut
+// characters) become U+FFFD, so a broken text never stops a writer.
+std::u32string DecodeUtf8(const std::string& s);
+std::string EncodeUtf8(const std::u32string& s);
+std::u16string Utf8ToUtf16(const std::string& s);
+
+// One code point appended to UTF-8 text. The caller has checked the code point.
 inline void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));

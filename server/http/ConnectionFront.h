@@ -1,4 +1,6 @@
 #pragma once
+// Our own front before cpp-httplib: its listener gives each connection a thread, so idle and
+// slow clients would hold every worker.
 // The listening socket and every client connection. One thread watches all connections that
 // are between requests or still sending a head (and a small body); a connection gets a worker
 // only once its request head is complete, so idle keep-alive clients and slow senders hold no

@@ -211,6 +211,12 @@ std::optional<int64_t> MemberInteger(const Json& body, const char* member) {
     return std::nullopt;
 }
 
+std::optional<UpdateFlag> MemberUpdateFlag(const Json& body) {
+    const std::optional<int64_t> n = MemberInteger(body, "updateflag");
+    if (!n || *n < 0 || *n > 2) return std::nullopt;
+    return static_cast<UpdateFlag>(*n);
+}
+
 const MethodInfo* MethodRegistry::find(const std::string& name) const {
     auto it = methods_.find(name);
     return it == methods_.end() ? nullptr : &it->second;

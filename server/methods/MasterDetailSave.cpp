@@ -49,7 +49,7 @@ private:
     const Json& body_;
     const MasterDetailPair* pair_ = nullptr;
     TableUse master_;
-    int64_t updateflag_ = 0;
+    UpdateFlag flag_ = UpdateFlag::DetailsOnly;
     int64_t openOwner_ = 0;  // "m_tbid": the master that was open in the editor
     DetailChanges changes_;
     int64_t savedKey_ = 0;
@@ -70,16 +70,16 @@ std::string Save::run() {
     if (std::string e = readRequest(); !e.empty()) return e;
     Transaction tx(c_);
     if (!tx.begun()) return tx.beginStatus().message();
-    std::string e = updateflag_ == 1 ? storeInsert() : updateflag_ == 2 ? storeUpdate() : storeDetailOnly();
+    std::string e = flag_ == UpdateFlag::Insert ? storeInsert() : flag_ == UpdateFlag::Update ? storeUpdate() : storeDetailOnly();
     if (!e.empty()) return e;  // the transaction rolls back
     if (Status s = tx.commit(); !s) return s.message();
     return {};
 }
 
 std::string Save::readRequest() {
-    auto flag = MemberInteger(body_, "updateflag");
-    if (!flag || *flag < 0 || *flag > 2) return "保存请求不正确：updateflag应为0、1或2！";
-    updateflag_ = *flag;
+    const std::optional<UpdateFlag> flag = MemberUpdateFlag(body_);
+    if (!flag) return "保存请求不正确：updateflag应为0、1或2！";
+    flag_ = *flag;
     auto billid = MemberInteger(body_, "billid");
     pair_ = billid ? FindMasterDetailPair(*billid) : nullptr;
     if (!pair_) return "服务器不支持此类资料的保存（billid=" + str("billid") + "）！";
@@ -96,19 +96,19 @@ std::string Save::readRequest() {
     if (Status s = ReadDetailBlocks(body_, 1, &blocks); !s) return s.message();
     // Rows of the block that were stored before change the master that was open.
     const bool changesStoredRows = !blocks[0].edits.empty() || !blocks[0].deletes.empty();
-    if (updateflag_ == 1) {
+    if (flag_ == UpdateFlag::Insert) {
         if (std::string e = CheckPermission(pair_->insert, op_, WriteAction::Insert); !e.empty()) return e;
     }
-    if (updateflag_ != 1 || changesStoredRows)
+    if (flag_ != UpdateFlag::Insert || changesStoredRows)
         if (std::string e = CheckPermission(pair_->update, op_, WriteAction::Update); !e.empty()) return e;
 
     if (std::string e = PrepareDetailChanges(*pair_, blocks[0], &changes_); !e.empty()) return e;
     std::string e;
-    if (updateflag_ == 1) {
+    if (flag_ == UpdateFlag::Insert) {
         e = prepareInsert();
     } else if (openOwner_ == 0) {
         return "要修改的" + pair_->masterCaption + "不存在，请先保存新增的" + pair_->masterCaption + "！";
-    } else if (updateflag_ == 2) {
+    } else if (flag_ == UpdateFlag::Update) {
         e = prepareUpdate();
     } else if (!Trim(str("fldcontent")).empty()) {
         return "保存请求不正确：updateflag为0时不能修改主表！";
@@ -122,11 +122,11 @@ std::string Save::readRequest() {
 std::string Save::checkGuardedRight() const {
     if (pair_->guardedRight.empty() || op_.hasRight(pair_->guardedRight)) return {};
     if (!changes_.empty()) return pair_->guardedRefusal;
-    const std::vector<sql::SqlValue>& values = updateflag_ == 1 ? values_ : params_;
+    const std::vector<sql::SqlValue>& values = flag_ == UpdateFlag::Insert ? values_ : params_;
     for (size_t i = 0; i < cols_.size() && i < values.size(); ++i) {
         if (cols_[i]->name != pair_->guardedFlag) continue;
         const std::string v = ValueText(values[i]);
-        if (updateflag_ == 1) {
+        if (flag_ == UpdateFlag::Insert) {
             if (v != "0" && !v.empty()) return pair_->guardedRefusal;
             continue;
         }

@@ -32,6 +32,12 @@ struct Services {
 std::string MemberText(const Json& body, const char* member);
 std::optional<int64_t> MemberInteger(const Json& body, const char* member);
 
+// The save methods' "updateflag": the master row inserted, updated, or left as it is while only
+// its detail rows change.
+enum class UpdateFlag { DetailsOnly = 0, Insert = 1, Update = 2 };
+// The member as a whole number 0, 1 or 2 (MemberInteger); nothing for any other value.
+std::optional<UpdateFlag> MemberUpdateFlag(const Json& body);
+
 // Texts of the session refusal and of other common replies.
 inline constexpr const char* kSessionExpired = "登录已失效，请重新登录！";
 

@@ -44,7 +44,7 @@ private:
     const OperatorInfo& op_;
     const Json& body_;
     std::string key_;
-    std::string updateflag_;
+    UpdateFlag flag_ = UpdateFlag::DetailsOnly;
     bool audit_ = false;
     int64_t saleid_ = 0;
     DetailChanges changes_;
@@ -63,7 +63,7 @@ std::string ReceiptSaveRun::run() {
     if (std::string e = readRequest(); !e.empty()) return e;
     Transaction tx(c_);
     if (!tx.begun()) return tx.beginStatus().message();
-    if (updateflag_ == "1" && !key_.empty()) {
+    if (flag_ == UpdateFlag::Insert && !key_.empty()) {
         std::optional<StoredSave> stored;
         if (Status s = FindSaveKey(c_, key_, &stored); !s) return s.message();
         if (stored) {
@@ -73,17 +73,18 @@ std::string ReceiptSaveRun::run() {
             return {};
         }
     }
-    std::string e = updateflag_ == "1" ? storeInsert() : storeUpdate();
+    std::string e = flag_ == UpdateFlag::Insert ? storeInsert() : storeUpdate();
     if (!e.empty()) return e;  // the transaction rolls back
-    if (updateflag_ == "1" && !key_.empty())
+    if (flag_ == UpdateFlag::Insert && !key_.empty())
         if (Status s = StoreSaveKey(c_, key_, {op_.staffId, saleid_}); !s) return s.message();
     if (Status s = tx.commit(); !s) return s.message();
     return {};
 }
 
 std::string ReceiptSaveRun::readRequest() {
-    updateflag_ = std::string(Trim(str("updateflag")));
-    if (updateflag_ != "0" && updateflag_ != "1" && updateflag_ != "2") return "保存请求不正确：updateflag应为0、1或2！";
+    const std::optional<UpdateFlag> flag = MemberUpdateFlag(body_);
+    if (!flag) return "保存请求不正确：updateflag应为0、1或2！";
+    flag_ = *flag;
     if (!EqualsIgnoreCase(Trim(str("masterpk")), "saleid")) return "保存请求不正确：收据的主键（masterpk）应为saleid！";
     if (MemberInteger(body_, "tbcnt").value_or(-1) != 1) return "保存请求不正确：明细表个数（tbcnt）应为1！";
     const std::string pass = std::string(Trim(str("passflag")));
@@ -92,24 +93,24 @@ std::string ReceiptSaveRun::readRequest() {
     if (MemberInteger(body_, "picfilecnt").value_or(0) != 0) return "保存请求不正确：收据不能随保存上传图片！";
     auto tbid = MemberInteger(body_, "tbid");
     if (!tbid || *tbid < 0) return "保存请求不正确：tbid应为收据的主键！";
-    if (updateflag_ == "1" && !key_.empty())
+    if (flag_ == UpdateFlag::Insert && !key_.empty())
         if (std::string e = CheckSaveKey(key_); !e.empty()) return e;
     if (std::string e = checkRights(); !e.empty()) return e;
 
     std::vector<DetailBlock> blocks;
     if (Status s = ReadDetailBlocks(body_, 1, &blocks); !s) return s.message();
     if (std::string e = PrepareDetailChanges(ReceiptPair(), blocks[0], &changes_); !e.empty()) return e;
-    if (updateflag_ == "1") return prepareInsert();
+    if (flag_ == UpdateFlag::Insert) return prepareInsert();
     saleid_ = *tbid;
     if (saleid_ == 0) return "要修改的单据不存在或已被删除，请刷新后重试！";
     if (!Trim(str("masterfldname")).empty()) return "保存请求不正确：修改收据时字段列表（masterfldname）应为空！";
-    if (updateflag_ == "2") return prepareUpdate();
+    if (flag_ == UpdateFlag::Update) return prepareUpdate();
     if (!Trim(str("masterfldcontent")).empty()) return "保存请求不正确：updateflag为0时不能修改收据表头！";
     return {};
 }
 
 std::string ReceiptSaveRun::checkRights() const {
-    if (updateflag_ == "1") {
+    if (flag_ == UpdateFlag::Insert) {
         // The receipt import sends the same request with its own right.
         const std::string entry = CheckMethodRule(MethodRuleOf("AA_EditBill/receipt-new"), op_);
         if (!entry.empty() && !CheckMethodRule(MethodRuleOf("AA_EditBill/receipt-import"), op_).empty()) return entry;
@@ -225,7 +226,7 @@ std::string ReceiptSaveRun::storeUpdate() {
     if (state == 1) return "单据已审核，不能修改！";
     if (state == 2) return "单据已作废，不能修改！";
     if (state != 0) return "单据状态不正确，不能修改！";
-    if (updateflag_ == "2") {
+    if (flag_ == UpdateFlag::Update) {
         if (setsCode_)
             if (std::string e = codeTaken(newCode_, saleid_); !e.empty()) return e;
         const sql::AuthConfig cfg = sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Update, "ss_sale", {});
@@ -235,7 +236,7 @@ std::string ReceiptSaveRun::storeUpdate() {
         }
     }
     if (std::string e = ApplyDetailChanges(c_, ReceiptPair(), changes_, saleid_, saleid_); !e.empty()) return e;
-    return finish(updateflag_ == "2");
+    return finish(flag_ == UpdateFlag::Update);
 }
 
 // After the header and the lines are written: the checks, the owner's items, the audit, the log.
@@ -264,7 +265,7 @@ std::string ReceiptSaveRun::finish(bool headerChanged) {
     if (!changed) {
         log.content = "审核收据";
     } else {
-        log.content = std::string(updateflag_ == "1" ? "新增收据" : "修改收据") + (audit_ ? "并审核" : "");
+        log.content = std::string(flag_ == UpdateFlag::Insert ? "新增收据" : "修改收据") + (audit_ ? "并审核" : "");
         if (const std::string rows = changes_.summary(); !rows.empty())
             log.content += "（" + ReceiptPair().detailCaption + "：" + rows + "）";
     }

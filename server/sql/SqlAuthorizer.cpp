@@ -136,7 +136,6 @@ const std::set<std::string>& DefaultFunctionSet() {
 }
 }  // namespace
 
-std::set<std::string> AuthConfig::DefaultFunctions() { return DefaultFunctionSet(); }
 
 bool AuthConfig::AllowsFunction(const std::string& name) const {
     return (functions ? *functions : DefaultFunctionSet()).count(name) > 0;

@@ -41,14 +41,12 @@ struct AuthConfig {
     std::set<std::pair<std::string, std::string>> secretColumns;
     // An UPDATE may set a secret column only when this is true (the password method).
     bool writeSecretColumns = false;
-    // Functions that may be called (lower case); none given: the usual list, DefaultFunctions().
+    // Functions that may be called (lower case); none given: the usual list, qv_datediff,
+    // qv_dateadd, qv_getdate, qv_convert, ifnull, coalesce, nullif, upper, lower, length, substr,
+    // trim, ltrim, rtrim, abs, round, count, sum, total, max, min, avg, like, printf, iif, typeof,
+    // date, datetime, strftime.
     std::optional<std::set<std::string>> functions;
     std::set<std::string> trustedTriggers;  // triggers whose bodies may do anything on main
-
-    // qv_datediff, qv_dateadd, qv_getdate, qv_convert, ifnull, coalesce, nullif, upper, lower,
-    // length, substr, trim, ltrim, rtrim, abs, round, count, sum, total, max, min, avg, like,
-    // printf, iif, typeof, date, datetime, strftime.
-    static std::set<std::string> DefaultFunctions();
 
     static AuthConfig ForRead(std::set<std::string> tables);
     static AuthConfig ForWrite(Action action, std::string table, std::set<std::string> readTables);

@@ -23,9 +23,16 @@ TableDef Dictionary(const std::string& name, const std::string& key, int nameSiz
 
 // Codes are unique where they are not empty; the duplicate tests give the friendly message,
 // the index keeps the rule when two saves race.
-std::string UniqueCode(const std::string& table) {
-    return "CREATE UNIQUE INDEX ux_" + table + "_tablecode ON " + table +
-           "(tablecode) WHERE tablecode IS NOT NULL AND tablecode <> ''";
+std::string UniqueCode(const std::string& table, const std::string& column = "tablecode") {
+    return "CREATE UNIQUE INDEX ux_" + table + "_" + column + " ON " + table + "(" + column + ") WHERE " + column +
+           " IS NOT NULL AND " + column + " <> ''";
+}
+
+// The unique index is partial, and SQLite cannot take it for column = 'X' (an equality does
+// not imply <> ''): look-ups by code go through a plain index of their own. Every start adds
+// it to an account set made before it.
+std::string CodeLookup(const std::string& table, const std::string& column = "tablecode") {
+    return "CREATE INDEX ix_" + table + "_" + column + " ON " + table + "(" + column + ")";
 }
 
 }  // namespace
@@ -44,7 +51,7 @@ void AddAccountTables(Catalog& c) {
                 "sr_smsqty int0; sr_smsdate datetime; yz_smsqty int0; yz_smsdate datetime",
                 // Owner lists page over the houses in use ("useflag=0") in key order: this index
                 // holds exactly those keys in that order.
-                {UniqueCode("aa_house"), "CREATE INDEX ix_aa_house_department ON aa_house(departmentid)",
+                {UniqueCode("aa_house"), CodeLookup("aa_house"), "CREATE INDEX ix_aa_house_department ON aa_house(departmentid)",
                  "CREATE INDEX ix_aa_house_useflag ON aa_house(useflag)"}));
 
     c.add(Table("aa_housechargeitem",
@@ -56,14 +63,14 @@ void AddAccountTables(Catalog& c) {
     for (const char* tree : {"aa_housetype", "aa_chargeitemtype"}) {
         std::string key = std::string(tree).substr(3) + "id";
         c.add(Table(tree, key + " key; parentid int; name text50; namecode text50; tablecode text50; levelcode text50",
-                    {UniqueCode(tree)}));
+                    {UniqueCode(tree), CodeLookup(tree)}));
     }
 
     c.add(Table("aa_chargeitem",
                 "chargeitemid key; name text200; namecode text200; tablecode text50; price float0; chargeitemtypeid int; "
                 "chargeflag int0; cycleflag int0; calcformulaid int; stepid int; gtflag int0; gtrate float1; dfrate float1; "
                 "remark text255; useflag flag; startdate date; updatetime datetime; updateopid int",
-                {UniqueCode("aa_chargeitem")}));
+                {UniqueCode("aa_chargeitem"), CodeLookup("aa_chargeitem")}));
 
     c.add(Dictionary("aa_housestatus", "housestatusid", 50));
     c.add(Dictionary("aa_step", "stepid", 50));
@@ -85,7 +92,7 @@ void AddAccountTables(Catalog& c) {
                 "qq text50; remark text500; useflag flag; loginflag_p flag; loginflag_m flag; gly_flag flag; zg_flag flag; "
                 "kj_flag flag; sk_flag flag; ywy_flag flag; startdate date; updatetime datetime; updateopid int; "
                 "idlemin int0; printwayid int; pwd secret",
-                {UniqueCode("aa_staff")}));
+                {UniqueCode("aa_staff"), CodeLookup("aa_staff")}));
 
     c.add(Table("xt_authoritydetail", "authoritydetailid key; staffid int; tablecode text7",
                 {"CREATE INDEX ix_xt_authoritydetail_staff ON xt_authoritydetail(staffid)"}));
@@ -111,7 +118,7 @@ void AddAccountTables(Catalog& c) {
                     digits +
                     "; billstate int0; printqty int0; dj_smsqty int0; dj_smsdate datetime; empdate datetime; "
                     "zfdate datetime",
-                {"CREATE UNIQUE INDEX ux_ss_sale_billcode ON ss_sale(billcode) WHERE billcode IS NOT NULL AND billcode <> ''",
+                {UniqueCode("ss_sale", "billcode"), CodeLookup("ss_sale", "billcode"),
                  "CREATE INDEX ix_ss_sale_house ON ss_sale(houseid)",
                  "CREATE INDEX ix_ss_sale_billdate ON ss_sale(billdate)"}));
 

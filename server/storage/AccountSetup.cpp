@@ -87,7 +87,6 @@ Status InsertSetting(Connection& c, const AccountSettingDef& d) {
 
 }  // namespace
 
-const std::vector<AccountSettingDef>& AccountSettingDefs() { return kSettings; }
 
 const AccountSettingDef* FindAccountSetting(const std::string& key) {
     for (const auto& d : kSettings)

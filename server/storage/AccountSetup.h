@@ -25,8 +25,7 @@ struct AccountSettingDef {
     int64_t min = 0, max = 0;  // range of a Number
 };
 
-// Every key the client reads or shows, in the order of the settings table.
-const std::vector<AccountSettingDef>& AccountSettingDefs();
+// The definition of a key the client reads or shows, or null.
 const AccountSettingDef* FindAccountSetting(const std::string& key);
 
 // "" when the value suits the setting, else the refusal naming it.

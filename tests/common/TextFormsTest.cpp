@@ -92,7 +92,9 @@ TEST(TextForms, DateAndDateTimeForms) {
     for (const auto& c : cases) {
         auto p = ParseDateTime(c.text);
         EXPECT_EQ(p.has_value(), c.ok) << c.text;
-        if (p && c.ok) EXPECT_EQ(FormatDateTime(*p), c.back) << c.text;
+        if (p && c.ok) {
+            EXPECT_EQ(FormatDateTime(*p), c.back) << c.text;
+        }
     }
 }
 

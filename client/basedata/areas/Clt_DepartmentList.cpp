@@ -5,6 +5,7 @@
 
 #include "client/basedata/areas/Clt_DepartmentEdit1.h"
 #include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -29,13 +30,8 @@ std::vector<GridColumnSpec> AreaColumns() {
 }  // namespace
 
 TFrm_Clt_DepartmentList::TFrm_Clt_DepartmentList(QWidget* owner)
-    : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMaximizeButtonHint) {
-    setObjectName(QStringLiteral("Frm_Clt_DepartmentList"));
-    setWindowTitle(QStringLiteral("部门目录"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    : JobDialog(owner, kListDialogFlags) {
+    SetUpForm(this, QStringLiteral("Frm_Clt_DepartmentList"), QStringLiteral("部门目录"));
     ListSpec spec;
     spec.table = QStringLiteral("aa_department");
     spec.keyField = QStringLiteral("departmentid");

@@ -11,6 +11,7 @@
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/rights/Rights.h"
 #include "client/core/session/Globals.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -37,11 +38,7 @@ QMessageBox::StandardButton AskYesNoCancel(QWidget* parent, const QString& text)
 TFrm_Clt_TreeEdit1::TFrm_Clt_TreeEdit1(QWidget* owner)
     : JobDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("Frm_Clt_TreeEdit1"));
-    setWindowTitle(QStringLiteral("分类资料"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_Clt_TreeEdit1"), QStringLiteral("分类资料"));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -15,6 +15,7 @@
 #include "client/core/trees/TreeLoader.h"
 #include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/TreeView.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -31,8 +32,7 @@ int NodeId(const QTreeWidgetItem* node) {
 }  // namespace
 
 TFrm_Clt_TreeList::TFrm_Clt_TreeList(QWidget* owner)
-    : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMaximizeButtonHint),
+    : JobDialog(owner, kListDialogFlags),
       steps(this) {
     setObjectName(QStringLiteral("Frm_Clt_TreeList"));
     QFont f(QStringLiteral("Tahoma"));

@@ -8,7 +8,7 @@
 
 #include "client/basedata/dictionaries/BaseItemSave.h"
 #include "client/basedata/dictionaries/DictionaryKinds.h"
-#include "client/charging/formula/Clt_CalcformulaEdit1.h"
+#include "client/basedata/dictionaries/FormulaEditorHook.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/text/TextUtils.h"
 
@@ -96,6 +96,7 @@ void TFrm_AA_BaseEdit1::PrepareShow() {
     setWindowTitle(FieldCaption);
     if (FormulaKind()) {
         SpeedButton3->setVisible(true);
+        SpeedButton3->setEnabled(FormulaEditorAvailable());
         Edit1->setReadOnly(true);
         Edit1->setPlaceholderText(QStringLiteral("点击编辑收费公式"));
         // Only typing is limited: the formula editor's text goes in whole (the server has the last word).
@@ -129,7 +130,7 @@ SaveRequest TFrm_AA_BaseEdit1::BuildSaveRequest() {
 void TFrm_AA_BaseEdit1::SpeedButton3Click() {
     const QString before = Edit1->text();
     QString text = before;
-    if (!EditFormulaText(this, text)) return;
+    if (!EditFormulaThroughHook(this, text)) return;
     Edit1->setText(text);
     // A code made from the old formula follows the new one; a typed code stays.
     if (!Edit2->text().isEmpty() && Edit2->text() == MakeNameCode(before).left(Edit2->maxLength()))
@@ -139,7 +140,8 @@ void TFrm_AA_BaseEdit1::SpeedButton3Click() {
 bool TFrm_AA_BaseEdit1::eventFilter(QObject* watched, QEvent* event) {
     // The read-only formula edit invites a click ("点击编辑收费公式").
     if (watched == Edit1 && FormulaKind() && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isEnabled()) {
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isEnabled() &&
+        FormulaEditorAvailable()) {
         SpeedButton3Click();
         return true;
     }

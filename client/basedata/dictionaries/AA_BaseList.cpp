@@ -9,6 +9,7 @@
 #include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/TreeView.h"
 #include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -42,13 +43,8 @@ ListSpec KindSpec(const QString& table, const QString& key) {
 }  // namespace
 
 TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget* owner)
-    : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMaximizeButtonHint) {
-    setObjectName(QStringLiteral("Frm_AA_BaseList"));
-    setWindowTitle(QStringLiteral("系统字典"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    : JobDialog(owner, kListDialogFlags) {
+    SetUpForm(this, QStringLiteral("Frm_AA_BaseList"), QStringLiteral("系统字典"));
 
     const DictionaryKind& first = DictionaryKinds().front();
     List = new RecordList(this, KindSpec(first.tableName, first.keyField));

@@ -24,6 +24,7 @@
 #include "client/platform/widgets/TreeView.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridHelpers.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -35,11 +36,7 @@ const QString kDetailGrid = QStringLiteral("业主目录明细1");
 }  // namespace
 
 TFrm_AA_HouseList::TFrm_AA_HouseList(QWidget* owner) : QWidget(owner) {
-    setObjectName(QStringLiteral("Frm_AA_HouseList"));
-    setWindowTitle(QStringLiteral("业主目录"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_AA_HouseList"), QStringLiteral("业主目录"));
     ListSpec spec;
     spec.table = QStringLiteral("v_aa_houseList a");
     spec.keyField = QStringLiteral("houseid");

@@ -11,6 +11,7 @@
 #include "client/core/rights/Rights.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/widgets/DrawnIcons.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -18,11 +19,7 @@ TFrm_AA_PatchEdit1::TFrm_AA_PatchEdit1(QWidget* owner)
     : JobDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint),
       steps(this) {
-    setObjectName(QStringLiteral("Frm_AA_PatchEdit1"));
-    setWindowTitle(QStringLiteral("批量更新"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_AA_PatchEdit1"), QStringLiteral("批量更新"));
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);

@@ -27,6 +27,7 @@
 #include "client/platform/widgets/TreeView.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridHelpers.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -37,11 +38,7 @@ const QString kMasterGrid = QString::fromUtf8(staff::kLayoutName);
 }  // namespace
 
 TFrm_AA_StaffList::TFrm_AA_StaffList(QWidget* owner) : QWidget(owner) {
-    setObjectName(QStringLiteral("Frm_AA_StaffList"));
-    setWindowTitle(QStringLiteral("员工目录"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_AA_StaffList"), QStringLiteral("员工目录"));
     ListSpec spec;
     spec.table = QString::fromLatin1(staff::kView);
     spec.keyField = QString::fromLatin1(staff::kKey);

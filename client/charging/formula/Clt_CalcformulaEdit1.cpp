@@ -9,6 +9,7 @@
 
 #include "client/charging/formula/FormulaCheck.h"
 #include "client/core/jobs/WindowHelpers.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -29,11 +30,7 @@ QHBoxLayout* ButtonRow(QWidget* row) {
 
 TFrm_Clt_CalcformulaEdit1::TFrm_Clt_CalcformulaEdit1(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("Frm_Clt_CalcformulaEdit1"));
-    setWindowTitle(QStringLiteral("收费公式"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_Clt_CalcformulaEdit1"), QStringLiteral("收费公式"));
     resize(560, 300);
 
     Panel1 = new QFrame(this);

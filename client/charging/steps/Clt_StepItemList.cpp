@@ -17,6 +17,7 @@
 #include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/TreeView.h"
 #include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -39,13 +40,8 @@ std::vector<GridColumnSpec> TierColumns() {
 }  // namespace
 
 TFrm_Clt_StepItemList::TFrm_Clt_StepItemList(QWidget* owner)
-    : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMaximizeButtonHint) {
-    setObjectName(QStringLiteral("Frm_Clt_StepItemList"));
-    setWindowTitle(QStringLiteral("阶梯方案"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    : JobDialog(owner, kListDialogFlags) {
+    SetUpForm(this, QStringLiteral("Frm_Clt_StepItemList"), QStringLiteral("阶梯方案"));
 
     ListSpec spec;
     spec.table = QStringLiteral("aa_stepitem a");

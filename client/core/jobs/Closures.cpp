@@ -175,26 +175,8 @@ bool OnMainThread() {
 
 // ---- factories ----
 
-_di_TThreadProcedure& MakeSyncProcedure1Int(_di_TThreadProcedure& out, std::function<void(int)> cb, int v) {
-    out = std::make_shared<TMySyncProcedure1<int>>(std::move(cb), v);
-    return out;
-}
 _di_TThreadProcedure& MakeSyncProcedure1Str(_di_TThreadProcedure& out, std::function<void(QString)> cb, QString v) {
     out = std::make_shared<TMySyncProcedure1<QString>>(std::move(cb), std::move(v));
-    return out;
-}
-_di_TThreadProcedure& MakeSyncProcedure1Bool(_di_TThreadProcedure& out, std::function<void(bool)> cb, bool v) {
-    out = std::make_shared<TMySyncProcedure1<bool>>(std::move(cb), v);
-    return out;
-}
-_di_TThreadProcedure& MakeSyncProcedure1MemTable(_di_TThreadProcedure& out, std::function<void(MemTable*)> cb,
-                                                 MemTable* v) {
-    out = std::make_shared<TMySyncProcedure1<MemTable*>>(std::move(cb), v);
-    return out;
-}
-_di_TThreadProcedure& MakeSyncProcedure1Stream(_di_TThreadProcedure& out, std::function<void(QByteArray*)> cb,
-                                               QByteArray* v) {
-    out = std::make_shared<TMySyncProcedure1<QByteArray*>>(std::move(cb), v);
     return out;
 }
 _di_TThreadProcedure& MakeSyncProcedure2(_di_TThreadProcedure& out, std::function<void(bool, QString)> cb, bool on,
@@ -205,30 +187,6 @@ _di_TThreadProcedure& MakeSyncProcedure2(_di_TThreadProcedure& out, std::functio
 _di_TThreadProcedure& MakeSyncProcedure3(_di_TThreadProcedure& out, std::function<void(bool, QString, int)> cb,
                                          bool on, QString text, int flag) {
     out = std::make_shared<TMySyncProcedure3<bool, QString, int>>(std::move(cb), on, std::move(text), flag);
-    return out;
-}
-_di_TThreadProcedure& MakeSyncProcedure3MemGrid(_di_TThreadProcedure& out,
-                                                std::function<void(MemTable*, QWidget*, int)> cb, MemTable* table,
-                                                QWidget* grid, int index) {
-    out = std::make_shared<TMySyncProcedure3<MemTable*, QWidget*, int>>(std::move(cb), table, grid, index);
-    return out;
-}
-_di_TThreadProcedure& MakeSyncProcedure3GridInd(_di_TThreadProcedure& out,
-                                                std::function<void(QWidget*, QWidget*, bool)> cb, QWidget* grid,
-                                                QWidget* indicator, bool on) {
-    out = std::make_shared<TMySyncProcedure3<QWidget*, QWidget*, bool>>(std::move(cb), grid, indicator, on);
-    return out;
-}
-_di_TThreadProcedure& MakeSyncProcedure3IntStrStr(_di_TThreadProcedure& out,
-                                                  std::function<void(int, QString, QString)> cb, int n, QString a,
-                                                  QString b) {
-    out = std::make_shared<TMySyncProcedure3<int, QString, QString>>(std::move(cb), n, std::move(a), std::move(b));
-    return out;
-}
-_di_TThreadProcedure& MakeSyncProcedure3IntIntStr(_di_TThreadProcedure& out,
-                                                  std::function<void(int, int, QString)> cb, int failed, int rowNo,
-                                                  QString text) {
-    out = std::make_shared<TMySyncProcedure3<int, int, QString>>(std::move(cb), failed, rowNo, std::move(text));
     return out;
 }
 _di_TThreadProcedure& MakeSyncProcedure4(_di_TThreadProcedure& out,

@@ -124,29 +124,11 @@ public:
 };
 
 // ---- factories: build the closure into `out` and return it ----
-_di_TThreadProcedure& MakeSyncProcedure1Int(_di_TThreadProcedure& out, std::function<void(int)> cb, int v);
 _di_TThreadProcedure& MakeSyncProcedure1Str(_di_TThreadProcedure& out, std::function<void(QString)> cb, QString v);
-_di_TThreadProcedure& MakeSyncProcedure1Bool(_di_TThreadProcedure& out, std::function<void(bool)> cb, bool v);
-_di_TThreadProcedure& MakeSyncProcedure1MemTable(_di_TThreadProcedure& out, std::function<void(MemTable*)> cb,
-                                                 MemTable* v);
-_di_TThreadProcedure& MakeSyncProcedure1Stream(_di_TThreadProcedure& out, std::function<void(QByteArray*)> cb,
-                                               QByteArray* v);
 _di_TThreadProcedure& MakeSyncProcedure2(_di_TThreadProcedure& out, std::function<void(bool, QString)> cb, bool on,
                                          QString text);
 _di_TThreadProcedure& MakeSyncProcedure3(_di_TThreadProcedure& out, std::function<void(bool, QString, int)> cb,
                                          bool on, QString text, int flag);
-_di_TThreadProcedure& MakeSyncProcedure3MemGrid(_di_TThreadProcedure& out,
-                                                std::function<void(MemTable*, QWidget*, int)> cb, MemTable* table,
-                                                QWidget* grid, int index);
-_di_TThreadProcedure& MakeSyncProcedure3GridInd(_di_TThreadProcedure& out,
-                                                std::function<void(QWidget*, QWidget*, bool)> cb, QWidget* grid,
-                                                QWidget* indicator, bool on);
-_di_TThreadProcedure& MakeSyncProcedure3IntStrStr(_di_TThreadProcedure& out,
-                                                  std::function<void(int, QString, QString)> cb, int n, QString a,
-                                                  QString b);
-_di_TThreadProcedure& MakeSyncProcedure3IntIntStr(_di_TThreadProcedure& out,
-                                                  std::function<void(int, int, QString)> cb, int failed, int rowNo,
-                                                  QString text);
 _di_TThreadProcedure& MakeSyncProcedure4(_di_TThreadProcedure& out,
                                          std::function<void(int, QString, int, QString)> cb, int mode, QString host,
                                          int port, QString accessCode);

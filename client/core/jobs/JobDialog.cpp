@@ -7,21 +7,23 @@
 
 namespace qv {
 
-JobDialog::JobDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+FirstShowDialog::FirstShowDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+
+JobDialog::JobDialog(QWidget* parent, Qt::WindowFlags flags) : FirstShowDialog(parent, flags) {}
 
 void JobDialog::reject() {
     if (RunningJobCount(this) > 0) return;
     QDialog::reject();
 }
 
-void JobDialog::showEvent(QShowEvent* e) {
+void FirstShowDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (shown_) return;
     shown_ = true;
     FirstShow();
 }
 
-void JobDialog::CentreOnScreen() {
+void FirstShowDialog::CentreOnScreen() {
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }

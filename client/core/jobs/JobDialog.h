@@ -1,17 +1,15 @@
 #pragma once
-// A modal dialog whose jobs use the dialog's own clients and tables: Esc and
-// 退出 are refused while one of them runs, and the dialog does its first-show
-// work (placing itself, starting its loads) once.
+// Dialogs that do their first-show work (placing themselves, starting their
+// loads) once; and modal dialogs whose jobs use the dialog's own clients and
+// tables, where Esc and 退出 are refused while one of them runs.
 #include <QDialog>
 
 namespace qv {
 
-class JobDialog : public QDialog {
+class FirstShowDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit JobDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
-
-    void reject() override;
+    explicit FirstShowDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -23,6 +21,14 @@ protected:
 
 private:
     bool shown_ = false;
+};
+
+class JobDialog : public FirstShowDialog {
+    Q_OBJECT
+public:
+    explicit JobDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+    void reject() override;
 };
 
 }  // namespace qv

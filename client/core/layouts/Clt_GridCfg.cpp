@@ -1,9 +1,7 @@
 #include "client/core/layouts/Clt_GridCfg.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QShowEvent>
 
 #include "client/core/session/Clt_DM2.h"
@@ -17,6 +15,7 @@
 #include "client/core/rights/Rights.h"
 #include "client/core/text/TextUtils.h"
 #include "client/core/jobs/WindowHelpers.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -68,14 +67,10 @@ QStringList PickWithStaffSelect(QWidget* owner) {
 }  // namespace
 
 TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+    : FirstShowDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint),
       steps(this) {
-    setObjectName(QStringLiteral("Frm_Clt_GridCfg"));
-    setWindowTitle(QStringLiteral("表格列配置"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_Clt_GridCfg"), QStringLiteral("表格列配置"));
     setFixedSize(692, 434);
 
     AskQuestion = [](const QString& q) { return ShowQuestion(q); };
@@ -126,12 +121,8 @@ TFrm_Clt_GridCfg::~TFrm_Clt_GridCfg() {
     model_->detach();
 }
 
-void TFrm_Clt_GridCfg::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+void TFrm_Clt_GridCfg::FirstShow() {
+    CentreOnScreen();
     StartLoadJob();
 }
 

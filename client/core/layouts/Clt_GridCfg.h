@@ -4,6 +4,8 @@
 // the defaults, or copies it to other operators. Opened through
 // OpenGridColCfg (GridHelpers.h) once RegisterGridColCfgEditor has run.
 #include <QDialog>
+
+#include "client/core/jobs/JobDialog.h"
 #include <QPushButton>
 #include <QStringList>
 #include <atomic>
@@ -18,7 +20,7 @@ namespace qv {
 class DataGrid;
 class MemTableModel;
 
-class TFrm_Clt_GridCfg : public QDialog {
+class TFrm_Clt_GridCfg : public FirstShowDialog {
     Q_OBJECT
 public:
     explicit TFrm_Clt_GridCfg(QWidget* owner = nullptr);
@@ -56,7 +58,7 @@ public:
     TWaitSteps steps;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FirstShow() override;
 
 private:
     void LoadJob(const QString& grid);
@@ -68,7 +70,6 @@ private:
     void Waiting(bool on, const QString& text);
 
     MemTableModel* model_ = nullptr;
-    bool shown_ = false;
 };
 
 // Opens the column editor for the grid after checking the right "0102603"

@@ -61,23 +61,14 @@ void LoadGridCfg(const QString& gridName, bool visibleOnly) {
     LoadGridCfgInto(Clt_DM1->FDM_GridCfg, Clt_DM1->NHP_GridCfg, gOperatorId, gridName, visibleOnly);
 }
 
-void LoadLocalGridCfg(const QString& gridName, bool visibleOnly) {
-    if (!Clt_DM1) return;
-    LoadLocalGridCfgInto(Clt_DM1->FDM_GridCfg, gridName, visibleOnly);
-}
-
 namespace {
 
 // The label table's steps; the caller holds Lock_LabelCfg.
-void LoadLocalLabelCfgHeld(TClt_DM1& dm, const QString& gridName) {
-    LoadLocalGridCfgInto(dm.FDM_LabelCfg, gridName, false);
-}
-
 void LoadLabelCfgHeld(TClt_DM1& dm, const QString& gridName) {
     MemTable& dest = dm.FDM_LabelCfg;
     GetPackData(dest, dm.NHP_LabelCfg, 0, QStringLiteral("aa_stafflvcfg"), QStringLiteral("*"), GridCfgSort(true), 1,
                 GridCfgCondition(gOperatorId, gridName, true));
-    if (!dest.isOpen() || dest.isEmpty()) LoadLocalLabelCfgHeld(dm, gridName);
+    if (!dest.isOpen() || dest.isEmpty()) LoadLocalGridCfgInto(dest, gridName, false);
 }
 
 }  // namespace
@@ -86,12 +77,6 @@ void LoadLabelCfg(const QString& gridName) {
     if (!Clt_DM1) return;
     SharedPairLock lock(Clt_DM1->Lock_LabelCfg);
     LoadLabelCfgHeld(*Clt_DM1, gridName);
-}
-
-void LoadLocalLabelCfg(const QString& gridName) {
-    if (!Clt_DM1) return;
-    SharedPairLock lock(Clt_DM1->Lock_LabelCfg);
-    LoadLocalLabelCfgHeld(*Clt_DM1, gridName);
 }
 
 QString LookupLabelCaption(const MemTable& rows, const QString& caption) {

@@ -39,11 +39,9 @@ void LoadLocalGridCfgInto(MemTable& dest, const QString& gridName, bool visibleO
 
 // ---- the data module's tables ----
 void LoadGridCfg(const QString& gridName, bool visibleOnly);   // FDM_GridCfg
-void LoadLocalGridCfg(const QString& gridName, bool visibleOnly);
 // FDM_LabelCfg, under its lock: the operator's shown rows, or every local
 // default row (hidden ones too: they still rename labels).
 void LoadLabelCfg(const QString& gridName);
-void LoadLocalLabelCfg(const QString& gridName);
 
 // ---- label captions ----
 // The first row (storage order) whose d_colcaption + "：" is exactly the

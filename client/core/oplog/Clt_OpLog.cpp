@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "client/core/session/Clt_DM2.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/grid/GridExport.h"
@@ -17,17 +16,14 @@
 #include "client/core/oplog/OpLogLogic.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/jobs/WindowHelpers.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
 TFrm_Clt_OpLog::TFrm_Clt_OpLog(QWidget* owner)
-    : QDialog(owner, SizableDialogFlags()),
+    : FirstShowDialog(owner, SizableDialogFlags()),
       steps(this) {
-    setObjectName(QStringLiteral("Frm_Clt_OpLog"));
-    setWindowTitle(QStringLiteral("操作日志"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_Clt_OpLog"), QStringLiteral("操作日志"));
     resize(835, 500);
     KeepChildSize(this);
 
@@ -55,10 +51,7 @@ TFrm_Clt_OpLog::TFrm_Clt_OpLog(QWidget* owner)
     cxGrid1->setIndicatorWidth(56);
     cxGrid1->setFooterVisible(false);
     ApplyGridStyles(cxGrid1);
-    if (Clt_DM1) {
-        std::vector<QPixmap> pics(Clt_DM1->cxImgs_BillSource.begin(), Clt_DM1->cxImgs_BillSource.end());
-        cxGrid1->setImages(pics);
-    }
+    cxGrid1->setImages(std::vector<QPixmap>(BillSourcePictures().begin(), BillSourcePictures().end()));
     cxGrid1->setColumns(OpLogColumns());
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cxGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -82,12 +75,7 @@ TFrm_Clt_OpLog::~TFrm_Clt_OpLog() {
     model_->detach();
 }
 
-void TFrm_Clt_OpLog::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    StartLoadJob();
-}
+void TFrm_Clt_OpLog::FirstShow() { StartLoadJob(); }
 
 void TFrm_Clt_OpLog::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);

@@ -2,6 +2,8 @@
 // The operation log of one owner record or one receipt: who did what and
 // when, in the order the server wrote it. Read-only apart from the export.
 #include <QDialog>
+
+#include "client/core/jobs/JobDialog.h"
 #include <QFrame>
 #include <QToolButton>
 
@@ -14,7 +16,7 @@ namespace qv {
 class DataGrid;
 class MemTableModel;
 
-class TFrm_Clt_OpLog : public QDialog {
+class TFrm_Clt_OpLog : public FirstShowDialog {
     Q_OBJECT
 public:
     explicit TFrm_Clt_OpLog(QWidget* owner = nullptr);
@@ -35,12 +37,11 @@ public:
     TWaitSteps steps;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FirstShow() override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     MemTableModel* model_ = nullptr;
-    bool shown_ = false;
 };
 
 // Shows the log of the record modally (id: houseid or saleid; logflag 1

@@ -1,27 +1,17 @@
 #include "client/core/session/Clt_DM2.h"
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QThread>
 #include <stdexcept>
 
 #include "common/money/Amounts.h"
-#include "client/platform/widgets/DrawnIcons.h"
 #include "client/core/session/Globals.h"
-#include "client/platform/widgets/grid/GridStyles.h"
 #include "client/platform/localdb/LocalDb.h"
-#include "client/platform/widgets/Localizer.h"
 
 namespace qv {
 
 namespace {
-
-QList<QPixmap> StatusPictures(const std::vector<std::pair<QColor, QString>>& items) {
-    QList<QPixmap> out;
-    for (const auto& [color, glyph] : items) out.append(DrawnStatusPixmap(color, glyph, 24));
-    return out;
-}
 
 QString WebBase() {
     return gMakerWebUrl.isEmpty() ? QString()
@@ -33,23 +23,6 @@ QString WebBase() {
 
 TClt_DM1::TClt_DM1(QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("Clt_DM1"));
-    const QColor green(46, 160, 67), orange(230, 140, 20), grey(140, 140, 140), red(200, 50, 50), blue(40, 110, 200),
-        purple(130, 80, 180), teal(20, 150, 150), brown(150, 100, 50);
-    cxImgs_PrintStatus = StatusPictures({{orange, QStringLiteral("待")}, {green, QStringLiteral("印")}});
-    cxImgs_BillStatus = StatusPictures({{orange, QStringLiteral("待")},
-                                        {green, QStringLiteral("审")},
-                                        {grey, QStringLiteral("废")},
-                                        {red, QStringLiteral("删")},
-                                        {blue, QStringLiteral("改")},
-                                        {purple, QStringLiteral("印")},
-                                        {teal, QStringLiteral("退")},
-                                        {brown, QStringLiteral("其")}});
-    cxImgs_BillSource = StatusPictures({{blue, QStringLiteral("电")}, {teal, QStringLiteral("手")}});
-    QList<QPixmap> pact;
-    const QColor pactColors[] = {green, blue, orange, red, grey, purple, teal, brown, green.darker(130),
-                                 blue.darker(130), red.darker(130)};
-    for (int i = 0; i < 11; ++i) pact.append(DrawnStatusPixmap(pactColors[i], QString::number(i + 1), 24));
-    cxImgs_PactStatus = pact;
     DataModuleCreate();
 }
 
@@ -80,13 +53,6 @@ void TClt_DM1::OpenLocalData() {
         throw std::runtime_error(s.message());
     }
     Query_Print = std::make_unique<QSqlQuery>(Con_Print->database());
-
-    // Without the file the widgets keep their built-in texts; a broken file is ignored.
-    try {
-        LocalizerActive = Localizer::instance().activate(gExeDir);
-    } catch (...) {
-        LocalizerActive = false;
-    }
 }
 
 void TClt_DM1::AddConnectionDefs() {
@@ -126,8 +92,6 @@ QVariant TClt_DM1::frxReport1UserFunction(const QString& methodName, const QVari
     return QVariant();
 }
 
-// The ten styles are defined once, with the grid that draws them.
-const GridStyles& TClt_DM1::cxStyleRepository1() const { return DataModuleGridStyles(); }
 
 SharedPairLock::SharedPairLock(std::mutex& m) : m_(m) {
     QCoreApplication* app = QCoreApplication::instance();

@@ -3,8 +3,9 @@
 // one HTTP client and one in-memory table per shared helper (grid layouts,
 // label captions, category trees, text-message templates and queueing,
 // printing, tier reads, fixed charge items), the print-style database's
-// connection and query, the report's user functions, the upgrade
-// component's addresses, the grid styles and the status pictures.
+// connection and query, the report's user functions and the upgrade
+// component's addresses. What windows share to look alike (grid styles,
+// status pictures, the component texts) lives with the widgets.
 //
 // Two jobs may run the same shared helper at once, so each client/table pair
 // has its own lock: a helper holds it (SharedPairLock) from its first request
@@ -12,11 +13,9 @@
 //
 // Construction only builds the components; OpenLocalData() then makes the
 // connection definitions, connects the print-style database (a failure is
-// thrown: start-up cannot go on without it) and switches the localizer on.
+// thrown: start-up cannot go on without it).
 // CreateDataModule (Globals.h) does both: the program's one way to build it.
-#include <QList>
 #include <QObject>
-#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,7 +31,6 @@ class QSqlQuery;
 namespace qv {
 
 class LocalDbConnection;
-struct GridStyles;
 
 // A function the report templates may call, as the designer lists it.
 struct ReportUserFunction {
@@ -112,14 +110,6 @@ public:
     std::unique_ptr<QSqlQuery> Query_Print;
 
     UpgradeComponent AutoUpgrader1;
-    bool LocalizerActive = false;
-
-    // The ten grid styles (Style_Content … Style_GroupSummary).
-    const GridStyles& cxStyleRepository1() const;
-    // 24 x 24 status pictures: print states (待打印, 已打印), receipt states
-    // (待审核, 已审核, 已作废 and five more), sources (电脑端, 手机端) and
-    // contract states (11).
-    QList<QPixmap> cxImgs_PrintStatus, cxImgs_BillStatus, cxImgs_BillSource, cxImgs_PactStatus;
 
 private:
     void DataModuleCreate();

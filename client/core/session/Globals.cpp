@@ -9,7 +9,6 @@
 #include "client/core/session/Clt_DM2.h"
 #include "client/core/http/HttpClient.h"
 #include "client/core/text/TextUtils.h"
-#include "client/platform/widgets/grid/GridHelpers.h"
 
 namespace qv {
 
@@ -131,12 +130,6 @@ void InitSharedGlobals() {
     GtFlagNames = {QStringLiteral("按户公摊"), QStringLiteral("按面积公摊")};
 }
 
-void FreeSharedGlobals() {
-    ChargeFlagNames.clear();
-    CycleFlagNames.clear();
-    GtFlagNames.clear();
-}
-
 namespace {
 // The name tables exist before main() runs, as every window expects.
 const bool kSharedGlobalsReady = (InitSharedGlobals(), true);
@@ -166,7 +159,7 @@ void InitGlobalTexts() {
     gTextSaving = QStringLiteral("正在保存数据，请稍候......");
     gTextDeleting = QStringLiteral("正在删除数据，请稍候......");
     gTextConfiguring = QStringLiteral("正在配置表格，请稍候......");
-    gNoDataText = GridNoDataText();  // the grids own their empty text; the session names it
+    gNoDataText = QStringLiteral("提示：当前没有可显示的数据！");  // as the grids show it (GridNoDataText)
     gFooterText = QStringLiteral("Quorvel 物业收费管理系统");
     gFooterTextLong = QStringLiteral("Quorvel 物业收费管理系统  版本 %1").arg(VersionText());
     // The maker's web service is optional: without an address its look-ups

@@ -10,7 +10,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
+
+class QWidget;
 
 namespace qv {
 
@@ -142,7 +143,6 @@ extern QPointer<TFrm_WaitLoading1> Frm_WaitLoading1;
 // Empty texts and the three name tables. Runs during static initialisation;
 // callable again (tests) to restore that state.
 void InitSharedGlobals();
-void FreeSharedGlobals();
 // The start-up defaults: version 22.2, build 2021062601, 127.0.0.1:6222, empty access code.
 void SetStartupDefaults();
 // The shared texts, the maker's web address setting and the three connection

@@ -13,6 +13,7 @@
 #include "client/platform/model/MemTableModel.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/staffpicker/StaffSelectLogic.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -63,8 +64,7 @@ QFont DialogFont() {
 }  // namespace
 
 TFrm_Clt_StaffSelect1::TFrm_Clt_StaffSelect1(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::WindowMaximizeButtonHint) {
+    : FirstShowDialog(owner, kListDialogFlags) {
     setObjectName(QStringLiteral("Frm_Clt_StaffSelect1"));
     setWindowTitle(QStringLiteral("选择员工"));
     setFont(DialogFont());
@@ -191,10 +191,7 @@ void TFrm_Clt_StaffSelect1::BuildAreaTree() {
     TreeView1->setCurrentItem(nullptr);
 }
 
-void TFrm_Clt_StaffSelect1::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
+void TFrm_Clt_StaffSelect1::FirstShow() {
     Condition = QStringLiteral("1=1");
     LoadStaff();
     Edit3->setFocus();

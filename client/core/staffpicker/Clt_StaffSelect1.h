@@ -8,6 +8,8 @@
 // answers: the areas when it is created, the staff when it is shown, when an
 // area is clicked and when a search runs.
 #include <QDialog>
+
+#include "client/core/jobs/JobDialog.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
@@ -22,7 +24,7 @@
 
 namespace qv {
 
-class TFrm_Clt_StaffSelect1 : public QDialog {
+class TFrm_Clt_StaffSelect1 : public FirstShowDialog {
     Q_OBJECT
 public:
     explicit TFrm_Clt_StaffSelect1(QWidget* owner = nullptr);
@@ -60,13 +62,12 @@ public:
     static constexpr int kStaffIdColumn = 4;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FirstShow() override;
 
 private:
     void BuildAreaTree();
     void Confirm();
 
-    bool shown_ = false;
 };
 
 }  // namespace qv

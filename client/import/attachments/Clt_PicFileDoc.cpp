@@ -4,7 +4,7 @@
 #include "client/platform/documents/DocText.h"
 #include "client/platform/documents/DocxReader.h"
 #include "client/platform/documents/RtfReader.h"
-#include "client/core/text/TextDecode.h"
+#include "client/platform/documents/TextDecode.h"
 
 namespace qv {
 

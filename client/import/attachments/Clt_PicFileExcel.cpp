@@ -63,11 +63,6 @@ void TFrm_Clt_PicFileExcel::SetWorkbookReader(WorkbookReader reader) {
     Reader() = std::move(reader);
 }
 
-bool TFrm_Clt_PicFileExcel::HasWorkbookReader() {
-    QMutexLocker lock(&gReaderMutex);
-    return static_cast<bool>(Reader());
-}
-
 TFrm_Clt_PicFileExcel::TFrm_Clt_PicFileExcel(QWidget* owner) : TFrm_Clt_PicFileViewer(owner) {
     setObjectName(QStringLiteral("Frm_Clt_PicFileExcel"));
     setWindowTitle(QStringLiteral("浏览Excel文件"));

@@ -43,7 +43,6 @@ public:
     ~TFrm_Clt_PicFileExcel() override;
 
     static void SetWorkbookReader(WorkbookReader reader);
-    static bool HasWorkbookReader();
 
     QTabWidget* dxSpreadSheet1 = nullptr;
     // Main thread: one tab per sheet, replacing what was shown.

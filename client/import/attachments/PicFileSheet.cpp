@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "client/core/rights/Rights.h"
+#include "common/protocol/RightCodes.h"
+
 namespace qv {
 
 ThumbnailInfo ThumbnailInfoOf(const Attachment& a) {
@@ -69,20 +72,17 @@ QString PicFileListCondition(int kind, int masterId, int detailId, bool mayViewC
 }
 
 QString PicFileOpRight(int kind, PicFileOp op) {
-    const char* suffix = op == PicFileOp::Add ? "03" : op == PicFileOp::Edit ? "04" : op == PicFileOp::Delete ? "05" : "10";
-    if (kind == 0) return QStringLiteral("01011") + QLatin1String(suffix);
-    if (kind == 1) return QStringLiteral("01005") + QLatin1String(suffix);
+    const int operation = op == PicFileOp::Add      ? rights::kInsert
+                          : op == PicFileOp::Edit   ? rights::kUpdate
+                          : op == PicFileOp::Delete ? rights::kDelete
+                                                    : rights::kExport;
+    if (kind == 0) return qv::RightCode(rights::kHousePictures, operation);
+    if (kind == 1) return qv::RightCode(rights::kStaffPictures, operation);
     return QString();
 }
 
 QString PicFileOpRefusal(int kind, PicFileOp op) {
-    const QString word = op == PicFileOp::Add      ? QStringLiteral("新增")
-                         : op == PicFileOp::Edit   ? QStringLiteral("修改")
-                         : op == PicFileOp::Delete ? QStringLiteral("删除")
-                                                   : QStringLiteral("导出");
-    return QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->") +
-           (kind == 0 ? QStringLiteral("业主图文") : QStringLiteral("员工图文")) + QStringLiteral("中添加【") + word +
-           QStringLiteral("】权限！");
+    return RightRefusalText(PicFileOpRight(kind, op), RefusalMenuPath::BaseData);
 }
 
 QString CheckedCondition(const std::vector<int>& picfileids) {

@@ -19,7 +19,6 @@
 #include "client/import/wizard/ImportRun.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "client/platform/system/DesktopOpen.h"
-#include "client/shell/main/ModuleCommands.h"
 
 namespace qv {
 
@@ -467,21 +466,6 @@ void RunDataImportWizard(QWidget* mainWindow, int kind) {
     w->ImportKind = kind;
     w->exec();
     delete w.data();
-}
-
-void RegisterImportWizard() {
-    RegisterModuleWindow(QStringLiteral("B_B_Input_GoodsInfo"), {nullptr, [](QWidget* m) {
-                                                                    RunDataImportWizard(m, import::kOwnersKind);
-                                                                    return 0;
-                                                                }});
-    RegisterModuleWindow(QStringLiteral("dxBarLargeButton16"), {nullptr, [](QWidget* m) {
-                                                                   RunDataImportWizard(m, import::kChargeItemsKind);
-                                                                   return 0;
-                                                                }});
-    RegisterModuleWindow(QStringLiteral("B_Y_Input_Bill"), {nullptr, [](QWidget* m) {
-                                                               RunDataImportWizard(m, import::kReceiptsKind);
-                                                               return 0;
-                                                           }});
 }
 
 }  // namespace qv

@@ -100,7 +100,5 @@ private:
 
 // Opens the wizard modally for one kind (the ribbon's 业主资料, 导入收费项目 and 批量导入收据).
 void RunDataImportWizard(QWidget* mainWindow, int kind);
-// Registers the three ribbon commands with the main window.
-void RegisterImportWizard();
 
 }  // namespace qv

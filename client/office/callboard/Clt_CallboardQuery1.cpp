@@ -12,17 +12,14 @@
 #include "client/office/callboard/NoticeViewText.h"
 #include "client/office/records/ContentView.h"
 #include "client/platform/widgets/ActivityIndicator.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
 TFrm_Clt_CallboardQuery1::TFrm_Clt_CallboardQuery1(QWidget* owner)
     : JobDialog(owner, SizableDialogFlags()),
       steps(this) {
-    setObjectName(QStringLiteral("Frm_Clt_CallboardQuery1"));
-    setWindowTitle(QStringLiteral("公告信息"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_Clt_CallboardQuery1"), QStringLiteral("公告信息"));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

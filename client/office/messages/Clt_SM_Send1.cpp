@@ -13,9 +13,10 @@
 #include "client/core/requests/Requests.h"
 #include "client/core/rights/Rights.h"
 #include "client/core/session/Globals.h"
-#include "client/core/text/TextDecode.h"
+#include "client/platform/documents/TextDecode.h"
 #include "client/office/messages/TypedNumbers.h"
 #include "client/platform/model/MemTableModel.h"
+#include "client/platform/widgets/FormFrame.h"
 #include "common/protocol/Methods.h"
 
 namespace qv {
@@ -53,11 +54,7 @@ TFrm_Clt_SM_Send1::TFrm_Clt_SM_Send1(QWidget* owner)
     : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       steps(this) {
-    setObjectName(QStringLiteral("Frm_Clt_SM_Send1"));
-    setWindowTitle(QStringLiteral("发送短信(严禁使用本软件发送非法短信)"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_Clt_SM_Send1"), QStringLiteral("发送短信(严禁使用本软件发送非法短信)"));
     setFixedSize(829, 468);
 
     GroupBox1 = new QGroupBox(QStringLiteral("接收手机号码和联系人"), this);

@@ -13,6 +13,7 @@
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/session/Globals.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -69,11 +70,7 @@ TFrm_SM_Cfg::TFrm_SM_Cfg(QWidget* owner)
     : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       steps(this) {
-    setObjectName(QStringLiteral("Frm_SM_Cfg"));
-    setWindowTitle(QStringLiteral("短信参数设置(使用此功能需要向软件供应商购买短信账号并充值)"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_SM_Cfg"), QStringLiteral("短信参数设置(使用此功能需要向软件供应商购买短信账号并充值)"));
     setFixedSize(613, 493);
 
     PageControl1 = new QTabWidget(this);

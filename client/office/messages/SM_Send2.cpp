@@ -21,6 +21,7 @@
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridExport.h"
 #include "client/platform/widgets/grid/GridHelpers.h"
+#include "client/platform/widgets/FormFrame.h"
 #include "common/protocol/Methods.h"
 
 namespace qv {
@@ -47,13 +48,9 @@ std::vector<GridColumnSpec> ComposerColumns() {
 }  // namespace
 
 TFrm_SM_Send2::TFrm_SM_Send2(QWidget* owner)
-    : QDialog(owner, SizableDialogFlags()),
+    : FirstShowDialog(owner, SizableDialogFlags()),
       steps(this) {
-    setObjectName(QStringLiteral("Frm_SM_Send2"));
-    setWindowTitle(QStringLiteral("批量发送短信(严禁使用本软件发送非法短信)"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_SM_Send2"), QStringLiteral("批量发送短信(严禁使用本软件发送非法短信)"));
     resize(835, 500);
     KeepChildSize(this);
 
@@ -109,12 +106,7 @@ TFrm_SM_Send2::~TFrm_SM_Send2() {
     model_->detach();
 }
 
-void TFrm_SM_Send2::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    StartComposeThread();
-}
+void TFrm_SM_Send2::FirstShow() { StartComposeThread(); }
 
 void TFrm_SM_Send2::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {

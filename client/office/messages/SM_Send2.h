@@ -6,6 +6,8 @@
 // SourceView and SourceTable before showing it.
 #include <QDialog>
 
+#include "client/core/jobs/JobDialog.h"
+
 #include "client/core/http/HttpClient.h"
 #include "client/core/jobs/WaitSteps.h"
 #include "common/MemTable.h"
@@ -19,7 +21,7 @@ namespace qv {
 class DataGrid;
 class MemTableModel;
 
-class TFrm_SM_Send2 : public QDialog {
+class TFrm_SM_Send2 : public FirstShowDialog {
     Q_OBJECT
 public:
     explicit TFrm_SM_Send2(QWidget* owner = nullptr);
@@ -45,7 +47,7 @@ public:
     HttpClient NHP_Master1, NHP_Edit1;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FirstShow() override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -59,7 +61,6 @@ private:
 
     TWaitSteps steps;
     MemTableModel* model_ = nullptr;
-    bool shown_ = false;
 };
 
 // The opener of both lists: right 0102003, then, for a list with rows, the

@@ -16,9 +16,6 @@ public:
     // The keyword part of the condition, "1=1" without a keyword.
     QString KeywordCondition = QStringLiteral("1=1");
 
-    void StartLoadSmsThread() { StartLoadThread(); }
-    void StartDeleteSmsThread() { StartDeleteThread(); }
-
 protected:
     void Opening() override;
     void NodeClicked(QTreeWidgetItem* node, bool isRoot) override;

@@ -165,7 +165,6 @@ void DateTreeQueryWindow::SpBtFirstClick() { Page(PageAction::First); }
 void DateTreeQueryWindow::SpBtPriorClick() { Page(PageAction::Prior); }
 void DateTreeQueryWindow::SpBtNextClick() { Page(PageAction::Next); }
 void DateTreeQueryWindow::SpBtLastClick() { Page(PageAction::Last); }
-void DateTreeQueryWindow::SpBtAllClick() { Page(PageAction::All); }
 
 void DateTreeQueryWindow::TreeView1Click() {
     QTreeWidgetItem* node = TreeView1->selectedNode();

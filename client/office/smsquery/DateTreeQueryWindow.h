@@ -90,7 +90,6 @@ public:
     void SpBtPriorClick();
     void SpBtNextClick();
     void SpBtLastClick();
-    void SpBtAllClick();
     void TreeView1Click();
     void SpeedButton3Click();  // also Enter in Edit1
     void SpBtDelClick();

@@ -3,12 +3,11 @@
 #include <QTreeWidgetItem>
 
 #include "client/core/oplog/OpLogLogic.h"
-#include "client/core/session/Clt_DM2.h"
 #include "client/core/session/Globals.h"
 #include "client/office/smsquery/Clt_SM_Query1.h"
 #include "client/office/smsquery/QueryConditions.h"
+#include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/grid/DataGrid.h"
-#include "client/shell/main/ModuleCommands.h"
 
 namespace qv {
 
@@ -20,8 +19,7 @@ TFrm_Clt_SysLog::TFrm_Clt_SysLog(QWidget* owner)
                           OpLogColumns()) {
     setObjectName(QStringLiteral("Frm_Clt_SysLog"));
     // 类型 shows where the operation came from: 电脑端 or 手机端.
-    if (Clt_DM1)
-        cxGrid1->setImages(std::vector<QPixmap>(Clt_DM1->cxImgs_BillSource.begin(), Clt_DM1->cxImgs_BillSource.end()));
+    cxGrid1->setImages(std::vector<QPixmap>(BillSourcePictures().begin(), BillSourcePictures().end()));
 }
 
 void TFrm_Clt_SysLog::Opening() { QueryCondition = LogNodeCondition(QStringLiteral("今日"), false); }
@@ -33,10 +31,5 @@ void TFrm_Clt_SysLog::NodeClicked(QTreeWidgetItem* node, bool isRoot) {
 void TFrm_Clt_SysLog::KeywordQuery(const QString& typed) { QueryCondition = LogKeywordCondition(typed); }
 
 QWidget* CreateSysLogWindow(QWidget* mainWindow) { return new TFrm_Clt_SysLog(mainWindow); }
-
-void RegisterMessageQueryWindows() {
-    RegisterModuleWindow(QStringLiteral("B_D_Dxcx"), {CreateSmsQueryWindow, nullptr});
-    RegisterModuleWindow(QStringLiteral("B_S_SysLog"), {CreateSysLogWindow, nullptr});
-}
 
 }  // namespace qv

@@ -14,9 +14,6 @@ class TFrm_Clt_SysLog : public DateTreeQueryWindow {
 public:
     explicit TFrm_Clt_SysLog(QWidget* owner = nullptr);
 
-    void StartLoadLogThread() { StartLoadThread(); }
-    void StartDeleteLogThread() { StartDeleteThread(); }
-
 protected:
     void Opening() override;
     void NodeClicked(QTreeWidgetItem* node, bool isRoot) override;
@@ -25,8 +22,5 @@ protected:
 
 // The application menu's child window 系统日志.
 QWidget* CreateSysLogWindow(QWidget* mainWindow);
-
-// Registers 短信查询 (B_D_Dxcx) and 系统日志 (B_S_SysLog) with the main window's commands.
-void RegisterMessageQueryWindows();
 
 }  // namespace qv

@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "client/core/text/TextDecode.h"
+#include "client/platform/documents/TextDecode.h"
 
 namespace qv::doc {
 

@@ -1,4 +1,5 @@
 #pragma once
+// Our own writer: no Debian library writes this container (freexl only reads cells).
 // The Compound File Binary container (version 3, 512-byte sectors) that holds
 // the streams of an Excel 97-2003 workbook. Only writing, only streams in the
 // root storage, and every stream stored in regular sectors: a stream shorter

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <utility>
+#include <vector>
 
 #include "client/platform/widgets/IconParts.h"
 
@@ -436,6 +438,63 @@ QPixmap DrawnStatusPixmap(const QColor& color, const QString& glyph, int size) {
     Badge(p, QPointF(16, 16), 14, color);
     Glyph(p, QRectF(2, 2, 28, 28), glyph, Qt::white, glyph.size() > 1 ? 12 : 17);
     return pm;
+}
+
+namespace {
+
+// The badges' own colours.
+const QColor kBadgeGreen(46, 160, 67), kBadgeOrange(230, 140, 20), kBadgeGrey(140, 140, 140),
+    kBadgeRed(200, 50, 50), kBadgeBlue(40, 110, 200), kBadgePurple(130, 80, 180), kBadgeTeal(20, 150, 150),
+    kBadgeBrown(150, 100, 50);
+
+QList<QPixmap> StatusPictures(const std::vector<std::pair<QColor, QString>>& items) {
+    QList<QPixmap> out;
+    for (const auto& [color, glyph] : items) out.append(DrawnStatusPixmap(color, glyph, 24));
+    return out;
+}
+
+}  // namespace
+
+const QList<QPixmap>& PrintStatusPictures() {
+    static const QList<QPixmap> pictures =
+        StatusPictures({{kBadgeOrange, QStringLiteral("待")}, {kBadgeGreen, QStringLiteral("印")}});
+    return pictures;
+}
+
+const QList<QPixmap>& BillStatusPictures() {
+    static const QList<QPixmap> pictures = StatusPictures({{kBadgeOrange, QStringLiteral("待")},
+                                                           {kBadgeGreen, QStringLiteral("审")},
+                                                           {kBadgeGrey, QStringLiteral("废")},
+                                                           {kBadgeRed, QStringLiteral("删")},
+                                                           {kBadgeBlue, QStringLiteral("改")},
+                                                           {kBadgePurple, QStringLiteral("印")},
+                                                           {kBadgeTeal, QStringLiteral("退")},
+                                                           {kBadgeBrown, QStringLiteral("其")}});
+    return pictures;
+}
+
+const QList<QPixmap>& BillSourcePictures() {
+    static const QList<QPixmap> pictures =
+        StatusPictures({{kBadgeBlue, QStringLiteral("电")}, {kBadgeTeal, QStringLiteral("手")}});
+    return pictures;
+}
+
+const QList<QPixmap>& PactStatusPictures() {
+    static const QList<QPixmap> pictures = [] {
+        const QColor colors[] = {kBadgeGreen, kBadgeBlue,  kBadgeOrange, kBadgeRed,
+                                 kBadgeGrey,  kBadgePurple, kBadgeTeal, kBadgeBrown,
+                                 kBadgeGreen.darker(130), kBadgeBlue.darker(130), kBadgeRed.darker(130)};
+        QList<QPixmap> out;
+        for (int i = 0; i < 11; ++i) out.append(DrawnStatusPixmap(colors[i], QString::number(i + 1), 24));
+        return out;
+    }();
+    return pictures;
+}
+
+std::vector<QPixmap> ReceiptListPictures() {
+    std::vector<QPixmap> images(BillStatusPictures().begin(), BillStatusPictures().begin() + 3);
+    images.push_back(PrintStatusPictures().front());
+    return images;
 }
 
 QToolButton* MakeIconButton(QWidget* parent, const char* name, const QString& text, IconKind icon, int iconSize) {

@@ -35,13 +35,6 @@ const std::vector<std::pair<QString, QStringList>>& Table() {
 
 }  // namespace
 
-QStringList WindowsFontNames() {
-    QStringList names;
-    for (const auto& [name, _] : Table())
-        names << name;
-    return names;
-}
-
 QMap<QString, QStringList> InstallFontSubstitutes() {
     const QStringList installed = QFontDatabase::families();
     QMap<QString, QStringList> applied;

@@ -15,7 +15,4 @@ inline constexpr const char* kCjkFontFamily = "WenQuanYi Micro Hei";
 // candidates are all missing are left alone. Needs a QGuiApplication.
 QMap<QString, QStringList> InstallFontSubstitutes();
 
-// The Windows family names that InstallFontSubstitutes() maps.
-QStringList WindowsFontNames();
-
 }  // namespace qv

@@ -1,4 +1,6 @@
 #pragma once
+// Our own reader, not libzip: Debian's libzip neither refuses entries that share bytes nor lets the
+// caller stop an entry by its inflate ratio, and both are what keeps a hostile file small.
 // A zip archive from outside, read from memory through its central directory only: stored and
 // deflated entries, a bounded number of them, every local header agreeing with the directory,
 // no two entries sharing bytes, no entry reaching into the directory. While an entry inflates,

@@ -158,7 +158,6 @@ public:
     void DeleteAllLinesClick();
     void BatchSelectClick();  // 批量选择收费项目
     void ExportLinesClick();
-    void LayoutClick();  // 表格列配置
     void SpdBillCntClick();
     void Label28Click();
 
@@ -194,9 +193,6 @@ private:
     void BuildMenu();
     void ConnectPickers();
     void ConnectAmounts();
-    void LoadBillJob();
-    void NewBillJob();
-    void LoadLinesJob();
     void LockDown(bool locked);
     void ReadRemarks(int typeFlag, QStringList& out);
     void FillPrintStyles();

@@ -24,6 +24,7 @@
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/logic/BillSaveRequest.h"
 #include "client/receipts/logic/ReceiptFields.h"
+#include "common/protocol/RightCodes.h"
 #include "common/text/NumberText.h"
 
 namespace qv {
@@ -197,13 +198,9 @@ void TFrm_SS_SaleInfo1::BitBtn4Click() {
 }
 
 void TFrm_SS_SaleInfo1::BitBtn1Click() {
-    const QString stop = QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->收据开单中添加【");
-    if (EditMode != 0 && !HasRight(EntrySession(), QStringLiteral("0101404"))) {
-        ShowHint(stop + QStringLiteral("修改】权限！"));
-        return;
-    }
-    if (EditMode == 0 && !HasRight(EntrySession(), QStringLiteral("0101403"))) {
-        ShowHint(stop + QStringLiteral("新增】权限！"));
+    const QString right = qv::RightCode(rights::kReceiptEntry, EditMode != 0 ? rights::kUpdate : rights::kInsert);
+    if (!HasRight(EntrySession(), right)) {
+        ShowHint(RightRefusalText(right));
         return;
     }
     CheckAndSaveBill();

@@ -12,10 +12,10 @@
 #include "client/core/layouts/GridLayouts.h"
 #include "client/core/oplog/Clt_OpLog.h"
 #include "client/core/requests/Requests.h"
-#include "client/core/session/Clt_DM2.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/model/MemTableModel.h"
 #include "client/platform/widgets/ActivityIndicator.h"
+#include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridHelpers.h"
 
@@ -157,15 +157,7 @@ void ReceiptList::ApplyColumns(const GridLayout& layout, bool master) {
     // Receipt states at pictures 0..2, 待打印 at 3.
     ApplyStandardItems(columns, 0, 3);
     DataGrid* grid = master ? cxGrid1 : cxGrid2;
-    if (master) {
-        std::vector<QPixmap> images;
-        if (Clt_DM1) {
-            for (const QPixmap& p : Clt_DM1->cxImgs_BillStatus.mid(0, 3)) images.push_back(p);
-            while (images.size() < 3) images.emplace_back();
-            if (!Clt_DM1->cxImgs_PrintStatus.isEmpty()) images.push_back(Clt_DM1->cxImgs_PrintStatus.front());
-        }
-        grid->setImages(std::move(images));
-    }
+    if (master) grid->setImages(ReceiptListPictures());
     grid->setColumns(std::move(columns));
     const QString& keys = master ? kMasterKeys : kDetailKeys;
     (master ? MasterFields : DetailFields) = layout.fieldList.isEmpty() ? keys : layout.fieldList;

@@ -17,15 +17,12 @@
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/query/ReceiptQueryCondition.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
 TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget* owner) : QWidget(owner) {
-    setObjectName(QStringLiteral("Frm_SS_SaleQuery1"));
-    setWindowTitle(QStringLiteral("收据查询"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_SS_SaleQuery1"), QStringLiteral("收据查询"));
     List = new ReceiptList(this);
     List->buildQueryCondition = [this] { return BuildQueryCondition(); };
     BuildLayout();

@@ -14,16 +14,13 @@
 #include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/receipts/query/ReceiptQueryCondition.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
 TFrm_SS_SaleQuery2::TFrm_SS_SaleQuery2(QWidget* owner) : JobDialog(owner) {
     KeepChildSize(this);
-    setObjectName(QStringLiteral("Frm_SS_SaleQuery2"));
-    setWindowTitle(QStringLiteral("历史收据"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_SS_SaleQuery2"), QStringLiteral("历史收据"));
     List = new ReceiptList(this);
     List->buildQueryCondition = [this] { return BuildQueryCondition(); };
 

@@ -1,8 +1,8 @@
 #include "client/receipts/stats/StatsGrid.h"
 
 #include "client/core/layouts/GridColumnBuilder.h"
-#include "client/core/session/Clt_DM2.h"
 #include "client/core/session/Globals.h"
+#include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "common/MemTable.h"
 
@@ -39,14 +39,7 @@ void BuildStatsColumns(DataGrid* grid, const MemTable& layoutRows, const std::ve
         if (p.groupColumn && groupField.isEmpty()) groupField = c.field;
     }
     ApplyStandardItems(columns, 0, 3);
-    std::vector<QPixmap> images;
-    if (Clt_DM1) {
-        // Receipt states at 0..2, the print state at 3.
-        for (const QPixmap& p : Clt_DM1->cxImgs_BillStatus.mid(0, 3)) images.push_back(p);
-        while (images.size() < 3) images.emplace_back();
-        if (!Clt_DM1->cxImgs_PrintStatus.isEmpty()) images.push_back(Clt_DM1->cxImgs_PrintStatus.front());
-    }
-    grid->setImages(std::move(images));
+    grid->setImages(ReceiptListPictures());
     grid->setGroupColumn(-1);
     grid->setColumns(std::move(columns));
     grid->setGroupColumn(groupField.isEmpty() ? -1 : grid->columnOfField(groupField));

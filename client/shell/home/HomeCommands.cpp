@@ -71,13 +71,4 @@ QWidget* CreateUpgradeForm() {
     return w;
 }
 
-bool SyncPrintStylesOfHomePage(QWidget* mainWindow) {
-    if (!mainWindow) return false;
-    for (TFrm_XT_Welcome* home : mainWindow->findChildren<TFrm_XT_Welcome*>()) {
-        home->RunLinkAction(HomeLinkAction{HomeLinkKind::SyncStyles, {}, 0, {}});
-        return true;
-    }
-    return false;
-}
-
 }  // namespace qv

@@ -37,8 +37,7 @@
 //     app.exec();        // the form ends the run: 退出系统, Esc, or the setup program started
 //     delete up;
 //
-// Print-style synchronisation: the home page's "需更新打印样式" link runs it;
-//   SyncPrintStylesOfHomePage(main) runs the same question and job from elsewhere.
+// Print-style synchronisation: the home page's "需更新打印样式" link runs it.
 //
 // The web view's helper processes need their sandbox off for the root user:
 // CreateHomePage does that before the first view (PrepareWebEngineEnvironment).
@@ -83,9 +82,5 @@ int RunOnlineUpgradeCommand(QWidget* mainWindow, std::function<void()> closeMain
 // Start-up's upgrade form: the program's only window in this run (never
 // shown, a tray icon), its upgrade already started. Closing it ends the run.
 QWidget* CreateUpgradeForm();
-
-// The home page's synchronisation, as its link runs it: nothing unless a
-// style waits; then the question and the job. False when there is no home page.
-bool SyncPrintStylesOfHomePage(QWidget* mainWindow);
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "client/core/rights/Rights.h"
@@ -54,6 +55,22 @@ struct ModuleWindow {
     AfterCommand after = AfterCommand::Nothing;
     std::function<void(QWidget* window)> restart;
 };
+
+// A child window that create() makes.
+inline ModuleWindow ChildModuleWindow(std::function<QWidget*(QWidget* mainWindow)> create) {
+    ModuleWindow w;
+    w.create = std::move(create);
+    return w;
+}
+
+// A modal window or job that run() does; `after` says what follows it.
+inline ModuleWindow ModalModuleWindow(std::function<int(QWidget* mainWindow)> run,
+                                      AfterCommand after = AfterCommand::Nothing) {
+    ModuleWindow w;
+    w.run = std::move(run);
+    w.after = after;
+    return w;
+}
 
 // The home page is no ribbon command, but registers its window like one.
 inline const char* const kHomePageWindow = "TFrm_XT_Welcome";

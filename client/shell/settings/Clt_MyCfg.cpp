@@ -7,6 +7,7 @@
 #include "client/core/session/Globals.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/shell/settings/MyCfgRequests.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -14,11 +15,7 @@ TFrm_Clt_MyCfg::TFrm_Clt_MyCfg(QWidget* owner)
     : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint),
       steps(this) {
-    setObjectName(QStringLiteral("Frm_Clt_MyCfg"));
-    setWindowTitle(QStringLiteral("我的设置"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_Clt_MyCfg"), QStringLiteral("我的设置"));
     setFixedSize(330, 150);
 
     auto* l1 = new QLabel(QStringLiteral("离开锁定时间："), this);

@@ -18,6 +18,7 @@
 #include "client/platform/model/MemTableModel.h"
 #include "client/shell/settings/SysCfgRequests.h"
 #include "client/core/jobs/WindowHelpers.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -102,15 +103,10 @@ void PostIfEditing(MemTable& t) {
 }  // namespace
 
 TFrm_Clt_SysCfg::TFrm_Clt_SysCfg(QWidget* owner)
-    : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::WindowMaximizeButtonHint),
+    : JobDialog(owner, kListDialogFlags),
       steps(this),
       rulesSteps(this) {
-    setObjectName(QStringLiteral("Frm_Clt_SysCfg"));
-    setWindowTitle(QStringLiteral("系统设置"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_Clt_SysCfg"), QStringLiteral("系统设置"));
     resize(900, 560);
 
     model1_ = new MemTableModel(&FDM_Master1, this);

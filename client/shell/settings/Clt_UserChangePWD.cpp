@@ -9,6 +9,7 @@
 #include "client/core/session/Globals.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
+#include "client/platform/widgets/FormFrame.h"
 
 namespace qv {
 
@@ -26,11 +27,7 @@ TFrm_Clt_UserChangePWD::TFrm_Clt_UserChangePWD(QWidget* owner)
     : JobDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint),
       steps(this) {
-    setObjectName(QStringLiteral("Frm_Clt_UserChangePWD"));
-    setWindowTitle(QStringLiteral("更改登陆密码"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(9);
-    setFont(f);
+    SetUpForm(this, QStringLiteral("Frm_Clt_UserChangePWD"), QStringLiteral("更改登陆密码"));
     setFixedSize(400, 210);
     AskQuestion = [](const QString& q) { return ShowQuestion(q); };
 

@@ -10,7 +10,6 @@
 #include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/model/CellRead.h"
 #include "client/core/jobs/Closures.h"
-#include "client/core/session/Clt_DM2.h"
 #include "client/shell/startup/Clt_LoginUser.h"
 #include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/grid/GridStyles.h"
@@ -55,8 +54,8 @@ void TFrm_Clt_LoginUser::BuildPickerPanel() {
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->installEventFilter(this);
     {
-        // The data module's content and selection styles.
-        const GridStyles& s = Clt_DM1 ? Clt_DM1->cxStyleRepository1() : GridStyles();
+        // The shared content and selection styles.
+        const GridStyles& s = DataModuleGridStyles();
         cxGrid1->setFont(s.content.font);
         cxGrid1->setStyleSheet(QStringLiteral("QTableView { background: %1; color: %2; }"
                                               "QTableView::item:selected { background: %3; color: %4; font-weight: bold; }")

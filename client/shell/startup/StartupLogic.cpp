@@ -7,6 +7,7 @@
 #include "client/core/session/Clt_DM2.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/localdb/LocalDb.h"
+#include "client/platform/widgets/Localizer.h"
 
 namespace qv {
 
@@ -32,8 +33,16 @@ QString LocalFilesProblem(const QString& programDir) {
 bool StartDataModule(QString* message) {
     QString error;
     const bool ok = CreateDataModule(&error);
-    if (!ok && message) *message = QStringLiteral("系统启动失败！详细信息：") + error;
-    return ok;
+    if (!ok) {
+        if (message) *message = QStringLiteral("系统启动失败！详细信息：") + error;
+        return false;
+    }
+    // Without the file the widgets keep their built-in texts; a broken file is ignored.
+    try {
+        Localizer::instance().activate(gExeDir);
+    } catch (...) {
+    }
+    return true;
 }
 
 BuildComparison CompareBuilds(int serverBuild, int clientBuild) {

@@ -15,7 +15,8 @@ QString ApplicationTitle();
 // The text of the first missing local database, or empty when all three are there.
 QString LocalFilesProblem(const QString& programDir);
 
-// The data module with its local data; false with the text to show
+// The data module with its local data, then the component texts when their
+// file lies beside the program; false with the text to show
 // ("系统启动失败！详细信息：" + the reason).
 bool StartDataModule(QString* message);
 

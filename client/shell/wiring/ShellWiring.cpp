@@ -4,12 +4,14 @@
 
 #include "client/basedata/areas/Clt_DepartmentList.h"
 #include "client/basedata/dictionaries/AA_BaseList.h"
+#include "client/basedata/dictionaries/FormulaEditorHook.h"
 #include "client/basedata/categories/CategoryWindows.h"
 #include "client/basedata/ownerlist/AA_HouseList.h"
 #include "client/basedata/owners/OwnerEditors.h"
 #include "client/basedata/staff/StaffEditors.h"
 #include "client/basedata/stafflist/AA_StaffList.h"
 #include "client/charging/items/ChargeItemEditors.h"
+#include "client/charging/formula/Clt_CalcformulaEdit1.h"
 #include "client/charging/items/Clt_ChargeitemList.h"
 #include "client/charging/steps/Clt_StepItemList.h"
 #include "client/charging/printing/ReceiptPrinting.h"
@@ -26,15 +28,14 @@
 #include "client/office/messages/MessageWindows.h"
 #include "client/office/notebook/Clt_NoteList.h"
 #include "client/office/syslog/Clt_SysLog.h"
-#include "client/receipts/entry/ReceiptEntry.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
-#include "client/receipts/query/ReceiptQueryRegistration.h"
 #include "client/receipts/stats/RE_SS_SaleDetail1.h"
 #include "client/receipts/stats/RE_SS_SaleTotal1.h"
 #include "client/shell/home/HomeCommands.h"
 #include "client/shell/main/Main.h"
 #include "client/shell/main/ModuleCommands.h"
 #include "client/shell/settings/SettingsCommands.h"
+#include "client/shell/wiring/ModuleWiring.h"
 
 namespace qv {
 
@@ -42,10 +43,10 @@ namespace {
 
 // A modal command or job without a result of its own.
 ModuleWindow Run(void (*command)(QWidget*)) {
-    return {nullptr, [command](QWidget* m) {
-                command(m);
-                return 0;
-            }};
+    return ModalModuleWindow([command](QWidget* m) {
+        command(m);
+        return 0;
+    });
 }
 
 // The one main window, for the windows that hand a receipt over to the receipt entry.
@@ -77,14 +78,16 @@ void RegisterShellWindows() {
     RegisterOwnerEditor();
     RegisterChargeItemEditor();
     RegisterStaffEditor();
+    // 收费公式 of the system dictionaries composes its entries in the formula editor.
+    SetFormulaEditorHook(EditFormulaText);
     RegisterPicFileManager();
     RegisterPictureViewer();
     RegisterCameraCapture();
     RegisterDocumentViewers();
 
     // 1 when the settings were saved: the main window then reloads the session settings.
-    RegisterModuleWindow(QStringLiteral("B_S_SysSet"), {nullptr, [](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; },
-                                                        AfterCommand::ReloadSessionWhenSaved});
+    RegisterModuleWindow(QStringLiteral("B_S_SysSet"), ModalModuleWindow([](QWidget* m) { return OpenSysCfg(m) ? 1 : 0; },
+                                                                          AfterCommand::ReloadSessionWhenSaved));
     RegisterModuleWindow(QStringLiteral("B_T_Wdsz"), Run(OpenMyCfg));
     RegisterModuleWindow(QStringLiteral("B_S_EditMyPWD"), Run(OpenUserChangePWD));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton11"), Run(BackupAccountData));
@@ -96,23 +99,23 @@ void RegisterShellWindows() {
     RegisterModuleWindow(QStringLiteral("B_B_StepItemList"), Run(OpenStepItemList));
     RegisterModuleWindow(QStringLiteral("B_B_DepartmentList"), Run(OpenDepartmentList));
     // Default payment methods and charge periods may have changed: new receipts read them again.
-    RegisterModuleWindow(QStringLiteral("B_B_BaseList"),
-                         {nullptr, [](QWidget* m) {
-                              OpenBaseList(m);
-                              return 0;
-                          },
-                          AfterCommand::ReloadReceiptDefaults});
+    RegisterModuleWindow(QStringLiteral("B_B_BaseList"), ModalModuleWindow(
+                                                             [](QWidget* m) {
+                                                                 OpenBaseList(m);
+                                                                 return 0;
+                                                             },
+                                                             AfterCommand::ReloadReceiptDefaults));
     RegisterModuleWindow(QStringLiteral("B_B_ChargeType"), Run(OpenChargeTypeTree));
     RegisterModuleWindow(QStringLiteral("B_B_GoodsType"), Run(OpenHouseTypeTree));
-    RegisterModuleWindow(QStringLiteral("B_B_HouseList"), {CreateHouseListWindow, nullptr});
-    RegisterModuleWindow(QStringLiteral("B_B_StaffList"), {CreateStaffListWindow, nullptr});
-    RegisterModuleWindow(QStringLiteral("B_B_ChargeList"), {CreateChargeItemListWindow, nullptr});
+    RegisterModuleWindow(QStringLiteral("B_B_HouseList"), ChildModuleWindow(CreateHouseListWindow));
+    RegisterModuleWindow(QStringLiteral("B_B_StaffList"), ChildModuleWindow(CreateStaffListWindow));
+    RegisterModuleWindow(QStringLiteral("B_B_ChargeList"), ChildModuleWindow(CreateChargeItemListWindow));
 
     // 收据查询 and the receipt entry's owner history.
     RegisterReceiptQuery();
     RegisterReceiptEntry();
-    RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), {CreateSaleDetailStatsWindow, nullptr});
-    RegisterModuleWindow(QStringLiteral("B_Y_BillHzTj"), {CreateSaleTotalStatsWindow, nullptr});
+    RegisterModuleWindow(QStringLiteral("B_Y_BillMxTj"), ChildModuleWindow(CreateSaleDetailStatsWindow));
+    RegisterModuleWindow(QStringLiteral("B_Y_BillHzTj"), ChildModuleWindow(CreateSaleTotalStatsWindow));
     RegisterModuleWindow(QStringLiteral("B_B_Input_GoodsPic1"), Run(RunAttachmentImport));
     // 业主资料, 导入收费项目 and 批量导入收据: the import wizard for owners, charge items and receipts.
     RegisterImportWizard();
@@ -135,12 +138,12 @@ void RegisterShellWindows() {
     warn.copyReceiptToNew = [] { CopyToNewReceipt(0); };
     SetWarnListHooks(std::move(warn));
 
-    RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), {CreateWiredHomePage, nullptr});
-    RegisterModuleWindow(QStringLiteral("B_M_About"), {nullptr, RunAboutDialog});
-    RegisterModuleWindow(QStringLiteral("dxBarLargeButton18"), {CreateUpdateLogWindow, nullptr});
+    RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), ChildModuleWindow(CreateWiredHomePage));
+    RegisterModuleWindow(QStringLiteral("B_M_About"), ModalModuleWindow(RunAboutDialog));
+    RegisterModuleWindow(QStringLiteral("dxBarLargeButton18"), ChildModuleWindow(CreateUpdateLogWindow));
     RegisterModuleWindow(QStringLiteral("B_M_Update"),
-                         {nullptr, [](QWidget* m) { return RunOnlineUpgradeCommand(m, [m] { m->close(); }); },
-                          AfterCommand::ExitWithoutQuestion});
+                         ModalModuleWindow([](QWidget* m) { return RunOnlineUpgradeCommand(m, [m] { m->close(); }); },
+                                           AfterCommand::ExitWithoutQuestion));
 }
 
 }  // namespace qv

@@ -188,6 +188,36 @@ TEST_F(SchemaTest, DuplicateCodesAreStoppedByTheFileItself) {
     EXPECT_FALSE(db.exec("INSERT INTO ss_sale(billcode, houseid) VALUES('SK-1', 2)").ok());
 }
 
+// Every look-up by code takes an index, also in an account set made before the look-up
+// indexes existed (only the partial unique ones, which an equality cannot use).
+TEST_F(SchemaTest, LookUpsByCodeUseAnIndexEvenInAnOlderFile) {
+    const std::pair<const char*, const char*> codes[] = {
+        {"aa_house", "tablecode"},     {"aa_staff", "tablecode"},         {"aa_chargeitem", "tablecode"},
+        {"aa_housetype", "tablecode"}, {"aa_chargeitemtype", "tablecode"}, {"ss_sale", "billcode"},
+    };
+    auto plan = [&](const std::string& table, const std::string& column) {
+        Stmt s(db, "EXPLAIN QUERY PLAN SELECT 1 FROM " + table + " WHERE " + column + " = 'SK-20261216-0001'");
+        std::string detail;
+        while (s.step()) detail += s.text(3) + ";";
+        return detail;
+    };
+    for (bool older : {false, true}) {
+        if (older) {
+            for (const auto& [table, column] : codes) exec(std::string("DROP INDEX ix_") + table + "_" + column);
+            for (const auto& [table, column] : codes) EXPECT_NE(plan(table, column).find("SCAN"), std::string::npos);
+            Status s = CreateOrMigrate(db, Catalog::Account(), kAccountDbVersion, AccountMigrations());
+            ASSERT_TRUE(s.ok()) << s.message();
+        }
+        for (const auto& [table, column] : codes) {
+            const std::string detail = plan(table, column);
+            EXPECT_NE(detail.find("USING"), std::string::npos) << table << ": " << detail;
+            EXPECT_EQ(detail.find("SCAN"), std::string::npos) << table << ": " << detail;
+        }
+    }
+    // Empty and missing codes still go in any number of times.
+    exec("INSERT INTO aa_house(name, tablecode) VALUES('a', ''), ('b', ''), ('c', NULL), ('d', NULL)");
+}
+
 TEST(TransactionTest, RollsBackUnlessCommitted) {
     test::TempDir dir;
     Connection db;

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -22,12 +23,17 @@ inline bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 20000) {
 }
 
 // Calls `handle` with the next modal widget that opens (polling from the event
-// loop, so it also works while a job's step is inside exec()).
+// loop, so it also works while a job's step is inside exec()). The modal
+// widget already open when it is called is not the next one: a handler set
+// inside a dialog waits for the box or dialog that opens above it, however
+// soon the event loop runs.
 inline void OnNextModal(std::function<void(QWidget*)> handle) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
+    const QPointer<QWidget> open = QApplication::activeModalWidget();
+    QObject::connect(timer, &QTimer::timeout, [timer, handle, open] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (m && m != open.data()) {
             timer->stop();
             timer->deleteLater();
             handle(m);

@@ -10,7 +10,7 @@ namespace {
 
 TEST(AreaSave, InsertSendsEveryFieldQuoted) {
     for (int action : {0, 1}) {
-        const SaveRequest r = BuildAreaSave(action, {QStringLiteral("东区")}, {}, 0);
+        const SaveRequest r = BuildAreaSave(action, {.name = QStringLiteral("东区")}, {}, 0);
         ASSERT_EQ(r.kind, SaveRequest::Kind::Insert);
         EXPECT_EQ(r.insert.tbname, QStringLiteral("aa_department"));
         EXPECT_EQ(r.insert.fldname, QStringLiteral("name,namecode,controller,billmark,remark,useflag"));
@@ -68,7 +68,7 @@ TEST(AreaSave, UpdateSendsOnlyWhatChanged) {
 
 // A name of blanks is no empty name: it goes as typed.
 TEST(AreaSave, NamesAreNotTrimmed) {
-    const SaveRequest r = BuildAreaSave(0, {QStringLiteral("  ")}, {}, 0);
+    const SaveRequest r = BuildAreaSave(0, {.name = QStringLiteral("  ")}, {}, 0);
     EXPECT_EQ(r.insert.fldcontent, QStringLiteral("'  ','','','','',0"));
 }
 

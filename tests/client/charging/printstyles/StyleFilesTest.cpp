@@ -6,33 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include "client/charging/printstyles/StyleCatalogue.h"
 #include "client/charging/printstyles/StyleFiles.h"
 #include "client/charging/printstyles/StyleSave.h"
 #include "tests/client/charging/printstyles/StyleFolder.h"
+#include "tests/support/client/LockedFolder.h"
 
 using namespace qv;
 
 namespace {
-
-// Makes a folder immutable for the test's span (even root cannot add or remove
-// entries), so that writes into it fail as on a locked share.
-class Immutable {
-public:
-    explicit Immutable(const QString& dir) : dir_(dir) {
-        ok_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), dir_}) == 0;
-    }
-    ~Immutable() {
-        if (ok_) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir_});
-    }
-    bool ok() const { return ok_; }
-
-private:
-    QString dir_;
-    bool ok_ = false;
-};
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -70,8 +53,8 @@ TEST_F(StyleFilesTest, ExportCopiesTheTemplate) {
 TEST_F(StyleFilesTest, RestoreReplacesTheTemplateOnlyWhenTheSampleArrivedWhole) {
     const QByteArray sample = ReadAll(path("Print_bak/Sample_Receipt.fr3"));
     {
-        Immutable locked(path("Print"));
-        if (!locked.ok()) GTEST_SKIP() << "chattr is not available here";
+        test::LockedFolder locked(path("Print"));
+        ASSERT_TRUE(locked.locked());
         EXPECT_EQ(RestoreSampleFile(row), QStringLiteral("恢复失败！"));
     }
     EXPECT_EQ(ReadAll(templ), QByteArray("edited template")) << "the old template stays";
@@ -88,8 +71,8 @@ TEST_F(StyleFilesTest, RestoreReplacesTheTemplateOnlyWhenTheSampleArrivedWhole) 
 TEST_F(StyleFilesTest, DeleteRemovesTheRowFirstAndTheFileOnlyAfterIt) {
     {
         // The catalogue cannot write its journal: the delete fails, the template stays.
-        Immutable locked(dir_.path());
-        if (!locked.ok()) GTEST_SKIP() << "chattr is not available here";
+        test::LockedFolder locked(dir_.path());
+        ASSERT_TRUE(locked.locked());
         EXPECT_FALSE(DeleteStyle(conn(), row).isEmpty());
     }
     EXPECT_TRUE(QFileInfo::exists(templ));

@@ -39,10 +39,7 @@ protected:
     static QStringList ClickAnswering(QPushButton* b, std::vector<QMessageBox::StandardButton> answers) {
         QStringList texts;
         std::vector<std::unique_ptr<BoxAnswer>> boxes;
-        for (auto a : answers) {
-            auto box = std::make_unique<BoxAnswer>();
-            boxes.push_back(std::move(box));
-        }
+        for (size_t i = 0; i < answers.size(); ++i) boxes.push_back(std::make_unique<BoxAnswer>());
         size_t next = 0;
         QTimer chain;
         chain.setInterval(10);

@@ -347,7 +347,7 @@ TEST_F(Layouts, TwoEditorsReadingTheirLabelsAtOnceGetTheirOwnCaptions) {
     struct Editor {
         const char* grid;
         QString expected;
-        QWidget window;
+        QWidget window{};
         QLabel* label = AddLabel(&window, "Label1", QStringLiteral("门牌号："));
     };
     Editor editors[] = {{"业主目录主项", QStringLiteral("房间号：")}, {"合同提醒明细", QStringLiteral("铺位号：")}};

@@ -96,7 +96,9 @@ TEST(Replies, TheRowsOfAReadAreReadInPlace) {
         const auto r = ReadResultObject(c.reply, "datacontent", &view);
         ASSERT_TRUE(r) << c.reply;
         EXPECT_EQ(std::string(view), c.inPlace) << c.reply;
-        if (!c.inPlace.empty()) EXPECT_TRUE(view.data() > c.reply.data() && view.data() < c.reply.data() + c.reply.size());
+        if (!c.inPlace.empty()) {
+            EXPECT_TRUE(view.data() > c.reply.data() && view.data() < c.reply.data() + c.reply.size());
+        }
         EXPECT_EQ(r->contains("datacontent"), c.kept) << c.reply;
         EXPECT_EQ(ResultInt(*r, "datacount").value_or(-1), c.inPlace.empty() ? -1 : 5) << c.reply;
     }

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 
 #include "common/money/Amounts.h"
+#include "client/platform/widgets/DrawnIcons.h"
+#include "client/platform/widgets/grid/GridHelpers.h"
 #include "client/platform/widgets/grid/GridStyles.h"
 #include "client/platform/widgets/Localizer.h"
 #include "tests/support/client/ShellFixture.h"
@@ -103,18 +105,18 @@ TEST_F(DataModule, UpgradeAddressesFollowTheMakersWebAddress) {
 TEST_F(DataModule, LocalizerOnlyWithItsFile) {
     Localizer::instance().deactivate();
     ASSERT_TRUE(startDataModule());
-    EXPECT_FALSE(Clt_DM1->LocalizerActive);
+    EXPECT_FALSE(Localizer::instance().isActive());
     delete Clt_DM1;
     ASSERT_TRUE(QFile::copy(QStringLiteral(QV_BIN_DIR "/Res_DevChs.ini"), path("Res_DevChs.ini")));
     ASSERT_TRUE(startDataModule());
-    EXPECT_TRUE(Clt_DM1->LocalizerActive);
+    EXPECT_TRUE(Localizer::instance().isActive());
     EXPECT_EQ(Localizer::instance().localeId(), 2052);
     Localizer::instance().deactivate();
 }
 
 TEST_F(DataModule, StylesAndStatusPictures) {
     ASSERT_TRUE(startDataModule());
-    const GridStyles& s = Clt_DM1->cxStyleRepository1();
+    const GridStyles& s = DataModuleGridStyles();
     EXPECT_EQ(s.selection.background, QColor(255, 255, 0));
     EXPECT_EQ(s.selection.text, QColor(128, 0, 0));
     EXPECT_TRUE(s.selection.font.bold());
@@ -125,12 +127,14 @@ TEST_F(DataModule, StylesAndStatusPictures) {
     EXPECT_EQ(s.contentReadOnly.text, QColor(128, 128, 128));
     EXPECT_EQ(s.content.font.pointSize(), 9);
     EXPECT_EQ(s.content.font.family(), QStringLiteral("Tahoma"));
-    EXPECT_EQ(Clt_DM1->cxImgs_PrintStatus.size(), 2);
-    EXPECT_EQ(Clt_DM1->cxImgs_BillStatus.size(), 8);
-    EXPECT_EQ(Clt_DM1->cxImgs_BillSource.size(), 2);
-    EXPECT_EQ(Clt_DM1->cxImgs_PactStatus.size(), 11);
-    for (const QPixmap& p : Clt_DM1->cxImgs_BillStatus) EXPECT_EQ(p.size(), QSize(24, 24));
+    EXPECT_EQ(PrintStatusPictures().size(), 2);
+    EXPECT_EQ(BillStatusPictures().size(), 8);
+    EXPECT_EQ(BillSourcePictures().size(), 2);
+    EXPECT_EQ(PactStatusPictures().size(), 11);
+    for (const QPixmap& p : BillStatusPictures()) EXPECT_EQ(p.size(), QSize(24, 24));
     // Different pictures for the three receipt states.
-    EXPECT_NE(Clt_DM1->cxImgs_BillStatus[0].toImage(), Clt_DM1->cxImgs_BillStatus[1].toImage());
-    EXPECT_NE(Clt_DM1->cxImgs_BillStatus[1].toImage(), Clt_DM1->cxImgs_BillStatus[2].toImage());
+    EXPECT_NE(BillStatusPictures()[0].toImage(), BillStatusPictures()[1].toImage());
+    EXPECT_NE(BillStatusPictures()[1].toImage(), BillStatusPictures()[2].toImage());
+    // The lists' empty text is the grids' own.
+    EXPECT_EQ(gNoDataText, GridNoDataText());
 }

@@ -132,7 +132,7 @@ TEST(CategoryTreeRead, TwoWindowsReadingTheirTreesAtOnceEachShowTheirOwn) {
         const char* table;
         const char* idField;
         std::string expected;
-        QWidget window;
+        QWidget window{};
         TreeView* tree = new TreeView(&window);
     };
     Window windows[] = {{"aa_housetype", "housetypeid", "全部(住宅)"}, {"aa_chargeitemtype", "chargeitemtypeid", "全部(物业费)"}};

@@ -55,7 +55,9 @@ protected:
         if (size > 0 && size <= 4096) f.write(QByteArray(static_cast<int>(size), 'x'));
         f.close();
         // Large files are made sparse: their size without their bytes.
-        if (size > 4096) EXPECT_EQ(::truncate(path.toLocal8Bit().constData(), size), 0);
+        if (size > 4096) {
+            EXPECT_EQ(::truncate(path.toLocal8Bit().constData(), size), 0);
+        }
         return path;
     }
     std::vector<int> states() {

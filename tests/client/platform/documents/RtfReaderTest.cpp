@@ -8,8 +8,6 @@ using namespace qv::doc;
 
 namespace {
 
-QString Text(const char* rtf) { return ReadRtf(QByteArray(rtf)).text.PlainText(); }
-
 // The format of the run holding `needle`.
 std::optional<RunFormat> FormatOf(const DocRead& r, const QString& needle) {
     for (const RichParagraph& p : r.text.paragraphs)

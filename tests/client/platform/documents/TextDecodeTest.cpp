@@ -5,7 +5,7 @@
 #include <QStringEncoder>
 
 #include "client/platform/documents/HtmlText.h"
-#include "client/core/text/TextDecode.h"
+#include "client/platform/documents/TextDecode.h"
 
 using namespace qv;
 using namespace qv::doc;

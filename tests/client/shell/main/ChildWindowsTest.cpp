@@ -108,13 +108,13 @@ TEST_F(ChildArea, ModuleWindowsFillTheChildAreaAndTheirDialogsThreeQuarters) {
 
     // As in the program: the home page is open, maximised.
     RegisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"),
-                         ModuleWindow{[](QWidget*) { return MakeChild(QString::fromUtf8(kHomePageCaption)); }, {}});
+                         ChildModuleWindow([](QWidget*) { return MakeChild(QString::fromUtf8(kHomePageCaption)); }));
     main->OpenHomePage();
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton18"),
-                         ModuleWindow{[](QWidget*) { return MakeChild(QStringLiteral("升级日志")); }, {}});
+                         ChildModuleWindow([](QWidget*) { return MakeChild(QStringLiteral("升级日志")); }));
     SizedDialog* dialog = nullptr;
     QSize dialogSize;
-    RegisterModuleWindow(QStringLiteral("B_S_SysSet"), ModuleWindow{{}, [&](QWidget* owner) {
+    RegisterModuleWindow(QStringLiteral("B_S_SysSet"), ModalModuleWindow([&](QWidget* owner) {
                                                                         SizedDialog dlg;
                                                                         dlg.setParent(owner, Qt::Dialog);
                                                                         dialog = &dlg;
@@ -122,7 +122,7 @@ TEST_F(ChildArea, ModuleWindowsFillTheChildAreaAndTheirDialogsThreeQuarters) {
                                                                         dialogSize = dlg.shownAt;
                                                                         dialog = nullptr;
                                                                         return 0;
-                                                                    }});
+                                                                    }));
     main->RunModuleCommand(QStringLiteral("dxBarLargeButton18"));
     QMdiSubWindow* log = subWindow(QStringLiteral("升级日志"));
     ASSERT_NE(log, nullptr);
@@ -150,12 +150,12 @@ TEST_F(ChildArea, ModuleWindowsFillTheChildAreaAndTheirDialogsThreeQuarters) {
 
 TEST_F(ChildArea, TheHomePageStaysOpenWhateverClosesItsFrame) {
     const QString home = QString::fromUtf8(kHomePageCaption);
-    RegisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"), ModuleWindow{[&](QWidget*) { return MakeChild(home); }, {}});
+    RegisterModuleWindow(QStringLiteral("TFrm_XT_Welcome"), ChildModuleWindow([&](QWidget*) { return MakeChild(home); }));
     main->OpenHomePage();
     QPointer<QMdiSubWindow> frame = subWindow(home);
     ASSERT_TRUE(frame);
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton18"),
-                         ModuleWindow{[](QWidget*) { return MakeChild(QStringLiteral("升级日志")); }, {}});
+                         ChildModuleWindow([](QWidget*) { return MakeChild(QStringLiteral("升级日志")); }));
 
     const auto systemMenuClose = [&] {
         for (QAction* a : frame->systemMenu()->actions()) {

@@ -154,7 +154,7 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabledAndTheFramesOwnAreEnable
         EXPECT_TRUE(action(on)->isEnabled()) << on;
     EXPECT_FALSE(action("B_M_URL")->isEnabled());  // no web address set
     gMakerWebUrl = QStringLiteral("https://www.example.com");
-    RegisterModuleWindow(QStringLiteral("B_B_Input_GoodsPic1"), ModuleWindow{{}, [](QWidget*) { return 0; }});
+    RegisterModuleWindow(QStringLiteral("B_B_Input_GoodsPic1"), ModalModuleWindow([](QWidget*) { return 0; }));
     main->UpdateCommandStates();
     EXPECT_TRUE(action("B_M_URL")->isEnabled());
     EXPECT_TRUE(action("B_B_Input_GoodsPic1")->isEnabled());
@@ -163,12 +163,11 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabledAndTheFramesOwnAreEnable
 
 TEST_F(MainWindow, RefusedCommandShowsItsTextAndOpensNothing) {
     int opened = 0;
-    RegisterModuleWindow(QStringLiteral("B_B_ChargeList"), ModuleWindow{[&](QWidget*) {
+    RegisterModuleWindow(QStringLiteral("B_B_ChargeList"), ChildModuleWindow([&](QWidget*) {
                                                                            ++opened;
                                                                            return MakeChild(QStringLiteral("收费项目"));
-                                                                       },
-                                                                       {}});
-    RegisterModuleWindow(QStringLiteral("B_S_SysSet"), ModuleWindow{{}, [&](QWidget*) { return ++opened, 0; }});
+                                                                       }));
+    RegisterModuleWindow(QStringLiteral("B_S_SysSet"), ModalModuleWindow([&](QWidget*) { return ++opened, 0; }));
     gRoleName = QStringLiteral("收费员");
     gRightDetail = QStringLiteral("0101602,0100102");
     auto box = AnswerNextBox();
@@ -185,11 +184,10 @@ TEST_F(MainWindow, RefusedCommandShowsItsTextAndOpensNothing) {
 
 TEST_F(MainWindow, ChildCommandOpensOneWindowWithItsTabAndBringsItForwardAfterwards) {
     int created = 0;
-    RegisterModuleWindow(QStringLiteral("B_B_ChargeList"), ModuleWindow{[&](QWidget*) {
+    RegisterModuleWindow(QStringLiteral("B_B_ChargeList"), ChildModuleWindow([&](QWidget*) {
                                                                            ++created;
                                                                            return MakeChild(QStringLiteral("收费项目"));
-                                                                       },
-                                                                       {}});
+                                                                       }));
     main->UpdateCommandStates();
     ASSERT_TRUE(action("B_B_ChargeList")->isEnabled());
     action("B_B_ChargeList")->trigger();
@@ -235,13 +233,13 @@ TEST_F(MainWindow, CopyReceiptToNewReusesAnOpenReceiptEntry) {
 
 TEST_F(MainWindow, ImportsSuspendTheIdleLockAndSavedSettingsReload) {
     bool lockOnDuringImport = true;
-    RegisterModuleWindow(QStringLiteral("B_Y_Input_Bill"), ModuleWindow{{}, [&](QWidget*) {
+    RegisterModuleWindow(QStringLiteral("B_Y_Input_Bill"), ModalModuleWindow([&](QWidget*) {
                                                                            lockOnDuringImport = main->LockTM.isActive();
                                                                            return 0;
-                                                                       }});
+                                                                       }));
     int saved = 0;
     RegisterModuleWindow(QStringLiteral("B_S_SysSet"),
-                         ModuleWindow{{}, [&](QWidget*) { return saved; }, AfterCommand::ReloadSessionWhenSaved});
+                         ModalModuleWindow([&](QWidget*) { return saved; }, AfterCommand::ReloadSessionWhenSaved));
     main->LockTM.start();
     main->RunModuleCommand(QStringLiteral("B_Y_Input_Bill"));
     EXPECT_FALSE(lockOnDuringImport);

@@ -77,7 +77,7 @@ TEST_F(Wiring, PrintConfigurationOpensThePrintStyleWindowModal) {
 TEST(ModuleRegistry, ANameThatIsNoCommandIsRefusedLoudly) {
     for (const char* name : {"dxBarLargeButton77", "b_b_baselist", "B_B_BaseList ", "", "TFrm_XT_WarnList"}) {
         const QString component = QString::fromUtf8(name);
-        EXPECT_THROW(RegisterModuleWindow(component, ModuleWindow{{}, [](QWidget*) { return 0; }}),
+        EXPECT_THROW(RegisterModuleWindow(component, ModalModuleWindow([](QWidget*) { return 0; })),
                      std::invalid_argument)
             << name;
         EXPECT_EQ(RegisteredModuleWindow(component), nullptr) << name;

@@ -3,7 +3,10 @@
 // PDF export (read back with pdftotext); a failed save keeps the old file and
 // the design; the entry point opens no designer on a template that does not
 // load and asks about unsaved changes on closing.
+#include <optional>
+
 #include "tests/client/platform/report/designer/DesignerFixture.h"
+#include "tests/support/client/LockedFolder.h"
 
 using namespace qv;
 using namespace qv::report;
@@ -95,20 +98,17 @@ TEST_P(FailedSave, KeepsTheOldFileWholeAndTheDesignOpen) {
 
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
+    std::optional<qv::test::LockedFolder> locked;
     auto restore = [&] {
-        QFile::setPermissions(printDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        locked.reset();
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, SIG_DFL);
     };
     if (GetParam() == SaveFault::ReadOnlyFolder) {
-        ASSERT_TRUE(QFile::setPermissions(printDir, QFile::ReadOwner | QFile::ExeOwner));
+        locked.emplace(printDir);
+        ASSERT_TRUE(locked->locked());
         QFile probe(printDir + QStringLiteral("/probe"));
-        if (probe.open(QIODevice::WriteOnly)) {
-            probe.close();
-            probe.remove();
-            restore();
-            GTEST_SKIP() << "this user writes into read-only folders (the file size case still runs)";
-        }
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder takes no new file";
     } else {
         // A file may not grow beyond 1 KB: the new file is cut off half-way.
         std::signal(SIGXFSZ, SIG_IGN);

@@ -235,7 +235,7 @@ TEST_F(AreasE2e, AnOperatorWithoutTheAddRight) {
     // Sent anyway, the insert is refused by the server.
     MemTable dest;
     HttpClient http;
-    const QString msg = SendSaveRequest(BuildAreaSave(0, {QStringLiteral("北区")}, {}, 0), dest, http);
+    const QString msg = SendSaveRequest(BuildAreaSave(0, {.name = QStringLiteral("北区")}, {}, 0), dest, http);
     EXPECT_TRUE(msg.contains(QStringLiteral("新增"))) << msg.toStdString();
     EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_department WHERE name='北区'"), "0");
 }

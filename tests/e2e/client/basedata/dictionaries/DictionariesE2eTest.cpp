@@ -10,6 +10,7 @@
 #include "client/basedata/dictionaries/AA_BaseEdit1.h"
 #include "client/basedata/dictionaries/AA_BaseList.h"
 #include "client/basedata/dictionaries/DictionaryKinds.h"
+#include "client/basedata/dictionaries/FormulaEditorHook.h"
 #include "client/charging/formula/Clt_CalcformulaEdit1.h"
 #include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "client/core/jobs/Jobs.h"
@@ -134,6 +135,7 @@ TEST_F(DictionariesE2e, EditingOnlyTheDefaultBoxAndADuplicateName) {
 }
 
 TEST_F(DictionariesE2e, FormulasAreComposedInTheFormulaEditor) {
+    SetFormulaEditorHook(EditFormulaText);  // as the program's wiring does
     TFrm_AA_BaseList w;
     openWindow(w);
     chooseKind(w, QStringLiteral("收费公式"));

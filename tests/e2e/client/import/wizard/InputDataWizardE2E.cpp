@@ -17,6 +17,7 @@
 #include "client/core/jobs/Closures.h"
 #include "client/core/session/Globals.h"
 #include "client/import/wizard/Clt_InputData1.h"
+#include "client/shell/wiring/ModuleWiring.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "client/shell/main/ModuleCommands.h"
 #include "tests/support/client/BoxAnswer.h"

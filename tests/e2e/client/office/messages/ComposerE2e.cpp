@@ -5,7 +5,7 @@
 
 #include <QToolButton>
 
-#include "client/office/messages/MessageWindows.h"
+#include "client/shell/wiring/ModuleWiring.h"
 #include "client/office/messages/SM_Send2.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/shell/home/XT_WarnList.h"

@@ -14,7 +14,7 @@
 #include "client/platform/widgets/DateBox.h"
 #include "client/platform/widgets/grid/GridHelpers.h"
 #include "client/receipts/entry/AA_ModalEdit1.h"
-#include "client/receipts/entry/ReceiptEntry.h"
+#include "client/shell/wiring/ModuleWiring.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/shell/main/ModuleCommands.h"
 #include "tests/e2e/client/receipts/entry/EntryFixture.h"

@@ -20,7 +20,7 @@
 #include "client/platform/report/preview/ReportPreview.h"
 #include "client/platform/report/preview/ReportPrinting.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
-#include "client/receipts/query/ReceiptQueryRegistration.h"
+#include "client/shell/wiring/ModuleWiring.h"
 #include "client/receipts/query/SS_SaleQuery2.h"
 #include "client/shell/main/ModuleCommands.h"
 #include "tests/e2e/client/receipts/query/QueryE2eFixture.h"

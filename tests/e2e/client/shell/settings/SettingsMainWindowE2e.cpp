@@ -8,7 +8,7 @@
 #include <atomic>
 #include <functional>
 
-#include "client/import/wizard/Clt_InputData1.h"
+#include "client/shell/wiring/ModuleWiring.h"
 #include "client/shell/settings/Clt_SysCfg.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/core/session/Globals.h"

@@ -1,4 +1,4 @@
-#include "client/core/text/TextDecode.h"
+#include "client/platform/documents/TextDecode.h"
 
 #include <QFileInfo>
 #include <QFile>

@@ -1,7 +1,6 @@
-#include "client/platform/spreadsheet/SheetInternal.h"
 #include "common/Utf8.h"
 
-namespace qv::sheet {
+namespace qv {
 
 std::u32string DecodeUtf8(const std::string& s) {
     std::u32string out;
@@ -68,4 +67,4 @@ std::u16string Utf8ToUtf16(const std::string& s) {
     return out;
 }
 
-}  // namespace qv::sheet
+}  // namespace qv

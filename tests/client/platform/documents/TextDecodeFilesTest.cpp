@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "client/core/text/TextDecode.h"
+#include "client/platform/documents/TextDecode.h"
 #include "tests/support/client/QStringPrinter.h"
 
 using namespace qv;

@@ -1,0 +1,1 @@
+void qv_layers_fixture(void) {}
