@@ -46,7 +46,12 @@ Status ParseReadRequest(const Catalog& catalog, const std::string& tablename, co
     }
     req.top = fields.limit;
     if (req.top && *req.top < 0) return Status::Error("字段列表无法识别：“top”的行数不能为负数");
-    if (Status s = sql::TranslateSort(sort, &req.sort); !s) return s;
+    sql::SortOptions sortOptions;
+    sortOptions.isText = [&](const sql::ColumnRef& ref) {
+        const ColumnDef* c = req.table.def->visibleColumn(ref.name);
+        return c && IsTextType(c->type);
+    };
+    if (Status s = sql::TranslateSort(sort, &req.sort, sortOptions); !s) return s;
     for (const auto& item : req.sort.items)
         if (Status s = CheckColumn(item.column, req.table); !s) return s;
     if (Status s = TranslateCondition(condition, req.table, catalog, &req.condition); !s) return s;

@@ -6,6 +6,7 @@
 #include "server/methods/DatasetBuilder.h"
 #include "server/methods/FragmentChecks.h"
 #include "server/methods/WriteRules.h"
+#include "server/sql/ChineseCollation.h"
 #include "server/sql/SqlValue.h"
 
 namespace qv::server {
@@ -143,7 +144,8 @@ Status TotalStatement(const std::string& select, const std::string& group, const
         if (!ok) return Status::Error("排序字段【" + RefText(r) + "】不存在！");
     }
     out->sql = "SELECT " + list + " FROM v_ss_sale b" + (where.empty() ? "" : " WHERE " + where) + " GROUP BY " +
-               g.sql + " ORDER BY " + (sort.sql.empty() ? std::string() : sort.sql + ", ") + "by_name";
+               g.sql + " ORDER BY " + (sort.sql.empty() ? std::string() : sort.sql + ", ") + "by_name COLLATE " +
+               sql::kChineseCollation;
     out->tables = {"v_ss_sale"};
     return Status::Ok();
 }
@@ -156,8 +158,15 @@ Status Report(Connection& c, const OperatorInfo& op, const Json& body, std::stri
     sql::Condition cond;
     if (Status s = sql::TranslateCondition(MemberText(body, "condition1"), options, &cond); !s) return s;
     if (Status s = CheckCondition(cond, detail); !s) return s;
+    sql::SortOptions sortOptions;
+    sortOptions.isText = [](const sql::ColumnRef& r) {
+        if (r.qualifier.empty() && (r.name == "by_name" || r.name == "by_date")) return true;
+        const ColumnDef* c = r.qualifier == "b" ? Headers().visibleColumn(r.name) : Lines().visibleColumn(r.name);
+        if (!c && r.qualifier.empty()) c = Headers().visibleColumn(r.name);
+        return c && IsTextType(c->type);
+    };
     sql::Sort sort;
-    if (Status s = sql::TranslateSort(MemberText(body, "sort"), &sort); !s) return s;
+    if (Status s = sql::TranslateSort(MemberText(body, "sort"), &sort, sortOptions); !s) return s;
     std::string area;
     if (op.limitedToOwnArea()) area = "(b.departmentid = " + std::to_string(op.departmentId) + ")";
     const std::string where = AndAll({cond.sql, area});

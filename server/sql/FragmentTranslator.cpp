@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/sql/ChineseCollation.h"
 #include "server/sql/ExpressionParser.h"
 #include "server/sql/FragmentLexer.h"
 
@@ -198,8 +199,8 @@ Status TranslateCondition(std::string_view text, const ConditionOptions& options
         options);
 }
 
-Status TranslateSort(std::string_view text, Sort* out) {
-    return ParseFragment(text, "排序无法识别：", nullptr, out, [](ExpressionParser& p, Sort& result) {
+Status TranslateSort(std::string_view text, Sort* out, const SortOptions& options) {
+    return ParseFragment(text, "排序无法识别：", nullptr, out, [&](ExpressionParser& p, Sort& result) {
         if (p.atEnd()) return true;  // no sort
         return ParseCommaSeparated(p, [&] {
             if (p.atEnd()) return p.fail("逗号之后缺少排序字段");
@@ -212,7 +213,9 @@ Status TranslateSort(std::string_view text, Sort* out) {
                 p.advance();
             }
             if (!result.sql.empty()) result.sql += ", ";
-            result.sql += ColumnSql(item.column) + (item.descending ? " DESC" : " ASC");
+            result.sql += ColumnSql(item.column);
+            if (options.isText && options.isText(item.column)) result.sql += std::string(" COLLATE ") + kChineseCollation;
+            result.sql += item.descending ? " DESC" : " ASC";
             result.items.push_back(std::move(item));
             return true;
         });

@@ -15,6 +15,7 @@
 // literals that we wrote ourselves (so they can be combined freely); value lists and SET lists
 // return their values for binding with "?" (see SqlValue.h: BindValues).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -81,7 +82,13 @@ struct Sort {
     std::vector<SortItem> items;
     std::string sql;  // "defaultflag ASC, name ASC"; empty when the text was empty
 };
-Status TranslateSort(std::string_view text, Sort* out);
+struct SortOptions {
+    // Columns holding text: these sort by kChineseCollation ("name COLLATE qv_zh ASC"), so that
+    // names come out in pinyin order. Numbers, dates and keys keep their own order (and their
+    // index). Not set: no column is taken for text.
+    std::function<bool(const ColumnRef&)> isText;
+};
+Status TranslateSort(std::string_view text, Sort* out, const SortOptions& options = {});
 
 // Column list of an insert: "name,namecode,defaultflag,useflag". Plain names only, no duplicates.
 Status ParseColumnList(std::string_view text, std::vector<std::string>* out);

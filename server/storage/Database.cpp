@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "server/sql/ChineseCollation.h"
 #include "server/sql/SqlFunctions.h"
 
 namespace qv::server {
@@ -106,6 +107,7 @@ Status Connection::Open(const std::filesystem::path& path, bool create, Connecti
     if (Status s = c.exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY"); !s)
         return s;
     if (Status s = sql::RegisterSqlFunctions(db); !s) return s;
+    if (Status s = sql::RegisterChineseCollation(db); !s) return s;
     c.slot_ = sql::AttachAuthorizer(db);
     c.statements_ = std::make_unique<sql::StatementCache>(db, c.slot_);
     *out = std::move(c);

@@ -103,6 +103,33 @@ TEST_F(E2eTest, FieldListsTopAndSortsAsTheClientSendsThem) {
     }
 }
 
+// Names sort in pinyin order, as a Chinese user reads a list; a condition still compares as
+// stored.
+TEST_F(E2eTest, NamesSortInPinyinOrder) {
+    // The house states every new account set starts with, whose code points order them
+    // 已入住, 未入住, 空置, 装修中.
+    const std::vector<std::string> pinyin = {"空置", "未入住", "已入住", "装修中"};
+    const std::vector<std::string> reversed(pinyin.rbegin(), pinyin.rend());
+    struct Case {
+        const char* table;
+        const char* sort;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"aa_housestatus", "name asc", pinyin},
+        {"aa_housestatus a", "a.name desc", reversed},
+        {"aa_housestatus", "useflag asc,name", pinyin},
+    };
+    for (const Case& c : cases) {
+        MemTable t;
+        ASSERT_TRUE(LoadDataset(admin->read(c.table, "name,housestatusid", "", c.sort), t)) << c.sort;
+        EXPECT_EQ(Column(t, 0), c.expected) << c.sort;
+    }
+    // A condition on a name compares the stored text as it is: 空 (U+7A7A) > 未 (U+672A).
+    MemTable after;
+    ASSERT_TRUE(LoadDataset(admin->read("aa_housestatus", "name", "name > '未入住'", "name asc"), after));
+    EXPECT_EQ(Column(after, 0), (std::vector<std::string>{"空置", "装修中"}));
+}
+
 TEST_F(E2eTest, ConditionFormsOfTheClientRun) {
     exec("INSERT INTO aa_house(houseid, name, namecode, tablecode, useflag, birthday, departmentid) "
          "VALUES(501, 'O''Neil', 'ON', 'A-501', 0, '1980-03-04', 3)");

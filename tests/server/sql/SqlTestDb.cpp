@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "server/sql/ChineseCollation.h"
+
 namespace qv::sql::test {
 namespace {
 
@@ -93,6 +95,7 @@ INSERT INTO aa_stafflvcfg (staffid, gridname, m_showflag, m_colno) VALUES (1,'ä¸
 SqlTestDb::SqlTestDb(const std::string& path) {
     EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
     EXPECT_TRUE(RegisterSqlFunctions(db_, &FixedNow).ok());
+    EXPECT_TRUE(RegisterChineseCollation(db_).ok());
     exec(kSchema);
 }
 

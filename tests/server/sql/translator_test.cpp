@@ -76,6 +76,34 @@ TEST(SortTest, DirectionsQualifiersAndDefaults) {
     EXPECT_EQ(s.sql, "[order] DESC");
 }
 
+// Text sort keys go by pinyin; numbers, and texts the caller does not name as text, by their
+// own order (the binary one keeps an index usable for the sort).
+TEST(SortTest, TextKeysSortInPinyinOrder) {
+    SqlTestDb db;
+    db.exec("CREATE TABLE aa_housestatus (housestatusid INTEGER PRIMARY KEY, name TEXT, useflag INTEGER);"
+            "INSERT INTO aa_housestatus VALUES (1,'已入住',0),(2,'未入住',0),(3,'装修中',0),(4,'空置',0)");
+    AuthConfig cfg = AuthConfig::ForRead({"aa_housestatus"});
+    SortOptions text;
+    text.isText = [](const ColumnRef& r) { return r.name == "name"; };
+    struct Case {
+        const char* sort;
+        bool collate;
+        const char* sql;
+        const char* names;
+    } cases[] = {
+        {"name asc", true, "name COLLATE qv_zh ASC", "空置,未入住,已入住,装修中"},
+        {"a.name desc", true, "a.name COLLATE qv_zh DESC", "装修中,已入住,未入住,空置"},
+        {"useflag,name", true, "useflag ASC, name COLLATE qv_zh ASC", "空置,未入住,已入住,装修中"},
+        {"name asc", false, "name ASC", "已入住,未入住,空置,装修中"},  // code-point order
+    };
+    for (const Case& c : cases) {
+        Sort s;
+        ASSERT_TRUE(TranslateSort(c.sort, &s, c.collate ? text : SortOptions{}).ok()) << c.sort;
+        EXPECT_EQ(s.sql, c.sql);
+        EXPECT_EQ(db.Query("SELECT a.name FROM aa_housestatus a ORDER BY " + s.sql, cfg), c.names) << c.sort;
+    }
+}
+
 // The detail statistics: lines joined with their headers, unqualified names resolved against b.
 TEST(StatisticsTest, DetailJoinResolvesUnqualifiedNamesAgainstHeader) {
     SqlTestDb db;

@@ -44,6 +44,21 @@ TEST_F(ModelFixture, SortsInItsOwnOrderAndClearsBackToTheTables) {
     EXPECT_EQ(model.sortColumn(), -1);
 }
 
+// Names whose pinyin order is not their code-point order (已 U+5DF2 < 未 U+672A < 空 U+7A7A < 装 U+88C5).
+TEST_F(ModelFixture, TextColumnsSortInPinyinOrder) {
+    gridtest::LoadLines(table, {{"1", "已入住", 0, 1, 1, 1, false},
+                                {"2", "未入住", 0, 1, 1, 1, false},
+                                {"3", "空置", 0, 1, 1, 1, false},
+                                {"4", "装修中", 0, 1, 1, 1, false}});
+    for (bool byDisplayText : {false, true}) {
+        model.setSortByDisplayText(byDisplayText);
+        model.setSort(1, Qt::AscendingOrder);  // kong, wei, yi, zhuang
+        EXPECT_EQ(Order(model), (std::vector<int>{2, 1, 0, 3})) << byDisplayText;
+        model.setSort(1, Qt::DescendingOrder);
+        EXPECT_EQ(Order(model), (std::vector<int>{3, 0, 1, 2})) << byDisplayText;
+    }
+}
+
 TEST_F(ModelFixture, SortByDisplayTextComparesTheShownTexts) {
     model.setSortByDisplayText(true);
     model.setSort(2, Qt::AscendingOrder);  // 计量性收费 (ji), 一次性收费 (yi), 周期性收费 (zhou)
