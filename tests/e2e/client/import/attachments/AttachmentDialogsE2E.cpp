@@ -82,10 +82,6 @@ TEST_F(AttachmentDialogsE2E, AddModeUploadsFilesAndSendsFailedRowsAgain) {
     const QString photoPath = write(QStringLiteral("a.JPG"), photo), pdfPath = write(QStringLiteral("report.pdf"), pdf);
     // An extension longer than a stored name may carry is cut to the server's rule and uploads.
     const QString longPath = write(QStringLiteral("long.extension-far-too-long"), "x");
-    // A row the server's database refuses stays failed and is sent again.
-    ASSERT_EQ(server->exec("CREATE TRIGGER refuse_one BEFORE INSERT ON aa_picfile WHEN NEW.username = 'refused.txt' "
-                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-              "");
     const QString refusedPath = write(QStringLiteral("refused.txt"), "y");
 
     TFrm_Clt_PicFile3 d;
@@ -107,6 +103,11 @@ TEST_F(AttachmentDialogsE2E, AddModeUploadsFilesAndSendsFailedRowsAgain) {
 
     choose(d, {photoPath, pdfPath, longPath, refusedPath});
     ASSERT_EQ(d.FDM_Master1.recordCount(), 4);
+    // A row the server refuses (a stored name not of its form) stays failed and is sent again.
+    d.FDM_Master1.moveTo(3);
+    d.FDM_Master1.edit();
+    d.FDM_Master1.field("filename").setString("{refused}.txt");
+    d.FDM_Master1.post();
     SaveShot(&d, QStringLiteral("Clt_PicFile3_add_waiting"));
 
     QTest::mouseClick(d.BitBtn4, Qt::LeftButton);
@@ -123,7 +124,7 @@ TEST_F(AttachmentDialogsE2E, AddModeUploadsFilesAndSendsFailedRowsAgain) {
               ".extension-far-too-l|.extension-far-too-l|long.extension-far-too-long");
     EXPECT_FALSE(storedBytes(QStringLiteral("l_") + a.filename).empty());
     EXPECT_FALSE(storedBytes(QStringLiteral("s_") + a.filename).empty());
-    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_picfile WHERE refermasterid = " + std::to_string(house)), "2");
+    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_picfile WHERE refermasterid = " + std::to_string(house)), "3");
 
     // A copy gets its own stored file; the second save sends only the copy and the failed row.
     d.FDM_Master1.moveTo(0);

@@ -354,15 +354,15 @@ TEST_F(PictureViewerE2E, EveryCountedPictureIsDrawnOrSaysItCannotBe) {
                                          {QStringLiteral("图纸.emf"), {}},
                                          {QStringLiteral("平面图.bmp"), {300, 500}},
                                          {QStringLiteral("扫描件.tif"), {1024, 768}},
-                                         {QStringLiteral("残缺.jpg"), {}}};
+                                         // Drawn as far as its data goes.
+                                         {QStringLiteral("残缺.jpg"), {1600, 1200}}};
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].name.toStdString());
         if (i > 0) page(*v, [&] { v->SpBtNext->trigger(); });
         EXPECT_EQ(Name(*v), expected[i].name);
         EXPECT_EQ(v->PictureNo, static_cast<int>(i + 1));
         if (expected[i].size.isEmpty()) {
-            // The cut JPEG may be drawn in part by the reader here; whatever is not drawn says so.
-            if (!v->ImageEnView1->IsEmpty()) continue;
+            EXPECT_TRUE(v->ImageEnView1->IsEmpty());
             EXPECT_EQ(v->ImageEnView1->Notice(), UndrawablePictureText());
             if (i == 1) SaveShot(v.get(), QStringLiteral("Clt_PicFile2_undrawable"));
         } else {
