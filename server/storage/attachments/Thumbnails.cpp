@@ -92,10 +92,13 @@ bool ToRgb(VipsImage* in, Image* out) {
     return vips_cast_uchar(rgb, out->out(), nullptr) == 0;
 }
 
+// Chroma halved at every quality, as JPEG writers do by default.
 bool SaveJpeg(VipsImage* in, int quality, std::string* out) {
     void* buf = nullptr;
     size_t len = 0;
-    if (vips_jpegsave_buffer(in, &buf, &len, "Q", quality, "strip", TRUE, nullptr)) return false;
+    if (vips_jpegsave_buffer(in, &buf, &len, "Q", quality, "strip", TRUE, "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON,
+                             nullptr))
+        return false;
     out->assign(static_cast<const char*>(buf), len);
     g_free(buf);
     return true;
