@@ -121,6 +121,24 @@ std::string MakePicture(const char* extension, int w, int h) {
     return out;
 }
 
+std::string WithOrientation(const std::string& jpeg, int orientation) {
+    if (!server::StartImaging()) return {};
+    VipsImage* in = vips_image_new_from_buffer(jpeg.data(), jpeg.size(), "", nullptr);
+    if (!in) return {};
+    VipsImage* tagged = nullptr;
+    std::string out;
+    if (vips_copy(in, &tagged, nullptr) == 0) {
+        vips_image_set_int(tagged, VIPS_META_ORIENTATION, orientation);
+        void* buf = nullptr;
+        size_t len = 0;
+        if (vips_jpegsave_buffer(tagged, &buf, &len, nullptr) == 0) out.assign(static_cast<const char*>(buf), len);
+        g_free(buf);
+        g_object_unref(tagged);
+    }
+    g_object_unref(in);
+    return out;
+}
+
 std::string MakeEmf(int w, int h) {
     std::string out;
     PutLe(out, 1, 4);   // EMR_HEADER

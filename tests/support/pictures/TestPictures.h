@@ -16,6 +16,8 @@ std::string MakePng(int w, int h, uint8_t r = 40, uint8_t g = 120, uint8_t b = 2
 // or ".png" (written with libvips, options in brackets as it takes them: ".png[interlace=true]"),
 // ".bmp" (24 bits, written here).
 std::string MakePicture(const char* extension, int w, int h);
+// The JPEG again with an EXIF orientation (6: to be turned a quarter clockwise to stand upright).
+std::string WithOrientation(const std::string& jpeg, int orientation);
 // A Windows enhanced metafile of w × h pixels with nothing drawn in it.
 std::string MakeEmf(int w, int h);
 // Width and height from a JPEG's frame header; false when there is none.

@@ -42,6 +42,7 @@ TEST(Thumbnails, PicturesGetBothSizesAsJpeg) {
         {"BMP", MakePicture(".bmp", 400, 600), 171, 256, 43, 64},
         {"TIFF", MakePicture(".tif", 1000, 100), 256, 26, 64, 6},
         {"WebP", MakePicture(".webp", 512, 512), 256, 256, 64, 64},
+        {"photo taken turned", WithOrientation(MakeJpeg(400, 300, 5), 6), 192, 256, 48, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
