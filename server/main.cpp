@@ -13,6 +13,7 @@
 
 #include "server/http/ServerApp.h"
 #include "server/storage/Settings.h"
+#include "server/storage/attachments/Thumbnails.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Once, before any request thread (its own threads keep the signal mask above).
+    if (!qv::server::StartImaging()) std::cerr << "图片组件无法启动：上传的图片将没有缩略图。\n";
 
     qv::server::ServerApp app;
     if (qv::Status s = app.start(options); !s) {

@@ -10,7 +10,23 @@ namespace qv {
 
 namespace {
 
-QString StoredNameFor(const QString& extension) { return NewGuidString() + extension; }
+QString StoredNameFor(const QString& filetype) { return NewGuidString() + StoredExtensionOf(filetype); }
+
+// The leading part of the text of at most `maxPoints` code points and `maxBytes` bytes of UTF-8.
+QString CutText(const QString& text, int maxPoints, int maxBytes) {
+    int points = 0, bytes = 0;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const char16_t u = text.at(at).unicode();
+        const bool pair = QChar::isHighSurrogate(u) && at + 1 < text.size() && QChar::isLowSurrogate(text.at(at + 1).unicode());
+        const int n = pair ? 4 : u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        if (points + 1 > maxPoints || bytes + n > maxBytes) break;
+        ++points;
+        bytes += n;
+        at += pair ? 2 : 1;
+    }
+    return text.left(at);
+}
 
 int UpstatusOfCurrent(const MemTable& t) {
     if (t.recNo() < 0) return kUploadWaiting;
@@ -33,13 +49,26 @@ bool IsPictureExtension(const QString& lowerExtension) {
     return !lowerExtension.isEmpty() && QString::fromLatin1(kPictureExtensions).contains(lowerExtension);
 }
 
+QString FileTypeOf(const QString& suffix) {
+    if (suffix.isEmpty()) return {};
+    return CutText(u'.' + suffix, 20, INT32_MAX);
+}
+
+QString StoredExtensionOf(const QString& filetype) {
+    const QString ext = filetype.startsWith(u'.') ? filetype.mid(1) : filetype;
+    for (const QChar c : ext)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'.' || c == u'/' || c == u'\\' || c == u':') return {};
+    const QString cut = CutText(ext, INT32_MAX, 20);
+    return cut.isEmpty() ? QString() : u'.' + cut;
+}
+
 std::optional<Attachment> AttachmentForFile(const QString& path, int kind, const std::function<bool(int)>& sizeAllowed) {
     const QFileInfo info(path);
     if (!info.isFile()) return std::nullopt;
     const qint64 kb = info.size() / 1024;
     if (kb > INT32_MAX || !sizeAllowed(static_cast<int>(kb))) return std::nullopt;
     Attachment a;
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix().toLower();
+    const QString suffix = FileTypeOf(info.suffix().toLower());
     a.upstatus = kUploadWaiting;
     a.referbilltype = kind;
     a.username = info.fileName();

@@ -18,6 +18,14 @@ class MemTable;
 inline constexpr const char* kPictureExtensions = "*.png_old;*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.tif;*.tiff";
 bool IsPictureExtension(const QString& lowerExtension);
 
+// The filetype of a file's extension (without its dot): "." + the extension, cut to the
+// column's 20 characters; "" without an extension.
+QString FileTypeOf(const QString& suffix);
+// The extension a stored name gets for a filetype, by the server's rule for stored names: 1 to
+// 20 bytes of UTF-8 after the dot, cut to fit; none for an extension with ".", "/", "\", ":"
+// or control characters.
+QString StoredExtensionOf(const QString& filetype);
+
 // The row of a chosen file: nothing when the file is over the size limit or cannot be read.
 // `sizeAllowed` takes the size in whole kilobytes.
 std::optional<Attachment> AttachmentForFile(const QString& path, int kind, const std::function<bool(int)>& sizeAllowed);

@@ -18,7 +18,6 @@
 #include "client/core/session/Globals.h"
 #include "client/import/attachments/Clt_PicFile3.h"
 #include "client/import/attachments/ThumbnailDelegate.h"
-#include "client/platform/imaging/PictureFiles.h"
 #include "client/platform/spreadsheet/SheetData.h"
 #include "client/platform/widgets/DrawnIcons.h"
 
@@ -136,7 +135,8 @@ void TFrm_Clt_PicFile1::LoadThumbnails() {
             const ThumbnailFetch fetch = ThumbnailFromReply(reply, info, iconFolder);
             if (fetch.stop) break;
             const QString remark = a.remark;
-            Synchronize([this, image = fetch.image, info, remark] { AppendThumbnail(image, info, remark); });
+            const QImage picture = ThumbnailPictureOf(fetch, kThumbCell);
+            Synchronize([this, picture, info, remark] { AppendThumbnail(picture, info, remark); });
         }
     } catch (...) {
         // The thumbnails appended so far stay.
@@ -155,13 +155,9 @@ void TFrm_Clt_PicFile1::ResetThumbnailView(bool start) {
     ImageEnMView1->setUpdatesEnabled(true);
 }
 
-void TFrm_Clt_PicFile1::AppendThumbnail(const QByteArray& image, const ThumbnailInfo& info, const QString& remark) {
-    if (image.isEmpty()) return;
-    // Read defensively: a thumbnail the server sends is outside input like any picture.
-    QPixmap pix = QPixmap::fromImage(DecodePicture(image, 4 * kThumbCell));
-    if (pix.isNull()) return;
-    if (pix.width() > kThumbCell || pix.height() > kThumbCell)
-        pix = pix.scaled(kThumbCell, kThumbCell, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+void TFrm_Clt_PicFile1::AppendThumbnail(const QImage& picture, const ThumbnailInfo& info, const QString& remark) {
+    if (picture.isNull()) return;
+    const QPixmap pix = QPixmap::fromImage(picture);
     auto* item = new QStandardItem;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setData(pix, Qt::DecorationRole);

@@ -49,7 +49,7 @@ public:
     void ReadAttachmentList();
     void LoadThumbnails();
     void ResetThumbnailView(bool start);
-    void AppendThumbnail(const QByteArray& image, const ThumbnailInfo& info, const QString& remark);
+    void AppendThumbnail(const QImage& picture, const ThumbnailInfo& info, const QString& remark);
     void OpenSelected();
     void ExportSelected();
     void StartDownloadThread();

@@ -178,7 +178,11 @@ void TFrm_Clt_PicFile2::LoadPicture(const PictureRow& row, int maxSide) {
 
 void TFrm_Clt_PicFile2::ShowPicture(const QImage& picture) {
     ImageEnView1->Clear();
-    if (!picture.isNull()) ImageEnView1->SetPicture(picture);
+    // A stored picture that cannot be drawn here is still one of the pictures counted: it says so.
+    if (picture.isNull())
+        ImageEnView1->ShowNotice(UndrawablePictureText());
+    else
+        ImageEnView1->SetPicture(picture);
 }
 
 void TFrm_Clt_PicFile2::ShowPictureDetails() {

@@ -49,13 +49,13 @@ void TFrm_Clt_PicFile3::SpeedButton1Click() {
             if (!info.isFile() || !IsFileSizeAllowed(static_cast<int>(info.size() / 1024))) continue;
             Attachment a;
             // Camera pictures keep the extension they were saved with.
-            const QString ext = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+            const QString ext = FileTypeOf(info.suffix());
             a.referbilltype = ReferKind;
             a.refermasterid = ReferMasterId;
             a.referdetailid = ReferDetailId;
             a.defaultflag = true;
             a.username = info.fileName();
-            a.filename = NewGuidString() + ext;
+            a.filename = NewGuidString() + StoredExtensionOf(ext);
             a.filetype = ext;
             a.showflag = 1;
             a.filesize = QString::number(info.size() / 1024) + u'K';

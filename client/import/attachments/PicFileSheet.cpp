@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "client/core/rights/Rights.h"
+#include "client/platform/imaging/PictureFiles.h"
 #include "common/protocol/RightCodes.h"
 
 namespace qv {
@@ -121,16 +122,30 @@ ThumbnailFetch ThumbnailFromReply(const std::optional<Json>& reply, const Thumbn
         f.stop = true;  // a reply without its content member is unreadable
         return f;
     }
+    const QString icon = TypeIconPath(iconFolder, info.filetype);
+    if (!icon.isEmpty()) {
+        QFile file(icon);
+        if (file.open(QIODevice::ReadOnly)) f.icon = file.readAll();
+    }
     if (info.showflag == 1) {
         if (const auto bytes = ReadFetchedFile(reply)) f.image = QByteArray::fromStdString(*bytes);
         return f;
     }
-    const QString icon = TypeIconPath(iconFolder, info.filetype);
-    if (!icon.isEmpty()) {
-        QFile file(icon);
-        if (file.open(QIODevice::ReadOnly)) f.image = file.readAll();
-    }
+    f.image = f.icon;
     return f;
+}
+
+QImage ThumbnailPictureOf(const ThumbnailFetch& fetch, int cell) {
+    // Read defensively: a thumbnail the server sends is outside input like any picture.
+    for (const QByteArray* bytes : {&fetch.image, &fetch.icon}) {
+        if (bytes->isEmpty()) continue;
+        QImage picture = DecodePicture(*bytes, 4 * cell);
+        if (picture.isNull()) continue;
+        if (picture.width() > cell || picture.height() > cell)
+            picture = picture.scaled(cell, cell, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return picture;
+    }
+    return {};
 }
 
 QString DownloadSaveNameOf(const QString& username) {

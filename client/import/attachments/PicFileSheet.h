@@ -3,6 +3,7 @@
 // thumbnail carries, the rights of its commands, the thumbnail a row gets, how a double click
 // opens a row, the edit condition of the checked rows and the delete walk.
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -58,9 +59,14 @@ QString TypeIconPath(const QString& iconFolder, const QString& filetype);
 // The outcome of one "AA_GetFile/" of a thumbnail.
 struct ThumbnailFetch {
     bool stop = false;  // the loading ends here
-    QByteArray image;   // the encoded picture; empty: the row gets no thumbnail
+    QByteArray image;   // the encoded picture (for other files their type's icon)
+    QByteArray icon;    // the type's icon: shown for a picture the server has no small copy of
 };
 ThumbnailFetch ThumbnailFromReply(const std::optional<Json>& reply, const ThumbnailInfo& info, const QString& iconFolder);
+// The thumbnail of a fetch, fitting `cell` × `cell`: the picture, else the type's icon (a
+// picture the server could not make smaller, or that does not decode here, is still a row to
+// open, download and delete); null only when neither can be drawn.
+QImage ThumbnailPictureOf(const ThumbnailFetch& fetch, int cell);
 
 // The name a save dialog proposes for a display name: its file-name part only, so a name
 // with folders in it never points the dialog elsewhere.

@@ -77,6 +77,8 @@ bool IsPictureDetailLabel(const QString& line) {
     return labels.contains(line);
 }
 
+QString UndrawablePictureText() { return QStringLiteral("无法显示该图片：格式不受支持或文件已损坏。"); }
+
 std::optional<QByteArray> FetchStoredFile(HttpClient& http, const QString& storedName) {
     const auto reply = PostRequest(http, MethodPath(method::kGetFile), GetAttachmentBody(storedName));
     if (!reply) return std::nullopt;

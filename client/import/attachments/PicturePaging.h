@@ -64,6 +64,9 @@ QStringList PictureDetailLines(const PictureRow& row);
 // The labels among those lines.
 bool IsPictureDetailLabel(const QString& line);
 
+// What the view shows in place of a picture it cannot draw (EMF, WMF, a damaged file …).
+QString UndrawablePictureText();
+
 // "AA_GetFile/" of the stored name: the file's bytes; nothing when there is no readable reply, no
 // or empty content, content over the picture limit (not decoded) or content that is not Base64.
 std::optional<QByteArray> FetchStoredFile(HttpClient& http, const QString& storedName);

@@ -1,6 +1,7 @@
 #include "client/import/attachments/PictureView.h"
 
 #include <QGraphicsPixmapItem>
+#include <QGraphicsSimpleTextItem>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -16,6 +17,9 @@ PictureView::PictureView(QWidget* parent) : QGraphicsView(parent) {
     setAlignment(Qt::AlignCenter);
     item_ = scene_.addPixmap(QPixmap());
     item_->setTransformationMode(Qt::SmoothTransformation);
+    notice_ = scene_.addSimpleText(QString());
+    notice_->setBrush(palette().color(QPalette::WindowText));
+    notice_->hide();
 }
 
 void PictureView::SetPicture(const QImage& picture, bool fit) {
@@ -25,6 +29,8 @@ void PictureView::SetPicture(const QImage& picture, bool fit) {
 }
 
 void PictureView::Clear() {
+    notice_->hide();
+    notice_->setText(QString());
     loaded_ = QImage();
     shown_ = QImage();
     angle_ = 0;
@@ -32,6 +38,15 @@ void PictureView::Clear() {
     scene_.setSceneRect(QRectF());
     resetTransform();
 }
+
+void PictureView::ShowNotice(const QString& text) {
+    Clear();
+    notice_->setText(text);
+    notice_->show();
+    scene_.setSceneRect(notice_->boundingRect());
+}
+
+QString PictureView::Notice() const { return notice_->isVisible() ? notice_->text() : QString(); }
 
 void PictureView::Rotate(int degrees) {
     if (loaded_.isNull()) return;
@@ -41,6 +56,7 @@ void PictureView::Rotate(int degrees) {
 }
 
 void PictureView::ShowImage(const QImage& image, bool fit) {
+    notice_->hide();
     shown_ = image;
     item_->setPixmap(QPixmap::fromImage(image));
     scene_.setSceneRect(item_->boundingRect());

@@ -1,15 +1,11 @@
 #include "server/storage/attachments/Thumbnails.h"
 
-#include <algorithm>
-#include <csetjmp>
-#include <cstdlib>
-#include <optional>
-#include <cstdio>
-#include <cstring>
-#include <vector>
+#include <vips/vips.h>
 
-#include <jpeglib.h>
-#include <png.h>
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace qv::server {
 
@@ -17,254 +13,130 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Rgb {
-    int w = 0, h = 0;
-    int sourceW = 0, sourceH = 0;  // the picture's own size
-    std::vector<uint8_t> px;  // w * h * 3
-};
-
-// Averages source rows into a picture of tw × th while they arrive, so a large picture is never
-// held whole.
-class BoxScaler {
-public:
-    BoxScaler(int sw, int sh, int tw, int th) : sw_(sw), sh_(sh), acc_(static_cast<size_t>(tw) * 3), colCount_(tw) {
-        out_.w = tw;
-        out_.h = th;
-        out_.px.assign(static_cast<size_t>(tw) * th * 3, 0);
-        for (int x = 0; x < sw; ++x) ++colCount_[static_cast<size_t>(x) * tw / sw];
-    }
-    void addRow(const uint8_t* rgb) {
-        const int ty = static_cast<int>(static_cast<int64_t>(y_) * out_.h / sh_);
-        if (ty != row_) flush(), row_ = ty;
-        for (int x = 0; x < sw_; ++x) {
-            const size_t tx = static_cast<size_t>(x) * out_.w / sw_;
-            for (int c = 0; c < 3; ++c) acc_[tx * 3 + c] += rgb[x * 3 + c];
-        }
-        ++rows_;
-        ++y_;
-    }
-    Rgb finish() {
-        flush();
-        return std::move(out_);
-    }
-
-private:
-    void flush() {
-        if (row_ < 0 || rows_ == 0) return;
-        uint8_t* dst = out_.px.data() + static_cast<size_t>(row_) * out_.w * 3;
-        for (int tx = 0; tx < out_.w; ++tx) {
-            const uint64_t n = static_cast<uint64_t>(colCount_[tx]) * rows_;
-            for (int c = 0; c < 3; ++c) dst[tx * 3 + c] = static_cast<uint8_t>((acc_[tx * 3 + c] + n / 2) / n);
-        }
-        std::fill(acc_.begin(), acc_.end(), 0);
-        rows_ = 0;
-    }
-    int sw_, sh_, y_ = 0, row_ = -1;
-    uint64_t rows_ = 0;
-    std::vector<uint64_t> acc_;
-    std::vector<uint32_t> colCount_;
-    Rgb out_;
-};
-
-// The smaller picture of a box made from a larger one, sized from the picture's own size.
-Rgb Scale(const Rgb& src, int box) {
-    int tw = 0, th = 0;
-    FitInBox(src.sourceW, src.sourceH, box, &tw, &th);
-    BoxScaler s(src.w, src.h, tw, th);
-    for (int y = 0; y < src.h; ++y) s.addRow(src.px.data() + static_cast<size_t>(y) * src.w * 3);
-    return s.finish();
+// The formats pictures are thumbnailed in, told by their first bytes; anything else never
+// reaches a decoder (libvips and the libraries under it read many more formats).
+bool IsKnownPicture(std::string_view b) {
+    auto starts = [&b](std::string_view sig, size_t at = 0) { return b.size() >= at + sig.size() && b.substr(at, sig.size()) == sig; };
+    return starts("\xFF\xD8\xFF") || starts("\x89PNG\r\n\x1A\n") || starts("GIF87a") || starts("GIF89a") ||
+           (starts("BM") && b.size() >= 26) || starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4)) ||
+           (starts("RIFF") && starts("WEBP", 8));
 }
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-void JpegFail(j_common_ptr c) { longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
-// Warnings of damaged data (a cut file) count as failures: no picture made of half a picture.
-void JpegWarn(j_common_ptr c, int level) {
-    if (level < 0) JpegFail(c);
+// Whether the decoder of the picture holds all of it at once (no row by row reading).
+bool DecodedWhole(std::string_view b) {
+    const bool interlacedPng = b.substr(0, 4) == "\x89PNG" && b.size() > 28 && b[28] != 0;
+    return b.substr(0, 2) == "BM" || b.substr(0, 3) == "GIF" || interlacedPng;
 }
 
-bool EncodeJpeg(const Rgb& img, int quality, std::string* out) {
-    jpeg_compress_struct c{};
-    JpegError err{};
-    c.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegFail;
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&c);
-        std::free(mem);
+// Owns one reference of a libvips image.
+struct Image {
+    VipsImage* p = nullptr;
+    Image() = default;
+    explicit Image(VipsImage* i) : p(i) {}
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    ~Image() {
+        if (p) g_object_unref(p);
+    }
+    VipsImage** out() {
+        if (p) g_object_unref(p);
+        p = nullptr;
+        return &p;
+    }
+};
+
+// The lazily built picture (8-bit samples) computed into memory a few rows at a time, so the
+// decoding under it stops at the deadline; nothing when it fails or the deadline passes.
+VipsImage* ComputeBefore(VipsImage* lazy, Clock::time_point deadline, bool* expired) {
+    const int w = lazy->Xsize, h = lazy->Ysize, bands = lazy->Bands;
+    const size_t row = static_cast<size_t>(w) * bands;
+    std::vector<uint8_t> px(row * h);
+    VipsRegion* region = vips_region_new(lazy);
+    if (!region) return nullptr;
+    bool ok = true;
+    constexpr int kStrip = 8;
+    for (int y = 0; ok && y < h; y += kStrip) {
+        if (Clock::now() > deadline) {
+            *expired = true;
+            ok = false;
+            break;
+        }
+        VipsRect r{0, y, w, std::min(kStrip, h - y)};
+        if (vips_region_prepare(region, &r)) {
+            ok = false;
+            break;
+        }
+        for (int i = 0; i < r.height; ++i)
+            std::memcpy(px.data() + row * (y + i), VIPS_REGION_ADDR(region, 0, y + i), row);
+    }
+    g_object_unref(region);
+    if (!ok) return nullptr;
+    VipsImage* done = vips_image_new_from_memory_copy(px.data(), px.size(), w, h, bands, VIPS_FORMAT_UCHAR);
+    if (done) vips_image_set_int(done, VIPS_META_ORIENTATION, vips_image_get_orientation(lazy));
+    return done;
+}
+
+// RGB on white, 8 bits per sample: what a JPEG holds and how a viewer shows transparent parts.
+bool ToRgb(VipsImage* in, Image* out) {
+    Image srgb, flat;
+    if (vips_colourspace(in, srgb.out(), VIPS_INTERPRETATION_sRGB, nullptr)) return false;
+    VipsImage* rgb = srgb.p;
+    if (vips_image_hasalpha(rgb)) {
+        const double white[] = {255, 255, 255};
+        VipsArrayDouble* background = vips_array_double_new(white, 3);
+        const int failed = vips_flatten(rgb, flat.out(), "background", background, nullptr);
+        vips_area_unref(VIPS_AREA(background));
+        if (failed) return false;
+        rgb = flat.p;
+    }
+    return vips_cast_uchar(rgb, out->out(), nullptr) == 0;
+}
+
+// Chroma halved at every quality, as JPEG writers do by default.
+bool SaveJpeg(VipsImage* in, int quality, std::string* out) {
+    void* buf = nullptr;
+    size_t len = 0;
+    if (vips_jpegsave_buffer(in, &buf, &len, "Q", quality, "strip", TRUE, "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON,
+                             nullptr))
         return false;
-    }
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = static_cast<JDIMENSION>(img.w);
-    c.image_height = static_cast<JDIMENSION>(img.h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(img.px.data() + static_cast<size_t>(c.next_scanline) * img.w * 3);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    out->assign(reinterpret_cast<const char*>(mem), size);
-    jpeg_destroy_compress(&c);
-    std::free(mem);
+    out->assign(static_cast<const char*>(buf), len);
+    g_free(buf);
     return true;
 }
 
-ThumbnailResult DecodeJpeg(std::string_view bytes, const ThumbnailLimits& limits, Clock::time_point deadline, int box,
-                           Rgb* out) {
-    jpeg_decompress_struct d{};
-    JpegError err{};
-    d.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegFail;
-    err.mgr.emit_message = JpegWarn;
-    std::vector<uint8_t> row;
-    std::optional<BoxScaler> scaler;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&d);
-        return ThumbnailResult::Broken;
-    }
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&d, TRUE);
-    if (static_cast<uint64_t>(d.image_width) * d.image_height > limits.maxPixels) {
-        jpeg_destroy_decompress(&d);
-        return ThumbnailResult::OverLimit;
-    }
-    // Let the decoder shrink by up to 8 while the picture stays at least as large as the box.
-    const unsigned longer = std::max(d.image_width, d.image_height);
-    unsigned denom = 8;
-    while (denom > 1 && longer / denom < static_cast<unsigned>(box)) denom /= 2;
-    d.scale_num = 1;
-    d.scale_denom = denom;
-    d.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&d);
-    const int w = static_cast<int>(d.output_width), h = static_cast<int>(d.output_height);
-    int tw = 0, th = 0;
-    FitInBox(w, h, box, &tw, &th);
-    scaler.emplace(w, h, tw, th);
-    row.resize(static_cast<size_t>(w) * 3);
-    while (d.output_scanline < d.output_height) {
-        if (Clock::now() > deadline) {
-            jpeg_destroy_decompress(&d);
-            return ThumbnailResult::OverLimit;
-        }
-        JSAMPROW r = row.data();
-        jpeg_read_scanlines(&d, &r, 1);
-        scaler->addRow(row.data());
-    }
-    const int sourceW = static_cast<int>(d.image_width), sourceH = static_cast<int>(d.image_height);
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    *out = scaler->finish();
-    out->sourceW = sourceW;
-    out->sourceH = sourceH;
-    return ThumbnailResult::Made;
-}
-
-struct PngSource {
-    std::string_view bytes;
-    size_t at = 0;
-};
-void PngRead(png_structp p, png_bytep data, png_size_t n) {
-    auto* s = static_cast<PngSource*>(png_get_io_ptr(p));
-    if (s->bytes.size() - s->at < n) png_error(p, "short");
-    std::memcpy(data, s->bytes.data() + s->at, n);
-    s->at += n;
-}
-void PngQuiet(png_structp, png_const_charp) {}
-void PngFail(png_structp p, png_const_charp) { png_longjmp(p, 1); }
-
-ThumbnailResult DecodePng(std::string_view bytes, const ThumbnailLimits& limits, Clock::time_point deadline, int box,
-                          Rgb* out) {
-    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
-    if (!p) return ThumbnailResult::Broken;
-    png_infop info = png_create_info_struct(p);
-    PngSource src{bytes};
-    std::vector<uint8_t> rgba, rgb;
-    std::optional<BoxScaler> scaler;
-    volatile ThumbnailResult result = ThumbnailResult::Broken;
-    if (setjmp(png_jmpbuf(p))) {
-        png_destroy_read_struct(&p, &info, nullptr);
-        return result;
-    }
-    png_set_read_fn(p, &src, PngRead);
-    png_set_user_limits(p, 0x7fffffff, 0x7fffffff);
-    png_read_info(p, info);
-    const uint32_t w = png_get_image_width(p, info), h = png_get_image_height(p, info);
-    if (static_cast<uint64_t>(w) * h > limits.maxPixels) {
-        result = ThumbnailResult::OverLimit;
-        png_error(p, "limit");
-    }
-    // Interlaced pictures arrive in passes and need the whole picture; only smaller ones.
-    const bool interlaced = png_get_interlace_type(p, info) != PNG_INTERLACE_NONE;
-    if (interlaced && static_cast<uint64_t>(w) * h > 16'000'000) {
-        result = ThumbnailResult::OverLimit;
-        png_error(p, "limit");
-    }
-    png_set_expand(p);
-    png_set_strip_16(p);
-    png_set_gray_to_rgb(p);
-    png_set_add_alpha(p, 0xff, PNG_FILLER_AFTER);
-    const int passes = png_set_interlace_handling(p);
-    png_read_update_info(p, info);
-    int tw = 0, th = 0;
-    FitInBox(static_cast<int>(w), static_cast<int>(h), box, &tw, &th);
-    scaler.emplace(static_cast<int>(w), static_cast<int>(h), tw, th);
-    const size_t stride = static_cast<size_t>(w) * 4;
-    rgb.resize(static_cast<size_t>(w) * 3);
-    auto addRow = [&](const uint8_t* r) {
-        // Transparent parts on white, as a viewer shows them.
-        for (uint32_t x = 0; x < w; ++x) {
-            const unsigned a = r[x * 4 + 3];
-            for (int c = 0; c < 3; ++c) rgb[x * 3 + c] = static_cast<uint8_t>((r[x * 4 + c] * a + 255 * (255 - a) + 127) / 255);
-        }
-        scaler->addRow(rgb.data());
-    };
-    if (interlaced) {
-        rgba.resize(stride * h);
-        for (int pass = 0; pass < passes; ++pass)
-            for (uint32_t y = 0; y < h; ++y) {
-                if (Clock::now() > deadline) {
-                    result = ThumbnailResult::OverLimit;
-                    png_error(p, "time");
-                }
-                png_read_row(p, rgba.data() + stride * y, nullptr);
-            }
-        for (uint32_t y = 0; y < h; ++y) addRow(rgba.data() + stride * y);
-    } else {
-        rgba.resize(stride);
-        for (uint32_t y = 0; y < h; ++y) {
-            if (Clock::now() > deadline) {
-                result = ThumbnailResult::OverLimit;
-                png_error(p, "time");
-            }
-            png_read_row(p, rgba.data(), nullptr);
-            addRow(rgba.data());
-        }
-    }
-    png_destroy_read_struct(&p, &info, nullptr);
-    *out = scaler->finish();
-    out->sourceW = static_cast<int>(w);
-    out->sourceH = static_cast<int>(h);
-    return ThumbnailResult::Made;
-}
+void Quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
 }  // namespace
 
+bool StartImaging() {
+    static std::once_flag once;
+    static bool started = false;
+    std::call_once(once, [] {
+        if (VIPS_INIT("quorvel-server")) return;
+        // The server's own workers run thumbnails side by side: each one gets one helper thread,
+        // and nothing is cached between requests (every picture is a new one).
+        vips_concurrency_set(1);
+        vips_cache_set_max(0);
+        vips_cache_set_max_mem(0);
+        vips_cache_set_max_files(0);
+        vips_operation_block_set("VipsForeignLoad", TRUE);
+        for (const char* loader : {"VipsForeignLoadJpeg", "VipsForeignLoadPng", "VipsForeignLoadNsgif", "VipsForeignLoadTiff",
+                                   "VipsForeignLoadWebp", "VipsForeignLoadMagick"})
+            vips_operation_block_set(loader, FALSE);
+        // Damaged pictures from outside are expected; their warnings are no news for the log.
+        g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),
+                          Quiet, nullptr);
+        started = true;
+    });
+    return started;
+}
+
 std::string EncodeJpeg(int w, int h, const uint8_t* rgb, int quality) {
-    Rgb img;
-    img.w = w;
-    img.h = h;
-    img.px.assign(rgb, rgb + static_cast<size_t>(w) * h * 3);
+    if (!StartImaging() || w <= 0 || h <= 0) return {};
+    Image img(vips_image_new_from_memory(rgb, static_cast<size_t>(w) * h * 3, w, h, 3, VIPS_FORMAT_UCHAR));
     std::string out;
-    return EncodeJpeg(img, quality, &out) ? out : std::string();
+    if (!img.p || !SaveJpeg(img.p, quality, &out)) return {};
+    return out;
 }
 
 void FitInBox(int w, int h, int box, int* outW, int* outH) {
@@ -283,20 +155,61 @@ void FitInBox(int w, int h, int box, int* outW, int* outH) {
 }
 
 ThumbnailResult MakeThumbnails(std::string_view bytes, const ThumbnailLimits& limits, Thumbnails* out) {
+    if (!IsKnownPicture(bytes)) return ThumbnailResult::NotAPicture;
+    if (!StartImaging()) return ThumbnailResult::Broken;
     const auto deadline = Clock::now() + limits.maxTime;
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    Rgb large;
-    ThumbnailResult r = ThumbnailResult::NotAPicture;
-    if (bytes.size() > 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
-        r = DecodeJpeg(bytes, limits, deadline, 256, &large);
-    else if (bytes.size() > 8 && png_sig_cmp(b, 0, 8) == 0)
-        r = DecodePng(bytes, limits, deadline, 256, &large);
-    if (r != ThumbnailResult::Made) return r;
-    const Rgb small = Scale(large, 64);
+
+    // The header alone: a picture over the limit is refused before any pixel is decoded.
+    int sourceW = 0, sourceH = 0;
+    {
+        Image header(vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+        if (!header.p) return ThumbnailResult::Broken;
+        sourceW = vips_image_get_width(header.p);
+        sourceH = vips_image_get_height(header.p);
+    }
+    if (sourceW <= 0 || sourceH <= 0) return ThumbnailResult::Broken;
+    const uint64_t pixels = static_cast<uint64_t>(sourceW) * static_cast<uint64_t>(sourceH);
+    if (pixels > limits.maxPixels || (DecodedWhole(bytes) && pixels > limits.maxWholePixels)) return ThumbnailResult::OverLimit;
+
+    int lw = 0, lh = 0, sw = 0, sh = 0;
+    FitInBox(sourceW, sourceH, 256, &lw, &lh);
+    FitInBox(sourceW, sourceH, 64, &sw, &sh);
+    // Rotation by the picture's orientation comes after the shrink, on the small picture, so
+    // the whole decoding stays under the watch.
+    Image lazy;
+    if (vips_thumbnail_buffer(const_cast<char*>(bytes.data()), bytes.size(), lazy.out(), lw, "height", lh, "size",
+                              VIPS_SIZE_DOWN, "no_rotate", TRUE, "option_string", "[fail_on=truncated]", nullptr))
+        return ThumbnailResult::Broken;
+    Image rgb, computed, large, small, turnedLarge, turnedSmall;
+    if (!ToRgb(lazy.p, &rgb)) return ThumbnailResult::Broken;
+    bool expired = false;
+    computed.p = ComputeBefore(rgb.p, deadline, &expired);
+    if (expired) return ThumbnailResult::OverLimit;
+    if (!computed.p) return ThumbnailResult::Broken;
+    // Exactly the sizes of the box, whatever rounding the shrink took.
+    VipsImage* l = computed.p;
+    if (l->Xsize != lw || l->Ysize != lh) {
+        if (vips_resize(l, large.out(), static_cast<double>(lw) / l->Xsize, "vscale", static_cast<double>(lh) / l->Ysize,
+                        nullptr))
+            return ThumbnailResult::Broken;
+        l = large.p;
+    }
+    if (vips_resize(l, small.out(), static_cast<double>(sw) / l->Xsize, "vscale", static_cast<double>(sh) / l->Ysize,
+                    nullptr))
+        return ThumbnailResult::Broken;
+    VipsImage* s = small.p;
+    if (vips_image_get_orientation(computed.p) > 1) {
+        vips_image_set_int(l, VIPS_META_ORIENTATION, vips_image_get_orientation(computed.p));
+        vips_image_set_int(s, VIPS_META_ORIENTATION, vips_image_get_orientation(computed.p));
+        if (vips_autorot(l, turnedLarge.out(), nullptr) || vips_autorot(s, turnedSmall.out(), nullptr))
+            return ThumbnailResult::Broken;
+        l = turnedLarge.p;
+        s = turnedSmall.p;
+    }
     Thumbnails t;
-    if (!EncodeJpeg(large, 85, &t.large) || !EncodeJpeg(small, 85, &t.small)) return ThumbnailResult::Broken;
-    t.largeWidth = large.w;
-    t.largeHeight = large.h;
+    if (!SaveJpeg(l, 85, &t.large) || !SaveJpeg(s, 85, &t.small)) return ThumbnailResult::Broken;
+    t.largeWidth = l->Xsize;
+    t.largeHeight = l->Ysize;
     *out = std::move(t);
     return ThumbnailResult::Made;
 }

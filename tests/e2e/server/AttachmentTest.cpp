@@ -59,6 +59,13 @@ TEST_F(AttachmentTest, FilesOfOwnersAndStaffComeBackWholeAndPicturesGetTheirSmal
         {"staff photo", 1, staff, ".jpeg", tiny, 1, {40, 30}, Fit(40, 30, 64)},
         {"staff file without extension", 1, staff, "", pdf, 0, {}, {}},
         {"picture that does not decode", 0, house, ".jpg", "\xFF\xD8\xFF not really a picture", 1, {}, {}},
+        {"GIF", 0, house, ".gif", MakePicture(".gif", 640, 480), 1, Fit(640, 480, 256), Fit(640, 480, 64)},
+        {"BMP", 0, house, ".bmp", MakePicture(".bmp", 300, 500), 1, Fit(300, 500, 256), Fit(300, 500, 64)},
+        {"TIFF", 1, staff, ".tif", MakePicture(".tif", 1024, 768), 1, Fit(1024, 768, 256), Fit(1024, 768, 64)},
+        {"WebP", 0, house, ".webp", MakePicture(".webp", 800, 200), 1, Fit(800, 200, 256), Fit(800, 200, 64)},
+        {"EMF", 0, house, ".emf", MakeEmf(320, 240), 1, {}, {}},
+        {"JPEG cut at 5 KB", 0, house, ".jpg", photo.substr(0, 5 * 1024), 1, {}, {}},
+        {"text file named .png", 0, house, ".png", "just some text", 1, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

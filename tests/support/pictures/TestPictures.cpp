@@ -1,8 +1,10 @@
 #include "tests/support/pictures/TestPictures.h"
 
+#include <vips/vips.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "server/storage/attachments/Thumbnails.h"
@@ -25,6 +27,20 @@ std::string MakeJpeg(int w, int h, uint32_t seed, int quality) {
 }
 
 namespace {
+void PutLe(std::string& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (i * 8)) & 0xFF);
+}
+std::vector<uint8_t> Gradient(int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 3];
+            p[0] = static_cast<uint8_t>(x * 255 / std::max(w - 1, 1));
+            p[1] = static_cast<uint8_t>(y * 255 / std::max(h - 1, 1));
+            p[2] = 160;
+        }
+    return px;
+}
 void PutU32(std::string& out, uint32_t v) {
     for (int i = 3; i >= 0; --i) out += static_cast<char>((v >> (i * 8)) & 0xFF);
 }
@@ -67,6 +83,77 @@ std::string MakePng(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     deflateEnd(&z);
     Chunk(out, "IDAT", idat);
     Chunk(out, "IEND", "");
+    return out;
+}
+
+std::string MakePicture(const char* extension, int w, int h) {
+    const std::vector<uint8_t> px = Gradient(w, h);
+    if (std::strcmp(extension, ".bmp") == 0) {
+        const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+        std::string out = "BM";
+        PutLe(out, 54 + stride * h, 4);
+        PutLe(out, 0, 4);
+        PutLe(out, 54, 4);
+        PutLe(out, 40, 4);
+        PutLe(out, static_cast<uint32_t>(w), 4);
+        PutLe(out, static_cast<uint32_t>(h), 4);
+        PutLe(out, 1, 2);
+        PutLe(out, 24, 2);
+        for (int i = 0; i < 6; ++i) PutLe(out, 0, 4);
+        for (int y = h - 1; y >= 0; --y) {  // bottom-up, BGR
+            std::string row(stride, '\0');
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) row[x * 3 + c] = static_cast<char>(px[(static_cast<size_t>(y) * w + x) * 3 + 2 - c]);
+            out += row;
+        }
+        return out;
+    }
+    if (!server::StartImaging()) return {};
+    VipsImage* img = vips_image_new_from_memory(px.data(), px.size(), w, h, 3, VIPS_FORMAT_UCHAR);
+    if (!img) return {};
+    void* buf = nullptr;
+    size_t len = 0;
+    const int failed = vips_image_write_to_buffer(img, extension, &buf, &len, nullptr);
+    g_object_unref(img);
+    if (failed) return {};
+    std::string out(static_cast<const char*>(buf), len);
+    g_free(buf);
+    return out;
+}
+
+std::string WithOrientation(const std::string& jpeg, int orientation) {
+    if (!server::StartImaging()) return {};
+    VipsImage* in = vips_image_new_from_buffer(jpeg.data(), jpeg.size(), "", nullptr);
+    if (!in) return {};
+    VipsImage* tagged = nullptr;
+    std::string out;
+    if (vips_copy(in, &tagged, nullptr) == 0) {
+        vips_image_set_int(tagged, VIPS_META_ORIENTATION, orientation);
+        void* buf = nullptr;
+        size_t len = 0;
+        if (vips_jpegsave_buffer(tagged, &buf, &len, nullptr) == 0) out.assign(static_cast<const char*>(buf), len);
+        g_free(buf);
+        g_object_unref(tagged);
+    }
+    g_object_unref(in);
+    return out;
+}
+
+std::string MakeEmf(int w, int h) {
+    std::string out;
+    PutLe(out, 1, 4);   // EMR_HEADER
+    PutLe(out, 88, 4);  // its size
+    for (uint32_t v : {0u, 0u, static_cast<uint32_t>(w - 1), static_cast<uint32_t>(h - 1)}) PutLe(out, v, 4);  // bounds
+    for (uint32_t v : {0u, 0u, static_cast<uint32_t>(w * 26), static_cast<uint32_t>(h * 26)}) PutLe(out, v, 4);  // frame, 0.01 mm
+    PutLe(out, 0x464D4520, 4);  // " EMF"
+    PutLe(out, 0x10000, 4);
+    PutLe(out, 108, 4);  // bytes
+    PutLe(out, 2, 4);    // records
+    PutLe(out, 1, 2);    // handles
+    PutLe(out, 0, 2);
+    for (int i = 0; i < 3; ++i) PutLe(out, 0, 4);  // description, palette
+    for (uint32_t v : {1024u, 768u, 320u, 240u}) PutLe(out, v, 4);  // device in pixels and millimetres
+    for (uint32_t v : {14u, 20u, 0u, 16u, 20u}) PutLe(out, v, 4);  // EMR_EOF
     return out;
 }
 

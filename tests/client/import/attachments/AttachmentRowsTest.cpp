@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include "client/core/session/Globals.h"
+#include "client/core/text/TextUtils.h"
 #include "client/import/attachments/AttachmentRows.h"
 #include "common/MemTable.h"
 #include "common/protocol/Methods.h"
+#include "server/storage/attachments/AttachmentNames.h"
 
 using namespace qv;
 
@@ -123,6 +125,46 @@ TEST_F(AttachmentRows, ChosenFilesBecomeRows) {
         EXPECT_TRUE(a.filename.endsWith(c.filetype));
     }
     EXPECT_EQ(row, table.recordCount());
+}
+
+TEST_F(AttachmentRows, EveryExtensionGetsAStoredNameTheServerTakes) {
+    struct Case {
+        QString suffix;    // as the file has it
+        QString filetype;  // the column's value: at most 20 characters
+        QString stored;    // what the stored name ends in
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("jpg"), QStringLiteral(".jpg"), QStringLiteral(".jpg")},
+        {QStringLiteral("abcdefghijklmnopqrs"), QStringLiteral(".abcdefghijklmnopqrs"), QStringLiteral(".abcdefghijklmnopqrs")},
+        {QStringLiteral("extension-far-too-long"), QStringLiteral(".extension-far-too-l"), QStringLiteral(".extension-far-too-l")},
+        // 19 characters fit the column, but 3 bytes each only six fit a stored name.
+        {QStringLiteral("图片图片图片图片图片图片图片图片图片图片"), QStringLiteral(".图片图片图片图片图片图片图片图片图片图"),
+         QStringLiteral(".图片图片图片")},
+        {QStringLiteral("a😀b"), QStringLiteral(".a😀b"), QStringLiteral(".a😀b")},
+        {QStringLiteral("1234567890123456789😀"), QStringLiteral(".1234567890123456789"), QStringLiteral(".1234567890123456789")},
+        {QStringLiteral("tar:gz"), QStringLiteral(".tar:gz"), QString()},
+        {QStringLiteral("a\\b"), QStringLiteral(".a\\b"), QString()},
+        {QStringLiteral("x\ty"), QStringLiteral(".x\ty"), QString()},
+        {QString(), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix.toStdString());
+        EXPECT_EQ(FileTypeOf(c.suffix), c.filetype);
+        EXPECT_EQ(StoredExtensionOf(c.filetype), c.stored);
+        EXPECT_TRUE(qv::server::IsAttachmentName(NewGuidString().toStdString() + c.stored.toStdString()));
+    }
+
+    // A chosen file of such a name becomes a row the server takes.
+    const QString name = QStringLiteral("scan.extension-far-too-long");
+    AddChosenFiles(table, {file(name, 10)}, 0, Allowed);
+    ASSERT_EQ(table.recordCount(), 1);
+    const Attachment a = AttachmentAt(table, 0);
+    EXPECT_EQ(a.username, name);
+    EXPECT_EQ(a.filetype, QStringLiteral(".extension-far-too-l"));
+    EXPECT_TRUE(qv::server::IsAttachmentName(a.filename.toStdString())) << a.filename.toStdString();
+    table.moveTo(0);
+    ASSERT_TRUE(CopyCurrentRow(table));
+    EXPECT_TRUE(qv::server::IsAttachmentName(AttachmentAt(table, 1).filename.toStdString()));
 }
 
 TEST_F(AttachmentRows, CopyGetsItsOwnStoredNameAndNothingForAMovedFile) {

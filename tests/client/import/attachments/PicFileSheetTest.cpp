@@ -3,7 +3,9 @@
 // and the delete walk with its failure list.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "client/import/attachments/PicFileSheet.h"
@@ -135,6 +137,10 @@ TEST(PicFileSheet, ThumbnailFromReply) {
     ASSERT_TRUE(icon.open(QIODevice::WriteOnly));
     icon.write("ZIPICON");
     icon.close();
+    QFile fallback(dir.filePath(QStringLiteral(".new.png")));
+    ASSERT_TRUE(fallback.open(QIODevice::WriteOnly));
+    fallback.write("NEWICON");
+    fallback.close();
     const ThumbnailInfo picture = Info(1, "a.jpg");
     const ThumbnailInfo zip = Info(2, "b.zip", QStringLiteral(".zip"), 0);
 
@@ -145,14 +151,53 @@ TEST(PicFileSheet, ThumbnailFromReply) {
     EXPECT_FALSE(pic.stop);
     EXPECT_EQ(pic.image, QByteArray("JPEGDATA"));
 
+    // A picture the server has no small copy of keeps its type's icon to show instead.
     const auto empty = ThumbnailFromReply(Result("filecontent", ""), picture, dir.path());
     EXPECT_FALSE(empty.stop);
     EXPECT_TRUE(empty.image.isEmpty());
+    EXPECT_EQ(empty.icon, QByteArray("NEWICON"));
 
     // Other files show their type's icon, whatever the small copy holds.
     const auto file = ThumbnailFromReply(Result("filecontent", ""), zip, dir.path());
     EXPECT_FALSE(file.stop);
     EXPECT_EQ(file.image, QByteArray("ZIPICON"));
+}
+
+TEST(PicFileSheet, ThumbnailIsThePictureElseTheTypeIcon) {
+    auto encoded = [](int w, int h, QColor colour) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QByteArray photo = encoded(512, 256, Qt::red), icon = encoded(96, 96, Qt::blue);
+    std::string cut = photo.toStdString();
+    cut.resize(cut.size() / 2);
+    struct Case {
+        const char* what;
+        ThumbnailFetch fetch;
+        QSize size;  // empty: no thumbnail
+        QRgb colour;
+    };
+    const std::vector<Case> cases = {
+        {"picture, larger than the cell", {false, photo, icon}, {256, 128}, qRgb(255, 0, 0)},
+        {"no small copy", {false, QByteArray(), icon}, {96, 96}, qRgb(0, 0, 255)},
+        {"small copy that does not decode", {false, QByteArray("not a picture"), icon}, {96, 96}, qRgb(0, 0, 255)},
+        {"cut small copy", {false, QByteArray::fromStdString(cut), icon}, {96, 96}, qRgb(0, 0, 255)},
+        {"neither", {false, QByteArray("x"), QByteArray()}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage t = ThumbnailPictureOf(c.fetch, 256);
+        EXPECT_EQ(t.isNull(), c.size.isEmpty());
+        if (!t.isNull()) {
+            EXPECT_EQ(t.size(), c.size);
+            EXPECT_EQ(t.pixel(t.width() / 2, t.height() / 2) & 0xFFFFFF, c.colour & 0xFFFFFF);
+        }
+    }
 }
 
 TEST(PicFileSheet, DownloadNameIsTheFileNamePart) {

@@ -80,8 +80,9 @@ TEST_F(AttachmentDialogsE2E, AddModeUploadsFilesAndSendsFailedRowsAgain) {
     const int64_t house = addHouse("AD-1", "图文对话业主");
     const std::string photo = MakeJpeg(900, 600, 4), pdf = "%PDF-1.4 report";
     const QString photoPath = write(QStringLiteral("a.JPG"), photo), pdfPath = write(QStringLiteral("report.pdf"), pdf);
-    // An extension longer than a stored name may carry: the server refuses the row.
-    const QString badPath = write(QStringLiteral("bad.extension-far-too-long"), "x");
+    // An extension longer than a stored name may carry is cut to the server's rule and uploads.
+    const QString longPath = write(QStringLiteral("long.extension-far-too-long"), "x");
+    const QString refusedPath = write(QStringLiteral("refused.txt"), "y");
 
     TFrm_Clt_PicFile3 d;
     d.ReferKind = 0;
@@ -100,33 +101,43 @@ TEST_F(AttachmentDialogsE2E, AddModeUploadsFilesAndSendsFailedRowsAgain) {
                                               QStringLiteral("备注"), QStringLiteral("类型"), QStringLiteral("大小"),
                                               QStringLiteral("路径"), QStringLiteral("保密")}));
 
-    choose(d, {photoPath, pdfPath, badPath});
-    ASSERT_EQ(d.FDM_Master1.recordCount(), 3);
+    choose(d, {photoPath, pdfPath, longPath, refusedPath});
+    ASSERT_EQ(d.FDM_Master1.recordCount(), 4);
+    // A row the server refuses (a stored name not of its form) stays failed and is sent again.
+    d.FDM_Master1.moveTo(3);
+    d.FDM_Master1.edit();
+    d.FDM_Master1.field("filename").setString("{refused}.txt");
+    d.FDM_Master1.post();
     SaveShot(&d, QStringLiteral("Clt_PicFile3_add_waiting"));
 
     QTest::mouseClick(d.BitBtn4, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return Idle(d) && States(d) != std::vector<int>{0, 0, 0}; }));
-    EXPECT_EQ(States(d), (std::vector<int>{kUploadDone, kUploadDone, kUploadFailed}));
+    ASSERT_TRUE(WaitFor([&] { return Idle(d) && States(d) != std::vector<int>{0, 0, 0, 0}; }));
+    EXPECT_EQ(States(d), (std::vector<int>{kUploadDone, kUploadDone, kUploadDone, kUploadFailed}));
     EXPECT_TRUE(d.AttachmentsChanged);
-    const Attachment a = AttachmentAt(d.FDM_Master1, 0), b = AttachmentAt(d.FDM_Master1, 1);
+    const Attachment a = AttachmentAt(d.FDM_Master1, 0), b = AttachmentAt(d.FDM_Master1, 1),
+                     cut = AttachmentAt(d.FDM_Master1, 2);
     EXPECT_EQ(storedBytes(a.filename), photo);
     EXPECT_EQ(storedBytes(b.filename), pdf);
+    EXPECT_EQ(storedBytes(cut.filename), "x");
+    EXPECT_EQ(server->scalar("SELECT filetype || '|' || substr(filename, 39) || '|' || username FROM aa_picfile "
+                             "WHERE filename = '" + cut.filename.toStdString() + "'"),
+              ".extension-far-too-l|.extension-far-too-l|long.extension-far-too-long");
     EXPECT_FALSE(storedBytes(QStringLiteral("l_") + a.filename).empty());
     EXPECT_FALSE(storedBytes(QStringLiteral("s_") + a.filename).empty());
-    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_picfile WHERE refermasterid = " + std::to_string(house)), "2");
+    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_picfile WHERE refermasterid = " + std::to_string(house)), "3");
 
     // A copy gets its own stored file; the second save sends only the copy and the failed row.
     d.FDM_Master1.moveTo(0);
     QTest::mouseClick(d.SpeedButton3, Qt::LeftButton);
-    ASSERT_EQ(d.FDM_Master1.recordCount(), 4);
+    ASSERT_EQ(d.FDM_Master1.recordCount(), 5);
     SaveShot(&d, QStringLiteral("Clt_PicFile3_add_states"));
     QTest::mouseClick(d.BitBtn4, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return Idle(d) && States(d)[3] != kUploadWaiting; }));
-    EXPECT_EQ(States(d), (std::vector<int>{kUploadDone, kUploadDone, kUploadFailed, kUploadDone}));
-    const Attachment copy = AttachmentAt(d.FDM_Master1, 3);
+    ASSERT_TRUE(WaitFor([&] { return Idle(d) && States(d)[4] != kUploadWaiting; }));
+    EXPECT_EQ(States(d), (std::vector<int>{kUploadDone, kUploadDone, kUploadDone, kUploadFailed, kUploadDone}));
+    const Attachment copy = AttachmentAt(d.FDM_Master1, 4);
     EXPECT_NE(copy.filename, a.filename);
     EXPECT_EQ(storedBytes(copy.filename), photo);
-    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_picfile WHERE refermasterid = " + std::to_string(house)), "3");
+    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_picfile WHERE refermasterid = " + std::to_string(house)), "4");
 
     // 清空 keeps the uploaded rows.
     BoxAnswer answer;
@@ -134,7 +145,7 @@ TEST_F(AttachmentDialogsE2E, AddModeUploadsFilesAndSendsFailedRowsAgain) {
     QTest::mouseClick(d.SpeedButton4, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return answer.seen && NoModal(); }));
     EXPECT_EQ(answer.text, QStringLiteral("是否确定清空数据？"));
-    EXPECT_EQ(States(d), (std::vector<int>{kUploadDone, kUploadDone, kUploadDone}));
+    EXPECT_EQ(States(d), (std::vector<int>{kUploadDone, kUploadDone, kUploadDone, kUploadDone}));
     d.close();
 }
 

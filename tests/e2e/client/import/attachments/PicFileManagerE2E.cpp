@@ -1,7 +1,9 @@
 // The attachment manager against the real server: files uploaded through the attachment
 // requests show as thumbnails (pictures from their small copies, other files as their type's
 // icon, the default one first with "【√】"), checked ones are deleted by 删除, and an operator
-// without the right to confidential attachments never sees them.
+// without the right to confidential attachments never sees them. Every stored picture shows:
+// GIF, BMP and TIFF pictures from their small copies, pictures the server has none of (EMF, over
+// the pixel limit, damaged, not a picture at all) as their type's icon.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -172,6 +174,54 @@ TEST_F(PicFileManagerE2E, ShowsUploadedFilesAndDeletesTheCheckedOne) {
     QTest::keyClick(w.ImageEnMView1, Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return Idle(w) && w.ImageEnMView1->updatesEnabled() && w.ThumbCount == 2; }));
     EXPECT_EQ(w.Thumbs.rowCount(), 2);
+}
+
+TEST_F(PicFileManagerE2E, EveryPictureShowsItsSmallCopyOrItsTypeIcon) {
+    struct Case {
+        QString username, type;
+        std::string bytes;
+        QSize thumb;  // empty: the type's icon
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("门头.gif"), QStringLiteral(".gif"), MakePicture(".gif", 640, 480), {256, 192}},
+        {QStringLiteral("平面图.bmp"), QStringLiteral(".bmp"), MakePicture(".bmp", 300, 500), {154, 256}},
+        {QStringLiteral("扫描件.tif"), QStringLiteral(".tif"), MakePicture(".tif", 1024, 768), {256, 192}},
+        {QStringLiteral("图纸.emf"), QStringLiteral(".emf"), MakeEmf(320, 240), {}},
+        {QStringLiteral("航拍.png"), QStringLiteral(".png"), MakePng(30000, 30000), {}},
+        {QStringLiteral("残缺.jpg"), QStringLiteral(".jpg"), MakeJpeg(1600, 1200, 4).substr(0, 5 * 1024), {}},
+        {QStringLiteral("说明.png"), QStringLiteral(".png"), "a text file named .png", {}},
+    };
+    for (const Case& c : cases) upload(c.username, c.type, c.bytes, 1, false, false, QString());
+
+    TFrm_Clt_PicFile1 w;
+    open(w);
+    w.resize(1240, 760);
+    ASSERT_EQ(w.ThumbCount, static_cast<int>(cases.size()));
+    ASSERT_EQ(w.Thumbs.rowCount(), static_cast<int>(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.username.toStdString());
+        EXPECT_EQ(w.ThumbnailInfos().at(i).username, c.username);
+        const QImage shown = w.Thumbs.item(static_cast<int>(i))->data(Qt::DecorationRole).value<QPixmap>().toImage();
+        if (!c.thumb.isEmpty()) {
+            EXPECT_EQ(shown.size(), c.thumb);
+            continue;
+        }
+        const QImage icon(QStringLiteral(QV_BIN_DIR "/Filetype/") + c.type + QStringLiteral(".png"));
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), icon.convertToFormat(QImage::Format_ARGB32));
+    }
+    SaveShot(&w, QStringLiteral("Clt_PicFile1_every_picture"));
+
+    // A row shown by its icon is a row like any other: checked and deleted.
+    const QRect emf = w.ImageEnMView1->visualRect(w.Thumbs.index(3, 0));
+    QTest::mouseClick(w.ImageEnMView1->viewport(), Qt::LeftButton, {}, ThumbnailDelegate::CheckRect(emf).center());
+    ASSERT_EQ(w.Thumbs.item(3)->checkState(), Qt::Checked);
+    BoxAnswer confirm;
+    confirm.expect(QMessageBox::Yes);
+    w.ToolButton3->trigger();
+    ASSERT_TRUE(WaitFor([&] { return confirm.seen && Idle(w) && w.Thumbs.rowCount() == 6; }));
+    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_picfile WHERE username = '图纸.emf'"), "0");
 }
 
 TEST_F(PicFileManagerE2E, ConfidentialRowsOnlyWithTheirRight) {

@@ -25,6 +25,7 @@
 #include "client/core/text/TextUtils.h"
 #include "client/import/attachments/Clt_PicFile1.h"
 #include "client/import/attachments/Clt_PicFile2.h"
+#include "client/import/attachments/PicturePaging.h"
 #include "client/import/attachments/PictureView.h"
 #include "common/Base64.h"
 #include "common/protocol/Methods.h"
@@ -324,12 +325,51 @@ TEST_F(PictureViewerE2E, AFileTheServerCannotGiveKeepsThePictureShownBefore) {
     EXPECT_EQ(v->PictureNo, 1);
     EXPECT_EQ(v->ImageEnView1->Loaded().size(), QSize(400, 300));
     EXPECT_TRUE(v->RichEdit1->toPlainText().contains(QStringLiteral("已丢失.jpg")));
-    // Content that is no picture leaves the view empty.
+    // Content that is no picture leaves the view without a picture, saying so.
     page(*v, [&] { v->SpBtLast->trigger(); });
     EXPECT_TRUE(v->ImageEnView1->IsEmpty());
+    EXPECT_EQ(v->ImageEnView1->Notice(), UndrawablePictureText());
     EXPECT_TRUE(v->RichEdit1->toPlainText().contains(QStringLiteral("坏图.jpg")));
     QTest::keyClick(v.get(), Qt::Key_Up);  // nothing to turn
     EXPECT_TRUE(v->ImageEnView1->IsEmpty());
+}
+
+TEST_F(PictureViewerE2E, EveryCountedPictureIsDrawnOrSaysItCannotBe) {
+    upload(0, house, QStringLiteral("门头.gif"), MakePicture(".gif", 640, 480), 1);
+    upload(0, house, QStringLiteral("图纸.emf"), MakeEmf(320, 240), 1);
+    upload(0, house, QStringLiteral("平面图.bmp"), MakePicture(".bmp", 300, 500), 1);
+    upload(0, house, QStringLiteral("扫描件.tif"), MakePicture(".tif", 1024, 768), 1);
+    upload(0, house, QStringLiteral("残缺.jpg"), MakeJpeg(1600, 1200, 4).substr(0, 5 * 1024), 1);
+    TFrm_Clt_PicFile1 m;
+    openManager(m, 0, house);
+    ASSERT_EQ(m.Thumbs.rowCount(), 5);
+
+    auto v = openViewer(m, 0);
+    EXPECT_EQ(v->StatusCount->text(), QStringLiteral("总张数：5"));
+    struct Shown {
+        QString name;
+        QSize size;  // empty: not drawn, and the view says so
+    };
+    const std::vector<Shown> expected = {{QStringLiteral("门头.gif"), {640, 480}},
+                                         {QStringLiteral("图纸.emf"), {}},
+                                         {QStringLiteral("平面图.bmp"), {300, 500}},
+                                         {QStringLiteral("扫描件.tif"), {1024, 768}},
+                                         // Drawn as far as its data goes.
+                                         {QStringLiteral("残缺.jpg"), {1600, 1200}}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].name.toStdString());
+        if (i > 0) page(*v, [&] { v->SpBtNext->trigger(); });
+        EXPECT_EQ(Name(*v), expected[i].name);
+        EXPECT_EQ(v->PictureNo, static_cast<int>(i + 1));
+        if (expected[i].size.isEmpty()) {
+            EXPECT_TRUE(v->ImageEnView1->IsEmpty());
+            EXPECT_EQ(v->ImageEnView1->Notice(), UndrawablePictureText());
+            if (i == 1) SaveShot(v.get(), QStringLiteral("Clt_PicFile2_undrawable"));
+        } else {
+            EXPECT_EQ(v->ImageEnView1->Loaded().size(), expected[i].size);
+            EXPECT_EQ(v->ImageEnView1->Notice(), QString());
+        }
+    }
 }
 
 TEST_F(PictureViewerE2E, TheExportRightIsThatOfTheRowsKind) {
