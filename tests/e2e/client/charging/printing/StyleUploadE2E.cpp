@@ -8,6 +8,7 @@
 
 #include "client/charging/printstyles/StyleFiles.h"
 #include "client/charging/printstyles/TFrm_PR_PrintCfgList.h"
+#include "client/platform/widgets/grid/DataGrid.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/requests/Requests.h"
 #include "tests/e2e/client/charging/printing/PrintFixture.h"
@@ -77,9 +78,9 @@ TEST_F(StyleUploadE2E, TheWindowsUploadRunsOnAJobAndWritesTheRowAfterwards) {
     gOperatorName = QStringLiteral("上传员");
     TFrm_PR_PrintCfgList w;
     w.show();
-    w.LoadStyles();
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }));
     ASSERT_EQ(w.cxGrid1->rowCount(), 1);
-    w.cxGrid1->setCurrentCell(0, 0);
+    w.cxGrid1->setFocusedRow(0);
     BoxAnswer question;
     question.expect(QMessageBox::Yes);
     QTest::mouseClick(w.BitBtn5, Qt::LeftButton);
