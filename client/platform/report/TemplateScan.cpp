@@ -109,6 +109,8 @@ private:
             q = close + 1;
             if (++attributes > limits_.maxAttributes)
                 return refuse(open, QStringLiteral("一个元素的属性超过 %1 个的上限").arg(limits_.maxAttributes));
+            if (++total_ > limits_.maxAttributesTotal)
+                return refuse(open, QStringLiteral("模板的属性总数超过 %1 个的上限").arg(limits_.maxAttributesTotal));
         }
     }
 
@@ -129,6 +131,7 @@ private:
     const char* p_;
     const char* end_;
     const TemplateLimits& limits_;
+    qint64 total_ = 0;
 };
 
 }  // namespace

@@ -2,7 +2,8 @@
 // A quick look at a template's bytes before the XML parser sees them. The parser's cost grows
 // with the square of the attributes of one element (every attribute is compared with those
 // before it), so an element with 100 000 attributes would hold the window for minutes; one
-// pass over the bytes refuses such a file, and a start tag longer than the limit, first.
+// pass over the bytes refuses such a file, a start tag longer than the limit and a file with
+// more attributes in all than the limit, first.
 #include <QByteArray>
 
 #include "client/platform/report/TemplateIO.h"

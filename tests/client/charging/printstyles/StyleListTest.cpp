@@ -8,6 +8,7 @@
 
 #include "client/charging/printstyles/StyleCatalogue.h"
 #include "client/charging/printstyles/StyleSave.h"
+#include "client/charging/printstyles/TFrm_PR_PrintCfgEdit1.h"
 #include "client/charging/printstyles/TFrm_PR_PrintCfgList.h"
 #include "client/platform/report/preview/ReportPrinting.h"
 #include "tests/client/charging/printstyles/StyleFolder.h"
@@ -57,7 +58,7 @@ protected:
     static QStringList ClickAnswering(QPushButton* b, std::vector<QMessageBox::StandardButton> answers) {
         QStringList texts;
         std::vector<std::unique_ptr<BoxAnswer>> boxes;
-        for (auto a : answers) {
+        for (size_t i = 0; i < answers.size(); ++i) {
             auto box = std::make_unique<BoxAnswer>();
             boxes.push_back(std::move(box));
         }
