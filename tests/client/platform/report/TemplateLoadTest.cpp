@@ -172,7 +172,7 @@ TEST_F(LoadFixture, BadFilesAreRefusedWithTheirPlaceAndTheTemplateStays) {
     TemplateLimits shortTags;
     shortTags.maxStartTagBytes = 1000;
     TemplateLimits fewAttributes;
-    fewAttributes.maxAttributesTotal = 100;
+    fewAttributes.maxAttributesTotal = 5;
     // Attributes cost the XML parser the square of their number on one element (100 000 took
     // half a minute): the limits refuse such a file in one pass over its bytes, before the parse.
     auto attributes = [](int n, const char* before = "") {
@@ -206,7 +206,7 @@ TEST_F(LoadFixture, BadFilesAreRefusedWithTheirPlaceAndTheTemplateStays) {
         {"start tag too long", "<report>\n<page name=\"" + QByteArray(2000, 'x') + "\"/></report>", "开始标记超过 1000 字节", 2,
          shortTags},
         {"utf-16", utf16, "空字符", 0},
-        {"too many attributes in all", good, "属性总数超过 100 个", -1, fewAttributes},
+        {"too many attributes in all", good, "属性总数超过 5 个", -1, fewAttributes},
         {"empty", "", "空", 0},
     };
     for (const Bad& c : cases) {
