@@ -132,7 +132,7 @@ TEST_F(ExportFixture, ABatchOfBillsGivesEachPageItsOwnBill) {
 }
 
 // A receipt longer than a page: every page says whose receipt it is and which of its pages,
-// the column header comes again, and the totals come once, at the end. The next receipt of the
+// the column header comes again above the lines, and the totals come once, at the end. The next receipt of the
 // batch counts its own pages.
 TEST_F(ExportFixture, ALongReceiptNamesItsReceiptOnEveryPage) {
     Bill longBill;
@@ -164,12 +164,15 @@ TEST_F(ExportFixture, ALongReceiptNamesItsReceiptOnEveryPage) {
         for (const QString& part : identity) EXPECT_TRUE(text.contains(Nfkc(part))) << "page " << p << " lacks " << part.toStdString();
         const QString pageNo = first ? QStringLiteral("第%1页 共%2页").arg(p).arg(longPages) : QStringLiteral("第1页 共1页");
         EXPECT_TRUE(text.contains(Nfkc(pageNo))) << "page " << p << " lacks " << pageNo.toStdString() << "\n" << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("序号 收费项目 起止日期"))) << p;
+        const int onPage = first ? static_cast<int>(text.count(QStringLiteral(" 物业费 "))) : 1;
+        if (onPage > 0) {
+            EXPECT_TRUE(text.contains(QStringLiteral("序号 收费项目 起止日期"))) << p;
+        }
         EXPECT_FALSE(text.contains(QString::fromLatin1(first ? "SK2024SHORT" : "SK2024LONG"))) << p;
         const bool last = p == longPages || p == longPages + 1;
         EXPECT_EQ(text.contains(Nfkc(QStringLiteral("人民币（大写）："))), last) << p;
         EXPECT_EQ(text.contains(Nfkc(QStringLiteral("收款人：李收款"))), last) << p;
-        if (first) lines += static_cast<int>(text.count(QStringLiteral(" 物业费 ")));
+        if (first) lines += onPage;
     }
     EXPECT_EQ(lines, 40) << "every line printed once";
     EXPECT_TRUE(PdfText(pdf, longPages).contains(Nfkc(QStringLiteral("合计 人民币（大写）：肆佰元整 ¥400.00"))));
