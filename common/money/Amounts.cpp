@@ -146,8 +146,34 @@ std::string DigitToCapital(std::string_view digit) {
     return kCapitalDigits[0];
 }
 
+namespace {
+
+// The amount to the fen as "[-]<integer>.<two digits>", exact for every value a double holds
+// below 10^17: the whole part is split off first (that subtraction is exact), so the fen come
+// from the value's own fraction and not from a text cut to 15 significant digits. Halves, and
+// values within 0.000000001 fen of a half, round away from zero as RoundAmount does. Empty at
+// 10^17 and above, for NaN and infinities.
+std::string ExactFenText(double amount) {
+    if (!std::isfinite(amount)) return {};
+    const double a = std::fabs(amount);
+    if (a >= 1e17) return {};
+    double whole = std::floor(a);
+    int fen = static_cast<int>(std::floor((a - whole) * 100 + 0.500000001));
+    if (fen >= 100) {
+        whole += 1;
+        fen -= 100;
+    }
+    if (whole >= 1e17) return {};
+    const auto integer = static_cast<unsigned long long>(whole);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s%llu.%02d", amount < 0 && (integer != 0 || fen != 0) ? "-" : "", integer, fen);
+    return buf;
+}
+
+}  // namespace
+
 std::string AmountInWords(double amount) {
-    const std::string s = FormatFixed(RoundAmount(2, amount), 2);
+    const std::string s = ExactFenText(amount);
     if (s.empty() || s.size() > 30) return {};
 
     // [-](0|[1-9][0-9]*).[0-9]+

@@ -35,8 +35,9 @@ std::string AmountDigitColumn(int position, double amount, std::string_view amou
 // "0" to "9" give 零 to 玖, "-" gives 负; anything else gives 零.
 std::string DigitToCapital(std::string_view digit);
 
-// The amount in capital words ("壹佰零壹元整"), rounded to fen first. Empty for
-// an amount that cannot be written (more than 17 integer digits, NaN, …).
+// The amount in capital words ("壹佰零壹元整"), rounded to fen first (halves away from
+// zero), exact to the fen for every value below 10^17 (12345678901234.56 keeps its 伍角陆分).
+// Empty for an amount that cannot be written (more than 17 integer digits, NaN, …).
 std::string AmountInWords(double amount);
 
 }  // namespace qv

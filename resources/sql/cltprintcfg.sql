@@ -20,4 +20,12 @@ CREATE TABLE printcfg (
   postaccountid INTEGER
 );
 CREATE INDEX printcfg_type ON printcfg (flag1, flag2, curno);
+-- One default style of each type, so that a new installation prints at once.
+-- Their templates are the samples of "Print_bak", which the build copies into
+-- "Print" under these names. Never uploaded (postdatetime NULL): the home page
+-- offers a server's style of the same file name in their place.
+INSERT INTO printcfg (stylename, DefaultName, MydefineName, PrintFile, remark, defaultstyle, curno, flag1, flag2, qty)
+VALUES ('默认收据', '收据', '收据', 'ss_receipt1.fr3', '安装时的默认样式', -1, 1, 0, 0, 2),
+       ('默认收押金', '收押金', '收押金', 'ss_deposit_s1.fr3', '安装时的默认样式', -1, 1, 0, 1, 2),
+       ('默认退押金', '退押金', '退押金', 'ss_deposit_t1.fr3', '安装时的默认样式', -1, 1, 0, 2, 2);
 COMMIT;

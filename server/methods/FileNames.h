@@ -19,8 +19,13 @@ std::string BackupFileName(int64_t accountId, const DateTime& when, int n = 1);
 // the name is not one BackupFileName makes.
 std::optional<int64_t> BackupAccountOf(std::string_view name);
 
-// A file name without any folder: not empty, no "/", "\", ":", no "..", not starting with
-// ".", no control characters, at most 200 bytes.
+// A file name without any folder that every client can also store: not empty, at most 200
+// bytes, not starting with "." nor ending with "." or " ", no "..", no control characters and
+// none of / \ : * ? " < > |, and not a device name of Windows ("CON", "nul.fr3", "COM1.txt" …),
+// since templates and attachments are copied to Windows workstations.
+// Attachments, print templates and backups all go by this one rule.
 bool IsPlainFileName(std::string_view name);
+// "CON", "prn.txt", "Com1.fr3", "LPT9" …: names Windows takes for a device.
+bool IsWindowsDeviceName(std::string_view name);
 
 }  // namespace qv::server

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
 
 #include "common/Base64.h"
 #include "server/methods/DatasetBuilder.h"
@@ -44,12 +46,13 @@ void ListStyles(MethodContext& ctx) {
     ctx.msg("");
 }
 
-// Writes the bytes to a new owner-only file; false on any failure (nothing left behind).
-bool WriteNewFile(const fs::path& path, const std::string& bytes) {
-    std::error_code ec;
-    fs::remove(path, ec);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+// Writes the bytes to a new owner-only file of a name no other request has
+// ("." + the style's file name + a random suffix, never served); its path, or an empty path on
+// any failure (nothing left behind).
+fs::path WriteTempFile(const fs::path& dir, const std::string& file, const std::string& bytes) {
+    std::string name = (dir / ("." + file + ".XXXXXX")).string();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return {};
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -57,11 +60,71 @@ bool WriteNewFile(const fs::path& path, const std::string& bytes) {
         done += static_cast<size_t>(n);
     }
     const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    std::error_code ec;
     if (::close(fd) != 0 || !ok) {
-        fs::remove(path, ec);
-        return false;
+        fs::remove(name, ec);
+        return {};
     }
-    return true;
+    return name;
+}
+
+// One upload at a time writes a style's row and renames its file, so the file that ends up
+// under a name is the one of the row that ends up with it.
+std::mutex& UploadLock() {
+    static std::mutex m;
+    return m;
+}
+
+sql::SqlValue ColumnValue(const Stmt& s, int i) {
+    switch (sqlite3_column_type(s.get(), i)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return s.int64(i);
+    case SQLITE_FLOAT: return s.real(i);
+    default: return s.text(i);
+    }
+}
+
+// The style row of a file name as it is now, column by column; nothing when there is none.
+Status ReadStyleRow(Connection& c, const std::string& file, std::optional<std::vector<sql::SqlValue>>* out) {
+    Stmt s(c, "SELECT " + ColumnList() + " FROM xt_printstyle WHERE PrintFile = ?");
+    if (!s.ok()) return Status::Error(s.error());
+    s.bind(1, file);
+    out->reset();
+    if (s.step()) {
+        std::vector<sql::SqlValue> row;
+        for (int i = 0; i < s.columnCount(); ++i) row.push_back(ColumnValue(s, i));
+        *out = std::move(row);
+    } else if (!s.error().empty()) {
+        return Status::Error(s.error());
+    }
+    return Status::Ok();
+}
+
+// Inserts the row, or replaces the row of the same file name.
+Status WriteStyleRow(Connection& c, const std::vector<sql::SqlValue>& values) {
+    std::string marks, updates;
+    for (const auto& col : StyleTable().columns) {
+        marks += marks.empty() ? "?" : ", ?";
+        if (!col.key) updates += (updates.empty() ? "" : ", ") + col.name + " = excluded." + col.name;
+    }
+    Stmt up(c, "INSERT INTO xt_printstyle (" + ColumnList() + ") VALUES (" + marks + ") ON CONFLICT(PrintFile) DO UPDATE SET " +
+                   updates);
+    for (size_t i = 0; i < values.size(); ++i) up.bind(static_cast<int>(i + 1), values[i]);
+    return up.run();
+}
+
+// Puts back the row a committed upload replaced (or removes the row it added).
+Status RestoreStyleRow(Connection& c, const std::string& file, const std::optional<std::vector<sql::SqlValue>>& old) {
+    Transaction tx(c);
+    if (!tx.begun()) return tx.beginStatus();
+    if (old) {
+        if (Status s = WriteStyleRow(c, *old); !s) return s;
+    } else {
+        Stmt del(c, "DELETE FROM xt_printstyle WHERE PrintFile = ?");
+        del.bind(1, file);
+        if (Status s = del.run(); !s) return s;
+    }
+    return tx.commit();
 }
 
 void Upload(MethodContext& ctx) {
@@ -69,10 +132,27 @@ void Upload(MethodContext& ctx) {
     ctx.reply["postdatetime"] = "";
     if (std::string e = CheckMethodRule(MethodRuleOf(method::kPrintStyleFile), ctx.op); !e.empty()) return ctx.msg(e);
     const std::string file = ctx.str("printfile");
-    if (!IsPlainFileName(file)) return ctx.msg("样式文件名不正确：只能是不带路径的文件名！");
+    if (!IsPlainFileName(file)) return ctx.msg("样式文件名不正确：只能是不带路径、在 Windows 上也能使用的文件名！");
     const auto bytes = Base64Decode(ctx.str("filedata"));
     if (!bytes) return ctx.msg("样式文件的内容无法解码！");
     if (bytes->empty()) return ctx.msg("样式文件的内容为空！");
+    const fs::path dir = ctx.services.store.printStyleDir();
+    const fs::path temp = WriteTempFile(dir, file, *bytes);
+    if (temp.empty()) return ctx.msg("样式文件无法保存到服务器！");
+    std::error_code ec;
+    struct TempGuard {
+        const fs::path& path;
+        ~TempGuard() {
+            std::error_code e;
+            fs::remove(path, e);  // gone already after a rename
+        }
+    } guard{temp};
+    PooledConnection sys;
+    if (Status s = ctx.services.store.system().acquire(&sys); !s) return ctx.msg(s.message());
+
+    // The row commits first and the file follows it; a file that cannot take its place takes
+    // the row back with it, so the row and the template never tell of different uploads.
+    std::lock_guard<std::mutex> one(UploadLock());
     const std::string now = FormatDateTime(DateTime::now());
 
     // Members in the order of the style row's columns.
@@ -108,38 +188,20 @@ void Upload(MethodContext& ctx) {
     for (size_t i : {5, 6, 7, 8})
         if (sql::IsNull(values[i])) values[i] = int64_t{0};
 
-    const fs::path dir = ctx.services.store.printStyleDir();
-    const fs::path temp = dir / ("." + file + ".part");
-    if (!WriteNewFile(temp, *bytes)) return ctx.msg("样式文件无法保存到服务器！");
-    std::error_code ec;
-    PooledConnection sys;
-    if (Status s = ctx.services.store.system().acquire(&sys); !s) {
-        fs::remove(temp, ec);
-        return ctx.msg(s.message());
-    }
-    Transaction tx(*sys);
-    if (!tx.begun()) {
-        fs::remove(temp, ec);
-        return ctx.msg(tx.beginStatus().message());
-    }
-    std::string marks, updates;
-    for (const auto& c : def.columns) {
-        marks += marks.empty() ? "?" : ", ?";
-        if (!c.key) updates += (updates.empty() ? "" : ", ") + c.name + " = excluded." + c.name;
-    }
-    Stmt up(*sys, "INSERT INTO xt_printstyle (" + ColumnList() + ") VALUES (" + marks + ") ON CONFLICT(PrintFile) DO UPDATE SET " +
-                      updates);
-    for (size_t i = 0; i < values.size(); ++i) up.bind(static_cast<int>(i + 1), values[i]);
-    if (Status s = up.run(); !s) {
-        fs::remove(temp, ec);
-        return ctx.msg(s.message());
+    std::optional<std::vector<sql::SqlValue>> old;
+    {
+        Transaction tx(*sys);
+        if (!tx.begun()) return ctx.msg(tx.beginStatus().message());
+        if (Status s = ReadStyleRow(*sys, file, &old); !s) return ctx.msg(s.message());
+        if (Status s = WriteStyleRow(*sys, values); !s) return ctx.msg(s.message());
+        if (Status s = tx.commit(); !s) return ctx.msg(s.message());
     }
     fs::rename(temp, dir / file, ec);
     if (ec) {
-        fs::remove(temp, ec);
+        if (Status s = RestoreStyleRow(*sys, file, old); !s)
+            return ctx.msg("样式文件无法保存到服务器，样式记录也未能恢复：" + s.message());
         return ctx.msg("样式文件无法保存到服务器！");
     }
-    if (Status s = tx.commit(); !s) return ctx.msg(s.message());
     ctx.reply["postdatetime"] = now;
 }
 

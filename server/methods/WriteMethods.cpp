@@ -179,7 +179,7 @@ void Update(MethodContext& ctx) {
             return ctx.msg(s.message());
         }
         if (!rule->ownerColumn.empty() && c->name == rule->ownerColumn && !IsOperator(v, ctx.op))
-            return ctx.msg(rule->ownerMessage);
+            return ctx.msg(rule->ownerUpdateMessage);
         cols.push_back(c);
         params.push_back(v);
     }
@@ -198,7 +198,7 @@ void Update(MethodContext& ctx) {
         int64_t others = 0;
         if (Status s = CountNotOwned(*ctx.db, def, keys, ownColumn, ctx.op.staffId, &others); !s)
             return ctx.msg(s.message());
-        if (others > 0) return ctx.msg(narrow ? "只能修改自己的设置！" : rule->ownerMessage);
+        if (others > 0) return ctx.msg(narrow ? "只能修改自己的设置！" : rule->ownerUpdateMessage);
     }
     bool dup = false;
     if (Status s = AnyRowMatches(*ctx.db, t, checkfld, checkid, &dup); !s) return ctx.msg(s.message());
@@ -238,7 +238,7 @@ void Delete(MethodContext& ctx) {
         int64_t others = 0;
         if (Status s = CountNotOwned(*ctx.db, def, keys, rule->ownerColumn, ctx.op.staffId, &others); !s)
             return ctx.msg(s.message());
-        if (others > 0) return ctx.msg(rule->ownerMessage);
+        if (others > 0) return ctx.msg(rule->ownerDeleteMessage);
     }
     if (Status s = ApplyDeleteRules(*ctx.db, ToLowerAscii(def.name), keys, ctx.op); !s) return ctx.msg(s.message());
     const sql::AuthConfig cfg =

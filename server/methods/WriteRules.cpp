@@ -34,7 +34,8 @@ std::map<std::string, WriteRule> BuildRules() {
 
     WriteRule notice = Crud("oa_callboard", kNoticeBoard);
     notice.ownerColumn = "opid";
-    notice.ownerMessage = "该公告信息不是由您所新增，不能修改或删除！";
+    notice.ownerUpdateMessage = "该公告信息不是由您所新增，不能修改！";
+    notice.ownerDeleteMessage = "该公告信息不是由您所新增，不能删除！";
     // Every operator who opens a notice raises its view counter by one, whatever his rights (the
     // home page lists the current notices to everybody); that is all a reader can do to it.
     notice.narrowUpdates.push_back(
@@ -43,7 +44,8 @@ std::map<std::string, WriteRule> BuildRules() {
 
     WriteRule note = Crud("oa_note", kNotebook);
     note.ownerColumn = "opid";
-    note.ownerMessage = "该记事不是由您所新增，不能修改或删除！";
+    note.ownerUpdateMessage = "该记事信息不是由您所新增，不能修改！";
+    note.ownerDeleteMessage = "该记事信息不是由您所新增，不能删除！";
     add(note);
 
     // The settings dialog saves with the browse right that opens it.
@@ -81,7 +83,7 @@ std::map<std::string, WriteRule> BuildRules() {
     layout.table = "aa_stafflvcfg";
     layout.remove = R(kGridLayout, right::kInsert);
     layout.ownerColumn = "staffid";
-    layout.ownerMessage = "只能删除自己的表格列配置！";
+    layout.ownerUpdateMessage = layout.ownerDeleteMessage = "只能删除自己的表格列配置！";
     add(layout);
 
     WriteRule sms2;

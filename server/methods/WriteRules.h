@@ -43,7 +43,8 @@ struct WriteRule {
     // Rows that belong to their author: updates and deletes only of the operator's own rows,
     // inserts must name the operator.
     std::string ownerColumn;
-    std::string ownerMessage;  // refusal when a row of someone else is touched
+    // Refusals when a row of someone else is changed or deleted: the client's own texts for them.
+    std::string ownerUpdateMessage, ownerDeleteMessage;
     std::vector<NarrowUpdate> narrowUpdates;
 };
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -19,6 +18,11 @@
 #include "client/core/rights/Rights.h"
 #include "client/core/session/Clt_DM2.h"
 #include "client/core/session/Globals.h"
+#include "client/platform/model/MemTableModel.h"
+#include "client/platform/widgets/DrawnIcons.h"
+#include "client/platform/widgets/TreeView.h"
+#include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/grid/GridHelpers.h"
 
 namespace qv {
 
@@ -26,37 +30,62 @@ namespace {
 RightsSession Session() { return {gRoleName, gRightDetail, gDepartmentId}; }
 
 struct Column {
+    const char* field;
     const char* caption;
     int width;
 };
-const Column kColumns[] = {{"样式名称", 160}, {"自定义抬头", 160}, {"说明", 160}, {"更新时间", 200},
-                           {"更新人", 120},   {"默认", 80},        {"打印文件名称", 160}};
+const Column kColumns[] = {{"stylename", "样式名称", 160}, {"MydefineName", "自定义抬头", 160}, {"remark", "说明", 160},
+                           {"postdatetime", "更新时间", 200}, {"postop", "更新人", 120}, {"defaultstyle", "默认", 80},
+                           {"PrintFile", "打印文件名称", 160}};
+
+std::vector<GridColumnSpec> StyleColumns() {
+    std::vector<GridColumnSpec> cols;
+    for (const Column& c : kColumns) {
+        GridColumnSpec spec;
+        spec.field = QString::fromLatin1(c.field);
+        spec.caption = QString::fromUtf8(c.caption);
+        spec.width = c.width;
+        spec.readOnly = true;
+        spec.editor = spec.field == QLatin1String("defaultstyle") ? EditorKind::CheckBox : EditorKind::Text;
+        cols.push_back(spec);
+    }
+    return cols;
+}
+
+void AddStyleFields(MemTable& t) {
+    t.addField("RecID", FieldType::Int32);
+    for (const char* f : {"stylename", "MydefineName", "remark", "postdatetime", "postop"}) t.addField(f, FieldType::WideString, 255);
+    t.addField("defaultstyle", FieldType::Boolean);
+    t.addField("PrintFile", FieldType::WideString, 255);
+}
+
+Value TextValue(const QString& s) { return Value{s.toStdString()}; }
+Value OptionalText(const std::optional<QString>& s) { return s ? TextValue(*s) : Value{}; }
 }  // namespace
 
 TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget* owner) : JobDialog(owner), steps(this) {
     setObjectName(QStringLiteral("Frm_PR_PrintCfgList"));
     setWindowTitle(QStringLiteral("打印配置"));
-    TreeView1 = new QTreeWidget(this);
+    TreeView1 = new TreeView(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setFixedWidth(145);
-    for (int t = 0; t < kStyleTypeCount; ++t) {
-        auto* node = new QTreeWidgetItem(TreeView1, {StyleTypeName(t)});
-        node->setData(0, Qt::UserRole, t);                   // flag2
-        node->setData(0, Qt::UserRole + 1, kReceiptFamily);  // flag1
-    }
-    cxGrid1 = new QTableWidget(this);
+    TreeView1->setSelectionAlwaysVisible(true);
+    TreeView1->setImages({DrawnIcon(IconKind::TreeNode), DrawnIcon(IconKind::TreeNodeSelected)});
+    AddStyleFields(FDM_Print);
+    cxGrid1 = new DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setColumnCount(7);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    cxGrid1->verticalHeader()->setFixedWidth(35);
-    cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    for (int c = 0; c < 7; ++c) {
-        cxGrid1->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(kColumns[c].caption)));
-        cxGrid1->setColumnWidth(c, kColumns[c].width);
-    }
+    model_ = new MemTableModel(&FDM_Print, this);
+    cxGrid1->setSourceModel(model_);
+    cxGrid1->setEditable(false);
+    cxGrid1->setSortingEnabled(true);
+    cxGrid1->setIndicatorWidth(35);
+    cxGrid1->setColumns(StyleColumns());
+    ApplyGridStyles(cxGrid1);
+    steps.addTable(&FDM_Print, cxGrid1);
+    steps.setSelectFirstRow([this] {
+        if (cxGrid1->rowCount() > 0) SelectFirstGridRow(cxGrid1);
+    });
     auto button = [&](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -96,13 +125,39 @@ TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget* owner) : JobDialog(owner), s
     connect(BitBtn6, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn6Click);
     connect(BitBtn5, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn5Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
-        StyleFlag1 = node->data(0, Qt::UserRole + 1).toInt();
-        StyleFlag2 = node->data(0, Qt::UserRole).toInt();
-        LoadStyles();
-    });
-    TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+    connect(TreeView1, &TreeView::nodeClicked, this, [this](QTreeWidgetItem*) { TreeView1Click(); });
+}
+
+TFrm_PR_PrintCfgList::~TFrm_PR_PrintCfgList() {
+    delete cxGrid1;
+    model_->detach();
+}
+
+void TFrm_PR_PrintCfgList::FirstShow() {
+    TreeView1->clearNodes();
+    for (int t = 0; t < kStyleTypeCount; ++t) {
+        QTreeWidgetItem* node = TreeView1->addNode(nullptr, StyleTypeName(t), t, 0, 1);  // payload: flag2
+        node->setData(0, Qt::UserRole, kReceiptFamily);                                   // flag1
+    }
+    StyleFlag1 = kReceiptFamily;
+    StyleFlag2 = 0;
+    TreeView1->selectNode(TreeView1->topLevelItem(0));
     LoadStyles();
+}
+
+void TFrm_PR_PrintCfgList::TreeView1Click() {
+    QTreeWidgetItem* node = TreeView1->selectedNode();
+    if (!node) return;
+    StyleFlag1 = node->data(0, Qt::UserRole).toInt();
+    StyleFlag2 = TreeView::nodePayload(node).toInt();
+    LoadStyles();
+}
+
+void TFrm_PR_PrintCfgList::reselectTypeNode() {
+    const int type = StyleFlag2;
+    if (QTreeWidgetItem* node =
+            TreeView1->findNode([type](const QTreeWidgetItem* n) { return TreeView::nodePayload(n).toInt() == type; }))
+        TreeView1->selectNode(node);
 }
 
 void TFrm_PR_PrintCfgList::keyPressEvent(QKeyEvent* e) {
@@ -111,36 +166,48 @@ void TFrm_PR_PrintCfgList::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFrm_PR_PrintCfgList::LoadStyles() {
-    rows_.clear();
-    // A read error leaves the grid empty without a message.
-    if (Clt_DM1 && Clt_DM1->Con_Print) ReadPrintCfgByType(*Clt_DM1->Con_Print, StyleFlag1, StyleFlag2, rows_);
-    showRows();
-    if (!rows_.empty()) cxGrid1->selectRow(0);
+    // The job's inputs are taken here, on the main thread; the catalogue is read on the worker
+    // with a connection of the job's own (a Qt connection stays on the thread that opened it).
+    const QString file = Clt_DM1 && Clt_DM1->Con_Print ? Clt_DM1->Con_Print->filePath() : QString();
+    const int flag1 = StyleFlag1, flag2 = StyleFlag2;
+    StartJob(this, [this, file, flag1, flag2] {
+        RunLoadJob(steps, [this, file, flag1, flag2] {
+            auto rows = std::make_shared<std::vector<PrintCfgRow>>();
+            // A read error leaves the grid empty without a message.
+            if (!file.isEmpty()) {
+                LocalDbConnection conn(LocalDb::PrintCfg, file, QStringLiteral("PR_PrintCfgList"));
+                if (conn.open()) ReadPrintCfgByType(conn, flag1, flag2, *rows);
+            }
+            Synchronize([this, rows] {
+                rows_ = std::move(*rows);
+                showRows();
+                ClearGridSort(cxGrid1);
+            });
+        });
+    });
 }
 
-void TFrm_PR_PrintCfgList::showRows() {
-    const int current = cxGrid1->currentRow();
-    cxGrid1->setRowCount(static_cast<int>(rows_.size()));
-    for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
-        const PrintCfgRow& row = rows_[r];
-        const QString texts[] = {row.stylename, row.mydefineName, row.remark, row.postdatetime.value_or(QString()),
-                                 row.postop.value_or(QString()), QString(), row.printFile};
-        for (int c = 0; c < 7; ++c) {
-            auto* item = new QTableWidgetItem(texts[c]);
-            if (c == 5) {
-                item->setCheckState(row.defaultStyle ? Qt::Checked : Qt::Unchecked);
-                item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-            }
-            cxGrid1->setItem(r, c, item);
-        }
-        cxGrid1->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(r + 1)));
-    }
-    if (current >= 0 && current < cxGrid1->rowCount()) cxGrid1->selectRow(current);
+void TFrm_PR_PrintCfgList::showRows(int focus) {
+    const int before = focus >= 0 ? focus : cxGrid1->rowCount() > 0 ? cxGrid1->sourceRow(cxGrid1->focusedRow()) : -1;
+    FDM_Print.beginLoad();
+    for (const PrintCfgRow& row : rows_)
+        FDM_Print.loadRow({Value{static_cast<int64_t>(row.recId)}, TextValue(row.stylename), TextValue(row.mydefineName),
+                           TextValue(row.remark), OptionalText(row.postdatetime), OptionalText(row.postop),
+                           Value{row.defaultStyle}, TextValue(row.printFile)});
+    FDM_Print.endLoad();
+    // Every operation acts on the focused row: with rows there is always one.
+    if (cxGrid1->rowCount() == 0) return;
+    const int source = before >= 0 && before < static_cast<int>(rows_.size()) ? before : 0;
+    const int view = cxGrid1->viewRowOfSource(source);
+    cxGrid1->clearSelection();
+    cxGrid1->setFocusedRow(view >= 0 ? view : 0);
+    cxGrid1->selectRow(view >= 0 ? view : 0);
 }
 
 PrintCfgRow* TFrm_PR_PrintCfgList::focused() {
-    const int r = cxGrid1->currentRow();
-    return r >= 0 && r < static_cast<int>(rows_.size()) ? &rows_[r] : nullptr;
+    if (cxGrid1->rowCount() == 0 || cxGrid1->focusedRow() < 0) return nullptr;
+    const int r = cxGrid1->sourceRow(cxGrid1->focusedRow());
+    return r >= 0 && r < static_cast<int>(rows_.size()) ? &rows_[static_cast<size_t>(r)] : nullptr;
 }
 
 bool TFrm_PR_PrintCfgList::allowed(const char* right) {
@@ -159,8 +226,9 @@ void TFrm_PR_PrintCfgList::openEditor(int mode, const QString& source, const QSt
     dlg.EditRow = mode == 1 ? focused() : nullptr;
     if (!presetName.isEmpty()) dlg.Edit1->setText(presetName);
     if (dlg.exec() != QDialog::Accepted || !dlg.SavedRow) return;
-    if (mode == 0) rows_.push_back(*dlg.SavedRow);  // stays at the end until the next load
-    showRows();
+    if (mode == 1) return showRows();
+    rows_.push_back(*dlg.SavedRow);  // stays at the end until the next load, focused
+    showRows(static_cast<int>(rows_.size()) - 1);
 }
 
 void TFrm_PR_PrintCfgList::BitBtn1Click() {
@@ -171,6 +239,7 @@ void TFrm_PR_PrintCfgList::BitBtn1Click() {
     if (!TemplateExists(row->printFile)) return ShowHint(QStringLiteral("报表文件不存在或丢失！"));
     SetPrintParentWindow(this);
     PR_PrintBill(1, 0, QString(), QString(), nullptr, 0, row->recId);
+    reselectTypeNode();
 }
 
 void TFrm_PR_PrintCfgList::BitBtn2Click() {
@@ -212,8 +281,10 @@ void TFrm_PR_PrintCfgList::BitBtn7Click() {
     if (!row || !ShowQuestion(QStringLiteral("是否确定删除？"))) return;
     const QString failed = DeleteStyle(*Clt_DM1->Con_Print, *row);
     if (!failed.isEmpty()) return ShowHint(failed);
-    rows_.erase(rows_.begin() + cxGrid1->currentRow());
-    showRows();
+    const auto at = rows_.begin() + (row - rows_.data());
+    const int next = static_cast<int>(at - rows_.begin());
+    rows_.erase(at);
+    showRows(std::min(next, static_cast<int>(rows_.size()) - 1));
 }
 
 void TFrm_PR_PrintCfgList::BitBtn6Click() {

@@ -40,6 +40,12 @@ struct TemplateLimits {
     int maxBands = 500;
     int maxObjects = 5000;
     int maxTextLength = 32768;  // characters of one text or attribute
+    // Checked in one pass before the XML parse: an element's attributes cost the parser the
+    // square of their number, and each attribute costs it more than a plain text of its size.
+    // Objects have about 60 properties.
+    int maxAttributes = 128;                 // of one element
+    qint64 maxStartTagBytes = 256 * 1024;    // from "<" to ">" of one start tag
+    int maxAttributesTotal = 300000;         // of the whole file: every object with 60
 };
 
 // `printFolder` is where pictures named by file are read; empty: none are read.

@@ -5,6 +5,7 @@
 #include "client/platform/report/ObjectProperties.h"
 #include "client/platform/report/PictureSource.h"
 #include "client/platform/report/TemplateIO.h"
+#include "client/platform/report/TemplateScan.h"
 
 namespace qv::report {
 
@@ -33,7 +34,11 @@ struct ReadFailure {
 class Reader {
 public:
     Reader(const QByteArray& bytes, const QString& printFolder, const TemplateLimits& limits)
-        : xml_(bytes), printFolder_(printFolder), limits_(limits) {}
+        : xml_(bytes), printFolder_(printFolder), limits_(limits) {
+        // The format has no namespaces: prefixes stay part of the names, and no declaration
+        // has to be looked up for every element.
+        xml_.setNamespaceProcessing(false);
+    }
 
     ReportStatus run(ReportDocument& doc) {
         try {
@@ -253,6 +258,7 @@ ReportStatus ReadTemplate(const QByteArray& bytes, const QString& printFolder, R
         return ReportStatus::Error(
             QStringLiteral("模板文件超过 %1 MB 的上限").arg(limits.maxFileBytes / (1024.0 * 1024.0), 0, 'g', 3));
     if (bytes.trimmed().isEmpty()) return ReportStatus::Error(QStringLiteral("模板文件是空的"));
+    if (ReportStatus s = ScanTemplateTags(bytes, limits); !s) return s;
     ReportDocument fresh;
     Reader reader(bytes, printFolder, limits);
     ReportStatus s = reader.run(fresh);

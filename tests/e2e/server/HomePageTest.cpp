@@ -3,6 +3,10 @@
 // "2", uploaded with "PR_File/".
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <thread>
+
 #include "common/Base64.h"
 #include "common/DateTime.h"
 #include "tests/e2e/server/E2eFixture.h"
@@ -181,4 +185,65 @@ TEST_F(HomePageTest, UploadedStylesAreListedAndTheirTemplatesServedByPlainName) 
     EXPECT_NE(upload(*c, "ss_receipt2.fr3", "x").str("msg").find("打印配置中添加【审核】权限"), std::string::npos);
     // Every operator reads the list and the templates (the home page synchronises them).
     EXPECT_TRUE(Base64Decode(getFile(*c, "ss_receipt1.fr3").str("filecontent")) == std::string("v2"));
+}
+
+// Every workstation's first receipt style is ss_receipt1.fr3: two uploads of it at once each
+// either win whole or lose whole, and the row left is always the row of the bytes left.
+TEST_F(HomePageTest, ConcurrentUploadsOfOneNameLeaveTheRowWithItsOwnTemplate) {
+    auto other = adminClient();
+    for (int round = 0; round < 20; ++round) {
+        const std::string mine = "甲" + std::to_string(round), theirs = "乙" + std::to_string(round);
+        Reply a, b;
+        std::thread first([&] { a = upload(*admin, "ss_receipt1.fr3", std::string(200000, 'a') + mine, mine); });
+        std::thread second([&] { b = upload(*other, "ss_receipt1.fr3", std::string(200000, 'b') + theirs, theirs); });
+        first.join();
+        second.join();
+        ASSERT_EQ(a.str("msg"), "") << round;
+        ASSERT_EQ(b.str("msg"), "") << round;
+        MemTable styles;
+        ASSERT_TRUE(LoadDataset(admin->post("PR_Warn", Envelope(*admin)), styles));
+        ASSERT_EQ(styles.recordCount(), 1);
+        const std::string style = styles.textAt(0, styles.fieldIndex("stylename"));
+        const auto bytes = Base64Decode(getFile(*admin, "ss_receipt1.fr3").str("filecontent"));
+        ASSERT_TRUE(bytes.has_value());
+        ASSERT_GE(bytes->size(), style.size());
+        EXPECT_EQ(bytes->substr(bytes->size() - style.size()), style) << "round " << round << ": the row of " << style;
+    }
+    // No request leaves its temporary file behind.
+    for (const auto& entry : std::filesystem::directory_iterator(server->dataDir() / "printstyles"))
+        EXPECT_EQ(entry.path().filename(), "ss_receipt1.fr3");
+}
+
+// A template that cannot take its place takes its row back: the old style stays whole.
+TEST_F(HomePageTest, AFileThatCannotBeReplacedKeepsTheOldRow) {
+    ASSERT_EQ(upload(*admin, "ss_deposit_s1.fr3", "old", "旧押金样式").str("msg"), "");
+    const auto dir = server->dataDir() / "printstyles";
+    // A folder with content in the template's place: the rename onto it fails.
+    std::filesystem::remove(dir / "ss_deposit_s1.fr3");
+    std::filesystem::create_directories(dir / "ss_deposit_s1.fr3" / "busy");
+    EXPECT_EQ(upload(*admin, "ss_deposit_s1.fr3", "new", "新押金样式").str("msg"), "样式文件无法保存到服务器！");
+    EXPECT_EQ(upload(*admin, "ss_deposit_t1.fr3", "new", "新退押金样式").str("msg"), "");
+    std::filesystem::create_directories(dir / "ss_deposit_t2.fr3" / "busy");
+    EXPECT_EQ(upload(*admin, "ss_deposit_t2.fr3", "new", "没有旧样式").str("msg"), "样式文件无法保存到服务器！");
+    MemTable styles;
+    ASSERT_TRUE(LoadDataset(admin->post("PR_Warn", Envelope(*admin)), styles));
+    std::map<std::string, std::string> names;
+    for (int r = 0; r < styles.recordCount(); ++r)
+        names[styles.textAt(r, styles.fieldIndex("PrintFile"))] = styles.textAt(r, styles.fieldIndex("stylename"));
+    EXPECT_EQ(names, (std::map<std::string, std::string>{{"ss_deposit_s1.fr3", "旧押金样式"}, {"ss_deposit_t1.fr3", "新退押金样式"}}));
+}
+
+// Templates are copied to Windows workstations: names Windows cannot store are refused, by the
+// rule attachments go by.
+TEST_F(HomePageTest, TemplateNamesWindowsCannotStoreAreRefused) {
+    for (const char* name : {"CON", "con.fr3", "PRN.fr3", "AUX", "NUL.fr3", "COM1.fr3", "lpt9.fr3", "a?.fr3", "a*.fr3",
+                             "a|b.fr3", "a<b>.fr3", "ss_receipt1.fr3.", "ss_receipt1.fr3 "}) {
+        Reply r = upload(*admin, name, "x");
+        EXPECT_NE(r.str("msg").find("样式文件名不正确"), std::string::npos) << name << ": " << r.raw;
+        EXPECT_EQ(r.str("postdatetime"), "") << name;
+    }
+    MemTable styles;
+    ASSERT_TRUE(LoadDataset(admin->post("PR_Warn", Envelope(*admin)), styles));
+    EXPECT_EQ(styles.recordCount(), 0);
+    EXPECT_EQ(upload(*admin, "CONTROL.fr3", "x").str("msg"), "");
 }

@@ -106,10 +106,9 @@ TEST_F(E2eTest, NoticeCounterAndAuthorRule) {
                   "");
     EXPECT_EQ(scalar("SELECT viewcnt FROM oa_callboard WHERE callboardid = 31"), "3");
     // Somebody else's notice is neither edited nor deleted, whatever the rights.
-    EXPECT_NE(c.update("oa_callboard", "title='改'", "callboardid=31", "callboardid<0", "callboardid=31").str("msg").find(
-                  "不是由您所新增"),
-              std::string::npos);
-    EXPECT_NE(c.remove("oa_callboard", "callboardid=31").str("msg"), "");
+    EXPECT_EQ(c.update("oa_callboard", "title='改'", "callboardid=31", "callboardid<0", "callboardid=31").str("msg"),
+              "该公告信息不是由您所新增，不能修改！");
+    EXPECT_EQ(c.remove("oa_callboard", "callboardid=31").str("msg"), "该公告信息不是由您所新增，不能删除！");
     EXPECT_EQ(scalar("SELECT title FROM oa_callboard WHERE callboardid = 31"), "公告");
     // Only the column itself may be the operand.
     EXPECT_NE(admin->update("oa_callboard", "viewcnt=opid+1", "callboardid=31", "callboardid=0", "callboardid=31")

@@ -83,8 +83,14 @@ TEST(FileNamesTest, BackupNamesAndPlainNames) {
         auto a = BackupAccountOf(c.name);
         EXPECT_EQ(a.value_or(0), c.account) << c.name;
     }
-    for (const char* ok : {"ss_receipt1.fr3", "收据样式.fr3", "a b.fr3"}) EXPECT_TRUE(IsPlainFileName(ok)) << ok;
-    for (const char* bad : {"", "../x.fr3", "a/b.fr3", "a\\b.fr3", "C:x.fr3", ".hidden", "x..fr3", "a\nb"})
+    for (const char* ok : {"ss_receipt1.fr3", "收据样式.fr3", "a b.fr3", "CONTROL.fr3", "com10.fr3", "lpt.fr3", "NULL",
+                           "a.con", "{0A1B2C3D-0000-4000-8000-00000000000A}.jpg"})
+        EXPECT_TRUE(IsPlainFileName(ok)) << ok;
+    // Besides any folder part, every name a Windows workstation could not store under.
+    for (const char* bad : {"", "../x.fr3", "a/b.fr3", "a\\b.fr3", "C:x.fr3", ".hidden", "x..fr3", "a\nb", "CON", "con",
+                            "Con.fr3", "PRN.txt", "aux", "NUL.tar.gz", "COM1", "com9.fr3", "LPT1", "lpt3.fr3", "CON .fr3",
+                            "COM\xC2\xB9.fr3", "CONIN$", "a*.fr3", "a?.fr3", "a\"b.fr3", "a<b", "a>b", "a|b", "name.",
+                            "name ", "{0A1B2C3D-0000-4000-8000-00000000000A}.j?g"})
         EXPECT_FALSE(IsPlainFileName(bad)) << bad;
 }
 

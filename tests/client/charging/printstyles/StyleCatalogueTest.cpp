@@ -8,6 +8,8 @@
 
 #include "client/charging/printstyles/StyleCatalogue.h"
 #include "client/charging/printstyles/StyleSave.h"
+#include "client/platform/localdb/LocalDb.h"
+#include "client/platform/localdb/PrintCfg.h"
 #include "tests/client/charging/printstyles/StyleFolder.h"
 
 using namespace qv;
@@ -127,6 +129,35 @@ TEST_F(StyleCatalogueTest, DefaultStylesComeFirstByNumber) {
     QStringList order;
     for (const auto& r : ofType(0)) order << r.stylename;
     EXPECT_EQ(order, (QStringList{"二", "四", "一", "三"}));
+}
+
+// The program folder the build makes: one default style of each type in the catalogue, its
+// template the sample of its type in "Print", so a new installation prints a receipt at once.
+TEST(ShippedStylesTest, OneDefaultStyleOfEachTypeWithItsSampleInPrint) {
+    LocalDbConnection conn(LocalDb::PrintCfg, QStringLiteral(QV_BIN_DIR "/cltprintcfg.mdb"), QStringLiteral("shipped"));
+    ASSERT_TRUE(conn.open());
+    std::vector<PrintCfgRow> rows;
+    ASSERT_TRUE(ReadPrintCfgPickList(conn, rows));
+    ASSERT_EQ(rows.size(), 3u);
+    for (int t = 0; t < 3; ++t) {
+        const PrintCfgRow& r = rows[static_cast<size_t>(t)];
+        EXPECT_EQ(r.flag1, 0);
+        EXPECT_EQ(r.flag2, t);
+        EXPECT_EQ(r.curno, 1);
+        EXPECT_EQ(r.qty, 2);
+        EXPECT_TRUE(r.defaultStyle);
+        EXPECT_EQ(r.defaultName, StyleTypeName(t));
+        EXPECT_EQ(r.printFile, StyleFileName(0, t, 1));
+        EXPECT_FALSE(r.postdatetime) << "never uploaded: the home page offers the server's copy";
+        std::vector<PrintCfgRow> ofType;
+        ASSERT_TRUE(ReadPrintCfgByType(conn, 0, t, ofType));
+        EXPECT_EQ(ofType.size(), 1u);
+        QFile shipped(QStringLiteral(QV_BIN_DIR "/Print/") + r.printFile);
+        QFile sample(QStringLiteral(QV_BIN_DIR "/Print_bak/") + SampleFileName(0, t));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << r.printFile.toStdString();
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        EXPECT_EQ(shipped.readAll(), sample.readAll()) << r.printFile.toStdString();
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
-// A program folder of the test's own: the local databases, the samples in
-// "Print_bak" and an empty "Print", the data module started on it.
+// A program folder of the test's own: the local databases (the catalogue emptied), the
+// samples in "Print_bak" and an empty "Print", the data module started on it.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -27,6 +29,12 @@ protected:
         qv::InitGlobalTexts();
         QString error;
         ASSERT_TRUE(qv::CreateDataModule(&error)) << error.toStdString();
+        // The rules are tried from an empty catalogue; the default styles the program comes with
+        // are tested on their own (keepShippedStyles).
+        if (!keepShippedStyles) {
+            QSqlQuery q(conn().database());
+            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM printcfg"))) << q.lastError().text().toStdString();
+        }
     }
     void TearDown() override {
         delete qv::Clt_DM1;
@@ -35,4 +43,5 @@ protected:
     QString path(const char* name) const { return dir_.path() + u'/' + QString::fromUtf8(name); }
     qv::LocalDbConnection& conn() { return *qv::Clt_DM1->Con_Print; }
     QTemporaryDir dir_;
+    bool keepShippedStyles = false;  // set before SetUp
 };

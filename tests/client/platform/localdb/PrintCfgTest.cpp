@@ -29,6 +29,11 @@ QStringList Names(const std::vector<PrintCfgRow>& rows) {
 
 struct PrintCfgFixture : LocalDbFixture {
     LocalDbConnection conn{LocalDb::PrintCfg};
+    // The rules are tried on the test's own rows, without the default styles the file comes with.
+    void SetUp() override {
+        LocalDbFixture::SetUp();
+        Exec(conn, QStringLiteral("DELETE FROM printcfg"));
+    }
     void add(PrintCfgRow r) { ASSERT_TRUE(InsertPrintCfg(conn, r).ok()); }
 };
 

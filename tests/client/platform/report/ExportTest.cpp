@@ -131,6 +131,53 @@ TEST_F(ExportFixture, ABatchOfBillsGivesEachPageItsOwnBill) {
     }
 }
 
+// A receipt longer than a page: every page says whose receipt it is and which of its pages,
+// the column header comes again above the lines, and the totals come once, at the end. The next receipt of the
+// batch counts its own pages.
+TEST_F(ExportFixture, ALongReceiptNamesItsReceiptOnEveryPage) {
+    Bill longBill;
+    longBill.billcode = "SK2024LONG";
+    longBill.owner = "赵六";
+    longBill.houseNo = "B-2-202";
+    for (int i = 0; i < 40; ++i) longBill.lines.push_back({"物业费", 1, 10});
+    FillBill(longBill, master, detail);
+    ASSERT_TRUE(engine.prepare(PrepareMode::New));
+    const int longPages = engine.prepared().pageCount();
+    ASSERT_GT(longPages, 1);
+    Bill shortBill;
+    shortBill.saleid = 2;
+    shortBill.billcode = "SK2024SHORT";
+    shortBill.owner = "钱七";
+    shortBill.lines = {{"水费", 2, 3}};
+    FillBill(shortBill, master, detail);
+    ASSERT_TRUE(engine.prepare(PrepareMode::Append));
+    ASSERT_EQ(engine.prepared().pageCount(), longPages + 1);
+    const QString pdf = Path("long.pdf");
+    ASSERT_TRUE(ExportPdf(engine.prepared(), pdf).ok);
+
+    int lines = 0;
+    for (int p = 1; p <= longPages + 1; ++p) {
+        const QString text = PdfText(pdf, p);
+        const bool first = p <= longPages;
+        const QStringList identity = first ? QStringList{"收据编号：SK2024LONG", "开单日期：2024-05-20", "业主：赵六", "房号：B-2-202"}
+                                           : QStringList{"收据编号：SK2024SHORT", "开单日期：2024-05-20", "业主：钱七", "房号：A-1-101"};
+        for (const QString& part : identity) EXPECT_TRUE(text.contains(Nfkc(part))) << "page " << p << " lacks " << part.toStdString();
+        const QString pageNo = first ? QStringLiteral("第%1页 共%2页").arg(p).arg(longPages) : QStringLiteral("第1页 共1页");
+        EXPECT_TRUE(text.contains(Nfkc(pageNo))) << "page " << p << " lacks " << pageNo.toStdString() << "\n" << text.toStdString();
+        const int onPage = first ? static_cast<int>(text.count(QStringLiteral(" 物业费 "))) : 1;
+        if (onPage > 0) {
+            EXPECT_TRUE(text.contains(QStringLiteral("序号 收费项目 起止日期"))) << p;
+        }
+        EXPECT_FALSE(text.contains(QString::fromLatin1(first ? "SK2024SHORT" : "SK2024LONG"))) << p;
+        const bool last = p == longPages || p == longPages + 1;
+        EXPECT_EQ(text.contains(Nfkc(QStringLiteral("人民币（大写）："))), last) << p;
+        EXPECT_EQ(text.contains(Nfkc(QStringLiteral("收款人：李收款"))), last) << p;
+        if (first) lines += onPage;
+    }
+    EXPECT_EQ(lines, 40) << "every line printed once";
+    EXPECT_TRUE(PdfText(pdf, longPages).contains(Nfkc(QStringLiteral("合计 人民币（大写）：肆佰元整 ¥400.00"))));
+}
+
 TEST_F(ExportFixture, PicturesOpenWithTheExpectedSize) {
     PrepareBills(3);
     struct Case {

@@ -169,6 +169,19 @@ TEST_F(LoadFixture, BadFilesAreRefusedWithTheirPlaceAndTheTemplateStays) {
     shortTexts.maxTextLength = 10;
     TemplateLimits smallFile;
     smallFile.maxFileBytes = 100;
+    TemplateLimits shortTags;
+    shortTags.maxStartTagBytes = 1000;
+    TemplateLimits fewAttributes;
+    fewAttributes.maxAttributesTotal = 5;
+    // Attributes cost the XML parser the square of their number on one element (100 000 took
+    // half a minute): the limits refuse such a file in one pass over its bytes, before the parse.
+    auto attributes = [](int n, const char* before = "") {
+        QByteArray xml = QByteArray("<report>\n<band type=\"ReportTitle\">") + before + "\n  <text name=\"T\"";
+        for (int i = 0; i < n; ++i) xml += " a" + QByteArray::number(i) + "=\"1\"";
+        return xml + ">x</text></band></report>";
+    };
+    const QByteArray utf16 = QByteArray("\xff\xfe", 2) +
+                             QByteArray(reinterpret_cast<const char*>(u"<report version=\"1\"/>"), sizeof(u"<report version=\"1\"/>") - 2);
     const Bad cases[] = {
         {"truncated", good.left(good.size() / 2), "不完整", -1},
         {"not xml", "just text", "格式正确", 1},
@@ -188,6 +201,12 @@ TEST_F(LoadFixture, BadFilesAreRefusedWithTheirPlaceAndTheTemplateStays) {
         {"text too long", good, "文本超过 10", -1, shortTexts},
         {"file too large", good, "超过", 0, smallFile},
         {"trailing content", "<report/><report/>", "", 1},
+        {"100 000 attributes", attributes(100000), "属性超过 128 个", 3},
+        {"one attribute too many", attributes(129, "<!-- a > in a comment -->"), "属性超过 128 个", 3},
+        {"start tag too long", "<report>\n<page name=\"" + QByteArray(2000, 'x') + "\"/></report>", "开始标记超过 1000 字节", 2,
+         shortTags},
+        {"utf-16", utf16, "空字符", 0},
+        {"too many attributes in all", good, "属性总数超过 5 个", -1, fewAttributes},
         {"empty", "", "空", 0},
     };
     for (const Bad& c : cases) {
@@ -206,6 +225,25 @@ TEST_F(LoadFixture, BadFilesAreRefusedWithTheirPlaceAndTheTemplateStays) {
         }
         EXPECT_EQ(doc.name, previous.name) << c.what;
     }
+}
+
+// Up to the limits a file loads: attributes beside the known ones are skipped, and quotes,
+// comments and CDATA that hold "<" or ">" do not confuse the count.
+TEST_F(LoadFixture, AttributesAndStartTagsWithinTheLimitsLoad) {
+    QByteArray xml = "<report><!-- <text a=\"1\" b=\"2\"> --><band type=\"ReportTitle\" name=\"T\">\n<text name=\"A\" left='1' top=\"2\"";
+    for (int i = 0; i < 125; ++i) xml += " future" + QByteArray::number(i) + "=\"x > y\"";
+    xml += "><![CDATA[<b c=\"1\" d=\"2\">]]></text></band></report>";
+    ReportDocument doc;
+    TemplateLimits limits;
+    limits.maxStartTagBytes = xml.indexOf("><![CDATA[") - xml.indexOf("<text name") + 1;  // from "<" to ">"
+    const ReportStatus s = ReadTemplate(xml, printFolder, doc, limits);
+    ASSERT_TRUE(s.ok) << s.text().toStdString();
+    ASSERT_EQ(doc.bands.size(), 1u);
+    ASSERT_EQ(doc.bands[0].objects.size(), 1u);
+    EXPECT_EQ(doc.bands[0].objects[0].left, 1);
+    EXPECT_EQ(doc.bands[0].objects[0].text, QStringLiteral("<b c=\"1\" d=\"2\">"));
+    limits.maxStartTagBytes -= 1;
+    EXPECT_FALSE(ReadTemplate(xml, printFolder, doc, limits).ok) << "one byte shorter is over the limit";
 }
 
 TEST_F(LoadFixture, AFileAboveTheSizeLimitIsNotRead) {

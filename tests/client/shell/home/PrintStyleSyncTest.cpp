@@ -54,6 +54,11 @@ class PrintStyleSyncTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(conn.open()) << "local print database missing";
+        {
+            // The test's own local styles only, without the default ones the file comes with.
+            QSqlQuery q(conn.database());
+            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM printcfg")));
+        }
         // Templates by name; a name not here gets an empty "filecontent".
         app.server.on(hometest::MethodPath("AA_GetFile"), [this](const httplib::Request& req, httplib::Response& res) {
             const auto body = hometest::Json::parse(req.body);

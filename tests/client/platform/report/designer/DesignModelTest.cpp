@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"Frame", "MasterData1", "BillCode", [](ReportDesign& d) { return d.setProperty(QStringLiteral("frameBottom"), QStringLiteral("1")); }},
         StepCase{"Alignment", "MasterData1", "BillCode", [](ReportDesign& d) { return d.setProperty(QStringLiteral("hAlign"), QStringLiteral("right")); }},
         StepCase{"BandHeight", "MasterData1", "", [](ReportDesign& d) { return d.setProperty(QStringLiteral("height"), QStringLiteral("20")); }},
-        StepCase{"AddBand", "", "", [](ReportDesign& d) { return d.addBand(BandType::PageHeader); }},
+        StepCase{"AddBand", "", "", [](ReportDesign& d) { return d.addBand(BandType::ReportSummary); }},
         StepCase{"PageLandscape", "", "", [](ReportDesign& d) {
                      PageSettings p = DefaultDesignPage();
                      p.setOrientation(Orientation::Landscape);

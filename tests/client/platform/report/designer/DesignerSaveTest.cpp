@@ -147,11 +147,11 @@ TEST_F(DesignerFixture, DesignReportOpensOnTheFileAndAskedOnCloseLeavesUnsavedCh
     QString question;
     OnNextModalOf<ReportDesigner>([&](ReportDesigner* d) {
         opened = d->windowTitle() == QStringLiteral("报表设计 - Sample_Receipt.fr3");
-        ASSERT_TRUE(d->design().addBand(BandType::PageHeader));
+        ASSERT_TRUE(d->design().addBand(BandType::ReportSummary));
         // A preview hands the design to the engine.
         OnNextModalOf<ReportPreview>([](ReportPreview* p) { p->reject(); });
         d->preview();
-        previewHadBand = engine.document().findBand(QStringLiteral("PageHeader1")) != nullptr;
+        previewHadBand = engine.document().findBand(QStringLiteral("ReportSummary1")) != nullptr;
         auto* answer = new BoxAnswer;
         answer->expect(QMessageBox::No);
         QTimer::singleShot(0, d, [d, answer, &asked, &question] {
@@ -168,7 +168,7 @@ TEST_F(DesignerFixture, DesignReportOpensOnTheFileAndAskedOnCloseLeavesUnsavedCh
     EXPECT_TRUE(previewHadBand);
     EXPECT_EQ(question, QStringLiteral("模板已修改，是否保存？"));
     EXPECT_EQ(FileBytes(), old);
-    EXPECT_EQ(engine.document().findBand(QStringLiteral("PageHeader1")), nullptr) << "the engine kept the unsaved band";
+    EXPECT_EQ(engine.document().findBand(QStringLiteral("ReportSummary1")), nullptr) << "the engine kept the unsaved band";
 }
 
 TEST_F(DesignerFixture, TemplateThatDoesNotLoadOpensNoDesigner) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,6 +38,11 @@ protected:
         Clt_DM1 = nullptr;
         QString error;
         ASSERT_TRUE(CreateDataModule(&error)) << error.toStdString();
+        {
+            // From an empty catalogue: the styles are the test's own, not the ones the program comes with.
+            QSqlQuery q(Clt_DM1->Con_Print->database());
+            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM printcfg")));
+        }
         seedReceipts();
         styleId = addStyle(QStringLiteral("标准收据"), QStringLiteral("（业主联）"), 2);
     }

@@ -6,8 +6,13 @@
 #include <QFile>
 #include <QTest>
 
+#include "client/charging/printing/ReceiptPrinting.h"
 #include "client/charging/printstyles/StyleFiles.h"
+#include "client/platform/report/designer/ReportDesigner.h"
+#include "client/platform/widgets/TreeView.h"
+#include "tests/support/client/Screenshot.h"
 #include "client/charging/printstyles/TFrm_PR_PrintCfgList.h"
+#include "client/platform/widgets/grid/DataGrid.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/requests/Requests.h"
 #include "tests/e2e/client/charging/printing/PrintFixture.h"
@@ -77,9 +82,9 @@ TEST_F(StyleUploadE2E, TheWindowsUploadRunsOnAJobAndWritesTheRowAfterwards) {
     gOperatorName = QStringLiteral("上传员");
     TFrm_PR_PrintCfgList w;
     w.show();
-    w.LoadStyles();
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }));
     ASSERT_EQ(w.cxGrid1->rowCount(), 1);
-    w.cxGrid1->setCurrentCell(0, 0);
+    w.cxGrid1->setFocusedRow(0);
     BoxAnswer question;
     question.expect(QMessageBox::Yes);
     QTest::mouseClick(w.BitBtn5, Qt::LeftButton);
@@ -95,6 +100,31 @@ TEST_F(StyleUploadE2E, TheWindowsUploadRunsOnAJobAndWritesTheRowAfterwards) {
     MemTable styles;
     serverStyles(styles);
     EXPECT_EQ(styles.recordCount(), 1);
+}
+
+// After the designer has closed, the type whose styles the list shows is the selected node.
+TEST_F(StyleUploadE2E, TheTypeNodeIsSelectedAfterTheDesignerCloses) {
+    addStyle(QStringLiteral("押金条"), QString(), 2, 1);
+    RegisterReportDesigner();
+    TFrm_PR_PrintCfgList w;
+    w.show();
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }));
+    const QRect node = w.TreeView1->visualItemRect(w.TreeView1->topLevelItem(1));
+    QTest::mouseClick(w.TreeView1->viewport(), Qt::LeftButton, {}, node.center());
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled() && w.cxGrid1->rowCount() == 1; }));
+    bool opened = false;
+    OnNextModal([&](QWidget* m) {
+        auto* d = qobject_cast<report::ReportDesigner*>(m);
+        opened = d != nullptr;
+        if (d) test::SaveShot(d, QStringLiteral("PR_PrintCfgList_designer"));
+        m->close();
+    });
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return opened && NoModal(); }));
+    EXPECT_EQ(w.TreeView1->selectedNode(), w.TreeView1->topLevelItem(1));
+    EXPECT_EQ(w.StyleFlag2, 1);
+    EXPECT_EQ(w.cxGrid1->cellText(0, 0), QStringLiteral("押金条"));
+    SetReportDesignerHook({});
 }
 
 }  // namespace

@@ -99,14 +99,14 @@ TEST_F(NotebookE2e, APrivateNoteIsItsAuthorsAndASharedOneEverybodysToRead) {
         const QString memo = deleteRefusals(list);
         EXPECT_EQ(memo, QStringLiteral("序号1：该记事信息不是由您所新增，不能删除！\n"));
         EXPECT_TRUE(list.List->cxGrid1->isRowSelected(0));
-        // By hand, past the window, the server refuses the same.
+        // By hand, past the window, the server refuses the same, in the window's words.
         HttpClient http;
         const QString row = QStringLiteral("noteid=") + QString::fromStdString(note("noteid", "共享记事"));
-        EXPECT_NE(DeleteData(http, QStringLiteral("oa_note"), row), QString());
+        EXPECT_EQ(DeleteData(http, QStringLiteral("oa_note"), row), QStringLiteral("该记事信息不是由您所新增，不能删除！"));
         MemTable t;
-        EXPECT_NE(UpdateData(0, t, http, QStringLiteral("oa_note"), QStringLiteral("content='李改'"), row,
+        EXPECT_EQ(UpdateData(0, t, http, QStringLiteral("oa_note"), QStringLiteral("content='李改'"), row,
                              QStringLiteral("noteid<0"), row, QStringLiteral("v_oa_note"), QStringLiteral("noteid")),
-                  QString());
+                  QStringLiteral("该记事信息不是由您所新增，不能修改！"));
 
         // His own note may not take the title of the private note he cannot see.
         bool done = false;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "client/charging/printing/ReceiptPrinting.h"
@@ -52,6 +53,11 @@ protected:
         Clt_DM1 = nullptr;
         QString error;
         ASSERT_TRUE(CreateDataModule(&error)) << error.toStdString();
+        {
+            // Only the test's own styles, without the default ones the program comes with.
+            QSqlQuery q(Clt_DM1->Con_Print->database());
+            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM printcfg")));
+        }
         gPrintPreview = false;
         gPrintFixed = false;
         gSmsSendType = 0;

@@ -244,4 +244,45 @@ TEST_F(HomeE2E, UploadedStyleIsCountedAndTakenOver) {
     EXPECT_EQ(home->StyleUpdateCount, 1);
 }
 
+// A new installation's catalogue holds one default style of each type, never uploaded: the
+// server's style of the same file name is offered and takes the row's place; nothing is added
+// twice and the other default styles stay as they came.
+TEST_F(HomeE2E, TheShippedDefaultStylesTakeOverTheServersStyleOfTheirName) {
+    LocalDbConnection conn(LocalDb::PrintCfg);
+    ASSERT_TRUE(conn.open());
+    std::vector<PrintCfgRow> shipped;
+    ASSERT_TRUE(ReadPrintCfgPickList(conn, shipped));
+    ASSERT_EQ(shipped.size(), 3u);
+    ASSERT_EQ(Upload(QStringLiteral("ss_receipt1.fr3"), "<report version=\"1\" name=\"服务器的收据\"/>"), QString());
+    auto home = std::make_unique<TFrm_XT_Welcome>();
+    home->AskQuestion = [](const QString&) { return true; };
+    home->Inform = [](const QString&) {};
+    home->show();
+    ASSERT_TRUE(WaitFor([&] { return home->PageBuilds() == 1 && RunningJobCount(home.get()) == 0; }, 30000));
+    EXPECT_EQ(home->StyleUpdateCount, 1);
+    home->RunLinkAction(HomeLinkActionOf(QStringLiteral("ShowForm_DYYS")));
+    ASSERT_TRUE(WaitFor([&] { return home->SyncRuns() == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return home->PageBuilds() == 2 && RunningJobCount(home.get()) == 0; }, 30000));
+    EXPECT_EQ(home->StyleUpdateCount, 0);
+
+    std::vector<PrintCfgRow> after;
+    ASSERT_TRUE(ReadPrintCfgPickList(conn, after));
+    ASSERT_EQ(after.size(), 3u);
+    std::optional<PrintCfgRow> receipt;
+    ASSERT_TRUE(ReadPrintCfgByFile(conn, QStringLiteral("ss_receipt1.fr3"), receipt));
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(receipt->recId, shipped[0].recId);
+    EXPECT_EQ(receipt->stylename, QStringLiteral("两联收据"));
+    EXPECT_TRUE(receipt->postdatetime);
+    QFile t(folder.path(QStringLiteral("Print/ss_receipt1.fr3")));
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(t.readAll().contains("服务器的收据"));
+    for (const char* file : {"ss_deposit_s1.fr3", "ss_deposit_t1.fr3"}) {
+        std::optional<PrintCfgRow> row;
+        ASSERT_TRUE(ReadPrintCfgByFile(conn, QString::fromLatin1(file), row));
+        ASSERT_TRUE(row) << file;
+        EXPECT_FALSE(row->postdatetime) << file;
+    }
+}
+
 }  // namespace
