@@ -30,6 +30,7 @@ const std::map<QString, Setter>& Setters() {
         {QStringLiteral("amtunit"), [](const QString& v) { gAmountUnit = v; }},
         {QStringLiteral("amtpoint"), [](const QString& v) { gAmountDecimals = Number(v, 2); }},
         {QStringLiteral("printfixed"), [](const QString& v) { gPrintFixed = Flag(v); }},
+        {QStringLiteral("repeatprint"), [](const QString& v) { gRepeatPrint = Flag(v); }},
         {QStringLiteral("lower2upper"), [](const QString& v) { gLowerToUpper = Flag(v); }},
         {QStringLiteral("editbillcode"), [](const QString& v) { gEditBillCode = Flag(v); }},
         {QStringLiteral("editbilldate"), [](const QString& v) { gEditBillDate = Flag(v); }},
