@@ -1,11 +1,15 @@
 #include "tests/support/printer/PdfPrinter.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QMap>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -31,8 +35,13 @@ QString OutputFolder() {
     return QString::fromLocal8Bit(pw && pw->pw_dir ? pw->pw_dir : "/root") + QStringLiteral("/PDF");
 }
 
-QStringList PdfFiles(const QString& dir) {
-    return QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+// The PDF files and when each was last written: a job of a new print system may take the
+// name of an older job's file (each numbers its jobs from 1).
+QMap<QString, QDateTime> PdfFiles(const QString& dir) {
+    QMap<QString, QDateTime> out;
+    for (const QFileInfo& f : QDir(dir).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        out.insert(f.fileName(), f.lastModified());
+    return out;
 }
 
 }  // namespace
@@ -40,6 +49,12 @@ QStringList PdfFiles(const QString& dir) {
 PdfPrinter::PdfPrinter() = default;
 
 PdfPrinter::~PdfPrinter() {
+    struct Unlock {
+        int fd;
+        ~Unlock() {
+            if (fd >= 0) ::close(fd);  // after cupsd is gone
+        }
+    } unlock{lockFd_};
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -71,7 +86,20 @@ QString PdfPrinter::start(const QString& queue) {
             return QStringLiteral("%1 is missing (packages cups-daemon, cups-client, printer-driver-cups-pdf)")
                 .arg(QString::fromLatin1(tool));
     if (getuid() != 0) return QStringLiteral("cupsd and the CUPS-PDF backend need root");
-    root_ = std::make_unique<TempRoot>("qv-cups");
+    // CUPS-PDF writes every queue's jobs into the one output folder of the user: one
+    // program at a time tells its jobs from the others'.
+    lockFd_ = ::open("/tmp/qv-cups-pdf.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX) != 0) return QStringLiteral("cannot take /tmp/qv-cups-pdf.lock");
+    {
+        // Straight under /tmp: the test's own temporary folder is closed to others, and the
+        // filters run as "lp".
+        const QByteArray kept = qgetenv("TMPDIR");
+        const bool had = qEnvironmentVariableIsSet("TMPDIR");
+        qputenv("TMPDIR", "/tmp");
+        root_ = std::make_unique<TempRoot>("qv-cups");
+        if (had) qputenv("TMPDIR", kept);
+        else qunsetenv("TMPDIR");
+    }
     if (root_->path().empty()) return QStringLiteral("no temporary folder");
     dir_ = QString::fromStdString(root_->path().string());
     for (const char* sub : {"conf", "spool", "cache", "state", "log"})
@@ -98,6 +126,10 @@ QString PdfPrinter::start(const QString& queue) {
     if (pid_ < 0) return QStringLiteral("fork failed");
     if (pid_ == 0) {
         const QByteArray c = conf.toLocal8Bit(), s = files.toLocal8Bit();
+        // Not the test's output: a runner waits for whoever still holds it.
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0)
+            for (int fd : {0, 1, 2}) ::dup2(null, fd);
         ::execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", c.constData(), "-s", s.constData(), nullptr);
         ::_exit(127);
     }
@@ -158,16 +190,16 @@ QStringList PdfPrinter::takeJobs(int count, int timeoutMs) {
     for (;;) {
         const bool idle = pendingJobs() == 0;
         QStringList fresh;
-        for (const QString& f : PdfFiles(outDir_))
-            if (!seen_.contains(f)) fresh << f;
+        const QMap<QString, QDateTime> now = PdfFiles(outDir_);
+        for (auto it = now.begin(); it != now.end(); ++it)
+            if (!seen_.contains(it.key()) || seen_.value(it.key()) != it.value()) fresh << it.key();
         // A file is whole once its job has left the queue.
         if (idle && (fresh.size() >= count || t.elapsed() > timeoutMs)) {
             for (const QString& f : fresh) {
-                const QString copy = dir_ + QStringLiteral("/job-") + QString::number(seen_.size()) + QStringLiteral(".pdf");
-                QFile::remove(copy);
+                const QString copy = dir_ + QStringLiteral("/job-") + QString::number(++taken_) + QStringLiteral(".pdf");
                 if (QFile::copy(outDir_ + u'/' + f, copy)) taken << copy;
                 QFile::remove(outDir_ + u'/' + f);
-                seen_ << f;
+                seen_.remove(f);
             }
             return taken;
         }

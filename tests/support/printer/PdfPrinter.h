@@ -3,9 +3,12 @@
 // with a CUPS-PDF queue as its default printer, so that a print goes through
 // the same printer code as at a desk and arrives as a PDF file. The process's
 // CUPS_SERVER points at it; set it up before anything in the process asks for
-// printers.
+// printers. Programs that use one run one after the other (a lock file), since
+// CUPS-PDF puts every job of the user into one folder.
 #include <sys/types.h>
 
+#include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -42,8 +45,10 @@ private:
 
     std::unique_ptr<TempRoot> root_;
     QString dir_, queue_, outDir_;
-    QStringList seen_;
+    QMap<QString, QDateTime> seen_;  // the output folder's files before (name, time written)
+    int taken_ = 0;
     pid_t pid_ = 0;
+    int lockFd_ = -1;
 };
 
 // pdfinfo's page count of a PDF file, -1 when it cannot be read.

@@ -37,7 +37,8 @@ int CrashInChild(const QString& dir, void (*crash)()) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         qv::InstallCrashLog(dir, &gAccount, &gOperator);
-        crash();
+        // Nothing of the test framework may catch it: an exception leaving here ends the program.
+        [crash]() noexcept { crash(); }();
         ::_exit(0);
     }
     int status = 0;
@@ -77,9 +78,9 @@ TEST(CrashLog, AFatalSignalOrAnUncaughtExceptionLeavesOneLineAndStillEndsTheProg
         const QStringList lines = Utf16LeText(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 1) << "one line, also when abort follows the exception";
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("opflag：0\tactid：3\topid：12\toptime：[") + day))
-            << lines[0];
+            << lines[0].toStdString();
         EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tcode：") + k.code + QStringLiteral("\tmsg：") + k.msg))
-            << lines[0];
+            << lines[0].toStdString();
     }
 }
 

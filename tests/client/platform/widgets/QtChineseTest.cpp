@@ -62,7 +62,7 @@ TEST_F(QtChinese, TheFileDialogShowsChineseColumnsAndDates) {
     ASSERT_TRUE(WaitFor([&] { return !model->data(file.siblingAtColumn(3)).toString().isEmpty(); }));
     QStringList headers;
     for (int c = 0; c < 4; ++c) headers << model->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, (QStringList{QStringLiteral("名称"), QStringLiteral("大小"), QStringLiteral("类型"),
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("名称"), QStringLiteral("体积"), QStringLiteral("类型"),
                                     QStringLiteral("修改日期")}));
     // The date in the Chinese form, no English month or day names.
     const QString date = model->data(file.siblingAtColumn(3)).toString();

@@ -18,14 +18,23 @@ using namespace qv;
 
 namespace {
 
+// One print system for the program's tests, stopped when they are done.
+class PrinterEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { printer.reset(); }
+    std::unique_ptr<test::PdfPrinter> printer;
+};
+
+PrinterEnvironment* gPrinterEnv =
+    static_cast<PrinterEnvironment*>(::testing::AddGlobalTestEnvironment(new PrinterEnvironment));
+
 test::PdfPrinter& Printer() {
-    static test::PdfPrinter* printer = [] {
-        auto* p = new test::PdfPrinter;
-        const QString e = p->start();
+    if (!gPrinterEnv->printer) {
+        gPrinterEnv->printer = std::make_unique<test::PdfPrinter>();
+        const QString e = gPrinterEnv->printer->start();
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
-        return p;
-    }();
-    return *printer;
+    }
+    return *gPrinterEnv->printer;
 }
 
 class ReceiptPrinterE2E : public test::PrintFixture {
@@ -66,8 +75,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QByteArray bytes = f.readAll();
         f.close();
-        const QByteArray escaped = printer.toHtmlEscaped().toUtf8();
-        bytes.replace("<report ", "<report printer=\"" + escaped + "\" ");
+        // The sample names none; an empty name takes the attribute out again.
+        const int at = bytes.indexOf(" printer=\"");
+        if (at >= 0) bytes.remove(at, bytes.indexOf('"', at + 10) - at + 1);
+        if (!printer.isEmpty())
+            bytes.replace("<report ", "<report printer=\"" + printer.toHtmlEscaped().toUtf8() + "\" ");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
@@ -105,7 +117,11 @@ TEST_F(ReceiptPrinterE2E, APrintThatCannotGoOutSaysWhyAndCountsNothing) {
     } cases[] = {
         {"a printer that is not there", [&] { namePrinter(QStringLiteral("楼下的打印机")); },
          QStringLiteral("打印失败！找不到打印机“楼下的打印机”")},
-        {"no default printer", [&] { ASSERT_EQ(Printer().clearDefault(), QString()); },
+        {"no default printer",
+         [&] {
+             namePrinter(QString());
+             ASSERT_EQ(Printer().clearDefault(), QString());
+         },
          QStringLiteral("打印失败！没有设置默认打印机")},
     };
     for (const Case& k : cases) {
