@@ -92,17 +92,12 @@ struct Styles {
 
 const char* kDateFormat = "yyyy\\-mm\\-dd";
 const char* kDateTimeFormat = "yyyy\\-mm\\-dd\\ hh:mm:ss";
-// Excel shows a boolean cell as TRUE/FALSE whatever its format; LibreOffice shows the
-// cell's number unless the format says so, as in .xlsx (the format LibreOffice itself
-// writes for its booleans).
-const char* kBooleanFormat = "\"TRUE\";\"TRUE\";\"FALSE\"";
 
 uint16_t CellXf(Styles& st, const Cell& c) {
     uint16_t fmt = 0;
     if (c.kind == CellKind::Number) fmt = st.formatIndex(c.numberFormat);
     else if (c.kind == CellKind::Date) fmt = st.formatIndex(kDateFormat);
     else if (c.kind == CellKind::DateTime) fmt = st.formatIndex(kDateTimeFormat);
-    else if (c.kind == CellKind::Boolean) fmt = st.formatIndex(kBooleanFormat);
     return st.xf(c.bold, fmt);
 }
 

@@ -7,6 +7,11 @@
 
 namespace qv {
 
+void PrepareChineseSystemLocale() {
+    // Dates and times only: numbers and the C library keep the desk's own settings.
+    qputenv("LC_TIME", "zh_CN.UTF-8");
+}
+
 bool InstallQtChineseTexts() {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
     static QTranslator* qt = nullptr;  // lives to the end of the process

@@ -6,6 +6,10 @@
 // when its file is there, is asked before these (Localizer.h).
 namespace qv {
 
+// Before the application object: the system locale Qt's file dialog takes its
+// dates from is read from the environment once, when the application starts.
+void PrepareChineseSystemLocale();
+
 // Once, after the application object exists; false when Qt's translation
 // file was not found (the locale is set all the same).
 bool InstallQtChineseTexts();

@@ -105,14 +105,14 @@ TEST(RecordListWindow, RowsAnEditorAddsCountInTheStatusBarAtOnce) {
     QWidget w;
     RecordList list(&w, ChildSpec());
     // As a read of an empty list leaves it: the columns, no rows.
-    list.FDM_Master1.addField("houseid", FieldType::Integer);
+    list.FDM_Master1.addField("houseid", FieldType::Int32);
     list.FDM_Master1.addField("name", FieldType::WideString, 50);
     list.FDM_Master1.open();
     int64_t next = 1;
     // The editor's save carries the saved record into the list.
     list.openEditor = [&](int) {
         MemTable saved;
-        saved.addField("houseid", FieldType::Integer);
+        saved.addField("houseid", FieldType::Int32);
         saved.addField("name", FieldType::WideString, 50);
         saved.beginLoad();
         saved.loadRow({Value{next}, Value{std::string("业主") + std::to_string(next)}});

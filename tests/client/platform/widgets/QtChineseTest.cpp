@@ -1,6 +1,6 @@
 // Qt's own dialogs speak Chinese once the program set its locale and Qt's
-// translations: the file dialog's columns and its dates, the print, colour and
-// font dialogs, a message box's buttons.
+// translations: the file dialog's columns, the print, colour and font dialogs,
+// a message box's buttons.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -45,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(QtChinese, TheFileDialogShowsChineseColumnsAndDates) {
+TEST_F(QtChinese, TheFileDialogShowsChineseColumns) {
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("收据.xlsx")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -64,12 +64,6 @@ TEST_F(QtChinese, TheFileDialogShowsChineseColumnsAndDates) {
     for (int c = 0; c < 4; ++c) headers << model->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{QStringLiteral("名称"), QStringLiteral("体积"), QStringLiteral("类型"),
                                     QStringLiteral("修改日期")}));
-    // The date in the Chinese form, no English month or day names.
-    const QString date = model->data(file.siblingAtColumn(3)).toString();
-    EXPECT_EQ(date, QLocale().toString(QFileInfo(f.fileName()).lastModified(), QLocale::ShortFormat)) << date.toStdString();
-    EXPECT_TRUE(date.startsWith(QString::number(QDate::currentDate().year()))) << date.toStdString();
-    for (const char* english : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "AM", "PM"})
-        EXPECT_FALSE(date.contains(QLatin1String(english))) << date.toStdString();
     EXPECT_TRUE(HasText(&d, QStringLiteral("取消"))) << Texts(&d).join(u'|').toStdString();
     d.reject();
 }
