@@ -3,11 +3,14 @@
 // module, the connection and login dialogs, the main window.
 #include <QApplication>
 
+#include "client/platform/widgets/QtChinese.h"
 #include "client/shell/wiring/Startup.h"
 
 int main(int argc, char** argv) {
     // The home page's web view shares its GL context; Qt WebEngine asks for it before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt's own dialogs show their dates in Chinese like the rest of the program.
+    qv::PrepareChineseSystemLocale();
     QApplication app(argc, argv);
     // The main window ends the run itself (after its exit job), never the last closed dialog.
     app.setQuitOnLastWindowClosed(false);

@@ -33,6 +33,8 @@ inline constexpr char kWarn[] = "XT_Warn";
 inline constexpr char kPrintStyleList[] = "PR_Warn";
 inline constexpr char kPrintStyleFile[] = "PR_File";
 inline constexpr char kPrintData[] = "PR_Print";
+// One print of a receipt has reached the printer: its stored print count grows by one.
+inline constexpr char kPrintDone[] = "PR_Printed";
 inline constexpr char kQueueSms[] = "AA_OA_Mysms";
 // Statistics.
 inline constexpr char kReport[] = "RE_Report";

@@ -225,7 +225,7 @@ INSERT INTO s_gridcfg (gridname,m_colno,m_showflag,m_colcaption,m_colwidth,d_col
 INSERT INTO s_gridcfg (gridname,m_colno,m_showflag,m_colcaption,m_colwidth,d_colcaption,s_truecolname,s_bycolname,d_colproperties,d_readonly,d_decimalplaces,d_coldisplayformat,d_footer,d_totalfooterkind,d_totalfooterposition,d_groupfooter,d_groupfooterkind,d_groupfooterposition,d_group,d_popupcontrolflag) VALUES
   ('收据统计汇总0',1,1,'年月',90,'年月','by_date','',0,1,2,'',0,4,0,0,4,0,0,0),
   ('收据统计汇总0',2,1,'统计项目',150,'统计项目','by_name','',0,1,2,'',0,4,0,0,4,0,0,0),
-  ('收据统计汇总0',3,1,'单据数',70,'单据数','billcnt','',0,1,2,'',1,5,0,0,4,0,0,0),
+  ('收据统计汇总0',3,1,'单据数',70,'单据数','billcnt','',0,1,2,'',1,5,0,1,5,0,0,0),
   ('收据统计汇总0',4,1,'项目金额',100,'项目金额','xm_amt','',4,1,2,'0.00',1,5,0,1,5,0,0,0),
   ('收据统计汇总0',5,1,'补交欠款',90,'补交欠款','bj_amt','',4,1,2,'0.00',1,5,0,1,5,0,0,0),
   ('收据统计汇总0',6,1,'滞纳金',90,'滞纳金','zn_amt','',4,1,2,'0.00',1,5,0,1,5,0,0,0),

@@ -143,6 +143,8 @@ private:
     void BuildPager();
     void BuildRadios();
     void ApplyPager(int rowCount, int pageCount);
+    // The status bar's counts after rows were added or removed here since the read.
+    void ShowRowCountChange();
     void StartDeleteJob();
 
     void RetickAfterDelete();
@@ -151,6 +153,9 @@ private:
     ListSpec spec_;
     MemTableModel* model_ = nullptr;
     std::vector<int64_t> retick_;  // keys ticked when the delete started
+    PagerButtons buttons_;         // of the last read
+    int readRows_ = 0;             // the rows the last read counted on the server
+    int readTableRows_ = 0;        // the rows it put into FDM_Master1
 };
 
 }  // namespace qv

@@ -18,9 +18,10 @@ namespace qv {
 
 namespace {
 
+// The active and inactive looks only: the disabled look stays the style's own.
 void Colour(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     QPalette p = w->palette();
-    p.setColor(role, c);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, role, c);
     w->setPalette(p);
 }
 
@@ -104,7 +105,9 @@ void TFrm_Clt_ChargeitemEdit1::LockFixedParts(bool locked) {
     Box_ChargeFlag->setEnabled(!locked);
     Edit6->setReadOnly(locked);
     Edit10->setReadOnly(locked);
-    const QColor text = locked ? kLockedGrey : palette().color(QPalette::WindowText);
+    // The active window-text colour: at first show the dialog is still disabled behind the
+    // wait window, and its current colour would be the disabled grey.
+    const QColor text = locked ? kLockedGrey : palette().color(QPalette::Active, QPalette::WindowText);
     Colour(Edit6, QPalette::Text, text);
     Colour(Edit10, QPalette::Text, text);
     for (QLabel* l : {LB_ChargeFlag, LB_Gtrate, LB_Dfrate}) Colour(l, QPalette::WindowText, text);

@@ -33,6 +33,8 @@ void TFrm_Clt_ChargeitemEdit1::BuildControls() {
     MakeTopEdits(this, RequiredLook::LabelPaletteAndText,
                  {QStringLiteral("收费名称："), QStringLiteral("收费编号"), "Edit4", QStringLiteral("单价："), false},
                  GridPanel1, Edit1, Edit2, Edit3, Edit4);
+    // The whole hint of the code edit shows (the frame and the text margins come on top).
+    Edit3->setMinimumWidth(Edit3->fontMetrics().horizontalAdvance(Edit3->placeholderText()) + 24);
     QGridLayout* g = MakeBasicPage(this, PageControl1, GridPanel2);
     FormCells c{g, GridPanel2, RequiredLook::LabelPaletteAndText};
     auto popup = [this] {

@@ -11,7 +11,9 @@
 #include "client/core/messages/SmsTemplates.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/session/Clt_DM2.h"
+#include "client/core/jobs/WindowHelpers.h"
 #include "client/core/session/Globals.h"
+#include "client/platform/model/CellRead.h"
 #include "client/platform/localdb/PrintCfg.h"
 #include "client/platform/report/preview/ReportPreview.h"
 #include "client/platform/report/preview/ReportPrinting.h"
@@ -78,6 +80,63 @@ void QueuePrintedSms(int64_t billId) {
     if (billId > 0 && gSmsSendType == 2) SM_AddBillSmsQueue(2, static_cast<int>(billId));
 }
 
+// The receipt's number: from its master row as just read, else the caller's list, else its key.
+QString BillCodeOf(int64_t billId, const MemTable* billSet = nullptr, const QString& keyField = QString()) {
+    const MemTable& t = PrintTable(1);
+    if (t.isOpen() && !t.isEmpty() && t.hasField("billcode") && t.hasField("saleid") && CellInt(t, 0, "saleid") == billId)
+        return CellText(t, 0, "billcode");
+    if (billSet && billSet->isOpen() && billSet->hasField("billcode") && !keyField.isEmpty() &&
+        billSet->hasField(keyField.toStdString())) {
+        const int row = billSet->findRow({keyField.toStdString()}, {Value{billId}});
+        if (row >= 0) return CellText(*billSet, row, "billcode");
+    }
+    return QString::number(billId);
+}
+
+// With reprints not allowed, a receipt whose stored count (its master row as just
+// read) is above 0 prints no more; "" when it may print.
+QString ReprintRefusal(int64_t billId) {
+    if (billId <= 0 || gRepeatPrint) return {};
+    const MemTable& t = PrintTable(1);
+    if (!t.isOpen() || t.isEmpty() || !t.hasField("printqty")) return {};
+    const int64_t printed = CellInt(t, 0, "printqty");
+    if (printed <= 0) return {};
+    return QStringLiteral("收据【%1】已打印过 %2 次，系统设置不允许重复打印！").arg(BillCodeOf(billId)).arg(printed);
+}
+
+// One print of the receipt on the server, so that every workstation sees the count;
+// "" when it was recorded.
+QString RecordPrint(int64_t billId) {
+    if (billId <= 0) return {};
+    try {
+        RequestBody body = RequestBody::Envelope();
+        body.add("tbid", QString::number(billId));
+        const auto reply = PostRequest(Clt_DM1->NHP_Print, MethodPath(method::kPrintDone), body);
+        if (!reply) return QStringLiteral("服务器没有应答");
+        const std::optional<QString> msg = ResultText(*reply, "msg");
+        if (!msg) return QStringLiteral("服务器没有应答");
+        return *msg;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// A printed receipt: the caller's list row and the server's count grow by one.
+// "" or the text to show when the server did not take the count.
+QString CountPrint(MemTable* billSet, const QString& keyField, int64_t billId, bool markList) {
+    if (markList) RaisePrintCount(billSet, keyField, billId);
+    const QString failed = RecordPrint(billId);
+    if (failed.isEmpty()) return {};
+    return QStringLiteral("收据【%1】已打印，但打印次数未能记入服务器：%2").arg(BillCodeOf(billId, billSet, keyField), failed);
+}
+
+struct PrintResult {
+    PrintOutcome outcome = PrintOutcome::Failed;
+    QString message;  // shown once the print lock is free
+};
+
+PrintResult Failure(const QString& reason) { return {PrintOutcome::Failed, QStringLiteral("打印失败！") + reason}; }
+
 QWidget* ParentWindow() { return gParent ? gParent.data() : QApplication::activeWindow(); }
 
 }  // namespace
@@ -132,9 +191,10 @@ void PR_GetPrintData(MemTable& target, int styleFlag1, int styleFlag2, int part,
     }
 }
 
-void PR_PrintBill(int design, int billId, const QString& condition, const QString& keyField, MemTable* billSet,
-                  int markPrinted, int styleId) {
-    if (!Clt_DM1) return;
+namespace {
+
+PrintResult PrintBillLocked(int design, int billId, const QString& condition, const QString& keyField,
+                            MemTable* billSet, int markPrinted, int styleId) {
     SharedPairLock lock(Clt_DM1->Lock_Print);
     try {
         ClosePrintTables();
@@ -150,28 +210,52 @@ void PR_PrintBill(int design, int billId, const QString& condition, const QStrin
                 hook = gDesignerHook;
             }
             if (hook) hook(ParentWindow(), engine, TemplatePath(style.printFile).value_or(QString()));
-            return;
+            return {PrintOutcome::NotPrinted, {}};
         }
+        if (QString refused = ReprintRefusal(billId); !refused.isEmpty()) return {PrintOutcome::Refused, refused};
         SetTitle(engine, style);
-        if (markPrinted == 1) RaisePrintCount(billSet, keyField, billId);
         QueuePrintedSms(billId);
+        engine.clearPrepared();
+        if (!engine.prepare(report::PrepareMode::New)) return Failure(engine.lastError());
+        int prints = 0;
         if (gPrintPreview) {
-            engine.clearPrepared();
-            if (engine.prepare(report::PrepareMode::New)) report::ShowReportPreview(engine, ParentWindow());
-            return;
+            report::ShowReportPreview(engine, ParentWindow(), &prints);
+        } else {
+            report::PrintOptions options;
+            options.showDialog = false;
+            options.printerName = engine.document().printer;
+            options.documentName = style.stylename;
+            bool sent = false;
+            options.sent = &sent;
+            const report::ReportStatus s = report::PrintReport(engine.prepared(), options);
+            if (!s) return Failure(s.text());
+            prints = sent ? 1 : 0;
         }
-        if (!engine.prepare(report::PrepareMode::New)) return;
-        report::PrintOptions options;
-        options.showDialog = false;
-        options.printerName = QString::fromUtf8(report::kDefaultPrinterName);
-        options.documentName = style.stylename;
-        report::PrintReport(engine.prepared(), options);
+        // Only what reached a printer counts; the style preview (bill 0) counts nothing.
+        PrintResult r{prints > 0 ? PrintOutcome::Printed : PrintOutcome::NotPrinted, {}};
+        for (int i = 0; i < prints && billId > 0; ++i)
+            if (QString failed = CountPrint(billSet, keyField, billId, markPrinted == 1); !failed.isEmpty())
+                r.message = failed;
+        return r;
+    } catch (const std::exception& e) {
+        return Failure(QString::fromUtf8(e.what()));
     } catch (...) {
+        return Failure(QString());
     }
 }
 
-std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, MemTable* billSet,
-                                      const QString& keyField, int styleId) {
+}  // namespace
+
+PrintOutcome PR_PrintBill(int design, int billId, const QString& condition, const QString& keyField,
+                          MemTable* billSet, int markPrinted, int styleId) {
+    if (!Clt_DM1) return PrintOutcome::Failed;
+    const PrintResult r = PrintBillLocked(design, billId, condition, keyField, billSet, markPrinted, styleId);
+    if (!r.message.isEmpty()) ShowHint(r.message);
+    return r.outcome;
+}
+
+std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, MemTable* /*billSet*/,
+                                      const QString& /*keyField*/, int styleId, std::vector<BatchRefusal>* refused) {
     std::vector<int64_t> missed;
     if (!Clt_DM1) return missed;
     SharedPairLock lock(Clt_DM1->Lock_Print);
@@ -180,6 +264,7 @@ std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, 
         const PrintCfgRow style = ReadStyle(styleId);
         report::ReportEngine& engine = PrintReportEngine();
         LoadTemplate(engine, style);
+        engine.clearPrepared();
         bool first = true;
         for (auto it = selectedKeys.rbegin(); it != selectedKeys.rend(); ++it) {
             const int64_t key = *it;
@@ -191,19 +276,51 @@ std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, 
                 missed.push_back(key);
                 continue;
             }
+            if (const QString why = ReprintRefusal(key); !why.isEmpty()) {
+                if (refused) refused->push_back({key, why});
+                continue;
+            }
             SetTitle(engine, style);
             if (!engine.prepare(first ? report::PrepareMode::New : report::PrepareMode::Append)) {
                 missed.push_back(key);
                 continue;
             }
             first = false;
-            RaisePrintCount(billSet, keyField, key);
             QueuePrintedSms(key);
         }
         if (first) engine.clearPrepared();
     } catch (...) {
     }
     return missed;
+}
+
+int PR_OutputPreparedBills(const std::vector<int64_t>& preparedKeys, MemTable* billSet, const QString& keyField,
+                           QWidget* parent) {
+    if (!Clt_DM1) return 0;
+    int prints = 0;
+    QString message;
+    {
+        SharedPairLock lock(Clt_DM1->Lock_Print);
+        report::ReportEngine& engine = PrintReportEngine();
+        if (engine.prepared().pageCount() == 0) return 0;
+        if (gPrintPreview) {
+            report::ShowReportPreview(engine, parent ? parent : ParentWindow(), &prints);
+        } else {
+            report::PrintOptions options;
+            options.printerName = engine.document().printer;
+            options.documentName = QStringLiteral("收据");
+            bool sent = false;
+            options.sent = &sent;
+            const report::ReportStatus s = report::PrintReport(engine.prepared(), options);
+            if (!s) message = Failure(s.text()).message;
+            prints = sent ? 1 : 0;
+        }
+        for (int i = 0; i < prints; ++i)
+            for (int64_t key : preparedKeys)
+                if (QString failed = CountPrint(billSet, keyField, key, true); !failed.isEmpty()) message = failed;
+    }
+    if (!message.isEmpty()) ShowHint(message);
+    return prints;
 }
 
 }  // namespace qv

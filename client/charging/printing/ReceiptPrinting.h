@@ -2,15 +2,15 @@
 // Printing bills through a print style of the catalogue, on the data module's
 // report object and its five print tables (FDM_Print1 … FDM_Print5). Each
 // routine holds the data module's print lock for its whole run: one print at
-// a time. None of them shows a message; a failure ends the routine quietly.
+// a time. A failure (no printer, a printer error) is said in a message box.
 //
 //   PR_PrintBill(0, saleId, "", "saleid", &bills, 1, styleId);   // print or preview
 //   PR_PrintBill(1, 0, "", "", nullptr, 0, styleId);            // the designer
 //   auto missed = PR_PrintSelBills(keys, &bills, "saleid", styleId);
 //   // PrintReportEngine().prepared() now holds every printed bill's pages
 //
-// Output goes to the default printer without a dialog (or the preview window
-// when gPrintPreview is set); tests switch printing into a PDF file with
+// Output goes to the template's printer, else the default one, without a dialog
+// (or the preview window when gPrintPreview is set); tests switch printing into a PDF file with
 // report::SetPrintTestOutput (client/platform/report/preview/ReportPrinting.h).
 #include <QString>
 #include <QWidget>
@@ -43,20 +43,43 @@ void RegisterReportDesigner();
 // target. The target keeps what it had when the read fails or is empty.
 void PR_GetPrintData(MemTable& target, int styleFlag1, int styleFlag2, int part, const QString& condition);
 
+enum class PrintOutcome {
+    Printed,     // at least once to a printer (the preview's print counts)
+    NotPrinted,  // the designer, or a preview closed without printing
+    Refused,     // printed before, and the settings allow no reprint (said to the user)
+    Failed,      // no printer, a printer error, no template to prepare (said to the user)
+};
+
 // One bill (billId, 0 for the designer and the style preview) with the style
-// RecID styleId. design 1 opens the designer and nothing else; 0 prints or
-// previews. markPrinted 1 raises "printqty" of the row of billSet whose
-// keyField equals billId (the caller's table only).
-void PR_PrintBill(int design, int billId, const QString& condition, const QString& keyField, MemTable* billSet,
-                  int markPrinted, int styleId);
+// RecID styleId. design 1 opens the designer and nothing else; 0 prints to the
+// template's printer (the default printer when it names none) or previews.
+// Each print that reached a printer is recorded on the server ("PR_Printed/")
+// and, with markPrinted 1, raises "printqty" of the row of billSet whose
+// keyField equals billId. A failure is shown in a message box.
+PrintOutcome PR_PrintBill(int design, int billId, const QString& condition, const QString& keyField,
+                          MemTable* billSet, int markPrinted, int styleId);
+
+// A receipt the batch left out because it may not print again.
+struct BatchRefusal {
+    int64_t key = 0;
+    QString reason;
+};
 
 // The bills (their keys in the order they were selected; the last selected is
 // prepared first) into one report: PrintReportEngine().prepared() holds their
-// pages afterwards, nothing is shown or printed. A bill whose master row does
-// not arrive is left out (no pages, no print count, no message queued); the
-// result lists those keys.
+// pages afterwards, nothing is shown, printed or counted. A bill whose master
+// row does not arrive is left out (no pages, no message queued); the result
+// lists those keys. A bill that may not print again goes to `refused`.
 std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, MemTable* billSet,
-                                      const QString& keyField, int styleId);
+                                      const QString& keyField, int styleId,
+                                      std::vector<BatchRefusal>* refused = nullptr);
+
+// The pages PR_PrintSelBills prepared, previewed (gPrintPreview) or printed
+// without the dialog; each print that reached a printer counts once for every
+// bill of preparedKeys (list row and server). A failure is shown. The number
+// of prints.
+int PR_OutputPreparedBills(const std::vector<int64_t>& preparedKeys, MemTable* billSet, const QString& keyField,
+                           QWidget* parent);
 
 // The parent the preview and the designer open over (the active window when unset).
 void SetPrintParentWindow(QWidget* parent);

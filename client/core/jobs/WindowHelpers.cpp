@@ -18,9 +18,9 @@
 
 namespace qv {
 
-void ShowHint(const QString& text) {
+void ShowHint(const QString& text, QWidget* owner) {
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    owner ? owner : QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ShowHintBox"));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();

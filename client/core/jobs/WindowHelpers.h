@@ -14,8 +14,9 @@ class QWidget;
 
 namespace qv {
 
-// Modal information box captioned "提示" with one OK button.
-void ShowHint(const QString& text = QString());
+// Modal information box captioned "提示" with one OK button, centred over
+// `owner` (the active window when none is given).
+void ShowHint(const QString& text = QString(), QWidget* owner = nullptr);
 // Modal Yes/No box captioned "询问" with the question icon; true on Yes.
 bool ShowQuestion(const QString& text);
 

@@ -62,6 +62,7 @@ bool gUseAccountName = false;
 bool gPrintPreview = false;
 bool gAllowNegativeAmount = false;
 bool gPrintFixed = false;
+bool gRepeatPrint = true;
 bool gLowerToUpper = false;
 bool gEditBillCode = false;
 bool gEditBillDate = false;

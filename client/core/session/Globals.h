@@ -72,6 +72,8 @@ extern bool gUseAccountName;
 extern bool gPrintPreview;
 extern bool gAllowNegativeAmount;
 extern bool gPrintFixed;
+// "repeatprint": a receipt printed once may print again (the server keeps the count).
+extern bool gRepeatPrint;
 extern bool gLowerToUpper;
 extern bool gEditBillCode;
 extern bool gEditBillDate;

@@ -141,6 +141,7 @@ struct ReportDocument {
     int version = kTemplateVersion;
     QString name;
     QString description;
+    QString printer;  // the printer its prints go to; empty or "预设": the system's default
     PageSettings page;
     std::vector<Band> bands;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The template file (".fr3"): versioned XML of the document model.
 //
-//   <report version="1" name="收款收据">
+//   <report version="1" name="收款收据" printer="票据打印机">   printer: optional, else the default
 //     <page paper="Custom" width="241" height="140" marginLeft="8" …/>
 //     <band type="ReportTitle" name="ReportTitle1" height="12">
 //       <text name="Title" left="0" top="0" width="225" height="9" fontSize="16" bold="1" hAlign="center">收款收据</text>

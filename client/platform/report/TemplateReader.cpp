@@ -121,8 +121,10 @@ private:
         }
         doc.name = attrs.value(QLatin1String("name")).toString();
         doc.description = attrs.value(QLatin1String("description")).toString();
+        doc.printer = attrs.value(QLatin1String("printer")).toString();
         checkLength(doc.name);
         checkLength(doc.description);
+        checkLength(doc.printer);
         while ((t = next()) != QXmlStreamReader::EndElement) {
             if (t == QXmlStreamReader::EndDocument) fail(QStringLiteral("模板文件不完整，在此处意外结束"));
             if (t != QXmlStreamReader::StartElement) continue;

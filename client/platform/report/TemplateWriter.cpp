@@ -69,6 +69,7 @@ QByteArray WriteTemplate(const ReportDocument& doc) {
     w.writeAttribute(QStringLiteral("version"), QString::number(kTemplateVersion));
     if (!doc.name.isEmpty()) w.writeAttribute(QStringLiteral("name"), doc.name);
     if (!doc.description.isEmpty()) w.writeAttribute(QStringLiteral("description"), doc.description);
+    if (!doc.printer.isEmpty()) w.writeAttribute(QStringLiteral("printer"), doc.printer);
     w.writeStartElement(QStringLiteral("page"));
     for (const PropertyInfo& p : PagePropertyList()) {
         QString value;

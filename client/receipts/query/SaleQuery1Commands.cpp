@@ -2,6 +2,7 @@
 // printing with a local print style, editing, copying and messages.
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 #include <memory>
 
 #include "client/charging/printing/ReceiptPrinting.h"
@@ -13,8 +14,6 @@
 #include "client/core/session/Clt_DM2.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/localdb/PrintCfg.h"
-#include "client/platform/report/preview/ReportPreview.h"
-#include "client/platform/report/preview/ReportPrinting.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/query/SS_SaleQuery1.h"
@@ -142,45 +141,46 @@ void TFrm_SS_SaleQuery1::PrintWithStyle(int /*flag2*/, int recId) {
         StartBatchPrintJob(keys);
         return;
     }
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-        PR_PrintBill(0, static_cast<int>(*it), QString(), QStringLiteral("saleid"), &List->FDM_Master1, 1,
-                     PrintStyleId);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        // A printer that failed fails the same way for the next receipt: one message is enough.
+        if (PR_PrintBill(0, static_cast<int>(*it), QString(), QStringLiteral("saleid"), &List->FDM_Master1, 1,
+                         PrintStyleId) == PrintOutcome::Failed)
+            break;
+    }
 }
 
 void TFrm_SS_SaleQuery1::StartBatchPrintJob(const std::vector<int64_t>& keys) {
     const int style = PrintStyleId;
     StartJob(this, [this, keys, style] {
         auto missed = std::make_shared<std::vector<int64_t>>();
+        auto refused = std::make_shared<std::vector<BatchRefusal>>();
         RunLoadJob(
             List->steps,
-            [this, keys, style, missed] {
-                *missed = PR_PrintSelBills(keys, &List->FDM_Master1, QStringLiteral("saleid"), style);
+            [this, keys, style, missed, refused] {
+                *missed = PR_PrintSelBills(keys, &List->FDM_Master1, QStringLiteral("saleid"), style, refused.get());
             },
             QStringLiteral("正在加载打印报表，请稍候......"), 1);
-        Synchronize([this, missed] {
-            if (!missed->empty()) {
+        Synchronize([this, keys, missed, refused] {
+            MemTable& t = List->FDM_Master1;
+            QString text;
+            for (int64_t key : *missed) {
                 // The receipts left out, by their numbers.
-                MemTable& t = List->FDM_Master1;
-                QString text;
-                for (int64_t key : *missed) {
-                    QString code = QString::number(key);
-                    const int row = t.isOpen() ? t.findRow({"saleid"}, {Value{key}}) : -1;
-                    if (row >= 0 && t.hasField("billcode"))
-                        code = QString::fromStdString(t.textAt(row, t.fieldIndex("billcode")));
-                    text += code + QStringLiteral("：未能读取打印数据\r\n");
-                }
-                ShowFailedRecords(this, text);
+                QString code = QString::number(key);
+                const int row = t.isOpen() ? t.findRow({"saleid"}, {Value{key}}) : -1;
+                if (row >= 0 && t.hasField("billcode"))
+                    code = QString::fromStdString(t.textAt(row, t.fieldIndex("billcode")));
+                text += code + QStringLiteral("：未能读取打印数据\r\n");
             }
-            report::ReportEngine& engine = PrintReportEngine();
-            if (engine.prepared().pageCount() == 0) return;
-            if (gPrintPreview) {
-                report::ShowReportPreview(engine, this);
-                return;
+            for (const BatchRefusal& r : *refused) text += r.reason + QStringLiteral("\r\n");
+            if (!text.isEmpty()) ShowFailedRecords(this, text);
+            std::vector<int64_t> prepared;
+            for (int64_t key : keys) {
+                const bool left = std::find(missed->begin(), missed->end(), key) != missed->end() ||
+                                  std::any_of(refused->begin(), refused->end(),
+                                              [key](const BatchRefusal& r) { return r.key == key; });
+                if (!left) prepared.push_back(key);
             }
-            report::PrintOptions options;
-            options.printerName = QString::fromUtf8(report::kDefaultPrinterName);
-            options.documentName = QStringLiteral("收据");
-            report::PrintReport(engine.prepared(), options);
+            PR_OutputPreparedBills(prepared, &List->FDM_Master1, QStringLiteral("saleid"), this);
         });
     });
 }

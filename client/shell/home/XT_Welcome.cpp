@@ -201,8 +201,14 @@ void TFrm_XT_Welcome::RunLinkAction(const HomeLinkAction& action) {
             break;
         case HomeLinkKind::Load:
         case HomeLinkKind::Nothing:
-            break;
+            return;
     }
+    // The window the link opened has closed: the link gives up the focus (and any
+    // selection), so it is not left highlighted, nor later grey when the view loses focus.
+    if (CppWebBrowser1 && CppWebBrowser1->page())
+        CppWebBrowser1->page()->runJavaScript(QStringLiteral(
+            "if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();"
+            "if (window.getSelection) window.getSelection().removeAllRanges();"));
 }
 
 void TFrm_XT_Welcome::OpenWarnList(int kind) {

@@ -105,7 +105,10 @@ void TFrm_Main::LoadJob(int reloadFlag) {
     RunLoadJob(
         steps_,
         [this, reloadFlag] {
-            LoadUserInfo(NHP_SysSet, FDM_SysSet, NHP_SmsCfg, FDM_SmsCfg);
+            // The session's texts change on the main thread: a print or a caption may read them
+            // at any moment (a reload runs while the window is in use).
+            LoadUserInfo(NHP_SysSet, FDM_SysSet, NHP_SmsCfg, FDM_SmsCfg,
+                         [](const std::function<void()>& step) { Synchronize(step); });
             Synchronize([this] { RefreshCaptionAndStatus(); });
             // The first load only: a reload keeps the defaults and the home page of the first.
             if (reloadFlag == 0) {

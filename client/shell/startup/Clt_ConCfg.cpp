@@ -57,8 +57,8 @@ TFrm_Clt_ConCfg::TFrm_Clt_ConCfg(QWidget* owner)
     SpeedButton1->setText(QStringLiteral("点击试用"));
     SpeedButton1->setStyleSheet(
         QStringLiteral("QToolButton { color: red; font-weight: bold; } QToolButton:disabled { color: grey; }"));
-    // The demonstration server is found through the maker's web service.
-    SpeedButton1->setEnabled(!gMakerWebUrl.isEmpty());
+    // The demonstration server is found through the maker's web service: without it there is none to try.
+    SpeedButton1->setVisible(!gMakerWebUrl.isEmpty());
 
     QGridLayout* grid = AddFieldGrid(col, 10, 12);
     Label12 = FieldLabel(QStringLiteral("连接方式："), "Label12", GridPanel1);
@@ -204,7 +204,9 @@ void TFrm_Clt_ConCfg::FillInputs(int mode, const QString& host, int port, const 
     Edit3->setText(accessCode);
 }
 
-void TFrm_Clt_ConCfg::ShowResult(const QString& text) { ShowHint(text); }
+// Over this dialog: at the first start it may not be the active window yet, and a box
+// without an owner opens wherever the desktop puts it.
+void TFrm_Clt_ConCfg::ShowResult(const QString& text) { ShowHint(text, this); }
 
 void TFrm_Clt_ConCfg::FocusAddress(int) {
     Edit1->setFocus();

@@ -30,6 +30,7 @@ const std::map<QString, Setter>& Setters() {
         {QStringLiteral("amtunit"), [](const QString& v) { gAmountUnit = v; }},
         {QStringLiteral("amtpoint"), [](const QString& v) { gAmountDecimals = Number(v, 2); }},
         {QStringLiteral("printfixed"), [](const QString& v) { gPrintFixed = Flag(v); }},
+        {QStringLiteral("repeatprint"), [](const QString& v) { gRepeatPrint = Flag(v); }},
         {QStringLiteral("lower2upper"), [](const QString& v) { gLowerToUpper = Flag(v); }},
         {QStringLiteral("editbillcode"), [](const QString& v) { gEditBillCode = Flag(v); }},
         {QStringLiteral("editbilldate"), [](const QString& v) { gEditBillDate = Flag(v); }},
@@ -108,19 +109,24 @@ void ApplySmsConfig(const MemTable& t) {
     gSmsTemplet6 = text("templet6");
 }
 
-void LoadUserInfo(HttpClient& settingsHttp, MemTable& settingsTable, HttpClient& smsHttp, MemTable& smsTable) {
+void LoadUserInfo(HttpClient& settingsHttp, MemTable& settingsTable, HttpClient& smsHttp, MemTable& smsTable,
+                  const std::function<void(const std::function<void()>&)>& onMain) {
+    const auto apply = [&onMain](const std::function<void()>& step) {
+        if (onMain) onMain(step);
+        else step();
+    };
     GetPackData(settingsTable, settingsHttp, 0, QStringLiteral("xt_accountset a"), QStringLiteral("cfgkey,cfgvalues"),
                 QStringLiteral("accountsetid desc"), 1, QStringLiteral("typeflag=0"));
-    ApplySettingsRows(settingsTable);
+    apply([&] { ApplySettingsRows(settingsTable); });
 
     RequestBody profile;
     profile.add("loginflag", "0");
     if (const std::optional<Json> r = PostRequest(settingsHttp, MethodPath(method::kGetUserInfo), profile))
-        ApplyCompanyProfile(*r);
+        apply([&] { ApplyCompanyProfile(*r); });
 
     GetPackData(smsTable, smsHttp, 0, QStringLiteral("oa_smsconfig a"), QStringLiteral("*"),
                 QStringLiteral("smsconfigid desc"), 1, QString());
-    ApplySmsConfig(smsTable);
+    apply([&] { ApplySmsConfig(smsTable); });
 }
 
 void LoadReceiptDefaults(HttpClient& http, MemTable& table) {

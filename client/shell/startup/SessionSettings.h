@@ -5,6 +5,7 @@
 // Nothing here shows a message; every read that fails leaves its values and
 // the load goes on.
 #include <QString>
+#include <functional>
 
 #include "client/core/http/HttpClient.h"
 #include "client/core/requests/Requests.h"
@@ -32,7 +33,11 @@ void ApplyCompanyProfile(const Json& result);
 void ApplySmsConfig(const MemTable& table);
 
 // Settings rows, company profile and text-message settings, in this order.
-void LoadUserInfo(HttpClient& settingsHttp, MemTable& settingsTable, HttpClient& smsHttp, MemTable& smsTable);
+// `onMain`, when given, runs each step that sets the session values (texts the main
+// thread reads at any time): a job passes its synchronised step, so that no value
+// changes under a reader; without it they are set on the calling thread.
+void LoadUserInfo(HttpClient& settingsHttp, MemTable& settingsTable, HttpClient& smsHttp, MemTable& smsTable,
+                  const std::function<void(const std::function<void()>&)>& onMain = {});
 
 // The payment method, charge period, supervisor, accountant and cashier of new receipts.
 void LoadReceiptDefaults(HttpClient& http, MemTable& table);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 
+#include "client/core/errorlog/CrashLog.h"
 #include "client/core/http/HttpClient.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WaitLoading1.h"
@@ -16,6 +17,7 @@
 #include "client/core/text/TextUtils.h"
 #include "client/platform/system/SingleInstance.h"
 #include "client/platform/widgets/FontSubstitutes.h"
+#include "client/platform/widgets/QtChinese.h"
 #include "client/shell/home/HomeCommands.h"
 #include "client/shell/main/Main.h"
 #include "client/shell/startup/Clt_ConCfg.h"
@@ -30,6 +32,7 @@ namespace {
 
 void Prepare() {
     InstallFontSubstitutes();
+    InstallQtChineseTexts();
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(12);
     QApplication::setFont(font);
@@ -37,6 +40,8 @@ void Prepare() {
     SetStartupDefaults();
     // The program folder comes before the shared texts: they read its config.ini.
     gExeDir = ProgramFolderOf(QCoreApplication::applicationFilePath());
+    // From here on a crash leaves its line in the error log instead of vanishing without a word.
+    InstallCrashLog(gExeDir, &gAccountId, &gOperatorId);
     InitGlobalTexts();
     gAppTitle = QString::fromUtf8(kAppTitle);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
@@ -115,7 +120,7 @@ namespace {
 
 int RunSteps(const StartupSteps& steps) {
     steps.prepare();
-    if (!steps.singleCopy()) return 0;
+    if (!steps.singleCopy()) return kExitAnotherCopyRuns;
     if (const QString missing = steps.localFiles(); !missing.isEmpty()) {
         ShowHint(missing);
         return 0;

@@ -3,7 +3,9 @@
 // their order, each replaceable (tests), and the run that leads from one to
 // the next: the single copy, the local files, the data module, the
 // connection, the build comparison, then the login and the main window or the
-// online upgrade. The run always returns 0, the program's exit code.
+// online upgrade. The run returns the program's exit code: 0, or
+// kExitAnotherCopyRuns when it ended at once because this version already runs
+// for the user (silently, so that a start script can say why).
 #include <QString>
 #include <functional>
 
@@ -12,7 +14,7 @@ namespace qv {
 struct StartupSteps {
     // Fonts, session defaults, program folder, shared texts, the application's names.
     std::function<void()> prepare;
-    // False when this version already runs: the run ends silently.
+    // False when this version already runs: the run ends silently with kExitAnotherCopyRuns.
     std::function<bool()> singleCopy;
     // The text of the first missing local database, "" when all are there.
     std::function<QString()> localFiles;
@@ -28,10 +30,12 @@ struct StartupSteps {
     std::function<void()> runUpgrade;
 };
 
+inline constexpr int kExitAnotherCopyRuns = 3;
+
 // The program's own steps.
 StartupSteps ProgramStartupSteps();
 
-// Runs the steps in order; 0. An exception escaping a step is shown as
+// Runs the steps in order; the exit code. An exception escaping a step is shown as
 // "系统启动失败！详细信息：" + its text ("未知错误" when it has none) and ends the run.
 int RunStartup(const StartupSteps& steps);
 

@@ -367,8 +367,14 @@ ReportStatus ReportPreview::printReport(bool showDialog) {
     o.showDialog = showDialog;
     o.parent = this;
     o.documentName = engine_.document().name;
+    o.printerName = engine_.document().printer;
+    bool sent = false;
+    o.sent = &sent;
     const ReportStatus s = PrintReport(engine_.prepared(), o);
-    if (s) showStatus(QStringLiteral("已送往打印机"));
+    if (sent) {
+        ++prints_;
+        showStatus(QStringLiteral("已送往打印机"));
+    }
     return s;
 }
 
@@ -397,9 +403,11 @@ void ReportPreview::showStatus(const QString& message) {
 
 QString ReportPreview::statusText() const { return status_->text(); }
 
-int ShowReportPreview(ReportEngine& engine, QWidget* parent) {
+int ShowReportPreview(ReportEngine& engine, QWidget* parent, int* prints) {
     ReportPreview preview(engine, parent);
-    return preview.exec();
+    const int result = preview.exec();
+    if (prints) *prints = preview.printCount();
+    return result;
 }
 
 }  // namespace qv::report

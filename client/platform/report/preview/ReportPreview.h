@@ -51,6 +51,7 @@ public:
 
     ReportStatus exportTo(ExportKind kind, const QString& path);
     ReportStatus printReport(bool showDialog);
+    int printCount() const { return prints_; }  // prints that went to a printer from this window
     void applyPageSettings(const PageSettings& settings);
 
     PreviewCanvas* canvas() const { return canvas_; }
@@ -90,9 +91,11 @@ private:
     bool navigating_ = false;
     FindHit found_;
     QString message_;
+    int prints_ = 0;
 };
 
-// Shows the engine's prepared report in a modal preview window.
-int ShowReportPreview(ReportEngine& engine, QWidget* parent = nullptr);
+// Shows the engine's prepared report in a modal preview window; `prints`, when
+// given, receives how many times it was printed from there.
+int ShowReportPreview(ReportEngine& engine, QWidget* parent = nullptr, int* prints = nullptr);
 
 }  // namespace qv::report

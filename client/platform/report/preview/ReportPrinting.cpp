@@ -74,6 +74,7 @@ ReportStatus PrintPages(const PreparedReport& report, QPrinter& printer, int fro
 }
 
 ReportStatus PrintReport(const PreparedReport& report, const PrintOptions& options) {
+    if (options.sent) *options.sent = false;
     if (report.isEmpty()) return ReportStatus::Error(QStringLiteral("报表没有页面，无法打印"));
     const QString testFile = PrintTestOutput();
     QPrinter printer(QPrinter::HighResolution);
@@ -84,16 +85,20 @@ ReportStatus PrintReport(const PreparedReport& report, const PrintOptions& optio
         printer.setOutputFileName(testFile);
         ReportStatus s = PrintPages(report, printer);
         if (s) ++g_testJobs;
+        if (s && options.sent) *options.sent = true;
         return s;
     }
     const QString name = options.printerName.trimmed();
-    const QPrinterInfo info = name.isEmpty() || name == QLatin1String(kDefaultPrinterName)
-                                  ? QPrinterInfo::defaultPrinter()
-                                  : QPrinterInfo::printerInfo(name);
+    const bool byDefault = name.isEmpty() || name == QLatin1String(kDefaultPrinterName);
+    QPrinterInfo info = byDefault ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    // In the dialog another printer can still be picked.
+    if (info.isNull() && options.showDialog) info = QPrinterInfo::defaultPrinter();
+    if (info.isNull() && options.showDialog && !installed.isEmpty()) info = QPrinterInfo::printerInfo(installed.first());
     if (info.isNull()) {
-        return ReportStatus::Error(name.isEmpty() || name == QLatin1String(kDefaultPrinterName)
-                                       ? QStringLiteral("没有可用的打印机")
-                                       : QStringLiteral("找不到打印机“%1”").arg(name));
+        if (installed.isEmpty()) return ReportStatus::Error(QStringLiteral("没有可用的打印机"));
+        return ReportStatus::Error(byDefault ? QStringLiteral("没有设置默认打印机，请在系统的打印机设置中指定一台")
+                                             : QStringLiteral("找不到打印机“%1”").arg(name));
     }
     printer.setPrinterName(info.printerName());
     int from = 1, to = 0;
@@ -107,7 +112,9 @@ ReportStatus PrintReport(const PreparedReport& report, const PrintOptions& optio
             to = printer.toPage();
         }
     }
-    return PrintPages(report, printer, from, to);
+    ReportStatus s = PrintPages(report, printer, from, to);
+    if (s && options.sent) *options.sent = true;
+    return s;
 }
 
 }  // namespace qv::report

@@ -23,10 +23,11 @@ struct PrintOptions {
     int copies = 1;
     QString documentName;  // the job's name in the printer queue
     QWidget* parent = nullptr;  // of the print dialog
+    bool* sent = nullptr;       // when given: true once the pages went to the printer
 };
 
 // Prints every page (or the range picked in the dialog). A cancelled dialog
-// is not an error: the status is ok and nothing is printed.
+// is not an error: the status is ok, nothing is printed and *sent stays false.
 ReportStatus PrintReport(const PreparedReport& report, const PrintOptions& options);
 
 // Draws the pages on a printer set up by the caller (page layout per page).

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "client/basedata/patterns/RecordCopy.h"
 #include "client/basedata/patterns/RecordList.h"
 #include "client/core/session/Globals.h"
 #include "tests/support/client/BoxAnswer.h"
@@ -97,6 +98,40 @@ TEST(RecordListWindow, RefusedRightsShowTheirTextAndOpenNothing) {
     EXPECT_TRUE(NoModal());
     QTest::mouseClick(list.SpBtAdd, Qt::LeftButton);
     EXPECT_EQ(opened, 1);
+}
+
+TEST(RecordListWindow, RowsAnEditorAddsCountInTheStatusBarAtOnce) {
+    gRoleName = QStringLiteral("系统管理员权限");
+    QWidget w;
+    RecordList list(&w, ChildSpec());
+    // As a read of an empty list leaves it: the columns, no rows.
+    list.FDM_Master1.addField("houseid", FieldType::Int32);
+    list.FDM_Master1.addField("name", FieldType::WideString, 50);
+    list.FDM_Master1.open();
+    int64_t next = 1;
+    // The editor's save carries the saved record into the list.
+    list.openEditor = [&](int) {
+        MemTable saved;
+        saved.addField("houseid", FieldType::Int32);
+        saved.addField("name", FieldType::WideString, 50);
+        saved.beginLoad();
+        saved.loadRow({Value{next}, Value{std::string("业主") + std::to_string(next)}});
+        saved.endLoad();
+        ++next;
+        ASSERT_TRUE(CopyRecordInto(saved, list.FDM_Master1, true));
+    };
+    struct Case {
+        QString rows, pages;
+    } after[] = {{QStringLiteral("总记录：1"), QStringLiteral("总页数：1")},
+                 {QStringLiteral("总记录：2"), QStringLiteral("总页数：1")}};
+    EXPECT_EQ(list.StatusPanels[0]->text(), QStringLiteral("总记录：0"));
+    EXPECT_EQ(list.StatusPanels[1]->text(), QStringLiteral("总页数：0"));
+    for (const Case& c : after) {
+        QTest::mouseClick(list.SpBtAdd, Qt::LeftButton);
+        EXPECT_EQ(list.StatusPanels[0]->text(), c.rows);
+        EXPECT_EQ(list.StatusPanels[1]->text(), c.pages);
+    }
+    EXPECT_EQ(list.StatusPanels[2]->text(), QStringLiteral("当前页：1"));
 }
 
 }  // namespace

@@ -166,6 +166,26 @@ TEST_F(HomeWindowTest, LinksClickedInTheViewRunTheirCommands) {
     }
 }
 
+TEST_F(HomeWindowTest, ALinkWhoseWindowClosedIsNoLongerHighlighted) {
+    auto w = Open();
+    ASSERT_TRUE(Loaded(w.get()));
+    if (!ViewShowsPage(w.get())) GTEST_SKIP() << "Qt WebEngine does not run on this machine";
+    for (const char* link : {"ShowForm_NBGG7", "ShowForm_SRTX"}) {
+        SCOPED_TRACE(link);
+        ran.clear();
+        // As a mouse click leaves it: the link has the focus while its window is open.
+        ASSERT_EQ(RunScript(w->Page, QStringLiteral("var a = document.querySelector('a[href=\"%1\"]'); a.focus(); a.click();"
+                                                    "document.activeElement === a ? 1 : 0")
+                                         .arg(QLatin1String(link)))
+                      .toInt(),
+                  1);
+        ASSERT_TRUE(WaitFor([&] { return !ran.isEmpty(); }, 5000));
+        EXPECT_TRUE(WaitFor([&] {
+            return RunScript(w->Page, QStringLiteral("document.activeElement === document.body ? 1 : 0")).toInt() == 1;
+        }, 5000)) << RunScript(w->Page, QStringLiteral("document.activeElement.outerHTML")).toString().toStdString();
+    }
+}
+
 TEST_F(HomeWindowTest, LinksWithoutTheirWindowAreGreyedAndTakeNoClick) {
     auto w = std::make_unique<TFrm_XT_Welcome>();
     w->RunRibbonCommand = [this](const QString& c) { ran << QStringLiteral("ribbon ") + c; };

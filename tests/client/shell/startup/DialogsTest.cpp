@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -77,7 +79,7 @@ TEST_F(Dialogs, ConnectionDialogForm) {
     EXPECT_EQ(dlg.BitBtn1->text(), QStringLiteral("连接服务器(&O)"));
     EXPECT_EQ(dlg.BitBtn2->text(), QStringLiteral("取消(&C)"));
     EXPECT_EQ(dlg.SpeedButton1->text(), QStringLiteral("点击试用"));
-    EXPECT_FALSE(dlg.SpeedButton1->isEnabled());  // no maker's web service: no demonstration server
+    EXPECT_FALSE(dlg.SpeedButton1->isVisible());  // no maker's web service: no demonstration server to try
     EXPECT_EQ(dlg.ComboBox1->count(), 3);
     EXPECT_EQ(dlg.ComboBox1->itemText(2), QStringLiteral("帐号"));
     EXPECT_EQ(dlg.Edit2->placeholderText(), QStringLiteral("*在服务器中设置，默认7000"));
@@ -103,6 +105,52 @@ TEST_F(Dialogs, ConnectionDialogForm) {
     dlg.BitBtn2Click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_FALSE(gConnected);
+}
+
+TEST_F(Dialogs, TheTrialButtonShowsOnlyWithTheMakersWebService) {
+    const QString kept = gMakerWebUrl;
+    for (const QString& url : {QString(), QStringLiteral("http://maker.example/")}) {
+        gMakerWebUrl = url;
+        TFrm_Clt_ConCfg dlg;
+        dlg.ConCfgMode = 1;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_EQ(dlg.SpeedButton1->isVisible(), !url.isEmpty()) << url.toStdString();
+        EXPECT_TRUE(dlg.SpeedButton1->isEnabled());
+    }
+    gMakerWebUrl = kept;
+}
+
+TEST_F(Dialogs, TheFirstConnectFailureOpensOverTheConnectionDialog) {
+    FakeServer server;
+    server.on("/QRVSrv/22.2/TServerMethods1/AA_LinkSrv/", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(LinkReply("0"), "application/json");
+    });
+    storeServer({0, QStringLiteral("127.0.0.1"), server.port(), *ProtectText(QStringLiteral("old-code"))});
+    TFrm_Clt_ConCfg dlg;
+    dlg.ConCfgMode = 0;
+    QWidget* owner = nullptr;
+    QRect boxRect, dialogRect;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        watch.stop();
+        owner = box->parentWidget();
+        boxRect = box->frameGeometry();
+        dialogRect = dlg.frameGeometry();
+        qv::test::SaveShot(box, QStringLiteral("qv_concfg_first_failure_box"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start();
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return owner != nullptr; }));
+    EXPECT_EQ(owner, &dlg);
+    EXPECT_LE((boxRect.center() - dialogRect.center()).manhattanLength(), 4)
+        << boxRect.x() << "," << boxRect.y() << " over " << dialogRect.x() << "," << dialogRect.y();
+    ASSERT_TRUE(WaitFor([&] { return dlg.isEnabled() && !gDialogWaitForm; }));
+    dlg.BitBtn2Click();
 }
 
 TEST_F(Dialogs, StartupConnectionUsesTheStoredServerThenWhatTheUserTypes) {

@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         gPrintPreview = gUseAccountName = gAllowNegativeAmount = gPrintFixed = gLowerToUpper = false;
         gEditBillCode = gEditBillDate = gDefaultPrint = gLimitDepartment = gLimitChargeType = gLimitSection = false;
+        gRepeatPrint = false;
         gSoftwareTitle.clear();
         gAmountUnit.clear();
         gAmountDecimals = 0;
@@ -46,7 +47,7 @@ TEST_F(SessionSettings, EveryKeyReachesItsSessionValue) {
     ApplySettingsRows(t);
     for (bool* flag : {&gPrintPreview, &gUseAccountName, &gAllowNegativeAmount, &gPrintFixed, &gLowerToUpper,
                        &gEditBillCode, &gEditBillDate, &gDefaultPrint, &gLimitDepartment, &gLimitChargeType,
-                       &gLimitSection})
+                       &gLimitSection, &gRepeatPrint})
         EXPECT_TRUE(*flag);
     EXPECT_EQ(gSoftwareTitle, QStringLiteral("  阳光物业  "));  // texts as stored
     EXPECT_EQ(gAmountUnit, QStringLiteral("¥"));

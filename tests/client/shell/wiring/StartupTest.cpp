@@ -88,6 +88,18 @@ TEST(StartupRunInOrder, EveryStepOnceAndNoMessage) {
     gConnected = gLoggedIn = false;
 }
 
+TEST(StartupRunInOrder, AnotherRunningCopyEndsTheRunSilentlyWithItsOwnExitCode) {
+    RecordedSteps r;
+    StartupSteps s = r.steps();
+    s.singleCopy = [&r] { return r.step("singleCopy"), false; };
+    auto box = AnswerNextBox();
+    EXPECT_EQ(RunStartup(s), kExitAnotherCopyRuns);
+    EXPECT_NE(kExitAnotherCopyRuns, 0);
+    EXPECT_EQ(r.ran, (QStringList{"prepare", "singleCopy"}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(box->seen);
+}
+
 TEST_P(StartupRun, AnExceptionOfAStepIsShownAndEndsTheRun) {
     const FailingStep c = GetParam();
     RecordedSteps r;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "client/basedata/pickers/AA_TwoQuery.h"
 #include "client/basedata/pickers/TwoQueryEditors.h"
@@ -64,6 +66,20 @@ TEST_F(ChargeItemEditorE2e, NewItemsOfAllSixKindsAreSavedWithTheirNumbersAndJoin
         EXPECT_TRUE(e.Box_ChargeFlag->isEnabled());
         EXPECT_FALSE(e.LB_UpdateLog->isVisible());
         EXPECT_EQ(e.Edit3->placeholderText(), QStringLiteral("收费编号为空，保存新增时系统自动编号"));
+        // The whole hint shows: the edit's text area holds it.
+        QStyleOptionFrame frame;
+        frame.initFrom(e.Edit3);
+        const QRect textArea = e.Edit3->style()->subElementRect(QStyle::SE_LineEditContents, &frame, e.Edit3);
+        EXPECT_LE(e.Edit3->fontMetrics().horizontalAdvance(e.Edit3->placeholderText()) + 4, textArea.width());
+        // Free parts in the window-text colour, also though the dialog was disabled behind the
+        // wait window when they were coloured.
+        const QColor windowText = e.palette().color(QPalette::Active, QPalette::WindowText);
+        ASSERT_NE(windowText, kGrey);
+        for (QWidget* l : std::initializer_list<QWidget*>{e.LB_ChargeFlag, e.LB_Gtrate, e.LB_Dfrate})
+            EXPECT_EQ(l->palette().color(QPalette::Active, QPalette::WindowText), windowText) << l->objectName().toStdString();
+        for (QWidget* ed : std::initializer_list<QWidget*>{e.Edit6, e.Edit10})
+            EXPECT_EQ(ed->palette().color(QPalette::Active, QPalette::Text), windowText) << ed->objectName().toStdString();
+        SaveShot(&e, QStringLiteral("chargeitem_editor_add_first_open"));
         EXPECT_EQ(e.Box_ChargeFlag->count(), 6);
         EXPECT_EQ(e.Box_ChargeCycle->count(), 12);
         EXPECT_EQ(e.Box_Chargegt->count(), 2);

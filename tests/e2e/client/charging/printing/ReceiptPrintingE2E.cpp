@@ -12,6 +12,7 @@
 #include "client/platform/report/ReportExport.h"
 #include "client/platform/report/preview/ReportPrinting.h"
 #include "tests/e2e/client/charging/printing/PrintFixture.h"
+#include "tests/support/client/BoxAnswer.h"
 #include "tests/support/client/WindowWaits.h"
 
 using namespace qv;
@@ -23,6 +24,7 @@ protected:
     void SetUp() override {
         PrintFixture::SetUp();
         gPrintPreview = false;
+        gRepeatPrint = true;
         gSmsSendType = 0;
         gUseAccountName = false;
         gCompanyName = QStringLiteral("测试物业公司");
@@ -102,6 +104,8 @@ TEST_F(ReceiptPrintingE2E, RequestBodiesCarryTheShiftedFlagsInOrder) {
         if (m == QStringLiteral("PR_Print/")) bodies.push_back(body.dump());
         return false;
     });
+    QTemporaryDir out;
+    report::SetPrintTestOutput(out.filePath(QStringLiteral("bodies.pdf")));
     // A deposit-received style of three data sets: its type travels as "flag1", two detail reads.
     const int deposit = addStyle(QStringLiteral("押金收据"), QString(), 3, 1);
     PR_PrintBill(0, 71, QString(), QString(), nullptr, 0, deposit);
@@ -151,7 +155,8 @@ TEST_F(ReceiptPrintingE2E, TheSampleReceiptPrintsItsLinesAndTheCapitalWordsAmoun
     }
     EXPECT_EQ(PrintQty(bills, 71), 2) << "raised once per print, in the caller's table";
     EXPECT_EQ(PrintQty(bills, 72), 0);
-    EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=71"), "0");
+    EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=71"), "2") << "and on the server";
+    EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=72"), "0");
 }
 
 TEST_F(ReceiptPrintingE2E, ABatchPrintsEachReceiptWithItsOwnDataAndReturnsTheOnesGone) {
@@ -197,9 +202,9 @@ TEST_F(ReceiptPrintingE2E, ABatchPrintsEachReceiptWithItsOwnDataAndReturnsTheOne
             EXPECT_FALSE(pageTexts.join(u'\n').contains(QStringLiteral("钱二")));
         }
     }
-    EXPECT_EQ(PrintQty(bills, 71), 2);
-    EXPECT_EQ(PrintQty(bills, 72), 1) << "not raised for the receipt that was gone";
-    EXPECT_EQ(PrintQty(bills, 73), 2);
+    // Prepared is not printed: the caller counts what went out (PR_OutputPreparedBills).
+    for (int64_t key : {71, 72, 73}) EXPECT_EQ(PrintQty(bills, key), 0) << key;
+    EXPECT_EQ(server->scalar("SELECT sum(printqty) FROM ss_sale"), "0");
 }
 
 TEST_F(ReceiptPrintingE2E, DesignModeOpensTheRegisteredDesignerOnTheTemplateAndPrintsNothing) {
@@ -260,9 +265,13 @@ TEST_F(ReceiptPrintingE2E, AStyleWhoseFileIsMissingOrNoPlainNamePrintsNothing) {
     for (const QString& file : {QStringLiteral("ss_receipt9.fr3"), QStringLiteral("../Print_bak/Sample_Receipt.fr3")}) {
         row->printFile = file;
         ASSERT_TRUE(UpdatePrintCfg(*Clt_DM1->Con_Print, *row));
-        PR_PrintBill(0, 71, QString(), QString(), nullptr, 0, styleId);
+        BoxAnswer box;
+        box.expect();
+        EXPECT_EQ(PR_PrintBill(0, 71, QString(), QString(), nullptr, 0, styleId), PrintOutcome::Failed);
         EXPECT_EQ(report::PrintTestJobs(), 1) << file.toStdString();
+        EXPECT_TRUE(box.seen && box.text.startsWith(QStringLiteral("打印失败！"))) << box.text.toStdString();
     }
+    EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=71"), "1") << "only the print that went out";
     EXPECT_EQ(PR_PrintSelBills({71}, nullptr, QStringLiteral("saleid"), styleId), std::vector<int64_t>{71});
 }
 

@@ -109,6 +109,15 @@ TEST_F(TotalStatsE2E, TheMonthSplitQueriesAtOnceOnF5AndShowsAndGroupsTheMonthAft
         EXPECT_EQ(g->groupSummaryText(k, ss, SummaryPosition::Footer).toStdString(),
                   server->scalar("SELECT printf('%.2f', sum(ss_amt)) FROM ss_sale WHERE substr(billdate,1,7)='" + m + "'"));
         EXPECT_EQ(g->groupSummaryText(k, 0, SummaryPosition::Footer), QStringLiteral("小计"));
+        // The subtotal row counts the month's receipts as the total row counts all.
+        int64_t receipts = 0;
+        const MemTable& t = w->FDM_Master1;
+        for (int r = 0; r < t.recordCount(); ++r)
+            if (t.textAt(r, t.fieldIndex("by_date")) == m) receipts += std::stoll(t.textAt(r, t.fieldIndex("billcnt")));
+        ASSERT_GT(receipts, 0);
+        EXPECT_EQ(g->groupSummaryText(k, g->columnOfField(QStringLiteral("billcnt")), SummaryPosition::Footer),
+                  QString::number(receipts))
+            << m;
     }
     EXPECT_EQ(g->footerText(0), QStringLiteral("合计"));
     EXPECT_EQ(g->footerText(g->columnOfField(QStringLiteral("by_name"))), QString());

@@ -98,6 +98,24 @@ TEST_F(SettingsE2eTest, SystemSettingsChangeTheTitleAndTheNumbering) {
     EXPECT_EQ(scalar("SELECT tablecode FROM aa_chargeitem WHERE name = '物业费'"), expected);
 }
 
+TEST_F(SettingsE2eTest, ASavedSettingStaysSavedWhenTheServerIsKilledRightAfter) {
+    ASSERT_EQ(server->exec("UPDATE xt_accountset SET cfgvalues = '1' WHERE cfgkey = 'printpreview'"), "");
+    QWidget main;
+    main.resize(1280, 760);
+    TFrm_Clt_SysCfg dlg(&main);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.FDM_Master1.recordCount() > 0 && dlg.isEnabled() && dlg.BitBtn4->isEnabled(); }));
+    const int preview = RowOf(dlg.FDM_Master1, "cfgkey", "printpreview");
+    ASSERT_GE(preview, 0);
+    ASSERT_TRUE(SetCell(dlg.cxGDBTV_M1, preview, "cfgvalues", QStringLiteral("0")));
+    dlg.BitBtn4->click();
+    ASSERT_TRUE(WaitFor([&] { return !dlg.isVisible(); }));
+    ASSERT_EQ(dlg.SettingsSaved, 1) << "the dialog said it saved";
+    // No orderly stop: whatever the server had not yet written is gone with it.
+    server->kill();
+    EXPECT_EQ(scalar("SELECT cfgvalues FROM xt_accountset WHERE cfgkey = 'printpreview'"), "0");
+}
+
 TEST_F(SettingsE2eTest, OnlyAdministratorsSaveSystemSettings) {
     MemTable settings, rules;
     HttpClient http;

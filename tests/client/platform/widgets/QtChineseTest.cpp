@@ -1,0 +1,104 @@
+// Qt's own dialogs speak Chinese once the program set its locale and Qt's
+// translations: the file dialog's columns, the print, colour and font dialogs,
+// a message box's buttons.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include "client/platform/widgets/QtChinese.h"
+#include "tests/support/client/Screenshot.h"
+#include "tests/support/client/WindowWaits.h"
+
+namespace {
+
+class QtChinese : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(qv::InstallQtChineseTexts()); }
+
+    // Every text a person reads on the dialog: buttons, labels, group titles, the window title.
+    static QStringList Texts(QWidget* d) {
+        QStringList out{d->windowTitle()};
+        for (auto* b : d->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(d) && !b->text().isEmpty()) out << b->text();
+        for (auto* l : d->findChildren<QLabel*>())
+            if (l->isVisibleTo(d) && !l->text().isEmpty()) out << l->text();
+        return out;
+    }
+    static bool HasText(QWidget* d, const QString& text) { return Texts(d).contains(text); }
+    static void Show(QWidget* d, const char* shot) {
+        d->show();
+        QApplication::processEvents();
+        qv::test::SaveShot(d, QString::fromLatin1(shot));
+    }
+};
+
+TEST_F(QtChinese, TheFileDialogShowsChineseColumns) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("收据.xlsx")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    QFileDialog d(nullptr, QStringLiteral("导出"), dir.path());
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setViewMode(QFileDialog::Detail);
+    Show(&d, "qt_file_dialog_zh");
+    auto* model = d.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(WaitFor([&] { return model->index(f.fileName()).isValid(); }));
+    const QModelIndex file = model->index(f.fileName());
+    ASSERT_TRUE(WaitFor([&] { return !model->data(file.siblingAtColumn(3)).toString().isEmpty(); }));
+    QStringList headers;
+    for (int c = 0; c < 4; ++c) headers << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("名称"), QStringLiteral("体积"), QStringLiteral("类型"),
+                                    QStringLiteral("修改日期")}));
+    EXPECT_TRUE(HasText(&d, QStringLiteral("取消"))) << Texts(&d).join(u'|').toStdString();
+    d.reject();
+}
+
+TEST_F(QtChinese, ThePrintColourAndFontDialogsAndTheMessageBoxButtonsAreChinese) {
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QPrintDialog print(&printer);
+    Show(&print, "qt_print_dialog_zh");
+    EXPECT_TRUE(HasText(&print, QStringLiteral("打印"))) << Texts(&print).join(u'|').toStdString();
+    EXPECT_TRUE(HasText(&print, QStringLiteral("取消")));
+    print.reject();
+
+    QColorDialog colour;
+    colour.setOption(QColorDialog::DontUseNativeDialog);
+    Show(&colour, "qt_colour_dialog_zh");
+    EXPECT_TRUE(HasText(&colour, QStringLiteral("基本颜色(&B)"))) << Texts(&colour).join(u'|').toStdString();
+    EXPECT_TRUE(HasText(&colour, QStringLiteral("确定")));
+    colour.reject();
+
+    QFontDialog font;
+    font.setOption(QFontDialog::DontUseNativeDialog);
+    Show(&font, "qt_font_dialog_zh");
+    EXPECT_TRUE(HasText(&font, QStringLiteral("字体(&F)"))) << Texts(&font).join(u'|').toStdString();
+    EXPECT_TRUE(HasText(&font, QStringLiteral("确定")));
+    font.reject();
+
+    QMessageBox box(QMessageBox::Question, QStringLiteral("询问"), QStringLiteral("是否确定删除？"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QStringList buttons;
+    for (QAbstractButton* b : box.buttons()) buttons << b->text();
+    buttons.sort();
+    QStringList expected{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("取消")};
+    expected.sort();
+    EXPECT_EQ(buttons, expected);
+}
+
+}  // namespace
