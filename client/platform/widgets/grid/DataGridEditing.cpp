@@ -119,8 +119,14 @@ void DataGrid::openPopup(GridPopupEdit* editor, const QModelIndex& index) {
         return;
     }
     popupEditor_ = editor;
-    emit popupOpening(c, model_->viewRowOf(index), control);
     QFrame* frame = host->second;
+    // A control shared with a popup edit (one picker frame for the header and
+    // the cells) went there while that edit's drop-down was open and came
+    // back hidden and outside the layout: it is taken in again before each drop-down.
+    if (control->parentWidget() != frame) control->setParent(frame);
+    if (frame->layout()->indexOf(control) < 0) frame->layout()->addWidget(control);
+    control->show();
+    emit popupOpening(c, model_->viewRowOf(index), control);
     // The picker may have sized its panel for what it lists this time.
     const QSize wanted = control->size().expandedTo(control->minimumSizeHint()) + PopupChrome(frame);
     if (frame->size() != wanted) frame->resize(wanted);
