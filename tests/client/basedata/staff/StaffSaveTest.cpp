@@ -293,19 +293,19 @@ TEST_F(StaffSaveBody, MarksThatCannotBecomeRowsStopTheSaveWithAMessage) {
     MemTable edit1;
     test::StaffRow(edit1);
     standin::StandInServer s;
-    s.reply("AA_EditMulit/", R"({"result":[{"msg":"","tbid":"30"}]})");
+    s.reply("AA_EditMulit", R"({"result":[{"msg":"","tbid":"30"}]})");
     HttpClient http{30000, 5000};
     StaffForm f = NewStaffForm(0, {});
     f.name = QStringLiteral("张三");
     int id = 0;
     EXPECT_EQ(SaveStaff(BuildStaffSave(1, f, {}, 0, kStamp), m, unread, edit1, http, id), kRightsNotSavedText);
-    EXPECT_TRUE(s.calls("AA_EditMulit/").empty()) << "the member is not saved without his rights";
+    EXPECT_TRUE(s.calls("AA_EditMulit").empty()) << "the member is not saved without his rights";
     EXPECT_EQ(id, 0);
     EXPECT_TRUE(m.HasRightChanges()) << "the mark stays";
     EXPECT_EQ(m.RightMark(1, 3, 4), kRightMark);
     // With the rows there, the same marks go out.
     EXPECT_EQ(SaveStaff(BuildStaffSave(1, f, {}, 0, kStamp), m, rights, edit1, http, id), QString());
-    ASSERT_EQ(s.calls("AA_EditMulit/").size(), 1u);
+    ASSERT_EQ(s.calls("AA_EditMulit").size(), 1u);
     EXPECT_EQ(id, 30);
 }
 

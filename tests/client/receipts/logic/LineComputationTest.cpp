@@ -276,7 +276,7 @@ TEST_F(LineComputation, SharedEnergyWithoutAnAmountStartsAtItsBaseAmount) {
     };
     post(shared(""));
     EXPECT_DOUBLE_EQ(amt(), 0.25) << "1 × 1 at rate 0.25";
-    EXPECT_EQ(text("y1"), "2");
+    EXPECT_EQ(text("j1"), "2");
     repost([](MemTable& t) { t.field("d_remark").setString("六月公摊"); });
     EXPECT_DOUBLE_EQ(amt(), 0.25) << "the note changed: the rate is not applied again";
     repost([](MemTable& t) { t.field("qty").setFloat(400); });
