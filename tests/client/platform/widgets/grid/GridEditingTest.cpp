@@ -145,14 +145,21 @@ TEST_F(Editing, ATypedDateIsKeptOnEnter) {
         ASSERT_TRUE(d);
         d->lineEdit()->selectAll();
         d->lineEdit()->del();
-        QTest::keyClicks(d->lineEdit(), QString::fromUtf8(c.typed));
+        const QString typed = QString::fromUtf8(c.typed);
+        bool ascii = true;
+        for (QChar ch : typed) ascii = ascii && ch.unicode() < 0x80;
+        if (ascii)
+            QTest::keyClicks(d->lineEdit(), typed);
+        else
+            d->lineEdit()->insert(typed);  // as an input method puts it
         const qsizetype before = failed->count();
         PressEnter(d->lineEdit());
         const Value& v = f.table.valueAt(c.row, 4);
         EXPECT_EQ(IsNull(v) ? std::string("null") : f.table.textAt(c.row, 4), c.stored);
         EXPECT_EQ(failed->count() > before, c.refused);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_TRUE(failed->last().at(0).toString().contains(QStringLiteral("不是有效的日期")));
+        }
         f.grid->finishEditing();
     }
 }

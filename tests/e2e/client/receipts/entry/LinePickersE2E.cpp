@@ -82,7 +82,7 @@ TEST_F(LinePickersE2E, AfterAnOwnerPickTheCellsItemPickerListsTheItemsAndPicksOn
         TFrm_AA_TwoQuery* q = f.Frm_AA_TwoQuery1;
         EXPECT_TRUE(q->isVisible()) << "the picker frame is inside the cell's drop-down";
         EXPECT_TRUE(q->window() != &w && q->window()->isVisible());
-        EXPECT_EQ(VisibleCodes(q), (QStringList{"E64", "E65", "E66", "E68"}));
+        EXPECT_EQ(VisibleCodes(q), (QStringList{"PF02", "PF01", "PF03", "E64", "E65", "E66", "E68"}));
         if (round == 0) SaveShot(q->window(), QStringLiteral("ModalAdd1_line_item_picker_after_owner"));
         PickCode(q, QStringLiteral("E66"));
         ASSERT_TRUE(WaitFor([&] { return !f.cxGrid2->popupVisible(); }));
@@ -97,6 +97,7 @@ TEST_F(LinePickersE2E, AfterAnOwnerPickTheCellsItemPickerListsTheItemsAndPicksOn
 }
 
 TEST_F(LinePickersE2E, ASharedEnergyItemStartsAtItsBaseAmountThroughTheCellAndThroughF2) {
+    loginCashier();  // saves without the audit question
     TFrm_AA_ModalAdd1 w;
     w.resize(1100, 700);
     open(w);
