@@ -370,6 +370,13 @@ bool GridDelegate::eventFilter(QObject* obj, QEvent* event) {
             emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
             return true;
         }
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && look_->cancelNewRow) {
+            // The editor closes without its text first; then a line just added goes again.
+            const bool handled = QStyledItemDelegate::eventFilter(obj, event);
+            QMetaObject::invokeMethod(
+                this, [look = look_] { look->cancelNewRow(); }, Qt::QueuedConnection);
+            return handled;
+        }
     }
     return QStyledItemDelegate::eventFilter(obj, event);
 }

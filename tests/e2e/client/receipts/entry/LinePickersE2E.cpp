@@ -1,7 +1,8 @@
 // The charge item of a receipt line picked as a cashier picks it against the
 // real server: the ▼ of the 收费编号 cell after an owner was picked in
-// 门牌号 (both pickers share one picker frame), and a shared-energy item taken
-// through that cell and through F2, which starts at its base amount.
+// 门牌号 (both pickers share one picker frame); a shared-energy item taken
+// through that cell and through F2, which starts at its base amount; Escape
+// on a line just added.
 #include <gtest/gtest.h>
 
 #include <QToolButton>
@@ -165,6 +166,55 @@ TEST_F(LinePickersE2E, ASharedEnergyItemStartsAtItsBaseAmountThroughTheCellAndTh
     ASSERT_TRUE(WaitFor([&] { return Idle(&f) && f.Box_House->text().isEmpty(); })) << "saved and cleared";
     const std::string id = scalar("SELECT MAX(saleid) FROM ss_sale");
     EXPECT_EQ(scalar("SELECT amt FROM ss_saledetail WHERE saleid=" + id + " AND chargeitemid=68"), "2.0");
+}
+
+}  // namespace
+
+namespace {
+
+// Escape on a line just added and not yet filled takes the line away again,
+// from its cell's editor or from the grid; a line that holds anything stays
+// with its values.
+TEST_F(LinePickersE2E, EscapeTakesAnUntouchedNewLineAwayAndKeepsAFilledOne) {
+    TFrm_AA_ModalAdd1 w;
+    w.resize(1100, 700);
+    open(w);
+    TFrm_SS_SaleInfo1& f = *w.SaleInfo;
+    pickHouse(f, 53);
+    QApplication::setActiveWindow(&w);
+    ASSERT_EQ(f.FDM_Detail1.recordCount(), 2);
+    // From the editor of its first cell.
+    QTest::mouseClick(f.SpBtAdd, Qt::LeftButton);
+    ASSERT_EQ(f.FDM_Detail1.recordCount(), 3);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && f.cxGrid2->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return f.FDM_Detail1.recordCount() == 2; }));
+    EXPECT_TRUE(w.isVisible()) << "the window stays";
+    EXPECT_EQ(f.Edit20->text(), QStringLiteral("6"));
+    // From the grid, its editor closed first.
+    QTest::mouseClick(f.SpBtAdd, Qt::LeftButton);
+    ASSERT_EQ(f.FDM_Detail1.recordCount(), 3);
+    f.cxGrid2->finishEditing();
+    QTest::keyClick(f.cxGrid2->view(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return f.FDM_Detail1.recordCount() == 2; }));
+    EXPECT_TRUE(w.isVisible());
+    // A new line whose quantity was typed stays as it is.
+    QTest::mouseClick(f.SpBtAdd, Qt::LeftButton);
+    f.cxGrid2->finishEditing();
+    ASSERT_TRUE(f.cxGrid2->editCell(2, f.cxGrid2->columnOfField(QStringLiteral("qty"))));
+    editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("3"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    f.cxGrid2->finishEditing();
+    ASSERT_TRUE(f.cxGrid2->editCell(2, f.cxGrid2->columnOfField(QStringLiteral("price"))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::qWait(50);
+    ASSERT_EQ(f.FDM_Detail1.recordCount(), 3);
+    EXPECT_EQ(Cell(f, 2, "qty"), QStringLiteral("3"));
+    EXPECT_EQ(Cell(f, 2, "price"), QStringLiteral("0.00"));
 }
 
 }  // namespace
