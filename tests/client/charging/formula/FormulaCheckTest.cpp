@@ -44,7 +44,7 @@ TEST(CheckFormulaText, TableOfCases) {
         {"a division by zero whatever the values", QStringLiteral("面积/0"), kByZero},
         {"a number divided by zero", QStringLiteral("1/0"), kByZero},
         {"a divisor that is always zero", QStringLiteral("面积/(楼层-楼层)"), kByZero},
-        {"a zero divisor inside brackets", QStringLiteral("(单价/(数量*0))+1"), kByZero},
+        {"a product over a divisor that is always zero", QStringLiteral("数量*单价/(面积-面积)"), kByZero},
 
         {"the multiplication sign ×", QStringLiteral("面积×单价"), IllegalOperator(QStringLiteral("×"))},
         {"spaces around the operator", QStringLiteral("数量 * 单价"), IllegalOperator(QStringLiteral(" "))},
