@@ -176,6 +176,8 @@ void GridDateEdit::showCalendar() {
         calendar_ = new QCalendarWidget(popup_);
         calendar_->setObjectName(QStringLiteral("GridDateCalendar"));
         calendar_->setGridVisible(true);
+        // Month and day names in the program's language, whatever the system's locale.
+        calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         lay->addWidget(calendar_);
         connect(calendar_, &QCalendarWidget::clicked, this, &GridDateEdit::pick);
         connect(calendar_, &QCalendarWidget::activated, this, &GridDateEdit::pick);
