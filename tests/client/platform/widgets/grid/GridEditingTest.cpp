@@ -313,3 +313,42 @@ TEST_F(Editing, EnterAfterTheLastCellAppendsALine) {
     PressEnter(last);
     EXPECT_EQ(f.table.recordCount(), 7) << "a grid that does not append stays on its last cell";
 }
+
+// Escape on a line just appended and not yet changed takes it away, from its
+// editor or from the grid; once a value changed, or on any other line, the
+// line stays.
+TEST_F(Editing, EscapeTakesAnUntouchedAppendedLineAway) {
+    f.grid->setAllowAppend(true);
+    f.grid->newRowDefaults = [](MemTable& t) { t.field("qty").setFloat(1); };
+    QSignalSpy cancelled(f.grid.get(), &DataGrid::newRowCancelled);
+    const int rows = f.table.recordCount();
+    const int changes = f.table.changeCount();
+    auto escape = [](QWidget* w) {
+        QTest::keyClick(w, Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+    // From the editor of its first cell.
+    ASSERT_TRUE(f.grid->appendRow());
+    ASSERT_TRUE(f.grid->editCell(f.grid->focusedRow(), 0));
+    QApplication::processEvents();
+    QWidget* editor = OpenEditor(*f.grid);
+    ASSERT_TRUE(editor);
+    escape(editor);
+    EXPECT_EQ(f.table.recordCount(), rows);
+    EXPECT_EQ(cancelled.count(), 1);
+    // From the grid.
+    ASSERT_TRUE(f.grid->appendRow());
+    escape(f.grid->view());
+    EXPECT_EQ(f.table.recordCount(), rows);
+    EXPECT_EQ(f.table.changeCount(), changes) << "nothing left in the change log";
+    // A value changed: the line stays.
+    ASSERT_TRUE(f.grid->appendRow());
+    f.table.setValueAt(f.table.recNo(), 0, Value{std::string("0301")});
+    escape(f.grid->view());
+    EXPECT_EQ(f.table.recordCount(), rows + 1);
+    // Another line: nothing happens.
+    f.grid->setFocusedRow(0, 0);
+    escape(f.grid->view());
+    EXPECT_EQ(f.table.recordCount(), rows + 1);
+    EXPECT_EQ(cancelled.count(), 2);
+}
