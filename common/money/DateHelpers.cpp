@@ -36,19 +36,24 @@ std::string DateRangeCondition(std::string_view caption, std::string_view dateFi
 
 std::string PeriodEndDate(bool byMonth, double count, const DateTime& start, int endDateOffsetDays) {
     constexpr int64_t kMsPerDay = 86400000LL;
+    // Years 1 to 9999 span fewer than 3.7 million days and 120 000 months; the
+    // offset moves at most by an int of days (about 70.6 million months). A
+    // count beyond these bounds cannot end inside the range, and keeping it
+    // below them keeps every step within 64-bit milliseconds.
+    constexpr double kMaxDays = 3.7e6 + 2147483648.0;
+    constexpr double kMaxMonths = 1.2e5 + 7.1e7;
     // The count as a receipt shows it: two decimals.
     const auto shown = ParseFloat(FormatFixed(count, 2));
     if (!shown) return {};
     const double c = RoundAmount(0, *shown);
     const double whole = std::floor(c);
-    // Far beyond any date a receipt can hold (years 1 to 9999).
-    if (std::fabs(whole) > 200000.0) return {};
-    const int n = static_cast<int>(whole);
+    if (!std::isfinite(whole) || std::fabs(whole) > (byMonth ? kMaxMonths : kMaxDays)) return {};
+    const auto n = static_cast<int64_t>(whole);
     const double fraction = c - whole;
 
     DateTime d = start;
     if (byMonth) {
-        d = d.addMonths(n);
+        d = d.addMonths(static_cast<int>(n));
         if (fraction > 0) {
             // Rounded to 9 decimals first, so that 0.9 × 30 counts as 27 days
             // and not as 26.999999999999996.

@@ -91,21 +91,31 @@ void TFrm_AA_StaffEdit1::ReadRights(int staffId) {
         AID_Right->setBusy(true);
         Rights.SetUpRightsGrid();
         StringGrid1->Refresh(true);
+        LB_RightsFailed->hide();
+        StringGrid1->show();
     });
+    bool loaded = false;
     try {
         GetPackData(FDM_Right, NHP_Right, 0, QString::fromLatin1(staff::kRightsTable), QStringLiteral("*"),
                     QStringLiteral("tablecode asc"), 1, QStringLiteral("staffid=") + QString::number(staffId));
         SetFieldsReadOnly(FDM_Right, false);
-        // A code that is no number stops here: the grid keeps its empty shape and takes no presses.
-        if (Rights.LoadStaffRights(FDM_Right))
-            Synchronize([this] {
-                Rights.ShowRightsGroup(0);
-                StringGrid1->Refresh(true);
-            });
+        // A failed read, or a code that is no number, stops here: the grid keeps its empty shape
+        // and takes no presses.
+        loaded = Rights.LoadStaffRights(FDM_Right);
     } catch (...) {
-        // A failed read leaves the matrix empty.
+        loaded = false;
     }
-    Synchronize([this] { AID_Right->setBusy(false); });
+    Synchronize([this, loaded] {
+        if (loaded) {
+            Rights.ShowRightsGroup(0);
+            StringGrid1->Refresh(true);
+        } else {
+            // Marks made now could not be saved: the page says so instead of offering the matrix.
+            StringGrid1->hide();
+            LB_RightsFailed->show();
+        }
+        AID_Right->setBusy(false);
+    });
 }
 
 void TFrm_AA_StaffEdit1::ShowRecord(bool loaded) {

@@ -79,6 +79,8 @@ public:
     QLabel* LB_UpdateLog = nullptr;
     // ---- 权限设置 ----
     RightsGrid* StringGrid1 = nullptr;
+    // Shown instead of the grid when the member's rights could not be read.
+    QLabel* LB_RightsFailed = nullptr;
     RightsMatrix Rights;   // what the grid shows and what the server holds
     MemTable FDM_Right;    // the member's rights rows; its change log is what the save sends
     HttpClient NHP_Right{30000, 5000};

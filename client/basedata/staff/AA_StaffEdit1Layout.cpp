@@ -107,6 +107,15 @@ void TFrm_AA_StaffEdit1::BuildRightsPage() {
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     auto* lay = new QVBoxLayout(TabSheet2);
     lay->setContentsMargins(0, 0, 0, 0);
+    LB_RightsFailed = new QLabel(QStringLiteral("员工权限读取失败，不能设置权限！请关闭窗口后重新打开。"), TabSheet2);
+    LB_RightsFailed->setObjectName(QStringLiteral("LB_RightsFailed"));
+    LB_RightsFailed->setAlignment(Qt::AlignCenter);
+    LB_RightsFailed->setWordWrap(true);
+    QPalette red = LB_RightsFailed->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    LB_RightsFailed->setPalette(red);
+    LB_RightsFailed->hide();
+    lay->addWidget(LB_RightsFailed);
     StringGrid1 = new RightsGrid(&Rights, TabSheet2);
     lay->addWidget(StringGrid1);
     PageControl1->addTab(TabSheet2, QStringLiteral("权限设置"));

@@ -42,9 +42,10 @@ void RightsMatrix::SetUpRightsGrid() {
 }
 
 bool RightsMatrix::LoadStaffRights(const MemTable& rights) {
-    if (!rights.isOpen()) return true;
+    // No rows read, or rows without their code: the marks the server holds are unknown.
+    if (!rights.isOpen()) return false;
     const int field = rights.fieldIndex("tablecode");
-    if (field < 0) return true;
+    if (field < 0) return false;
     for (int i = 0; i < rights.recordCount(); ++i) {
         const QString code = QString::fromStdString(rights.textAt(i, field));
         bool okGroup = false, okRow = false, okCol = false;

@@ -41,10 +41,12 @@ public:
 
     // Empty shape: the number and module columns, no marks, group 1 reset.
     void SetUpRightsGrid();
-    // Marks of the rows' "tablecode" (any thread). A code whose group, row and
-    // column are not all decimal numbers stops at that row: false, and the rows
-    // before it keep their marks. Codes outside group 01, rows 001-029 or
-    // columns 02-11 mark nothing.
+    // Marks of the rows' "tablecode" (any thread). False when the rows were
+    // not read (a closed table, or one without "tablecode"): the marks the
+    // server holds are unknown. A code whose group, row and column are not all
+    // decimal numbers stops at that row: false, and the rows before it keep
+    // their marks. Codes outside group 01, rows 001-029 or columns 02-11 mark
+    // nothing.
     bool LoadStaffRights(const MemTable& rights);
     // Shapes the grid for group index + 1 (always 0) and copies its marks in.
     void ShowRightsGroup(int index);

@@ -92,8 +92,8 @@ MasterDetailRequest BuildStaffSave(int saveAction, const StaffForm& form, const 
 
 QString SaveStaff(const MasterDetailRequest& request, RightsMatrix& matrix, MemTable& rights, MemTable& edit1,
                   HttpClient& http, int& editId) {
-    // Whatever the synchronisation manages goes out; the rest stays marked for the next save.
-    if (matrix.HasRightChanges()) matrix.SyncRightsToDetail(rights);
+    // Marks that cannot become rows would be lost without a word: nothing is sent, the marks stay.
+    if (matrix.HasRightChanges() && !matrix.SyncRightsToDetail(rights)) return kRightsNotSavedText;
     return SaveAndReread(request, rights, edit1, http, QString::fromLatin1(staff::kView), QStringLiteral("staffid"),
                          editId);
 }

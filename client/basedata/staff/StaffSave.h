@@ -29,10 +29,16 @@ StaffStamp CurrentStaffStamp();
 MasterDetailRequest BuildStaffSave(int saveAction, const StaffForm& form, const StaffForm& loaded, int editId,
                                    const StaffStamp& stamp);
 
+// The rights could not be read (or not be turned into rows): the member is
+// not saved, so no mark is lost without a word.
+inline const QString kRightsNotSavedText =
+    QStringLiteral("员工权限没有读取成功，权限设置无法保存！\r\n请关闭窗口后重新打开再设置权限。");
+
 // Job thread: the changed cells of `matrix` into `rights` first, then the
 // request with block 0 from `rights`' change log (left as it is). "" when the
 // server saved it, else the message to show ("保存失败！" without a usable
-// reply). After an insert the new key becomes editId; whenever editId is then
+// reply; kRightsNotSavedText, with nothing sent, when the changed cells
+// cannot become rows of `rights`). After an insert the new key becomes editId; whenever editId is then
 // above 0, `edit1` is read again from the staff view by it.
 QString SaveStaff(const MasterDetailRequest& request, RightsMatrix& matrix, MemTable& rights, MemTable& edit1,
                   HttpClient& http, int& editId);

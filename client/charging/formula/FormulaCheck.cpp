@@ -13,11 +13,11 @@ namespace {
 constexpr const char* kDivisionByZero = "公式错误，除数为零，无意义！";
 
 // The values the check puts in place of every variable. The first is the one
-// the character check works on; the second keeps a formula that fails at 0.1
+// the character check works on; the others keep a formula that fails at 0.1
 // only through its values (a zero divisor inside brackets, a result too small
-// for the evaluator's number form, as in 面积*单价/10000). Both hold a point,
+// for the evaluator's number form, as in 面积*单价/10000). All hold a point,
 // so "面积.5" stays a number with two points.
-constexpr const char16_t* kProbeValues[] = {u"0.1", u"12.5"};
+constexpr const char16_t* kProbeValues[] = {u"0.1", u"12.5", u"250.5"};
 
 QString IllegalCharacterText(const QString& c) {
     return QStringLiteral("您输入的收费公式含有非法字符【") + c + QStringLiteral("】，请重新输入！");
@@ -26,6 +26,8 @@ QString IllegalCharacterText(const QString& c) {
 QString IllegalOperatorText(QChar c) {
     return QStringLiteral("您输入的收费公式含有非法运算符【") + c + QStringLiteral("】，请重新输入！");
 }
+
+QString DivisionByZeroText() { return QStringLiteral("您输入的收费公式除数为零，无意义，请重新输入！"); }
 
 QString WrongFormulaText() { return QStringLiteral("您输入的收费公式有误，请重新输入！"); }
 
@@ -73,17 +75,23 @@ bool HasTouchingOperands(const QString& formula) {
     return false;
 }
 
-// True when the evaluator computes a number at one of the probe values, or
-// stops only at a division by zero.
-bool Computes(const QString& formula) {
+enum class Evaluation { Number, AlwaysDividesByZero, Fails };
+
+// Number when the evaluator computes a number at one of the probe values. A
+// formula that divides by zero at every one of them would bill 0 whatever the
+// line holds ("面积/0", "面积/(楼层-楼层)"), so it is told apart from the
+// other failures.
+Evaluation Evaluate(const QString& formula) {
+    bool alwaysByZero = true;
     for (const char16_t* value : kProbeValues) {
         const QString probe = PutFormulaValues(formula, AllValues(QString::fromUtf16(value)));
         const std::string result = EvalFormula(probe.toStdString());
         // A text without operators comes back unchanged, so "0.10.1" (面积面积) is no error text
         // yet no number either.
-        if (result == kDivisionByZero || ParseFloat(result).has_value()) return true;
+        if (ParseFloat(result).has_value()) return Evaluation::Number;
+        if (result != kDivisionByZero) alwaysByZero = false;
     }
-    return false;
+    return alwaysByZero ? Evaluation::AlwaysDividesByZero : Evaluation::Fails;
 }
 
 FormulaCheckResult Refused(QString message) { return {false, std::move(message)}; }
@@ -100,8 +108,13 @@ FormulaCheckResult Check(const QString& text) {
     for (QChar c : replaced) {
         if (!IsFormulaCharacter(c)) return Refused(IllegalOperatorText(c));
     }
-    if (HasTouchingOperands(text) || !Computes(text)) return Refused(WrongFormulaText());
-    return {true, QString()};
+    if (HasTouchingOperands(text)) return Refused(WrongFormulaText());
+    switch (Evaluate(text)) {
+        case Evaluation::Number: return {true, QString()};
+        case Evaluation::AlwaysDividesByZero: return Refused(DivisionByZeroText());
+        case Evaluation::Fails: break;
+    }
+    return Refused(WrongFormulaText());
 }
 
 }  // namespace

@@ -32,7 +32,10 @@ struct FormulaCheckResult {
 //   brackets, two operators in a row, an operator at an end, empty brackets,
 //   a number with two points, two operands side by side ("面积单价",
 //   "2(面积+1)") ("您输入的收费公式有误，请重新输入！").
-// A division by zero is no reason to refuse: it depends on the values.
+// - a formula that divides by zero at every value the check tries ("面积/0",
+//   "面积/(楼层-楼层)"): it would bill 0 whatever the line holds
+//   ("您输入的收费公式除数为零，无意义，请重新输入！"). A divisor that is zero
+//   at some values only is no reason to refuse.
 // The text is checked as given (the editor trims it first).
 FormulaCheckResult CheckFormulaText(const QString& text);
 

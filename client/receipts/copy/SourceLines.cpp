@@ -3,6 +3,7 @@
 #include <array>
 
 #include "client/receipts/copy/SourceHeader.h"
+#include "client/receipts/logic/LineComputation.h"
 #include "common/MemTable.h"
 #include "common/TextForms.h"
 
@@ -75,6 +76,8 @@ int CopySourceRows(MemTable& source, MemTable& lines, int kind) {
                     const FieldType type = lines.fieldDef(target).type;
                     lines.field(target).setValue(LineValue(type, source, SourceColumnFor(source, name, kind, c)));
                 }
+                // A stored receipt's amount was apportioned when it was saved: the post keeps it.
+                if (kind == kCopiedReceipt) KeepAmountAsStored(lines);
                 lines.post();
                 ++posted;
             } catch (...) {

@@ -17,8 +17,10 @@ bool IsSkippedSourceColumn(std::string_view name);
 // (text; the date part for dates and stamps; date-times to the second;
 // booleans; numbers as floating point; an empty value clears). An owner's
 // item continues where its last charge ended: startdate and enddate both take
-// its enddate (empty when it has none), startqty and endqty its endqty. The
-// post runs the table's computation; a row whose copy or post fails is
+// its enddate (empty when it has none), startqty and endqty its endqty. A
+// stored receipt's line keeps its amount as stored (KeepAmountAsStored: a
+// shared-energy amount is not apportioned again). The post runs the table's
+// computation; a row whose copy or post fails is
 // dropped and ends the copy. Then the first line is made current and
 // `source` is closed. Returns the number of lines posted.
 int CopySourceRows(MemTable& source, MemTable& lines, int kind);

@@ -93,6 +93,8 @@ void TFrm_SS_SaleInfo1::ConnectPickers() {
         b->setDefault(false);
     }
     connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_SS_SaleInfo1::SpBtAddClick);
+    // Escape took a line just added away again.
+    connect(cxGrid2, &DataGrid::newRowCancelled, this, [this] { RecalcTotals(); });
     connect(SpBtDelete, &QToolButton::clicked, this, &TFrm_SS_SaleInfo1::SpBtDeleteClick);
     connect(SpdOperator, &QToolButton::clicked, this, [this] { PopupUnder(SpdOperator, DetailPop1); });
     connect(SpdBillCnt, &QToolButton::clicked, this, &TFrm_SS_SaleInfo1::SpdBillCntClick);
@@ -253,6 +255,7 @@ void TFrm_SS_SaleInfo1::InsertLineClick() {
         ShowHint(QString::fromUtf8(e.what()));
         return;
     }
+    cxGrid2->markNewRow();
     cxGrid2->setFocus();
     if (cxGrid2->columnCount() > 0) cxGrid2->editCell(cxGrid2->viewRowOfSource(FDM_Detail1.recNo()), 0);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "client/core/text/TextUtils.h"
 #include "client/receipts/logic/ReceiptFields.h"
@@ -36,12 +37,19 @@ std::optional<DateTime> StartDate(MemTable& t) {
     }
 }
 
-// Kind 5: the amount the line holds is apportioned once; an amount the
-// computation wrote itself (or the row was read with) stays as it is.
-double SharedEnergyAmount(const MemTable& t, double heldAmount, double rate, int amountDecimals) {
-    const bool remembered = !RowText(t, L::by_keptamt).isEmpty();  // absent or null: nothing remembered
-    if (remembered && RowNumber(t, L::by_keptamt) == heldAmount) return heldAmount;
-    return RoundLineAmount(heldAmount * rate, amountDecimals);
+// Kind 5: an amount that entered the line from outside is apportioned once;
+// an amount the computation wrote itself (or the row was read with) stays as
+// it is; a line without an amount of its own is apportioned from its base.
+// Returns the amount and whether it came from the base.
+std::pair<double, bool> SharedEnergyAmount(const MemTable& t, double heldAmount, double baseAmount, double rate,
+                                           int amountDecimals) {
+    if (!t.hasField(L::by_keptamt)) return {RoundLineAmount(heldAmount * rate, amountDecimals), false};
+    const bool held = !RowText(t, L::amt).isEmpty() && heldAmount != 0;
+    const bool remembered = !RowText(t, L::by_keptamt).isEmpty();  // null: nothing remembered
+    const bool unchanged = remembered && RowNumber(t, L::by_keptamt) == heldAmount;
+    if (held && !unchanged) return {RoundLineAmount(heldAmount * rate, amountDecimals), false};
+    if (held && RowNumber(t, L::by_gtbase) == 0) return {heldAmount, false};
+    return {RoundLineAmount(baseAmount * rate, amountDecimals), true};
 }
 
 }  // namespace
@@ -123,15 +131,20 @@ void ComputeReceiptLine(MemTable& t, const LineInputs& in, TierSource& tiers) {
     double tierAmount = 0;
     if (line.stepId() > 0) tierAmount = TierAmount(tiers.Tiers(line.stepId()), qty);
 
-    // 5. Formula or plain amount; 6. shared energy apportions the held amount instead.
+    // 5. Formula or plain amount; 6. shared energy apportions the held amount,
+    // or this base amount when the line holds none of its own.
     double amount = 0;
-    if (kind == L::kSharedEnergy) {
-        amount = SharedEnergyAmount(t, line.amount(), line.apportionRate(), in.amountDecimals);
-    } else if (const QString formula = line.calcFormula(); !formula.isEmpty()) {
+    if (const QString formula = line.calcFormula(); !formula.isEmpty()) {
         amount = FormulaAmount(PrepareFormula(formula, in.areaText, in.floorText, qty, price, tierAmount),
                                in.amountDecimals);
     } else {
         amount = RoundLineAmount(price * qty, in.amountDecimals);
+    }
+    if (kind == L::kSharedEnergy) {
+        const auto [apportioned, fromBase] =
+            SharedEnergyAmount(t, line.amount(), amount, line.apportionRate(), in.amountDecimals);
+        amount = apportioned;
+        if (auto f = t.findField(L::by_gtbase)) f->setFloat(fromBase ? 1 : 0);
     }
 
     // 7. The amount, its digit columns, and the amount this computation wrote.
@@ -163,6 +176,8 @@ void RememberLoadedAmounts(MemTable& t) {
     t.close();
     int kept = t.fieldIndex(L::by_keptamt);
     if (kept < 0) kept = t.addField(L::by_keptamt, FieldType::Float);
+    const int fromBase = t.fieldIndex(L::by_gtbase);
+    if (fromBase < 0) t.addField(L::by_gtbase, FieldType::Float);
     if (!wasOpen) return;
     auto keptOf = [](const Value& a) -> Value {
         if (auto p = std::get_if<double>(&a)) return *p;

@@ -11,8 +11,11 @@
 // (typed into amt, or copied in by a pre-fill), never again when the line is
 // posted because another cell changed. The row remembers in by_keptamt the
 // amount the computation last wrote or the row was read with; the rate applies
-// only when amt differs from it. A table without that column is apportioned
-// at every post.
+// to amt only when amt differs from it. A line that holds no amount of its own
+// (a charge item just picked, or an amount of 0) is apportioned from its base
+// amount, quantity × price or the formula, and follows that base at every
+// post (by_gtbase marks it). A table without by_keptamt is apportioned at
+// every post.
 #include <QString>
 #include <vector>
 
@@ -67,8 +70,9 @@ double FormulaAmount(const QString& preparedFormula, int amountDecimals);
 
 // ---- the remembered amount of shared-energy lines ----
 
-// Adds by_keptamt to the line table when it lacks it and sets it, in every
-// row, to the row's amt, leaving the change log as it was. Call it after every
+// Adds by_keptamt and by_gtbase to the line table when it lacks them and sets
+// by_keptamt, in every row, to the row's amt (by_gtbase empty: a stored amount
+// is kept as stored), leaving the change log as it was. Call it after every
 // read of the line table (a stored receipt's lines, lines copied from a stored
 // receipt, the empty structure of a new receipt).
 void RememberLoadedAmounts(MemTable& lines);

@@ -166,6 +166,10 @@ struct ReceiptLine {
     // apportioned only when its amt differs from it (see LineComputation.h).
     // Its name holds "by_", so no save ever sends it.
     static constexpr const char* by_keptamt = "by_keptamt";
+    // Not a column of the view either: 1 when the shared-energy amount the
+    // computation last wrote came from the line's base amount (quantity ×
+    // price, or the formula), so the next post computes it from there again.
+    static constexpr const char* by_gtbase = "by_gtbase";
 
     // Charge kinds (by_chargeflag).
     static constexpr int kPeriodic = 0, kMetered = 1, kOneOff = 2, kPrepaidFee = 3, kDeposit = 4, kSharedEnergy = 5;

@@ -63,6 +63,33 @@ TEST(PeriodEndDate, MonthFractionsAddWholeDaysWithoutFloatingPointNoise) {
     }
 }
 
+TEST(PeriodEndDate, LongCountsAreComputedWhileTheEndLiesInYearsOneTo9999) {
+    struct Case {
+        bool byMonth;
+        double count;
+        DateTime start;
+        int offset;
+        const char* end;
+    } cases[] = {
+        {false, 200001, DateTime::fromParts(2021, 1, 1), -1, "2568-08-01"},
+        {false, 2914269, DateTime::fromParts(2021, 1, 1), -1, "9999-12-31"},  // the last day there is
+        {false, 2914270, DateTime::fromParts(2021, 1, 1), -1, ""},
+        {false, 3652058, DateTime::fromParts(1, 1, 1), 0, "9999-12-31"},
+        {true, 95748, DateTime::fromParts(2021, 1, 1), -1, "9999-12-31"},
+        {true, 95748, DateTime::fromParts(2021, 1, 1), 0, ""},
+        {true, 119987, DateTime::fromParts(1, 1, 1), 0, "9999-12-01"},
+        {true, 300000, DateTime::fromParts(2021, 1, 1), 0, ""},
+        // A count beyond the range that the offset brings back into it.
+        {false, 5000000, DateTime::fromParts(2021, 1, 1), -4000000, "4758-11-29"},
+        {false, -200000, DateTime::fromParts(2568, 8, 1), 0, "2021-01-01"},
+        {false, 1e15, DateTime::fromParts(2021, 1, 1), -1, ""},
+        {true, -1e15, DateTime::fromParts(2021, 1, 1), 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::PeriodEndDate(c.byMonth, c.count, c.start, c.offset), c.end)
+            << c.count << (c.byMonth ? " months" : " days") << " offset " << c.offset;
+}
+
 TEST(PeriodEndDate, EmptyWhenTheDateCannotBeComputed) {
     EXPECT_EQ(qv::PeriodEndDate(true, 1, DateTime::fromParts(9999, 12, 31), 0), "");
     EXPECT_EQ(qv::PeriodEndDate(false, -1, DateTime::fromParts(1, 1, 1), 0), "");

@@ -30,6 +30,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     setFocusProxy(view_);
 
     look_.openPopup = [this](GridPopupEdit* e, const QModelIndex& i) { openPopup(e, i); };
+    look_.cancelNewRow = [this] { return cancelNewRow(); };
     view_->appendRow = [this] { return appendRow(); };
     auto* header = static_cast<GridHeader*>(view_->header());
     header->setSectionsClickable(true);
@@ -318,6 +319,7 @@ void DataGrid::onAboutToReset() {
 }
 
 void DataGrid::onReset() {
+    newRow_ = -1;  // other rows now
     // A reset of the model brings every column of the header back.
     if (view_->isColumnHidden(0) != !indicatorVisible_) view_->setColumnHidden(0, !indicatorVisible_);
     applyColumnWidths();

@@ -18,6 +18,7 @@
 
 #include "client/platform/widgets/grid/GridColumnSpec.h"
 #include "client/platform/widgets/grid/GridLook.h"
+#include "common/MemTable.h"
 
 class QFrame;
 
@@ -130,7 +131,13 @@ public:
     QString groupSummaryText(int group, int column, SummaryPosition where) const;
 
     // ---- editing ----
+    // Appends and posts a row with newRowDefaults, marked as new (markNewRow).
     bool appendRow();
+    // The current row is a line just added: until one of its values changes,
+    // Escape in the grid or in its cell's editor takes it away again, as if it
+    // had never been added (newRowCancelled follows).
+    void markNewRow();
+    bool cancelNewRow();
     bool editCell(int viewRow, int column);
     // After a popup's picker took its row: the next cell's editor, or the next row.
     void focusNextCell();
@@ -155,6 +162,7 @@ signals:
     void selectionChanged();
     void rowDoubleClicked(int viewRow);
     void rowAppended(int viewRow);
+    void newRowCancelled();
     void popupOpening(int column, int viewRow, QWidget* control);
     void editFailed(const QString& message);
 
@@ -197,6 +205,9 @@ private:
     std::map<int, QFrame*> popupHosts_;
     std::map<int, QPointer<QWidget>> popupControls_;
     QPointer<GridPopupEdit> popupEditor_;
+    // The row markNewRow marked (source row) with its values then; -1 for none.
+    int newRow_ = -1;
+    std::vector<Value> newRowValues_;
 };
 
 }  // namespace qv

@@ -49,9 +49,43 @@ bool DataGrid::appendRow() {
         reportEditError(QString::fromUtf8(e.what()));
         return false;
     }
+    markNewRow();
     const int vr = model_->viewRowOfSource(t->recNo());
     emit rowAppended(vr);
     return vr >= 0;
+}
+
+void DataGrid::markNewRow() {
+    MemTable* t = table();
+    newRow_ = -1;
+    newRowValues_.clear();
+    if (!t || !t->isOpen() || t->recNo() < 0) return;
+    newRow_ = t->recNo();
+    for (int f = 0; f < t->fieldCount(); ++f) newRowValues_.push_back(t->valueAt(newRow_, f));
+}
+
+bool DataGrid::cancelNewRow() {
+    MemTable* t = table();
+    const int row = newRow_;
+    if (!t || !t->isOpen() || row < 0 || t->state() != TableState::Browse || t->recNo() != row) return false;
+    if (row >= t->recordCount() || t->rowStateAt(row) != RowState::Inserted) return false;
+    if (static_cast<int>(newRowValues_.size()) != t->fieldCount()) return false;
+    for (int f = 0; f < t->fieldCount(); ++f) {
+        const Value& now = t->valueAt(row, f);
+        const Value& was = newRowValues_[static_cast<size_t>(f)];
+        if (IsNull(now) != IsNull(was) || (!IsNull(now) && MemTable::CompareValues(now, was) != 0)) return false;
+    }
+    newRow_ = -1;
+    newRowValues_.clear();
+    closePopup();
+    try {
+        t->remove();
+    } catch (const std::exception& e) {
+        reportEditError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    emit newRowCancelled();
+    return true;
 }
 
 bool DataGrid::editCell(int viewRow, int column) {
@@ -119,8 +153,14 @@ void DataGrid::openPopup(GridPopupEdit* editor, const QModelIndex& index) {
         return;
     }
     popupEditor_ = editor;
-    emit popupOpening(c, model_->viewRowOf(index), control);
     QFrame* frame = host->second;
+    // A control shared with a popup edit (one picker frame for the header and
+    // the cells) went there while that edit's drop-down was open and came
+    // back hidden and outside the layout: it is taken in again before each drop-down.
+    if (control->parentWidget() != frame) control->setParent(frame);
+    if (frame->layout()->indexOf(control) < 0) frame->layout()->addWidget(control);
+    control->show();
+    emit popupOpening(c, model_->viewRowOf(index), control);
     // The picker may have sized its panel for what it lists this time.
     const QSize wanted = control->size().expandedTo(control->minimumSizeHint()) + PopupChrome(frame);
     if (frame->size() != wanted) frame->resize(wanted);

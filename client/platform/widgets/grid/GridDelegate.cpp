@@ -2,9 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,7 +20,6 @@ namespace qv {
 namespace {
 
 const QColor kGridLine{216, 216, 216};
-const QDate kNoDate{1900, 1, 1};  // the date edit's blank value
 
 const GridModel* ModelOf(const QModelIndex& i) { return qobject_cast<const GridModel*>(i.model()); }
 
@@ -212,15 +209,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             w = e;
             break;
         }
-        case EditorKind::Date: {
-            auto* d = new QDateEdit(parent);
-            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-            d->setCalendarPopup(true);
-            d->setMinimumDate(kNoDate);
-            d->setSpecialValueText(QStringLiteral(" "));
-            w = d;
-            break;
-        }
+        case EditorKind::Date: w = new GridDateEdit(parent); break;
         case EditorKind::Calc: w = new CalcEdit(parent); break;
         case EditorKind::Popup: {
             auto* pe = new GridPopupEdit(parent);
@@ -272,12 +261,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
             e->selectAll();
             break;
         }
-        case EditorKind::Date: {
-            auto* d = static_cast<QDateEdit*>(editor);
-            d->setDate(v.toDate().isValid() ? v.toDate() : kNoDate);
-            if (!v.toDate().isValid()) d->calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
-            break;
-        }
+        case EditorKind::Date: static_cast<GridDateEdit*>(editor)->setDate(v.toDate()); break;
         case EditorKind::Calc:
             static_cast<CalcEdit*>(editor)->setValue(v.isValid() ? std::optional<double>(v.toDouble()) : std::nullopt);
             break;
@@ -316,8 +300,13 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             break;
         }
         case EditorKind::Date: {
-            const QDate d = static_cast<QDateEdit*>(editor)->date();
-            if (d != kNoDate) nv = d;
+            QDate d;
+            QString err;
+            if (!static_cast<GridDateEdit*>(editor)->date(d, err)) {
+                const_cast<GridDelegate*>(this)->editFailed(err);
+                return;
+            }
+            if (d.isValid()) nv = d;
             break;
         }
         case EditorKind::Calc: {
@@ -380,6 +369,13 @@ bool GridDelegate::eventFilter(QObject* obj, QEvent* event) {
             emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
             return true;
+        }
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && look_->cancelNewRow) {
+            // The editor closes without its text first; then a line just added goes again.
+            const bool handled = QStyledItemDelegate::eventFilter(obj, event);
+            QMetaObject::invokeMethod(
+                this, [look = look_] { look->cancelNewRow(); }, Qt::QueuedConnection);
+            return handled;
         }
     }
     return QStyledItemDelegate::eventFilter(obj, event);

@@ -1,10 +1,12 @@
 #include "client/platform/widgets/grid/GridEditors.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QToolButton>
 
@@ -112,6 +114,102 @@ bool CalcEdit::eventFilter(QObject* o, QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) || k->key() == Qt::Key_F4) {
             showPad();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+GridDateEdit::GridDateEdit(QWidget* parent) : QWidget(parent) {
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    edit_ = new QLineEdit(this);
+    edit_->setFrame(false);
+    edit_->setMaxLength(10);
+    edit_->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    edit_->installEventFilter(this);
+    button_ = DropButton(this, QStringLiteral("▾"), QStringLiteral("选择日期"));
+    lay->addWidget(edit_, 1);
+    lay->addWidget(button_);
+    setFocusProxy(edit_);
+    connect(button_, &QToolButton::clicked, this, &GridDateEdit::showCalendar);
+}
+
+std::optional<QDate> GridDateEdit::ParseDateText(const QString& text) {
+    const QString t = text.trimmed();
+    static const QRegularExpression parts(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
+    static const QRegularExpression packed(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    QRegularExpressionMatch m = parts.match(t);
+    if (!m.hasMatch()) m = packed.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid() || d.year() < 1) return std::nullopt;
+    return d;
+}
+
+void GridDateEdit::setDate(const QDate& d) {
+    edit_->setText(d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    edit_->selectAll();
+}
+
+bool GridDateEdit::date(QDate& out, QString& error) const {
+    out = QDate();
+    const QString t = edit_->text().trimmed();
+    if (t.isEmpty()) return true;
+    if (const std::optional<QDate> d = ParseDateText(t)) {
+        out = *d;
+        return true;
+    }
+    error = QStringLiteral("“%1”不是有效的日期，请按“年-月-日”输入，如 2026-12-20").arg(t);
+    return false;
+}
+
+bool GridDateEdit::calendarVisible() const { return popup_ && popup_->isVisible(); }
+
+void GridDateEdit::showCalendar() {
+    if (!popup_) {
+        popup_ = new QFrame(this, Qt::Popup);
+        popup_->setFrameShape(QFrame::StyledPanel);
+        auto* lay = new QHBoxLayout(popup_);
+        lay->setContentsMargins(1, 1, 1, 1);
+        calendar_ = new QCalendarWidget(popup_);
+        calendar_->setObjectName(QStringLiteral("GridDateCalendar"));
+        calendar_->setGridVisible(true);
+        // Month and day names in the program's language, whatever the system's locale.
+        calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+        lay->addWidget(calendar_);
+        connect(calendar_, &QCalendarWidget::clicked, this, &GridDateEdit::pick);
+        connect(calendar_, &QCalendarWidget::activated, this, &GridDateEdit::pick);
+    }
+    // The cell's own date, or today for a cell without one (never the calendar's first year).
+    const QDate shown = ParseDateText(edit_->text()).value_or(QDate::currentDate());
+    calendar_->setSelectedDate(shown);
+    calendar_->setCurrentPage(shown.year(), shown.month());
+    popup_->adjustSize();
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* s = screen()) {
+        const QRect avail = s->availableGeometry();
+        if (at.y() + popup_->height() > avail.bottom()) at.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
+        if (at.x() + popup_->width() > avail.right()) at.setX(avail.right() - popup_->width());
+        at.setX(std::max(avail.left(), at.x()));
+    }
+    popup_->move(at);
+    popup_->show();
+    calendar_->setFocus();
+}
+
+void GridDateEdit::pick(const QDate& d) {
+    if (popup_) popup_->hide();
+    setDate(d);
+    edit_->setFocus();
+}
+
+bool GridDateEdit::eventFilter(QObject* o, QEvent* e) {
+    if (o == edit_ && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) || k->key() == Qt::Key_F4) {
+            showCalendar();
             return true;
         }
     }

@@ -21,6 +21,9 @@ struct GridLook {
     bool rowsFitText = false;  // text cells wrap and each row is as tall as its tallest cell
     // The popup editor of a cell asks the grid to open its popup control.
     std::function<void(GridPopupEdit*, const QModelIndex&)> openPopup;
+    // Escape in the grid or in a cell's editor: true when it took away a line
+    // just added and not yet filled.
+    std::function<bool()> cancelNewRow;
 };
 
 // The check box mark, drawn the same way in rows and in the header.

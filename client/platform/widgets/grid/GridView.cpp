@@ -281,6 +281,7 @@ void GridView::keyPressEvent(QKeyEvent* e) {
             selectionModel()->select(cur, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
             return;
         }
+        if (e->key() == Qt::Key_Escape && look_->editable && look_->cancelNewRow && look_->cancelNewRow()) return;
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && look_->editable) {
             const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
             if (next.isValid() && next != cur)

@@ -151,6 +151,24 @@ TEST(RightsMatrix, ACodeThatIsNoNumberStopsTheLoad) {
     EXPECT_EQ(Codes(rights).size(), 3) << "nothing is lost";
 }
 
+// Rights rows that were not read (a failed read leaves the table closed, or
+// without its code column) give no matrix: the marks the server holds are unknown.
+TEST(RightsMatrix, RowsThatWereNotReadLoadNothing) {
+    MemTable closed;
+    MemTable noCode;
+    noCode.addField("authoritydetailid", FieldType::Int32);
+    noCode.open();
+    for (const MemTable* t : {&closed, &noCode}) {
+        RightsMatrix m;
+        m.SetUpRightsGrid();
+        EXPECT_FALSE(m.LoadStaffRights(*t));
+        EXPECT_FALSE(m.shown());
+        m.SelectCell(3, 4);
+        EXPECT_FALSE(m.Press()) << "no marks taken";
+        EXPECT_FALSE(m.HasRightChanges());
+    }
+}
+
 TEST(RightsMatrix, SynchronisingAppendsAndDeletesRows) {
     Loaded l{{5, "0100402"}, {6, "0101002"}};
     // Marked, then unmarked again after a synchronisation: the appended row leaves the log.

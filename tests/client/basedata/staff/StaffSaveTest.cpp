@@ -13,7 +13,9 @@
 #include "client/core/requests/DetailSave.h"
 #include "client/core/session/Globals.h"
 #include "tests/client/basedata/staff/StaffFixtures.h"
+#include "client/core/http/HttpClient.h"
 #include "tests/support/client/BodyMembers.h"
+#include "tests/support/client/StandInServer.h"
 
 using namespace qv;
 using qv::test::Envelope;
@@ -274,6 +276,37 @@ TEST_F(StaffSaveBody, AllRightsOfANewMemberAre290Inserts) {
     EXPECT_EQ(Member(b, "insertdata0").rfind(R"(["tablecode","'0100102'",)", 0), 0u) << Member(b, "insertdata0");
     EXPECT_EQ(Member(b, "insertdata289").rfind(R"(["tablecode","'0102911'",)", 0), 0u) << Member(b, "insertdata289");
     EXPECT_EQ(Member(b, "delcnt0"), "0");
+}
+
+// Marks that cannot become rights rows (the rows were not read: no
+// "tablecode") are not dropped on the way: nothing is sent, the message says
+// why, and the marks stay to be seen.
+TEST_F(StaffSaveBody, MarksThatCannotBecomeRowsStopTheSaveWithAMessage) {
+    RightsMatrix m;
+    ASSERT_TRUE(m.LoadStaffRights(rights));
+    m.ShowRightsGroup(0);
+    m.SelectCell(3, 4);
+    ASSERT_TRUE(m.Press());
+    MemTable unread;
+    unread.addField("authoritydetailid", FieldType::Int32);
+    unread.open();
+    MemTable edit1;
+    test::StaffRow(edit1);
+    standin::StandInServer s;
+    s.reply("AA_EditMulit", R"({"result":[{"msg":"","tbid":"30"}]})");
+    HttpClient http{30000, 5000};
+    StaffForm f = NewStaffForm(0, {});
+    f.name = QStringLiteral("张三");
+    int id = 0;
+    EXPECT_EQ(SaveStaff(BuildStaffSave(1, f, {}, 0, kStamp), m, unread, edit1, http, id), kRightsNotSavedText);
+    EXPECT_TRUE(s.calls("AA_EditMulit").empty()) << "the member is not saved without his rights";
+    EXPECT_EQ(id, 0);
+    EXPECT_TRUE(m.HasRightChanges()) << "the mark stays";
+    EXPECT_EQ(m.RightMark(1, 3, 4), kRightMark);
+    // With the rows there, the same marks go out.
+    EXPECT_EQ(SaveStaff(BuildStaffSave(1, f, {}, 0, kStamp), m, rights, edit1, http, id), QString());
+    ASSERT_EQ(s.calls("AA_EditMulit").size(), 1u);
+    EXPECT_EQ(id, 30);
 }
 
 }  // namespace

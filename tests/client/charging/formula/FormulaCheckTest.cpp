@@ -17,6 +17,7 @@ QString IllegalOperator(const QString& c) {
     return QStringLiteral("您输入的收费公式含有非法运算符【") + c + QStringLiteral("】，请重新输入！");
 }
 const QString kWrong = QStringLiteral("您输入的收费公式有误，请重新输入！");
+const QString kByZero = QStringLiteral("您输入的收费公式除数为零，无意义，请重新输入！");
 
 struct Case {
     const char* why;
@@ -38,7 +39,12 @@ TEST(CheckFormulaText, TableOfCases) {
         {"a divisor that is zero only at some values", QStringLiteral("面积/(楼层-0.1)"), ok},
         {"a zero divisor inside brackets used further", QStringLiteral("(面积/(楼层-0.1))*2"), ok},
         {"a result too small to write as a plain number at 0.1", QStringLiteral("面积*单价/10000"), ok},
-        {"a division by zero whatever the values", QStringLiteral("面积/0"), ok},
+        {"a divisor zero at two of the values", QStringLiteral("10000/(面积-0.1)/(楼层-12.5)"), ok},
+
+        {"a division by zero whatever the values", QStringLiteral("面积/0"), kByZero},
+        {"a number divided by zero", QStringLiteral("1/0"), kByZero},
+        {"a divisor that is always zero", QStringLiteral("面积/(楼层-楼层)"), kByZero},
+        {"a product over a divisor that is always zero", QStringLiteral("数量*单价/(面积-面积)"), kByZero},
 
         {"the multiplication sign ×", QStringLiteral("面积×单价"), IllegalOperator(QStringLiteral("×"))},
         {"spaces around the operator", QStringLiteral("数量 * 单价"), IllegalOperator(QStringLiteral(" "))},

@@ -240,7 +240,7 @@ TEST_F(LineComputation, SharedEnergyIsApportionedOnce) {
             t.field("by_chargeflag").setInteger(ReceiptLine::kSharedEnergy);
             t.field("by_gtrate").setFloat(0.25);
             t.field("qty").setFloat(4);
-            t.field("price").setFloat(10);  // the amount of step 5 is not used
+            t.field("price").setFloat(10);  // the base amount counts only for a line without an amount
             if (amount != 0) t.field("amt").setFloat(amount);
         };
     };
@@ -257,7 +257,51 @@ TEST_F(LineComputation, SharedEnergyIsApportionedOnce) {
     EXPECT_EQ(text("y1"), "0");
     EXPECT_EQ(text("s1"), "5");
     post(sharedLine(0));
-    EXPECT_DOUBLE_EQ(amt(), 0) << "picked from the charge item list without an amount";
+    EXPECT_DOUBLE_EQ(amt(), 10) << "picked from the charge item list without an amount: 4 × 10 at rate 0.25";
+}
+
+// A line that holds no amount of its own starts at its base amount, quantity
+// × price or the formula, apportioned once, and follows that base when a cell
+// changes; an amount typed in is then apportioned as any other.
+TEST_F(LineComputation, SharedEnergyWithoutAnAmountStartsAtItsBaseAmount) {
+    RememberLoadedAmounts(lines);
+    auto shared = [](const char* formula) {
+        return [formula](MemTable& t) {
+            t.field("by_chargeflag").setInteger(ReceiptLine::kSharedEnergy);
+            t.field("by_gtrate").setFloat(0.25);
+            t.field("qty").setFloat(1);
+            t.field("price").setFloat(1);
+            t.field("by_calcformula").setString(formula);
+        };
+    };
+    post(shared(""));
+    EXPECT_DOUBLE_EQ(amt(), 0.25) << "1 × 1 at rate 0.25";
+    EXPECT_EQ(text("j1"), "2");
+    repost([](MemTable& t) { t.field("d_remark").setString("六月公摊"); });
+    EXPECT_DOUBLE_EQ(amt(), 0.25) << "the note changed: the rate is not applied again";
+    repost([](MemTable& t) { t.field("qty").setFloat(400); });
+    EXPECT_DOUBLE_EQ(amt(), 100) << "the base follows the quantity";
+    repost([](MemTable& t) { t.field("price").setFloat(2); });
+    EXPECT_DOUBLE_EQ(amt(), 200);
+    repost([](MemTable& t) { t.field("amt").setFloat(60); });
+    EXPECT_DOUBLE_EQ(amt(), 15) << "an amount typed in";
+    repost([](MemTable& t) { t.field("qty").setFloat(1); });
+    EXPECT_DOUBLE_EQ(amt(), 15) << "the typed amount stays";
+    repost([](MemTable& t) { t.field("amt").setFloat(0); });
+    EXPECT_DOUBLE_EQ(amt(), 0.5) << "an amount of 0 is none: back to the base, 1 × 2";
+
+    post([&](MemTable& t) {
+        shared("面积*单价")(t);
+        t.field("price").setFloat(2);
+    });
+    EXPECT_DOUBLE_EQ(amt(), 44.25) << "the formula at area 88.5: 177 at rate 0.25";
+    repost([](MemTable& t) { t.field("d_remark").setString("x"); });
+    EXPECT_DOUBLE_EQ(amt(), 44.25);
+    post([&](MemTable& t) {
+        shared("")(t);
+        t.field("qty").setFloat(0);
+    });
+    EXPECT_DOUBLE_EQ(amt(), 0) << "nothing to apportion";
 }
 
 TEST_F(LineComputation, SharedEnergyReadFromTheServerKeepsItsAmount) {
@@ -327,8 +371,9 @@ TEST_F(LineComputation, RememberingKeepsTheChangeLogAndTheCurrentRow) {
     EXPECT_EQ(lines.rowStateAt(1), RowState::Modified);
     const int kept = lines.fieldIndex(ReceiptLine::by_keptamt);
     for (int r = 0; r < 3; ++r) EXPECT_EQ(lines.textAt(r, kept), FormatGeneral(10.0 * (r + 1)));
+    const int fields = lines.fieldCount();
     RememberLoadedAmounts(lines);  // a second call adds nothing
-    EXPECT_EQ(lines.fieldCount(), kept + 1);
+    EXPECT_EQ(lines.fieldCount(), fields);
 }
 
 TEST_F(LineComputation, DigitColumnsFollowTheAmount) {

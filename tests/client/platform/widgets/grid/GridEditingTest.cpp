@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QCalendarWidget>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,17 +83,17 @@ TEST_F(Editing, ImageComboCurrencyDateComboAndCalculator) {
     PressEnter(money);
     EXPECT_DOUBLE_EQ(std::get<double>(f.table.valueAt(1, 3)), 99.99);
 
-    auto* date = qobject_cast<QDateEdit*>(OpenEditor(*f.grid));
+    auto* date = qobject_cast<GridDateEdit*>(OpenEditor(*f.grid));
     ASSERT_TRUE(date);
-    EXPECT_EQ(date->date(), QDate(2021, 6, 2));
+    EXPECT_EQ(date->lineEdit()->text().toStdString(), "2021-06-02");
     date->setDate(QDate(2021, 7, 1));
     PressEnter(date);
     EXPECT_EQ(f.table.textAt(1, 4), "2021-07-01");
 
     // A row without a date shows a blank editor and passing through it leaves it blank.
-    auto* blank = edit<QDateEdit>(5, 4);
+    auto* blank = edit<GridDateEdit>(5, 4);
     ASSERT_TRUE(blank);
-    EXPECT_EQ(blank->text().trimmed().toStdString(), "");
+    EXPECT_EQ(blank->lineEdit()->text().trimmed().toStdString(), "");
     PressEnter(blank);
     EXPECT_TRUE(IsNull(f.table.valueAt(5, 4)));
 
@@ -117,6 +117,79 @@ TEST_F(Editing, ImageComboCurrencyDateComboAndCalculator) {
     ASSERT_GE(failed->count(), 1);
     EXPECT_EQ(failed->last()[0].toString().left(4).toStdString(), "公式错误");
     EXPECT_EQ(std::get<double>(f.table.valueAt(2, 7)), 1) << "a wrong expression changes nothing";
+}
+
+// A date typed into a cell, blank or not, is kept on Enter; a text that is
+// no date is refused with a message and the cell keeps its date; emptied, the
+// cell has none.
+TEST_F(Editing, ATypedDateIsKeptOnEnter) {
+    struct Case {
+        int row;
+        const char* typed;
+        const char* stored;  // "null" for none
+        bool refused;
+    } cases[] = {
+        {5, "2026-12-20", "2026-12-20", false},  // a blank cell
+        {1, "2026-12-21", "2026-12-21", false},
+        {5, "2026-1-5", "2026-01-05", false},
+        {5, "2026/2/28", "2026-02-28", false},
+        {5, "20261231", "2026-12-31", false},
+        {1, "2026-02-30", "2026-12-21", true},
+        {1, "明天", "2026-12-21", true},
+        {1, "", "null", false},
+    };
+    f.grid->setShowEditErrors(false);  // the message is counted, not shown
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* d = edit<GridDateEdit>(c.row, 4);
+        ASSERT_TRUE(d);
+        d->lineEdit()->selectAll();
+        d->lineEdit()->del();
+        const QString typed = QString::fromUtf8(c.typed);
+        bool ascii = true;
+        for (QChar ch : typed) ascii = ascii && ch.unicode() < 0x80;
+        if (ascii)
+            QTest::keyClicks(d->lineEdit(), typed);
+        else
+            d->lineEdit()->insert(typed);  // as an input method puts it
+        const qsizetype before = failed->count();
+        PressEnter(d->lineEdit());
+        const Value& v = f.table.valueAt(c.row, 4);
+        EXPECT_EQ(IsNull(v) ? std::string("null") : f.table.textAt(c.row, 4), c.stored);
+        EXPECT_EQ(failed->count() > before, c.refused);
+        if (c.refused) {
+            EXPECT_TRUE(failed->last().at(0).toString().contains(QStringLiteral("不是有效的日期")));
+        }
+        f.grid->finishEditing();
+    }
+}
+
+// The calendar opens at the cell's date, or at today for a cell without one;
+// a day clicked there is the cell's text.
+TEST_F(Editing, TheCalendarOpensAtTheCellsDateOrToday) {
+    auto* d = edit<GridDateEdit>(1, 4);
+    ASSERT_TRUE(d);
+    QTest::keyClick(d->lineEdit(), Qt::Key_F4);
+    ASSERT_TRUE(d->calendarVisible());
+    EXPECT_EQ(d->calendar()->yearShown(), 2021);
+    EXPECT_EQ(d->calendar()->monthShown(), 6);
+    EXPECT_EQ(d->calendar()->selectedDate(), QDate(2021, 6, 2));
+    emit d->calendar()->clicked(QDate(2021, 6, 15));
+    EXPECT_FALSE(d->calendarVisible());
+    EXPECT_EQ(d->lineEdit()->text().toStdString(), "2021-06-15");
+    PressEnter(d->lineEdit());
+    EXPECT_EQ(f.table.textAt(1, 4), "2021-06-15");
+    f.grid->finishEditing();
+
+    auto* blank = edit<GridDateEdit>(5, 4);
+    ASSERT_TRUE(blank);
+    blank->showCalendar();
+    ASSERT_TRUE(blank->calendarVisible());
+    EXPECT_EQ(blank->calendar()->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(blank->calendar()->monthShown(), QDate::currentDate().month());
+    blank->calendar()->parentWidget()->hide();
+    PressEnter(blank->lineEdit());
+    EXPECT_TRUE(IsNull(f.table.valueAt(5, 4))) << "opening the calendar alone picks nothing";
 }
 
 TEST_F(Editing, CheckBoxTogglesWithAClickAndImagesShowTheirPicture) {
@@ -239,4 +312,43 @@ TEST_F(Editing, EnterAfterTheLastCellAppendsALine) {
     ASSERT_TRUE(last);
     PressEnter(last);
     EXPECT_EQ(f.table.recordCount(), 7) << "a grid that does not append stays on its last cell";
+}
+
+// Escape on a line just appended and not yet changed takes it away, from its
+// editor or from the grid; once a value changed, or on any other line, the
+// line stays.
+TEST_F(Editing, EscapeTakesAnUntouchedAppendedLineAway) {
+    f.grid->setAllowAppend(true);
+    f.grid->newRowDefaults = [](MemTable& t) { t.field("qty").setFloat(1); };
+    QSignalSpy cancelled(f.grid.get(), &DataGrid::newRowCancelled);
+    const int rows = f.table.recordCount();
+    const int changes = f.table.changeCount();
+    auto escape = [](QWidget* w) {
+        QTest::keyClick(w, Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+    // From the editor of its first cell.
+    ASSERT_TRUE(f.grid->appendRow());
+    ASSERT_TRUE(f.grid->editCell(f.grid->focusedRow(), 0));
+    QApplication::processEvents();
+    QWidget* editor = OpenEditor(*f.grid);
+    ASSERT_TRUE(editor);
+    escape(editor);
+    EXPECT_EQ(f.table.recordCount(), rows);
+    EXPECT_EQ(cancelled.count(), 1);
+    // From the grid.
+    ASSERT_TRUE(f.grid->appendRow());
+    escape(f.grid->view());
+    EXPECT_EQ(f.table.recordCount(), rows);
+    EXPECT_EQ(f.table.changeCount(), changes) << "nothing left in the change log";
+    // A value changed: the line stays.
+    ASSERT_TRUE(f.grid->appendRow());
+    f.table.setValueAt(f.table.recNo(), 0, Value{std::string("0301")});
+    escape(f.grid->view());
+    EXPECT_EQ(f.table.recordCount(), rows + 1);
+    // Another line: nothing happens.
+    f.grid->setFocusedRow(0, 0);
+    escape(f.grid->view());
+    EXPECT_EQ(f.table.recordCount(), rows + 1);
+    EXPECT_EQ(cancelled.count(), 2);
 }

@@ -1,10 +1,13 @@
 // The owner editor used as an office clerk uses it: a new owner with two
 // fixed charge items picked in the grid, numbered by the server; the owner
 // opened again, his items changed, deleted and added; save-and-new from an
-// edited owner; a refused duplicate number with the item changes kept.
+// edited owner; a refused duplicate number with the item changes kept; an
+// item's end date typed and picked.
+#include <QCalendarWidget>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/pickers/AA_TwoQuery.h"
@@ -15,6 +18,8 @@
 #include "client/platform/widgets/PopupEdit.h"
 #include "client/platform/widgets/TreeView.h"
 #include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/grid/GridEditors.h"
+#include "client/platform/widgets/grid/GridModel.h"
 #include "client/platform/widgets/grid/GridView.h"
 #include "tests/e2e/client/basedata/owners/OwnerE2E.h"
 #include "tests/support/client/BoxAnswer.h"
@@ -406,3 +411,57 @@ TEST_F(OwnerE2E, WithoutTheEditRightSaveAndCloseIsOffEvenWhenAdding) {
 }
 
 }  // namespace
+
+// 截止日期 of a fixed item typed as a clerk types it, Enter, and saved; the
+// calendar of an item without an end date opens at today, of one with a date
+// at that date.
+TEST_F(OwnerE2E, AFixedItemsEndDateIsTypedOrPickedAndSaved) {
+    const int fee = chargeItem("物业费", "SF01", 2.5);
+    const int water = chargeItem("水费", "SF02", 3.2, 1, 6);
+    const int house = owner("李四", "A101");
+    fixedItem(house, fee, "2021-01-01", "", 0, 1, 2.5);
+    fixedItem(house, water, "2021-01-01", "2021-05-31", 120.5, 1, 3.2);
+    host->read(*http);
+    host->grid->setFocusedRow(host->rowOf(QStringLiteral("A101")));
+    runEditor(1, [&](TFrm_AA_HouseEdit1& e) {
+        showPage(e, 1);
+        DataGrid* g = e.cxGrid2;
+        const int col = g->columnOfField(QStringLiteral("enddate"));
+        ASSERT_GE(col, 0);
+        g->view()->scrollTo(g->gridModel()->indexOfViewRow(0, col + 1));
+        // The empty cell's calendar opens at today's month, not at 1900.
+        ASSERT_TRUE(g->editCell(0, col));
+        auto* cell = qobject_cast<GridDateEdit*>(QApplication::focusWidget()->parentWidget());
+        ASSERT_TRUE(cell);
+        QTest::mouseClick(cell->findChild<QToolButton*>(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return cell->calendarVisible(); }));
+        EXPECT_EQ(cell->calendar()->yearShown(), QDate::currentDate().year());
+        EXPECT_EQ(cell->calendar()->monthShown(), QDate::currentDate().month());
+        SaveShot(cell->calendar()->window(), QStringLiteral("owner_editor_end_date_calendar_today"));
+        QTest::keyClick(cell->calendar()->window(), Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] { return !cell->calendarVisible(); }));
+        // Typed and Enter: kept.
+        QTest::keyClicks(cell->lineEdit(), QStringLiteral("2026-12-20"));
+        QTest::keyClick(cell->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(g->cellText(0, col), QStringLiteral("2026-12-20"));
+        g->finishEditing();
+        SaveShot(&e, QStringLiteral("owner_editor_end_date_typed"));
+        // A cell with a date: its calendar opens there.
+        ASSERT_TRUE(g->editCell(1, col));
+        auto* dated = qobject_cast<GridDateEdit*>(QApplication::focusWidget()->parentWidget());
+        ASSERT_TRUE(dated);
+        QTest::keyClick(dated->lineEdit(), Qt::Key_F4);
+        ASSERT_TRUE(WaitFor([&] { return dated->calendarVisible(); }));
+        EXPECT_EQ(dated->calendar()->yearShown(), 2021);
+        EXPECT_EQ(dated->calendar()->monthShown(), 5);
+        EXPECT_EQ(dated->calendar()->selectedDate(), QDate(2021, 5, 31));
+        SaveShot(dated->calendar()->window(), QStringLiteral("owner_editor_end_date_calendar_dated"));
+        QTest::keyClick(dated->calendar()->window(), Qt::Key_Escape);
+        g->finishEditing();
+        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !e.isVisible(); }));
+    });
+    EXPECT_EQ(q("SELECT group_concat(ifnull(substr(enddate, 1, 10), '-'), '|') FROM (SELECT enddate FROM aa_housechargeitem "
+                "WHERE houseid = " + std::to_string(house) + " ORDER BY housechargeitemid)"),
+              "2026-12-20|2021-05-31");
+}

@@ -1,7 +1,7 @@
 // The staff editor used as an administrator uses it: a new operator with the
 // desktop login flag and three rights marked in the grid, who then logs in and
 // holds exactly those; the defaults and checks of a new member; save-and-new
-// from an edited member; the last administrator kept.
+// from an edited member; the last administrator kept; a failed rights read.
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -10,6 +10,7 @@
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/staff/RightsGrid.h"
 #include "client/core/jobs/Jobs.h"
+#include "client/core/requests/Requests.h"
 #include "client/basedata/staff/StaffRecord.h"
 #include "client/core/rights/Rights.h"
 #include "client/core/session/Globals.h"
@@ -208,4 +209,31 @@ TEST_F(StaffE2E, TheAreaBoxPicksFromTheAreasInUse) {
     });
     EXPECT_EQ(q("SELECT departmentid FROM aa_staff WHERE name = '吴十'"), "61");
     EXPECT_EQ(CellText(host->staff, host->staff.recordCount() - 1, "by_department"), QStringLiteral("东区"));
+}
+
+// The member's rights could not be read: the page says so instead of offering
+// a matrix whose marks would be lost, and a save keeps the rights he holds.
+TEST_F(StaffE2E, AFailedRightsReadOffersNoMatrixAndSaysSo) {
+    const int a = server->addStaff({"YG070", "钱八", "QB", "pw", {"0100402"}, true, false, 0});
+    ASSERT_GT(a, 0);
+    host->read(*http);
+    host->grid->setFocusedRow(host->rowOf(QStringLiteral("YG070")), 0);
+    SetRequestFailHook([](const QString& method, const Json& body) {
+        return method == QStringLiteral("AA_GetPackData/") && body.value("tablename", std::string()) == "xt_authoritydetail";
+    });
+    runEditor(1, [&](TFrm_AA_StaffEdit1& e) {
+        showPage(e, e.TabSheet2);
+        EXPECT_TRUE(e.LB_RightsFailed->isVisible());
+        EXPECT_EQ(e.LB_RightsFailed->text(), QStringLiteral("员工权限读取失败，不能设置权限！请关闭窗口后重新打开。"));
+        EXPECT_FALSE(e.StringGrid1->isVisible());
+        EXPECT_FALSE(e.RightsShown());
+        SaveShot(&e, QStringLiteral("staff_editor_rights_read_failed"));
+        SetRequestFailHook({});
+        e.Edit4->setText(QStringLiteral("13500135000"));
+        QTest::mouseClick(e.BitBtn2, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !e.isVisible(); }));
+    });
+    SetRequestFailHook({});
+    EXPECT_EQ(q("SELECT phone FROM aa_staff WHERE staffid = " + std::to_string(a)), "13500135000");
+    EXPECT_EQ(codes(a), "0100402") << "his right is kept";
 }

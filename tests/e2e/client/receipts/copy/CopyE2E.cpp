@@ -110,6 +110,42 @@ TEST_F(CopyE2E, ACopyTakesTheHeaderButNotTheNumberOrDateRecomputesTheLinesAndSav
               "64:2021-01-01:0.0:6.0 65::130.0:90.0");
 }
 
+// A stored shared-energy line was apportioned when its receipt was saved: the
+// copy keeps its amount (25, not 25 × 0.25 again, nor its base 1 × 1 × 0.25),
+// also when another cell of the copied line changes.
+TEST_F(CopyE2E, ACopiedSharedEnergyLineKeepsItsStoredAmount) {
+    for (const char* sql : {
+             "INSERT INTO aa_chargeitem(chargeitemid, name, tablecode, price, chargeflag, cycleflag, gtrate, dfrate, "
+             "useflag) VALUES (67, '公摊电费', 'E67', 1, 5, 9, 0.25, 1, 0)",
+             "INSERT INTO ss_sale(saleid, billcode, billdate, houseid, xm_amt, t_amt, ys_amt, ss_amt, billstate, "
+             "printqty) VALUES (77, 'CP-077', '2021-02-01', 53, 25, 25, 25, 25, 1, 0)",
+             "INSERT INTO ss_saledetail(saleid, chargeitemid, startqty, endqty, qty, price, amt) VALUES "
+             "(77, 67, 0, 0, 1, 1, 25)"}) {
+        ASSERT_EQ(server->exec(sql), "") << sql;
+    }
+    loginCashier();
+    HandOverReceipt(77);
+    TFrm_AA_ModalAdd1 w;
+    open(w);
+    TFrm_SS_SaleInfo1& f = *w.SaleInfo;
+    ASSERT_EQ(f.FDM_Detail1.recordCount(), 1);
+    EXPECT_EQ(TableText(f.FDM_Detail1, 0, "amt"), QStringLiteral("25"));
+    EXPECT_EQ(f.Edit20->text(), QStringLiteral("25"));
+    // Another cell of the copied line changed: the amount stays.
+    ASSERT_TRUE(f.FDM_Detail1.moveTo(0));
+    f.FDM_Detail1.edit();
+    f.FDM_Detail1.field("d_remark").setString("二月公摊");
+    f.FDM_Detail1.post();
+    EXPECT_EQ(TableText(f.FDM_Detail1, 0, "amt"), QStringLiteral("25"));
+    f.Edit15->setText(QStringLiteral("25"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Idle(&f) && f.Box_House->text().isEmpty(); })) << "saved and cleared";
+    const std::string id = scalar("SELECT MAX(saleid) FROM ss_sale");
+    ASSERT_NE(id, "77");
+    EXPECT_EQ(scalar("SELECT amt FROM ss_saledetail WHERE saleid=" + id), "25.0");
+    EXPECT_EQ(scalar("SELECT xm_amt FROM ss_sale WHERE saleid=" + id), "25.0");
+}
+
 struct OrderCase {
     const char* name;
     const char* heldTable;  // the read that ends last
