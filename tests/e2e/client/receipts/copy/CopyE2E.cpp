@@ -12,7 +12,7 @@
 
 #include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/widgets/DateBox.h"
-#include "client/receipts/entry/ReceiptEntry.h"
+#include "client/shell/wiring/ModuleWiring.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/shell/main/ModuleCommands.h"
 #include "tests/e2e/client/receipts/copy/CopyFixture.h"
