@@ -10,7 +10,7 @@ namespace qv {
 class MemTable;
 
 struct AreaForm {
-    QString name, namecode, controller, billmark, remark;
+    QString name{}, namecode{}, controller{}, billmark{}, remark{};
     bool disabled = false;  // useflag 1
     bool operator==(const AreaForm&) const = default;
 };

@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <atomic>
 
-#include "client/basedata/patch/ListBatch.h"
+#include "client/basedata/batchupdate/ListBatch.h"
 #include "client/basedata/patterns/RecordList.h"
 #include "client/core/layouts/GridColumnBuilder.h"
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "client/basedata/pickers/TwoQueryEditors.h"
-#include "client/charging/goodssel/GoodsSelEditorHook.h"
+#include "client/charging/batchpicker/GoodsSelEditorHook.h"
 #include "client/charging/items/Clt_ChargeitemEdit1.h"
 
 namespace qv {

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "client/basedata/patch/ListBatch.h"
+#include "client/basedata/batchupdate/ListBatch.h"
 #include "client/basedata/patterns/RecordList.h"
 #include "client/core/layouts/GridColumnBuilder.h"
 

@@ -9,7 +9,7 @@
 
 #include "client/basedata/pickers/AA_OneQuery.h"
 #include "client/basedata/pickers/AA_TwoQuery.h"
-#include "client/charging/goodssel/Clt_GoodsSel1.h"
+#include "client/charging/batchpicker/Clt_GoodsSel1.h"
 #include "client/charging/printing/ReceiptPrinting.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"

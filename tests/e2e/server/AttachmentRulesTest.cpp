@@ -218,7 +218,9 @@ TEST_F(AttachmentRulesTest, RequestsAClientNeverWritesAreRefusedAndStoreNothing)
         const auto files = filesOfStore();
         const long long rows = count("aa_picfile");
         const std::string msg = postMsg(client, body);
-        if (c.msg.empty()) EXPECT_NE(msg, "");
+        if (c.msg.empty()) {
+            EXPECT_NE(msg, "");
+        }
         else EXPECT_EQ(msg, c.msg);
         EXPECT_EQ(count("aa_picfile"), rows);
         EXPECT_EQ(filesOfStore(), files);

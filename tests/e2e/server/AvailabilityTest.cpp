@@ -49,7 +49,9 @@ TEST(Availability, StalledConnectionsDoNotKeepANormalClientWaiting) {
         RawSocket c(port);
         ASSERT_TRUE(c.connected()) << k.what << " " << i;
         ASSERT_TRUE(c.send(k.bytes)) << k.what << " " << i;
-        if (k.thenIdle) ASSERT_EQ(AnswerStatus(c.answer(20s)), 200) << i;
+        if (k.thenIdle) {
+            ASSERT_EQ(AnswerStatus(c.answer(20s)), 200) << i;
+        }
         stalled.push_back(std::move(c));
     }
     // A normal client connects, logs in and reads.

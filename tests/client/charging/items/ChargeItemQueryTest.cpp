@@ -2,7 +2,7 @@
 // node) and the SET texts of its five batch updates.
 #include <gtest/gtest.h>
 
-#include "client/basedata/patch/BatchUpdate.h"
+#include "client/basedata/batchupdate/BatchUpdate.h"
 #include "client/charging/items/ChargeItemQuery.h"
 #include "tests/support/client/QStringPrinter.h"
 

@@ -201,7 +201,9 @@ TEST(HttpClient, ResponseTimeoutLimitsTheWaitNotTheWholeTransfer) {
         const HttpResponse r = http.post(s.url("/stream"), "{}");
         finished = true;
         EXPECT_EQ(r.ok, c.ok) << c.name << ": " << r.error;
-        if (c.ok) EXPECT_EQ(r.body.size(), piece.size() * kPieces) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(r.body.size(), piece.size() * kPieces) << c.name;
+        }
         else EXPECT_FALSE(outwaited) << c.name << ": the client gave up only when the server hung up";
     }
 }

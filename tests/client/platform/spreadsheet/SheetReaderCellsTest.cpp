@@ -261,7 +261,9 @@ TEST(SheetReaderCells, CellsAndTextsPastTheSheetLimitsAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ReadResult r = ReadWorkbookBytes(c.bytes, c.limits);
-        if (*c.reason == 0) EXPECT_TRUE(IsRead(r)) << Reason(r);
+        if (*c.reason == 0) {
+            EXPECT_TRUE(IsRead(r)) << Reason(r);
+        }
         else EXPECT_NE(Reason(r).find(c.reason), std::string::npos) << Reason(r);
     }
 }

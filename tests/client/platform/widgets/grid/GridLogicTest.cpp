@@ -70,7 +70,9 @@ TEST(DisplayFormat, ExcelCodesKeepThePicture) {
     };
     for (const auto& c : cases) {
         auto got = ExcelNumberFormat(QString::fromUtf8(c.format));
-        if (!c.excel) EXPECT_FALSE(got.has_value()) << c.format;
+        if (!c.excel) {
+            EXPECT_FALSE(got.has_value()) << c.format;
+        }
         else EXPECT_EQ(got.value_or("<none>"), c.excel) << c.format;
     }
 }

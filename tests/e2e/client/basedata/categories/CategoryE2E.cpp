@@ -176,7 +176,7 @@ bool CategoryE2E::withEditor(TFrm_Clt_TreeList& list, QWidget* opener,
             return;
         }
         seen = true;
-        QTest::qWaitForWindowExposed(editor.data());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(editor.data()));
         body(*editor);
         if (editor && editor->isVisible()) {
             editor->Cancelled = true;

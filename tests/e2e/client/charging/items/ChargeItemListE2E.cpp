@@ -4,7 +4,7 @@
 #include <QRadioButton>
 
 #include "client/basedata/categories/Clt_TreeList.h"
-#include "client/basedata/patch/AA_PatchEdit1.h"
+#include "client/basedata/batchupdate/AA_PatchEdit1.h"
 #include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/platform/widgets/TreeView.h"

@@ -5,8 +5,8 @@
 
 #include <QTest>
 
-#include "client/charging/goodssel/Clt_GoodsSel1.h"
-#include "client/charging/goodssel/GoodsSelEditorHook.h"
+#include "client/charging/batchpicker/Clt_GoodsSel1.h"
+#include "client/charging/batchpicker/GoodsSelEditorHook.h"
 #include "client/charging/items/ChargeItemEditors.h"
 #include "client/charging/items/Clt_ChargeitemEdit1.h"
 #include "client/core/jobs/Jobs.h"
@@ -14,7 +14,7 @@
 #include "client/platform/widgets/PopupEdit.h"
 #include "client/platform/widgets/TreeView.h"
 #include "client/platform/widgets/grid/DataGrid.h"
-#include "tests/e2e/client/charging/goodssel/ReceiptLinesHost.h"
+#include "tests/e2e/client/charging/batchpicker/ReceiptLinesHost.h"
 #include "tests/support/client/ListTestServer.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/WindowWaits.h"

@@ -170,7 +170,9 @@ TEST_F(ReceiptPrintingE2E, ABatchPrintsEachReceiptWithItsOwnDataAndReturnsTheOne
     } cases[] = {{"all three", false, {}}, {"second gone", true, {72}}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        if (k.removeSecond) ASSERT_EQ(server->exec("DELETE FROM ss_sale WHERE saleid=72"), "");
+        if (k.removeSecond) {
+            ASSERT_EQ(server->exec("DELETE FROM ss_sale WHERE saleid=72"), "");
+        }
         const std::vector<int64_t> missed = PR_PrintSelBills({71, 72, 73}, &bills, QStringLiteral("saleid"), styleId);
         EXPECT_EQ(missed, k.missed);
         const QString pdf = out.filePath(QString::fromUtf8(k.name) + QStringLiteral(".pdf"));

@@ -86,7 +86,9 @@ protected:
                                        PostFileAddBody(a, {0, house, house}, QString::fromStdString(Base64EncodeLines(bytes.toStdString())),
                                                        QDateTime::currentDateTime()));
         EXPECT_TRUE(reply);
-        if (reply) EXPECT_EQ(ResultText(*reply, "msg").value_or(QStringLiteral("?")), QString());
+        if (reply) {
+            EXPECT_EQ(ResultText(*reply, "msg").value_or(QStringLiteral("?")), QString());
+        }
         return a.filename;
     }
     static bool Idle(QWidget* w) { return RunningJobCount(w) == 0 && w->isEnabled(); }

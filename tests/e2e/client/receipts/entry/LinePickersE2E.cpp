@@ -7,7 +7,7 @@
 
 #include <QToolButton>
 
-#include "client/charging/goodssel/Clt_GoodsSel1.h"
+#include "client/charging/batchpicker/Clt_GoodsSel1.h"
 #include "client/platform/widgets/grid/GridEditors.h"
 #include "tests/e2e/client/receipts/entry/EntryFixture.h"
 #include "tests/support/client/QStringPrinter.h"

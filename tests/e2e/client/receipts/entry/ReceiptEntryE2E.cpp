@@ -7,7 +7,7 @@
 #include <QDate>
 #include <QFileInfo>
 
-#include "client/charging/goodssel/Clt_GoodsSel1.h"
+#include "client/charging/batchpicker/Clt_GoodsSel1.h"
 #include "client/charging/printing/ReceiptPrinting.h"
 #include "client/basedata/patterns/RecordList.h"
 #include "client/platform/report/ReportExport.h"
@@ -319,7 +319,9 @@ TEST_F(ReceiptEntryE2E, SavingANewReceiptStoresItPrintsItQueuesItsMessageAndClea
     const SaveCase cases[] = {{"style and message", true, 1}, {"no style, no message", false, 0}};
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.withStyle) ASSERT_TRUE(DeletePrintCfg(*Clt_DM1->Con_Print, styleId).ok());
+        if (!c.withStyle) {
+            ASSERT_TRUE(DeletePrintCfg(*Clt_DM1->Con_Print, styleId).ok());
+        }
         gSmsSendType = c.smsSendType;
         const QString pdf = out.filePath(QString::fromUtf8(c.name) + QStringLiteral(".pdf"));
         report::SetPrintTestOutput(pdf);

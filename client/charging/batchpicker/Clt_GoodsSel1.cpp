@@ -1,4 +1,4 @@
-#include "client/charging/goodssel/Clt_GoodsSel1.h"
+#include "client/charging/batchpicker/Clt_GoodsSel1.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "client/basedata/patterns/ListWindowParts.h"
-#include "client/charging/goodssel/GoodsSelEditorHook.h"
-#include "client/charging/goodssel/GoodsSelRules.h"
+#include "client/charging/batchpicker/GoodsSelEditorHook.h"
+#include "client/charging/batchpicker/GoodsSelRules.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/layouts/GridLayouts.h"

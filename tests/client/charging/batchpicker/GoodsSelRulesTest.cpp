@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <stdexcept>
 
-#include "client/charging/goodssel/GoodsSelRules.h"
+#include "client/charging/batchpicker/GoodsSelRules.h"
 #include "common/MemTable.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/ReceiptLines.h"

@@ -1,8 +1,8 @@
-#include "client/basedata/patch/BatchUpdateJob.h"
+#include "client/basedata/batchupdate/BatchUpdateJob.h"
 
 #include <QDateTime>
 
-#include "client/basedata/patch/BatchUpdate.h"
+#include "client/basedata/batchupdate/BatchUpdate.h"
 #include "client/basedata/patterns/RecordList.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"

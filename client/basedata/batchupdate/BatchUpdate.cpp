@@ -1,4 +1,4 @@
-#include "client/basedata/patch/BatchUpdate.h"
+#include "client/basedata/batchupdate/BatchUpdate.h"
 
 #include "common/MemTable.h"
 

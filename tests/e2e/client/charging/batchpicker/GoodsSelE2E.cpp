@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QTest>
 
-#include "client/charging/goodssel/Clt_GoodsSel1.h"
-#include "client/charging/goodssel/GoodsSelEditorHook.h"
-#include "client/charging/goodssel/GoodsSelRules.h"
+#include "client/charging/batchpicker/Clt_GoodsSel1.h"
+#include "client/charging/batchpicker/GoodsSelEditorHook.h"
+#include "client/charging/batchpicker/GoodsSelRules.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/session/Globals.h"
@@ -17,7 +17,7 @@
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridModel.h"
 #include "client/platform/widgets/grid/GridView.h"
-#include "tests/e2e/client/charging/goodssel/ReceiptLinesHost.h"
+#include "tests/e2e/client/charging/batchpicker/ReceiptLinesHost.h"
 #include "tests/support/client/BoxAnswer.h"
 #include "tests/support/client/ListTestServer.h"
 #include "tests/support/client/QStringPrinter.h"

@@ -1,7 +1,7 @@
-#include "client/basedata/patch/ListBatch.h"
+#include "client/basedata/batchupdate/ListBatch.h"
 
 #include "client/basedata/categories/CategoryWindows.h"
-#include "client/basedata/patch/AA_PatchEdit1.h"
+#include "client/basedata/batchupdate/AA_PatchEdit1.h"
 
 namespace qv {
 

@@ -1,11 +1,11 @@
-#include "client/basedata/patch/AA_PatchEdit1.h"
+#include "client/basedata/batchupdate/AA_PatchEdit1.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "client/basedata/patch/BatchUpdate.h"
+#include "client/basedata/batchupdate/BatchUpdate.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/rights/Rights.h"

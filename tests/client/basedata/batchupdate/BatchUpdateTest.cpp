@@ -2,7 +2,7 @@
 // update and the refresh of an updated row.
 #include <gtest/gtest.h>
 
-#include "client/basedata/patch/BatchUpdate.h"
+#include "client/basedata/batchupdate/BatchUpdate.h"
 #include "common/MemTable.h"
 
 using namespace qv;

@@ -1,4 +1,4 @@
-#include "client/charging/goodssel/GoodsSelEditorHook.h"
+#include "client/charging/batchpicker/GoodsSelEditorHook.h"
 
 #include <QObject>
 #include <QPointer>

@@ -13,7 +13,7 @@
 #include "client/basedata/categories/Clt_TreeList.h"
 #include "client/basedata/ownerlist/AA_HouseList.h"
 #include "client/basedata/ownerlist/OwnerEditorHook.h"
-#include "client/basedata/patch/AA_PatchEdit1.h"
+#include "client/basedata/batchupdate/AA_PatchEdit1.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/PicFiles.h"
 #include "client/core/oplog/Clt_OpLog.h"

@@ -1,4 +1,4 @@
-#include "client/charging/goodssel/GoodsSelRules.h"
+#include "client/charging/batchpicker/GoodsSelRules.h"
 
 #include <exception>
 

@@ -6,7 +6,7 @@
 // last update reads as its own PatchField, PatchValue and so on.
 #include <QString>
 
-#include "client/basedata/patch/BatchUpdateJob.h"
+#include "client/basedata/batchupdate/BatchUpdateJob.h"
 
 class QWidget;
 

@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "client/basedata/patch/AA_PatchEdit1.h"
-#include "client/basedata/patch/BatchUpdate.h"
-#include "client/basedata/patch/BatchUpdateJob.h"
+#include "client/basedata/batchupdate/AA_PatchEdit1.h"
+#include "client/basedata/batchupdate/BatchUpdate.h"
+#include "client/basedata/batchupdate/BatchUpdateJob.h"
 #include "client/basedata/patterns/RecordList.h"
 #include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "client/core/jobs/Jobs.h"
