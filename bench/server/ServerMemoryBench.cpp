@@ -19,6 +19,7 @@
 #include "tests/e2e/server/AttachmentSupport.h"
 #include "tests/e2e/server/QvClient.h"
 #include "tests/e2e/server/ServerProcess.h"
+#include "tests/support/e2e/ProcessStatus.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -28,20 +29,7 @@ namespace {
 constexpr const char* kPassword = "bench-Pw1";
 constexpr const char* kSessionRefusal = "登录已失效，请重新登录！";
 
-// A line of /proc/PID/status in MB ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
-double StatusMb(pid_t pid, const char* key) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    std::string k;
-    while (f >> k) {
-        if (k == key) {
-            long kb = 0;
-            f >> kb;
-            return kb / 1024.0;
-        }
-        f.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
+double StatusMb(pid_t pid, const char* key) { return qv::test::ProcessStatusMb(pid, key); }
 
 bool ResetPeak(pid_t pid) {
     std::ofstream f("/proc/" + std::to_string(pid) + "/clear_refs");

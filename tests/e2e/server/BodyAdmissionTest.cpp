@@ -11,6 +11,7 @@
 #include "tests/e2e/server/AttachmentSupport.h"
 #include "tests/e2e/server/E2eFixture.h"
 #include "tests/e2e/server/RawSocket.h"
+#include "tests/support/e2e/ProcessStatus.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -20,20 +21,7 @@ namespace {
 
 constexpr const char* kSessionRefusal = "登录已失效，请重新登录！";
 
-// A line of /proc/PID/status in MB ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
-long StatusMb(pid_t pid, const char* key) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    std::string k;
-    while (f >> k) {
-        if (k == key) {
-            long kb = 0;
-            f >> kb;
-            return kb / 1024;
-        }
-        f.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
+long StatusMb(pid_t pid, const char* key) { return static_cast<long>(qv::test::ProcessStatusMb(pid, key)); }
 
 long ResidentMb(pid_t pid) { return StatusMb(pid, "VmRSS:"); }
 
