@@ -442,10 +442,6 @@ void TFrm_Clt_InputData1::AddLine(bool failed, const QString& line) {
     (failed ? ListView2 : ListView3)->addTopLevelItem(new QTreeWidgetItem(QStringList{line}));
 }
 
-void TFrm_Clt_InputData1::AddImportResult(int failed, int rowNo, const QString& message) {
-    AddLine(failed != 0, import::ResultLine(failed != 0, rowNo, message));
-}
-
 void TFrm_Clt_InputData1::ExportList(QTreeWidget* list, const QString& fileName) {
     if (list->topLevelItemCount() == 0) return;
     QString text;

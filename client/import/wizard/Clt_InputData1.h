@@ -80,7 +80,6 @@ public:
     void ImportJob();  // job thread
     void ShowImportWait(bool on, const QString& text);
     void StepImportProgress(int step, int count = 0);
-    void AddImportResult(int failed, int rowNo, const QString& message);
 
 protected:
     void FirstShow() override;
