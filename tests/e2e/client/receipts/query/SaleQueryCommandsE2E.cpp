@@ -98,8 +98,9 @@ protected:
         row.flag1 = flag1;
         row.flag2 = flag2;
         row.qty = 2;
-        if (const auto file = TemplatePath(row.printFile))
+        if (const auto file = TemplatePath(row.printFile)) {
             EXPECT_TRUE(QFile::copy(path("Print_bak/Sample_Receipt.fr3"), *file));
+        }
         const Status saved = InsertPrintCfg(*Clt_DM1->Con_Print, row);
         EXPECT_TRUE(saved.ok()) << saved.message();
         return row.recId;
@@ -269,12 +270,13 @@ TEST_F(SaleQueryCommandsE2E, EditReReadsOnlyItsRowAndItsLines) {
     SetReceiptEditHook([&](QWidget*, int id, int billType, int viewFlag) {
         calls.push_back({id, billType, viewFlag});
         // The edit window saved: a changed remark and a new line.
-        if (result)
+        if (result) {
             EXPECT_EQ(server->exec("UPDATE ss_sale SET m_remark='改过了', linkman='新联系人' WHERE saleid=" +
                                    std::to_string(id) +
                                    "; INSERT INTO ss_saledetail(saleid, chargeitemid, qty, amt, d_remark) VALUES(" +
                                    std::to_string(id) + ", 1, 1, 5, '补')"),
                       "");
+        }
         return result;
     });
     ClickRow(l->cxGrid1, 1);

@@ -279,7 +279,7 @@ TEST_F(SaleQueryListE2E, TheLinesFollowTheLastSelectionEvenWhenTheyArriveLate) {
 
 TEST_F(SaleQueryListE2E, Screenshots) {
     // This month: waiting, audited (printed once) and void receipts with their lines.
-    const int a = save(today, 1, 61, {{1, 100.5, "本月物业费"}, {2, 21, "水费"}}, QStringLiteral("六月"));
+    save(today, 1, 61, {{1, 100.5, "本月物业费"}, {2, 21, "水费"}}, QStringLiteral("六月"));
     const int b = save(today.day() > 1 ? today.addDays(-1) : today, 2, 62, {{3, 12.3, "电费"}});
     const int c = save(today, 3, 61, {{1, 88, "物业费"}});
     setState(b, 1);
