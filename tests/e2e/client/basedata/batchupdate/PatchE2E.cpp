@@ -44,7 +44,8 @@ TEST_F(PatchE2e, LookupsListOnlyEntriesInUseAndTheOwnArea) {
         ASSERT_TRUE(WaitFor([&] { return dlg.BoxGoodsFlag->count() > 1 && Idle(&dlg); }));
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("批量更新"));
         EXPECT_EQ(dlg.Label4->text(), QStringLiteral("更新物业状态为："));
-        EXPECT_EQ(Entries(dlg.BoxGoodsFlag), (QStringList{QString(), QStringLiteral("已入住"), QStringLiteral("空置")}));
+        // In pinyin order, as the list's names are sorted.
+        EXPECT_EQ(Entries(dlg.BoxGoodsFlag), (QStringList{QString(), QStringLiteral("空置"), QStringLiteral("已入住")}));
         EXPECT_EQ(dlg.BoxGoodsFlag->currentIndex(), 0);
         SaveShot(&dlg, QStringLiteral("patch_dialog"));
         // Enter in the list moves to 确定(&O); the empty entry means none.

@@ -89,7 +89,8 @@ TEST_F(DictionariesE2e, EveryKindListsAddsAndKeepsItsEntriesApart) {
     chooseKind(w, QStringLiteral("收费区间"));
     chooseKind(w, QStringLiteral("收款方式"));
     const QStringList ordered = names(w);
-    EXPECT_EQ(ordered.last(), QStringLiteral("甲默认"));
+    // The defaults last (the new one and 现金 of a new account set), by name in pinyin order.
+    EXPECT_EQ(ordered.mid(ordered.size() - 2), (QStringList{QStringLiteral("甲默认"), QStringLiteral("现金")}));
 }
 
 TEST_F(DictionariesE2e, EditingOnlyTheDefaultBoxAndADuplicateName) {

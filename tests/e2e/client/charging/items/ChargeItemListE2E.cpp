@@ -141,7 +141,8 @@ TEST_F(ChargeItemListE2e, AnItemInUseIsNotDeletedAndTheOthersAre) {
     ASSERT_TRUE(WaitFor([&] { return !memo.isEmpty() && settled(); }));
     EXPECT_EQ(question, QStringLiteral("是否确定删除？"));
     EXPECT_EQ(memo, QStringLiteral("序号2：该收费项目已被使用，不能删除！\n"));
-    EXPECT_EQ(q("SELECT group_concat(chargeitemid) FROM aa_chargeitem"), "202,204");
+    EXPECT_EQ(q("SELECT group_concat(chargeitemid) FROM (SELECT chargeitemid FROM aa_chargeitem ORDER BY chargeitemid)"),
+              "202,204");
     EXPECT_EQ(column("chargeitemid"), "202");
 }
 

@@ -249,11 +249,11 @@ TEST_F(ReceiptImportE2E, ASheetOfReceiptsIsImportedEachWholeOrListedWithItsReaso
     EXPECT_EQ(scalar("SELECT houseid || '|' || opid || '|' || skrid || '|' || coalesce(departmentid, 'none') || '|' || "
                      "linkman || '|' || billdate FROM ss_sale WHERE saleid = " + r2),
               "62|" + std::to_string(gOperatorId) + "|" + std::to_string(gOperatorId) + "|none|王'五|2026-12-01");
-    // 面积 120 × 2; the apportioned line has no amount of its own to apportion.
+    // 面积 120 × 2; the apportioned line starts at its base amount with its rate 0.5 applied once.
     EXPECT_EQ(scalar("SELECT group_concat(chargeitemid || ':' || amt, ' ') FROM (SELECT * FROM ss_saledetail WHERE "
                      "saleid = " + r2 + " ORDER BY saledetailid)"),
-              "74:240.0 75:0.0");
-    expectTotals(ids[1], 240);
+              "74:240.0 75:5.0");
+    expectTotals(ids[1], 245);
     expectEntryAmounts(ids[1]);
     expectTotals(ids[2], 0);
     expectTotals(ids[3], 2);

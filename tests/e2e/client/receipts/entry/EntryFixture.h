@@ -3,6 +3,7 @@
 // two fixed charge items, a third charge item for F2, and a cashier without
 // the audit right; the receipt entry window opened and waited for.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "client/basedata/pickers/AA_TwoQuery.h"
@@ -28,6 +29,8 @@ protected:
     void SetUp() override {
         PrintFixture::SetUp();
         if (HasFatalFailure()) return;
+        // A save that prints prints into a file of the test, as there is no printer here.
+        report::SetPrintTestOutput(printOut_.filePath(QStringLiteral("entry.pdf")));
         gPrintPreview = false;
         gSmsSendType = 0;
         gEditBillDate = true;
@@ -53,6 +56,7 @@ protected:
             ASSERT_EQ(server->exec(sql), "") << sql;
         }
     }
+    QTemporaryDir printOut_;
     void TearDown() override {
         report::SetPrintTestOutput(QString());
         SetRequestFailHook({});

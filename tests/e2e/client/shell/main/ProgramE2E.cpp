@@ -54,7 +54,7 @@ TEST(Program, SecondCopyEndsSilentlyWhileTheFirstRuns) {
     ASSERT_TRUE(second.waitForStarted(10000));
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(), 3) << "the code that tells scripts/run another copy runs";
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished(10000);
