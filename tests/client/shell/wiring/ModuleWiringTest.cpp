@@ -6,6 +6,7 @@
 #include <QAction>
 #include <stdexcept>
 
+#include "client/core/jobs/Jobs.h"
 #include "client/platform/widgets/Ribbon.h"
 #include "client/shell/main/Main.h"
 #include "client/shell/main/ModuleCommands.h"
@@ -68,6 +69,8 @@ TEST_F(Wiring, PrintConfigurationOpensThePrintStyleWindowModal) {
     QString caption;
     OnNextModal([&](QWidget* w) {
         caption = w->windowTitle();
+        // The window reads its styles on a job when it shows, and keeps itself open until it has.
+        EXPECT_TRUE(WaitFor([w] { return RunningJobCount(w) == 0; }));
         w->close();
     });
     main->RunModuleCommand(QStringLiteral("B_T_Dypz"));
