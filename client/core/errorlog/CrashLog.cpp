@@ -14,6 +14,8 @@
 #include <exception>
 #include <string>
 
+#include "common/DateTime.h"
+
 namespace qv {
 
 namespace {
@@ -69,19 +71,6 @@ const char* SignalName(int sig) {
     }
 }
 
-// Civil date of a day count since 1970-01-01 (Howard Hinnant's algorithm: no library call).
-void CivilFromDays(long long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 struct Stamp {
     int y, mo, d, h, mi, s;
 };
@@ -94,6 +83,7 @@ Stamp LocalStamp(long long unixSeconds) {
         --days;
     }
     Stamp st{};
+    // Plain arithmetic, no allocation: safe inside a signal handler.
     CivilFromDays(days, st.y, st.mo, st.d);
     st.h = static_cast<int>(rest / 3600);
     st.mi = static_cast<int>(rest / 60 % 60);
