@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/platform/spreadsheet/ReaderInternal.h"
+#include "client/platform/spreadsheet/XlsWriter.h"
 
 namespace qv::sheet {
 namespace {
@@ -244,10 +245,22 @@ bool GivesText(const Record& r) {
     return text && at == end;
 }
 
-// What the walk keeps of the globals to turn formula results into cells: the
-// number formats of the cell formats and the date system.
-struct FormulaSink {
-    XlsFormulas* out = nullptr;
+// The value of an RK number: a 30-bit integer or the top of a double, perhaps divided by 100.
+double RkValue(uint32_t rk) {
+    double v = 0;
+    if (rk & 2) {
+        v = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+    } else {
+        const uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, 8);
+    }
+    return (rk & 1) ? v / 100 : v;
+}
+
+// What the walk keeps of the globals to turn the cells freexl reads wrongly into
+// cells: the number formats of the cell formats and the date system.
+struct OwnCellSink {
+    XlsOwnCells* out = nullptr;
     const ReadLimits* limits = nullptr;
     bool biff8 = true;
     uint16_t codePage = 1252;
@@ -259,9 +272,9 @@ struct FormulaSink {
         bool worksheet;
     };
     std::vector<Entry> entries;
-    std::unordered_map<size_t, std::vector<XlsFormulaCell>> byBof;
+    std::unordered_map<size_t, std::vector<XlsOwnCell>> byBof;
     std::unordered_map<size_t, uint64_t> textBytes;
-    std::vector<XlsFormulaCell>* current = nullptr;  // the worksheet being walked
+    std::vector<XlsOwnCell>* current = nullptr;  // the worksheet being walked
     size_t currentBof = 0;
     bool pendingText = false;  // the last formula's text result follows in a STRING record
 
@@ -270,6 +283,11 @@ struct FormulaSink {
         const uint16_t id = xfFormat[xf];
         if (auto it = formats.find(id); it != formats.end()) return DateShapeOfFormat(it->second);
         return DateShapeOfBuiltIn(id);
+    }
+    bool booleanFormat(uint16_t xf) const {
+        if (xf >= xfFormat.size()) return false;
+        const auto it = formats.find(xfFormat[xf]);
+        return it != formats.end() && it->second == kXlsBooleanFormat;
     }
     Status add(uint32_t row, uint32_t col, Cell cell) {
         if (!current) return Status::Ok();
@@ -303,6 +321,37 @@ struct FormulaSink {
         if (!std::isfinite(v)) return Status::Ok();
         return add(row, col, SerialCell(v, shapeOfXf(xf), epochOffset));
     }
+    // freexl gives a BOOLERR cell's byte as a number, the error codes too.
+    Status boolErr(const Record& r) {
+        const uint8_t value = r.u8(6);
+        if (r.u8(7) == 0) return add(r.u16(0), r.u16(2), BoolCell(value != 0));
+        return add(r.u16(0), r.u16(2), ErrorCell(ErrorText(value)));
+    }
+    // A number in the boolean format is how our writer keeps a boolean; a program
+    // that saves the file again may turn it into an RK number.
+    Status number(const Record& r) {
+        const uint32_t row = r.u16(0);
+        auto one = [&](uint32_t col, uint16_t xf, double v) {
+            if (!booleanFormat(xf) || !std::isfinite(v)) return Status::Ok();
+            return add(row, col, BoolCell(v != 0));
+        };
+        auto rkAt = [&](size_t at) {
+            uint32_t rk = 0;
+            std::memcpy(&rk, r.data + at, 4);
+            return RkValue(rk);
+        };
+        if (r.type == kNumber) {
+            double v = 0;
+            std::memcpy(&v, r.data + 6, 8);
+            return one(r.u16(2), r.u16(4), v);
+        }
+        if (r.type == kRk) return one(r.u16(2), r.u16(4), rkAt(6));
+        // MULRK: the first column, then a format and a number for each column.
+        const uint32_t first = r.u16(2);
+        for (size_t k = 0; 4 + 6 * k + 6 <= r.size - 2; ++k)
+            if (auto s = one(first + static_cast<uint32_t>(k), r.u16(4 + 6 * k), rkAt(4 + 6 * k + 2)); !s) return s;
+        return Status::Ok();
+    }
     void text(std::string t) {
         if (!pendingText || !current || current->empty()) return;
         pendingText = false;
@@ -310,7 +359,7 @@ struct FormulaSink {
     }
     void finish() {
         for (const auto& e : entries) {
-            XlsSheetFormulas sheet;
+            XlsSheetOwnCells sheet;
             sheet.worksheet = e.worksheet;
             if (auto it = byBof.find(e.offset); it != byBof.end()) sheet.cells = std::move(it->second);
             out->push_back(std::move(sheet));
@@ -320,7 +369,7 @@ struct FormulaSink {
 
 }  // namespace
 
-Status CheckBiffStream(const std::string& stream, const ReadLimits& limits, XlsFormulas* formulas) {
+Status CheckBiffStream(const std::string& stream, const ReadLimits& limits, XlsOwnCells* ownCells) {
     // First every record's place (a sheet entry names the place of a BOF further on), then their contents.
     std::unordered_set<size_t> bofs;
     size_t at = 0;
@@ -336,8 +385,8 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits, XlsF
     if (version != 0x0600 && version != 0x0500) return Status::Error("文件中没有可读的工作簿");
     const bool biff8 = version == 0x0600;
     const size_t maxRecord = biff8 ? 8224 : 2080;
-    FormulaSink results;
-    results.out = formulas;
+    OwnCellSink results;
+    results.out = ownCells;
     results.limits = &limits;
     results.biff8 = biff8;
 
@@ -391,15 +440,19 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits, XlsF
                 if (cell) return Damaged("单元格重复");
                 cell = true;
             }
-            if (formulas && open.size() == 1) {
+            if (ownCells && open.size() == 1) {
                 if (r.type == kFormula) {
                     if (auto s = results.formula(r); !s) return s;
                 } else {
                     results.pendingText = false;  // a STRING record belongs to the formula right before it
+                    Status s = Status::Ok();
+                    if (r.type == kBoolErr) s = results.boolErr(r);
+                    if (r.type == kNumber || r.type == kRk || r.type == kMulRk) s = results.number(r);
+                    if (!s) return s;
                 }
             }
         }
-        if (formulas && open.size() == 1 && open.back().kind == kGlobals) {
+        if (ownCells && open.size() == 1 && open.back().kind == kGlobals) {
             if (r.type == kCodePage) results.codePage = r.u16(0);
             if (r.type == kDateMode && r.u16(0) == 1) results.epochOffset = 24107;  // day 0 is 1904-01-01
             if (r.type == kXf) results.xfFormat.push_back(r.u16(2));
@@ -443,7 +496,7 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits, XlsF
                 Segments s(stream, r, 0);
                 uint32_t cch = 0, flags = 0;
                 if (!s.bytes(2, &cch) || (biff8 && !s.bytes(1, &flags))) return Damaged(kPastRecord);
-                const bool wanted = formulas && results.pendingText;
+                const bool wanted = ownCells && results.pendingText;
                 std::u16string wide;
                 std::string narrow;
                 if (!(biff8 ? s.string(cch, static_cast<uint8_t>(flags), false, wanted ? &wide : nullptr)
@@ -480,7 +533,7 @@ Status CheckBiffStream(const std::string& stream, const ReadLimits& limits, XlsF
             default: break;
         }
     }
-    if (formulas) results.finish();
+    if (ownCells) results.finish();
     return Status::Ok();
 }
 

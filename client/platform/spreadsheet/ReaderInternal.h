@@ -34,23 +34,26 @@ Status CheckSheetSize(int64_t rows, int64_t cols, const ReadLimits& limits);
 // The workbook stream of a compound file, once every chain it is read through
 // was found to end inside the file without a loop.
 Status ReadCompoundWorkbook(const std::string& bytes, CfbStream& workbook);
-// The cached results of an .xls file's formula cells (freexl gives none), per
-// sheet entry of the workbook in its order.
-struct XlsFormulaCell {
+// The cells of an .xls file that freexl reads without their value or as
+// another kind: formulas (freexl gives no value) by their cached results,
+// BOOLERR cells (freexl gives their byte as a number) as booleans and errors,
+// and numbers in the boolean format of our writer as booleans; per sheet entry
+// of the workbook in its order.
+struct XlsOwnCell {
     uint32_t row = 0, col = 0;
     Cell cell;
 };
-struct XlsSheetFormulas {
+struct XlsSheetOwnCells {
     bool worksheet = false;  // the entry's kind: a worksheet, not a chart or module
-    std::vector<XlsFormulaCell> cells;
+    std::vector<XlsOwnCell> cells;
 };
-using XlsFormulas = std::vector<XlsSheetFormulas>;
+using XlsOwnCells = std::vector<XlsSheetOwnCells>;
 
 // Every record of a BIFF5/BIFF8 stream lies inside the stream and every length
 // inside a record that freexl follows stays inside that record; each worksheet
 // has one size record within the limits, and its cells lie inside it. With
-// formulas given, the walk also collects the formula results.
-Status CheckBiffStream(const std::string& stream, const ReadLimits& limits, XlsFormulas* formulas = nullptr);
+// ownCells given, the walk also collects the cells freexl reads wrongly.
+Status CheckBiffStream(const std::string& stream, const ReadLimits& limits, XlsOwnCells* ownCells = nullptr);
 // An .xls file's bytes: freexl reads only a container we wrote ourselves,
 // around the workbook stream once it passed both checks above.
 Status ReadXlsBytes(const std::string& bytes, const ReadLimits& limits, Workbook& book);

@@ -62,17 +62,17 @@ Cell CellOf(const FreeXL_CellValue& v) {
 
 namespace {
 
-// The formula results of freexl's sheet i: freexl lists the workbook's worksheets in
+// The cells read in freexl's place for its sheet i: freexl lists the workbook's worksheets in
 // the order of their entries (other kinds of sheets left out, or counted when it has them all).
-const XlsSheetFormulas* FormulasOf(const XlsFormulas& all, unsigned int i, unsigned int count) {
-    std::vector<const XlsSheetFormulas*> worksheets;
+const XlsSheetOwnCells* OwnCellsOf(const XlsOwnCells& all, unsigned int i, unsigned int count) {
+    std::vector<const XlsSheetOwnCells*> worksheets;
     for (const auto& s : all)
         if (s.worksheet) worksheets.push_back(&s);
     if (worksheets.size() == count) return i < worksheets.size() ? worksheets[i] : nullptr;
     return i < all.size() ? &all[i] : nullptr;
 }
 
-Status ReadXlsFile(const std::string& path, const ReadLimits& limits, const XlsFormulas& formulas, Workbook& book) {
+Status ReadXlsFile(const std::string& path, const ReadLimits& limits, const XlsOwnCells& ownCells, Workbook& book) {
     Handle x;
     // Opening parses the whole workbook.
     int rc = freexl_open(path.c_str(), &x.h);
@@ -98,9 +98,9 @@ Status ReadXlsFile(const std::string& path, const ReadLimits& limits, const XlsF
                 if (auto s = sheet.put(r, c, CellOf(v)); !s) return s;
             }
         }
-        // freexl gives a formula cell no value: its cached result goes in its place.
-        if (const XlsSheetFormulas* f = FormulasOf(formulas, i, count))
-            for (const XlsFormulaCell& cell : f->cells)
+        // A formula's cached result, a boolean or an error replaces what freexl gave.
+        if (const XlsSheetOwnCells* own = OwnCellsOf(ownCells, i, count))
+            for (const XlsOwnCell& cell : own->cells)
                 if (auto s = sheet.put(cell.row, cell.col, cell.cell); !s) return s;
         book.sheets.push_back(sheet.finish());
     }
@@ -111,11 +111,11 @@ Status ReadXlsFile(const std::string& path, const ReadLimits& limits, const XlsF
 
 Status ReadXlsBytes(const std::string& bytes, const ReadLimits& limits, Workbook& book) {
     std::string clean;
-    XlsFormulas formulas;
+    XlsOwnCells ownCells;
     {
         CfbStream workbook;
         if (auto s = ReadCompoundWorkbook(bytes, workbook); !s) return s;
-        if (auto s = CheckBiffStream(workbook.data, limits, &formulas); !s) return s;
+        if (auto s = CheckBiffStream(workbook.data, limits, &ownCells); !s) return s;
         if (auto s = BuildCompoundFile({std::move(workbook)}, clean); !s) return s;
     }
     // freexl reads only from a file: hand it a private one.
@@ -126,7 +126,7 @@ Status ReadXlsBytes(const std::string& bytes, const ReadLimits& limits, Workbook
     bool written = f && std::fwrite(clean.data(), 1, clean.size(), f) == clean.size();
     if (f) written = std::fclose(f) == 0 && written;
     else ::close(fd);
-    const Status s = written ? ReadXlsFile(tmpl, limits, formulas, book) : Status::Error("无法写入临时文件");
+    const Status s = written ? ReadXlsFile(tmpl, limits, ownCells, book) : Status::Error("无法写入临时文件");
     std::remove(tmpl);
     return s;
 }

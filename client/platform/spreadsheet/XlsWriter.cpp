@@ -96,6 +96,7 @@ const char* kDateTimeFormat = "yyyy\\-mm\\-dd\\ hh:mm:ss";
 uint16_t CellXf(Styles& st, const Cell& c) {
     uint16_t fmt = 0;
     if (c.kind == CellKind::Number) fmt = st.formatIndex(c.numberFormat);
+    else if (c.kind == CellKind::Boolean) fmt = st.formatIndex(kXlsBooleanFormat);
     else if (c.kind == CellKind::Date) fmt = st.formatIndex(kDateFormat);
     else if (c.kind == CellKind::DateTime) fmt = st.formatIndex(kDateTimeFormat);
     return st.xf(c.bold, fmt);
@@ -258,9 +259,11 @@ Status BuildBiff8Workbook(const Workbook& book, std::string& out) {
                         Record(s, 0x0203, d);
                         break;
                     case CellKind::Boolean:
-                        Add8(d, shown.boolean ? 1 : 0);
-                        Add8(d, 0);
-                        Record(s, 0x0205, d);
+                        // LibreOffice gives a BOOLERR cell (and a formula =TRUE()) the General
+                        // format and shows its cached 1 or 0; a 1 or 0 in this format shows
+                        // TRUE/FALSE there and in Excel, as the .xlsx file's boolean cells do.
+                        AddDouble(d, shown.boolean ? 1 : 0);
+                        Record(s, 0x0203, d);
                         break;
                     case CellKind::Text: {
                         if (shown.text.empty()) {

@@ -116,6 +116,35 @@ size_t IndexOf(const std::vector<Rec>& records, uint16_t type, int nth = 0) {
 }
 void Put16(std::string& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
 
+// Our own .xls of TwoSheetBook with cells put into the first sheet's empty row (row 3),
+// before the first cell of row 4.
+std::string OurXlsWithRowThree(const std::vector<Rec>& records, const std::vector<Rec>& cells) {
+    auto isCell = [](uint16_t t) {
+        for (uint16_t c : {0x00FD, 0x0203, 0x0201, 0x0204, 0x0205, 0x027E, 0x00BD, 0x00BE})
+            if (t == c) return true;
+        return false;
+    };
+    size_t rowFour = IndexOf(records, 0x0809, 1);
+    while (rowFour < records.size() &&
+           !(isCell(records[rowFour].type) && records[rowFour].data.substr(0, 2) == std::string("\x03\x00", 2)))
+        ++rowFour;
+    EXPECT_LT(rowFour, records.size());
+    std::vector<Rec> r = records;
+    r.insert(r.begin() + static_cast<std::ptrdiff_t>(rowFour), cells.begin(), cells.end());
+    std::string xls;
+    EXPECT_TRUE(BuildCompoundFile({{"Workbook", StreamOf(r)}}, xls));
+    return xls;
+}
+// The cell format of the first sheet's cell at row and col (both below 256).
+std::string XfOfCell(const std::vector<Rec>& records, uint8_t row, uint8_t col) {
+    const std::string place{static_cast<char>(row), '\0', static_cast<char>(col), '\0'};
+    for (size_t i = IndexOf(records, 0x0809, 1); i < records.size(); ++i)
+        for (uint16_t cellType : {0x00FD, 0x0203, 0x0201, 0x0205, 0x027E})
+            if (records[i].type == cellType && records[i].data.substr(0, 4) == place) return records[i].data.substr(4, 2);
+    ADD_FAILURE() << "no cell at " << int(row) << "," << int(col);
+    return std::string(2, '\0');
+}
+
 }  // namespace
 
 TEST(SheetReaderHostile, TruncatedFilesFailWithAReason) {
@@ -369,28 +398,46 @@ TEST(SheetReaderCells, XlsFormulaResultsReadAsExcelShowsThem) {
         formula(3, number(12.5), "\x1F" + number(12.5)),
         formula(4, number(110101199003075000.0), "\x1F" + number(110101199003075000.0)),
     };
-    // Before the first cell of row 4 (index 3) of the first sheet.
-    auto isCell = [](uint16_t t) {
-        for (uint16_t c : {0x00FD, 0x0203, 0x0201, 0x0204, 0x0205, 0x027E, 0x00BD, 0x00BE})
-            if (t == c) return true;
-        return false;
-    };
-    size_t rowFour = IndexOf(records, 0x0809, 1);
-    while (rowFour < records.size() &&
-           !(isCell(records[rowFour].type) && records[rowFour].data.substr(0, 2) == std::string("\x03\x00", 2)))
-        ++rowFour;
-    ASSERT_LT(rowFour, records.size());
-    auto insertRow = [&](std::vector<Rec> r, const std::vector<Rec>& cells) {
-        r.insert(r.begin() + static_cast<std::ptrdiff_t>(rowFour), cells.begin(), cells.end());
-        return r;
-    };
-    std::string xls;
-    ASSERT_TRUE(BuildCompoundFile({{"Workbook", StreamOf(insertRow(records, row))}}, xls));
+    std::string xls = OurXlsWithRowThree(records, row);
     const auto r = ReadOrHang(xls);
     ASSERT_TRUE(r && IsRead(*r)) << Reason(r);
     EXPECT_EQ(qvtest::Texts(std::get<Workbook>(*r).sheets[0])[2],
               (std::vector<std::string>{"公式文字", "TRUE", "#DIV/0!", "12.5", "110101199003075000"}));
 
-    ASSERT_TRUE(BuildCompoundFile({{"Workbook", StreamOf(insertRow(records, {formula(0, number(0), textToken)}))}}, xls));
+    xls = OurXlsWithRowThree(records, {formula(0, number(0), textToken)});
     EXPECT_TRUE(Contains(Reason(ReadOrHang(xls)), "第3行第1列的公式没有在文件中保存计算结果")) << Reason(ReadOrHang(xls));
+}
+
+// freexl gives a BOOLERR cell (Excel's boolean or error) and a number in our writer's boolean
+// format as numbers; both read as Excel and LibreOffice show them, also when a program that saved
+// the file again wrote the numbers as RK or MULRK. A 1 in another format stays a number.
+TEST(SheetReaderCells, XlsBooleansAndErrorsReadAsTheyShow) {
+    CfbStream book;
+    ASSERT_TRUE(ReadCompoundWorkbook(XlsBytes(), book));
+    const auto records = RecordsOf(book.data);
+    const std::string plain = XfOfCell(records, 1, 0);      // the text "A-101"
+    const std::string booleanXf = XfOfCell(records, 1, 6);  // 已入住, a boolean
+    auto cell = [](uint16_t type, uint16_t col, const std::string& xf, const std::string& rest) {
+        std::string d("\x02\x00", 2);
+        d += std::string{static_cast<char>(col), '\0'} + xf + rest;
+        return Rec{type, d};
+    };
+    const std::string rkOne("\x06\x00\x00\x00", 4), rkZero(4, '\0');
+    const std::vector<Rec> row = {
+        cell(0x0205, 0, plain, std::string("\x01\x00", 2)),
+        cell(0x0205, 1, plain, std::string("\x00\x00", 2)),
+        cell(0x0205, 2, plain, std::string("\x07\x01", 2)),
+        cell(0x027E, 3, booleanXf, rkOne),
+        // MULRK: columns 4 to 6, the last one in a plain format; the last column closes the record.
+        cell(0x00BD, 4, booleanXf, rkZero + booleanXf + rkOne + plain + rkOne + std::string("\x06\x00", 2)),
+    };
+    const auto r = ReadOrHang(OurXlsWithRowThree(records, row));
+    ASSERT_TRUE(r && IsRead(*r)) << Reason(r);
+    const Sheet& sheet = std::get<Workbook>(*r).sheets[0];
+    EXPECT_EQ(qvtest::Texts(sheet)[2], (std::vector<std::string>{"TRUE", "FALSE", "#DIV/0!", "TRUE", "FALSE", "TRUE", "1"}));
+    for (size_t col : {0, 1, 3, 4, 5}) EXPECT_EQ(sheet.rows[2][col].kind, CellKind::Boolean) << col;
+    EXPECT_EQ(sheet.rows[2][6].kind, CellKind::Number);
+    // Our own boolean cells, written as numbers in that format.
+    EXPECT_EQ(qvtest::Texts(sheet)[1][6], "TRUE");
+    EXPECT_EQ(sheet.rows[1][6].kind, CellKind::Boolean);
 }

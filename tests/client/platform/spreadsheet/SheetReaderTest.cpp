@@ -162,13 +162,8 @@ TEST(SheetReader, OurWritersReadBackEverySheetAndKind) {
         ASSERT_EQ(back.sheets.size(), 2u);
         EXPECT_EQ(back.sheets[0].name, "业主");
         EXPECT_EQ(back.sheets[1].name, "第二页");
-        // freexl reports the boolean cells of a BIFF file as the integers 1 and 0.
-        auto expected = qvtest::kTwoSheetFirst;
-        if (c.write == WriteXls) {
-            expected[1][6] = "1";
-            expected[3][6] = "0";
-        }
-        EXPECT_EQ(Texts(back.sheets[0]), expected);
+        EXPECT_EQ(Texts(back.sheets[0]), qvtest::kTwoSheetFirst);
+        EXPECT_EQ(back.sheets[0].rows[1][6].kind, CellKind::Boolean);
         EXPECT_EQ(Texts(back.sheets[1]), qvtest::kTwoSheetSecond);
     }
 }

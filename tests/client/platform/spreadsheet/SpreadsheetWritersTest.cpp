@@ -75,12 +75,7 @@ TEST(SpreadsheetWriters, WorkbooksReadBackInLibreOffice) {
         for (size_t r = 0; r < kExpectedShown.size(); ++r) {
             QStringList got = (*rows)[r];
             while (got.size() < kExpectedShown[r].size()) got << "";
-            QStringList want = kExpectedShown[r];
-            // LibreOffice turns a BIFF boolean cell into the formula =TRUE() or
-            // =FALSE() and shows its number without recalculating; Excel shows TRUE/FALSE.
-            if (QString::fromUtf8(c.file).endsWith(".xls") && want[4] == "TRUE") want[4] = "1";
-            if (QString::fromUtf8(c.file).endsWith(".xls") && want[4] == "FALSE") want[4] = "0";
-            EXPECT_EQ(got.join("|").toStdString(), want.join("|").toStdString()) << "row " << r;
+            EXPECT_EQ(got.join("|").toStdString(), kExpectedShown[r].join("|").toStdString()) << "row " << r;
         }
     }
 }

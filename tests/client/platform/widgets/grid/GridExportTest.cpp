@@ -9,6 +9,7 @@
 
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridExport.h"
+#include "client/platform/spreadsheet/SheetReader.h"
 #include "tests/client/platform/widgets/grid/GridFixture.h"
 #include "tests/support/client/SofficeCsv.h"
 
@@ -62,19 +63,21 @@ TEST_F(ThreeRows, TextAndHtmlHoldTheGridsCells) {
     EXPECT_NE(html.indexOf("<td class=\"b\">合计</td>"), -1);
 }
 
+// Every workbook format shows the check-box column (as the owner directory's 停用标志)
+// as TRUE and FALSE.
 TEST_F(ThreeRows, WorkbooksOpenInLibreOfficeWithTheSameCells) {
     if (!qvtest::SofficeAvailable()) GTEST_SKIP() << "soffice is not installed";
     struct Case {
         ExportFormat format;
         const char* file;
         const char* filter;
-        const char* yes;  // how LibreOffice shows a ticked check box of this format
-        const char* no;
     } cases[] = {
-        {ExportFormat::Xlsx, "业主目录.xlsx", "", "TRUE", "FALSE"},
-        {ExportFormat::Xls, "业主目录.xls", "", "1", "0"},
-        {ExportFormat::Xml, "业主目录.xml", "MS Excel 2003 XML", "TRUE", "FALSE"},
+        {ExportFormat::Xlsx, "业主目录.xlsx", ""},
+        {ExportFormat::Xls, "业主目录.xls", ""},
+        {ExportFormat::Xml, "业主目录.xml", "MS Excel 2003 XML"},
     };
+    QString expected = QString::fromUtf8(kThreeRowText + 3);  // without the byte-order mark
+    expected.replace(",是\r\n", ",TRUE\r\n").replace(",否\r\n", ",FALSE\r\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(WriteGridExport(*f.grid, c.format, path(c.file), false, "业主目录").ok());
@@ -86,10 +89,31 @@ TEST_F(ThreeRows, WorkbooksOpenInLibreOfficeWithTheSameCells) {
             while (r.size() < 6) r << "";
             got << r.join(",");
         }
-        QString expected = QString::fromUtf8(kThreeRowText + 3);  // without the byte-order mark
-        expected.replace(",是\r\n", QString(",") + c.yes + "\r\n").replace(",否\r\n", QString(",") + c.no + "\r\n");
         EXPECT_EQ(got.join("\r\n").toStdString() + "\r\n", expected.toStdString());
     }
+}
+
+// What the import reads from an exported workbook does not depend on its format:
+// the check-box column comes back as booleans from both.
+TEST_F(ThreeRows, OurReaderReadsBothWorkbookFormatsAlike) {
+    std::vector<std::vector<std::string>> texts[2];
+    const std::pair<ExportFormat, const char*> files[] = {{ExportFormat::Xlsx, "a.xlsx"}, {ExportFormat::Xls, "a.xls"}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i].second);
+        ASSERT_TRUE(WriteGridExport(*f.grid, files[i].first, path(files[i].second), false, "").ok());
+        const sheet::ReadResult r = sheet::ReadWorkbook(path(files[i].second).toStdString());
+        ASSERT_TRUE(sheet::IsRead(r)) << std::get<sheet::ReadFailure>(r).reason;
+        const sheet::Sheet& sh = std::get<sheet::Workbook>(r).sheets.at(0);
+        ASSERT_EQ(sh.rows.size(), 5u);
+        for (const sheet::Row& row : sh.rows) {
+            std::vector<std::string> line;
+            for (const sheet::Cell& c : row) line.push_back(sheet::CellText(c));
+            texts[i].push_back(line);
+        }
+        for (size_t row = 1; row <= 3; ++row) EXPECT_EQ(sh.rows[row][5].kind, sheet::CellKind::Boolean) << row;
+        EXPECT_EQ(texts[i][1][5] + texts[i][2][5] + texts[i][3][5], "TRUEFALSETRUE");
+    }
+    EXPECT_EQ(texts[1], texts[0]);
 }
 
 TEST_F(ThreeRows, WithCheckBoxesOnlyTheTickedRowsAndTheirTotal) {
