@@ -1,7 +1,8 @@
 """One running LibreOffice for all the conversions of a test program.
 
-A whole LibreOffice start costs seconds; a conversion through a running one costs a fraction
-of that. `convert` starts the listener of BASE on first use (under a lock, so cases running
+A whole LibreOffice start costs seconds (4 s or more a file here; through a running one a
+conversion takes under 1 s), and `soffice --convert-to` handed to a running instance of the same
+profile makes that instance quit once converted (7.4), so conversions go over UNO. `convert` starts the listener of BASE on first use (under a lock, so cases running
 side by side start one) and converts through it over UNO; a small supervisor process keeps the
 listener while the process WATCH lives (ctest for the cases of a ctest run, the test program
 itself otherwise) and then ends it and removes its folder. A listener left by a killed run is
@@ -256,7 +257,7 @@ def convert(args):
                 doc.close(True)
         except Exception as e:  # UNO's exceptions carry LibreOffice's message
             message = getattr(e, "Message", "") or str(e)
-            print("LibreOffice: %s: %s" % (type(e).__name__, message), file=sys.stderr)
+            print("%s: %s" % (type(e).__name__, message), file=sys.stderr)
             return 1
     return 0
 
