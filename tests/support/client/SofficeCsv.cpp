@@ -1,5 +1,10 @@
 #include "tests/support/client/SofficeCsv.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,9 +12,88 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 
 namespace qvtest {
+
+namespace {
+
+// Debian's python3-uno serves the system's interpreter only, not one first on PATH.
+QString UnoPython() {
+    const QString system = QStringLiteral("/usr/bin/python3");
+    return QFileInfo::exists(system) ? system : QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+// Whose LibreOffice the conversions go through: the folder of its listeners and the process
+// whose life it lasts.
+struct Listener {
+    QString base;
+    qint64 watch = 0;
+};
+
+void StopListener(const Listener& l) {
+    QProcess p;
+    p.start(UnoPython(), {QStringLiteral(QV_SOFFICE_LISTENER), QStringLiteral("stop"), l.base,
+                          QString::number(l.watch)});
+    p.waitForFinished(60000);
+}
+
+// This process's own listener ends with its tests, before the test root it lives in is removed.
+class StopWhenTestsEnd : public ::testing::Environment {
+public:
+    explicit StopWhenTestsEnd(Listener l) : listener_(std::move(l)) {}
+    void TearDown() override { StopListener(listener_); }
+
+private:
+    Listener listener_;
+};
+
+// Under ctest (which names this program's folder in QV_SOFFICE_SHARED) every case of the
+// program converts through one LibreOffice that lasts as long as ctest, the parent of each case.
+// Run on its own, a program has one that ends with its tests (or with it).
+const Listener& TheListener() {
+    static const Listener listener = [] {
+        const QString shared = qEnvironmentVariable("QV_SOFFICE_SHARED");
+        if (!shared.isEmpty()) return Listener{shared, static_cast<qint64>(::getppid())};
+        Listener own{QDir::tempPath() + QStringLiteral("/qv-soffice"), QCoreApplication::applicationPid()};
+        ::testing::AddGlobalTestEnvironment(new StopWhenTestsEnd(own));
+        return own;
+    }();
+    return listener;
+}
+
+// Opens source with the load filter (LibreOffice detects the type when there is none) and
+// stores it as target with the store filter. Returns target, or nothing with LibreOffice's word.
+std::optional<QString> Convert(const QString& source, const QString& target, const QString& loadFilter,
+                               const QString& loadOptions, const QString& storeFilter, const QString& storeOptions,
+                               QString* message) {
+    const Listener& l = TheListener();
+    QStringList args{QStringLiteral(QV_SOFFICE_LISTENER), QStringLiteral("convert"), l.base,
+                     QString::number(l.watch), source, target, QStringLiteral("--store-filter"), storeFilter};
+    if (!storeOptions.isEmpty()) args << QStringLiteral("--store-options") << storeOptions;
+    if (!loadFilter.isEmpty()) args << QStringLiteral("--load-filter") << loadFilter;
+    if (!loadOptions.isEmpty()) args << QStringLiteral("--load-options") << loadOptions;
+    QFile::remove(target);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(UnoPython(), args);
+    // The first conversion of a run also waits for LibreOffice to start.
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        if (message) *message = "LibreOffice did not finish converting " + source;
+        return std::nullopt;
+    }
+    const QString said = QString::fromUtf8(p.readAll()).trimmed();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo::exists(target)) {
+        if (message) *message = "no " + QFileInfo(target).fileName() + " from LibreOffice: " + said;
+        return std::nullopt;
+    }
+    return target;
+}
+
+const QString kCsvFilter = QStringLiteral("Text - txt - csv (StarCalc)");
+
+}  // namespace
 
 bool SofficeAvailable() { return !QStandardPaths::findExecutable("soffice").isEmpty(); }
 
@@ -62,26 +146,12 @@ std::vector<QStringList> ParseCsv(const QString& text) {
 std::optional<std::vector<QStringList>> ReadBackWithSoffice(const QString& file, QString* message,
                                                             const QString& filterName) {
     QTemporaryDir out;
-    QTemporaryDir profile;
-    QStringList args;
-    args << "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString() << "--headless"
-         << "--norestore";
-    if (!filterName.isEmpty()) args << "--infilter=" + filterName;
-    args << "--convert-to" << "csv:Text - txt - csv (StarCalc):44,34,76,1"
-         << "--outdir" << out.path() << file;
-    QProcess p;
-    p.start("soffice", args);
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        if (message) *message = "soffice did not finish";
-        return std::nullopt;
-    }
-    const QString csv = out.path() + "/" + QFileInfo(file).completeBaseName() + ".csv";
-    QFile f(csv);
+    const auto csv = Convert(file, out.filePath(QFileInfo(file).completeBaseName() + ".csv"), filterName, {},
+                             kCsvFilter, QStringLiteral("44,34,76,1"), message);
+    if (!csv) return std::nullopt;
+    QFile f(*csv);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (message)
-            *message = "no csv from soffice: " + QString::fromUtf8(p.readAllStandardOutput()) +
-                       QString::fromUtf8(p.readAllStandardError());
+        if (message) *message = "cannot read " + *csv;
         return std::nullopt;
     }
     return ParseCsv(QString::fromUtf8(f.readAll()));
@@ -89,27 +159,9 @@ std::optional<std::vector<QStringList>> ReadBackWithSoffice(const QString& file,
 
 std::optional<QString> ConvertCsvWithSoffice(const QString& csvFile, const QString& format, const QString& outDir,
                                              QString* message) {
-    QTemporaryDir profile;
-    const QString filter = format == "xls" ? "xls:MS Excel 97" : "xlsx:Calc MS Excel 2007 XML";
-    QStringList args;
-    args << "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString() << "--headless"
-         << "--norestore" << "--infilter=CSV:44,34,76,1,,1033,false,true" << "--convert-to" << filter << "--outdir"
-         << outDir << csvFile;
-    QProcess p;
-    p.start("soffice", args);
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        if (message) *message = "soffice did not finish";
-        return std::nullopt;
-    }
-    const QString out = outDir + "/" + QFileInfo(csvFile).completeBaseName() + "." + format;
-    if (!QFileInfo::exists(out)) {
-        if (message)
-            *message = "no " + format + " from soffice: " + QString::fromUtf8(p.readAllStandardOutput()) +
-                       QString::fromUtf8(p.readAllStandardError());
-        return std::nullopt;
-    }
-    return out;
+    const QString filter = format == "xls" ? QStringLiteral("MS Excel 97") : QStringLiteral("Calc MS Excel 2007 XML");
+    return Convert(csvFile, outDir + "/" + QFileInfo(csvFile).completeBaseName() + "." + format, kCsvFilter,
+                   QStringLiteral("44,34,76,1,,1033,false,true"), filter, {}, message);
 }
 
 std::optional<QString> WorkbookFromCsv(const QString& outDir, const QString& name, const QByteArray& csv,

@@ -2,6 +2,11 @@
 // Reads a spreadsheet file back through LibreOffice (the real program that
 // must open what we write): converts its first sheet to UTF-8 CSV and parses
 // that into rows of cell texts, as LibreOffice shows them.
+//
+// The conversions go through one running LibreOffice (soffice_listener.py
+// beside this file, over python3-uno) instead of one start a file: under ctest
+// the cases of a program share it for the run, a program run on its own has
+// one until its tests end.
 #include <QString>
 #include <QStringList>
 #include <optional>
