@@ -88,15 +88,16 @@ bool FramelessDialog::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     if (w && isDragHandle(w)) {
-        auto* me = static_cast<QMouseEvent*>(e);
+        // Read as a mouse event only once the type says it is one.
+        const auto at = [e] { return static_cast<QMouseEvent*>(e)->globalPosition().toPoint(); };
         switch (e->type()) {
         case QEvent::MouseButtonPress:
-            if (beginDrag(me->globalPosition().toPoint()))
+            if (beginDrag(at()))
                 return true;
             break;
         case QEvent::MouseMove:
             if (dragging_) {
-                dragTo(me->globalPosition().toPoint());
+                dragTo(at());
                 return true;
             }
             break;

@@ -33,8 +33,12 @@ void PageStrip::setMdiArea(QMdiArea* area) {
     if (area_)
         disconnect(area_, nullptr, this, nullptr);
     area_ = area;
-    if (area_)
-        connect(area_, &QMdiArea::subWindowActivated, this, &PageStrip::windowActivated);
+    if (!area_)
+        return;
+    connect(area_, &QMdiArea::subWindowActivated, this, &PageStrip::windowActivated);
+    // The area's windows go after it has stopped being an area: none of them is brought
+    // up any more while they go.
+    connect(area_, &QObject::destroyed, this, [this] { area_ = nullptr; });
 }
 
 int PageStrip::addPage(const QString& caption) {
@@ -176,8 +180,12 @@ void PageStrip::windowActivated(QMdiSubWindow* w) {
 
 void PageStrip::windowGone(QObject* w) {
     const int i = indexOfWindow(w);
-    if (i >= 0)
-        removePageAt(i);
+    if (i < 0)
+        return;
+    // Its connections end with it, and by now it is only a QWidget: reading it as its
+    // sub-window (the pointer's cast) would be undefined.
+    pages_[i].window.clear();
+    removePageAt(i);
 }
 
 int PageStrip::indexOfWindow(const QObject* w) const {

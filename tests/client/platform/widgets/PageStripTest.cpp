@@ -156,3 +156,27 @@ TEST(PageStripMdi, FollowsTheChildWindows) {
     ASSERT_TRUE(WaitUntil([&] { return guardA.isNull(); }));
     EXPECT_EQ(strip->count(), 0);
 }
+
+TEST(PageStripMdi, TheAreaGoingWithItsWindowsTakesTheirPagesWithoutBringingAnyUp) {
+    // As when the main window closes: the child area and its windows are destroyed
+    // before the strip.
+    PageStrip strip;
+    auto* area = new QMdiArea;
+    strip.setMdiArea(area);
+    area->resize(600, 400);
+    area->show();
+    for (const char* caption : {"导航窗口", "业主目录", "收据查询"}) {
+        auto* w = new QWidget;
+        w->setWindowTitle(QString::fromUtf8(caption));
+        QMdiSubWindow* sub = area->addSubWindow(w);
+        sub->show();
+        strip.addPage(sub);
+    }
+    ASSERT_EQ(strip.count(), 3);
+    strip.setCurrentIndex(0);
+    QSignalSpy activated(area, &QMdiArea::subWindowActivated);
+    delete area;
+    EXPECT_EQ(strip.count(), 0);
+    EXPECT_EQ(strip.currentIndex(), -1);
+    EXPECT_EQ(activated.count(), 0) << "no window brought up from an area being destroyed";
+}

@@ -2,18 +2,26 @@
 // What the receipt query's tests against the real server share: the base rows
 // (two areas, three owners, three charge items), receipts saved through the
 // receipt save ("AA_EditBill/") the entry uses, a small page size, opening
-// the windows and waiting until their jobs are done, and reading the grids.
+// the windows and waiting until their jobs are done, and reading the grids;
+// for the printing tests a program folder with the print-style catalogue.
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/charging/printstyles/StyleCatalogue.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/requests/Requests.h"
 #include "client/core/session/Globals.h"
+#include "client/platform/localdb/PrintCfg.h"
 #include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridModel.h"
@@ -170,6 +178,74 @@ protected:
     const QDate today = QDate::currentDate();
     std::unique_ptr<HttpClient> httpOwner = std::make_unique<HttpClient>();
     std::unique_ptr<QWidget> window;
+};
+
+// The same with a program folder of the test's own holding the local databases and the
+// sample receipt, the data module made anew on it, and a print-style catalogue holding
+// only the styles the test adds.
+class QueryPrintE2e : public QueryE2e {
+protected:
+    void SetUp() override {
+        QueryE2e::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(dir_.isValid());
+        for (const char* f : {"cltconcfg.mdb", "cltgridcfg.mdb", "cltprintcfg.mdb"}) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QV_BIN_DIR "/") + QString::fromLatin1(f), path(f)));
+            QFile::setPermissions(path(f), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        ASSERT_TRUE(QDir().mkpath(path("Print")));
+        ASSERT_TRUE(QDir().mkpath(path("Print_bak")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QV_BIN_DIR "/Print_bak/Sample_Receipt.fr3"),
+                                path("Print_bak/Sample_Receipt.fr3")));
+        gExeDir = dir_.path();
+        delete Clt_DM1;
+        Clt_DM1 = nullptr;
+        QString error;
+        ASSERT_TRUE(CreateDataModule(&error)) << error.toStdString();
+        // Only the test's own styles, without the default ones the program comes with.
+        QSqlQuery q(Clt_DM1->Con_Print->database());
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM printcfg")));
+    }
+    QString path(const char* name) const { return dir_.path() + u'/' + QString::fromUtf8(name); }
+
+    // A style of the catalogue with the sample receipt as its template; its key.
+    int addStyle(const QString& name, int flag1 = 0, int flag2 = 0) {
+        int curno = 0;
+        EXPECT_TRUE(NextStyleNumber(*Clt_DM1->Con_Print, flag1, flag2, curno));
+        PrintCfgRow row;
+        row.stylename = name;
+        row.defaultName = StyleTypeName(flag2 > 2 ? 0 : flag2);
+        row.mydefineName = QStringLiteral("");
+        row.remark = QStringLiteral("");
+        row.printFile = StyleFileName(flag1, flag2, curno);
+        // Families and types the catalogue does not name get a file of their own.
+        if (row.printFile.isEmpty()) row.printFile = QStringLiteral("other_%1_%2.fr3").arg(flag1).arg(flag2);
+        row.curno = curno;
+        row.flag1 = flag1;
+        row.flag2 = flag2;
+        row.qty = 2;
+        if (const auto file = TemplatePath(row.printFile)) {
+            EXPECT_TRUE(QFile::copy(path("Print_bak/Sample_Receipt.fr3"), *file));
+        }
+        const Status saved = InsertPrintCfg(*Clt_DM1->Con_Print, row);
+        EXPECT_TRUE(saved.ok()) << saved.message();
+        return row.recId;
+    }
+    // The text of a printed PDF (pdftotext -layout).
+    static QString PdfText(const QString& pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (!p.waitForFinished(60000)) return {};
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // The print count of the receipt in the list's table; -1 when it is not listed.
+    static int64_t PrintQty(ReceiptList* l, int saleId) {
+        MemTable& t = l->FDM_Master1;
+        const int row = t.findRow({"saleid"}, {Value{int64_t(saleId)}});
+        return row < 0 ? -1 : QString::fromStdString(t.textAt(row, t.fieldIndex("printqty"))).toLongLong();
+    }
+
+    QTemporaryDir dir_;
 };
 
 }  // namespace qv::test

@@ -33,31 +33,11 @@ using namespace qv::test;
 
 namespace {
 
-class SaleQueryCommandsE2E : public QueryE2e {
+class SaleQueryCommandsE2E : public QueryPrintE2e {
 protected:
     void SetUp() override {
-        QueryE2e::SetUp();
+        QueryPrintE2e::SetUp();
         if (HasFatalFailure()) return;
-        // A program folder of its own with the print-style database and the sample receipt.
-        ASSERT_TRUE(dir_.isValid());
-        for (const char* f : {"cltconcfg.mdb", "cltgridcfg.mdb", "cltprintcfg.mdb"}) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(QV_BIN_DIR "/") + QString::fromLatin1(f), path(f)));
-            QFile::setPermissions(path(f), QFile::ReadOwner | QFile::WriteOwner);
-        }
-        ASSERT_TRUE(QDir().mkpath(path("Print")));
-        ASSERT_TRUE(QDir().mkpath(path("Print_bak")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QV_BIN_DIR "/Print_bak/Sample_Receipt.fr3"),
-                                path("Print_bak/Sample_Receipt.fr3")));
-        gExeDir = dir_.path();
-        delete Clt_DM1;
-        Clt_DM1 = nullptr;
-        QString error;
-        ASSERT_TRUE(CreateDataModule(&error)) << error.toStdString();
-        {
-            // Only the test's own styles, without the default ones the program comes with.
-            QSqlQuery q(Clt_DM1->Con_Print->database());
-            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM printcfg")));
-        }
         gPrintPreview = false;
         gPrintFixed = false;
         gSmsSendType = 0;
@@ -78,33 +58,9 @@ protected:
         SetOwnerHistoryHook({});
         gCopyHeaderBillId = gCopyLinesBillId = 0;
         gPrintFixed = gPrintPreview = false;
-        QueryE2e::TearDown();
+        QueryPrintE2e::TearDown();
     }
-    QString path(const char* name) const { return dir_.path() + u'/' + QString::fromUtf8(name); }
 
-    // A style of the catalogue with the sample receipt as its template.
-    int addStyle(const QString& name, int flag1 = 0, int flag2 = 0) {
-        int curno = 0;
-        EXPECT_TRUE(NextStyleNumber(*Clt_DM1->Con_Print, flag1, flag2, curno));
-        PrintCfgRow row;
-        row.stylename = name;
-        row.defaultName = StyleTypeName(flag2 > 2 ? 0 : flag2);
-        row.mydefineName = QStringLiteral("");
-        row.remark = QStringLiteral("");
-        row.printFile = StyleFileName(flag1, flag2, curno);
-        // Families and types the catalogue does not name get a file of their own.
-        if (row.printFile.isEmpty()) row.printFile = QStringLiteral("other_%1_%2.fr3").arg(flag1).arg(flag2);
-        row.curno = curno;
-        row.flag1 = flag1;
-        row.flag2 = flag2;
-        row.qty = 2;
-        if (const auto file = TemplatePath(row.printFile)) {
-            EXPECT_TRUE(QFile::copy(path("Print_bak/Sample_Receipt.fr3"), *file));
-        }
-        const Status saved = InsertPrintCfg(*Clt_DM1->Con_Print, row);
-        EXPECT_TRUE(saved.ok()) << saved.message();
-        return row.recId;
-    }
     // Opens 打印's menu and clicks the style's item.
     void printWith(TFrm_SS_SaleQuery1* w, int styleId) {
         QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
@@ -115,12 +71,6 @@ protected:
         item->trigger();
         ASSERT_TRUE(WaitFor([&] { return ListIdle(w, w->List); }));
     }
-    static QString PdfText(const QString& pdf) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        if (!p.waitForFinished(60000)) return {};
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
     std::vector<int> printed() {
         std::lock_guard lock(m_);
         return printed_;
@@ -128,11 +78,6 @@ protected:
     std::vector<std::string> reads() {
         std::lock_guard lock(m_);
         return reads_;
-    }
-    int64_t printQty(ReceiptList* l, int saleId) {
-        MemTable& t = l->FDM_Master1;
-        const int row = t.findRow({"saleid"}, {Value{int64_t(saleId)}});
-        return row < 0 ? -1 : QString::fromStdString(t.textAt(row, t.fieldIndex("printqty"))).toLongLong();
     }
     // Three receipts of today, listed c, b, a, all ticked.
     TFrm_SS_SaleQuery1* three() {
@@ -145,7 +90,7 @@ protected:
         return w;
     }
 
-    QTemporaryDir dir_, out_;
+    QTemporaryDir out_;
     int a = 0, b = 0, c = 0;
 
 private:
@@ -164,7 +109,7 @@ TEST_F(SaleQueryCommandsE2E, PrintsEachSelectedReceiptOrOneReportOfAll) {
     printWith(w, style);
     EXPECT_EQ(report::PrintTestJobs(), 3);
     EXPECT_EQ(printed(), (std::vector<int>{a, b, c}));
-    for (int id : {a, b, c}) EXPECT_EQ(printQty(w->List, id), 1) << id;
+    for (int id : {a, b, c}) EXPECT_EQ(PrintQty(w->List, id), 1) << id;
     const QString last = PdfText(pdf);
     EXPECT_TRUE(last.contains(QString::fromStdString(code(c)))) << last.toStdString();
     EXPECT_FALSE(last.contains(QString::fromStdString(code(a))));
@@ -178,7 +123,7 @@ TEST_F(SaleQueryCommandsE2E, PrintsEachSelectedReceiptOrOneReportOfAll) {
     const QString all = PdfText(pdf);
     for (int id : {a, b, c}) {
         EXPECT_TRUE(all.contains(QString::fromStdString(code(id)))) << id;
-        EXPECT_EQ(printQty(w->List, id), 2) << id;
+        EXPECT_EQ(PrintQty(w->List, id), 2) << id;
     }
     EXPECT_EQ(w->PrintStyleId, style);
 }
