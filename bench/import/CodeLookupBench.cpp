@@ -21,7 +21,7 @@
 
 #include "client/core/http/HttpClient.h"
 #include "client/core/session/Globals.h"
-#include "client/import/wizard/ImportRun.h"
+#include "client/import/logic/ImportRun.h"
 #include "client/platform/spreadsheet/SheetData.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "tests/e2e/server/QvClient.h"

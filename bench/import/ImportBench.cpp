@@ -21,7 +21,7 @@
 
 #include "client/core/http/HttpClient.h"
 #include "client/core/session/Globals.h"
-#include "client/import/wizard/ImportRun.h"
+#include "client/import/logic/ImportRun.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "tests/support/client/SofficeCsv.h"
 #include "tests/support/e2e/RealServer.h"

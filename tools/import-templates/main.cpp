@@ -3,7 +3,7 @@
 #include <QDir>
 #include <cstdio>
 
-#include "client/import/wizard/ImportKinds.h"
+#include "client/import/logic/ImportKinds.h"
 #include "client/platform/spreadsheet/XlsWriter.h"
 
 int main(int argc, char** argv) {

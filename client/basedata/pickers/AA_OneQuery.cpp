@@ -41,34 +41,33 @@ TFrm_AA_OneQuery::~TFrm_AA_OneQuery() { WaitForReads(); }
 
 // ---------------------------------------------------------------- setup and read
 
-void TFrm_AA_OneQuery::ShowOneQuery(int mode, MemTable* lines, DataGrid* grid, GridView* view,
-                                    const QString& cellField, QWidget* popupPanel, PopupEdit* target,
-                                    const QString& table, const QString& keyField, const QString& fieldList,
-                                    const QString& sortField, const QString& extraCondition) {
+void TFrm_AA_OneQuery::ShowOneQuery(const OneQuerySetup& setup) {
     if (!BeginSetup()) return;
-    SetRead(mode, popupPanel, table, keyField, fieldList, sortField, extraCondition);
+    SetRead(setup.mode, setup.popupPanel, setup.table, setup.keyField, setup.fieldList, setup.sortField,
+            setup.extraCondition);
     if (Mode == 0) {
-        Target = target;
+        Target = setup.target;
         LinesTable = nullptr;
         LinesGrid = nullptr;
         LinesView = nullptr;
         CellField.clear();
-        PickedId = target ? target->tag() : 0;
+        PickedId = setup.target ? setup.target->tag() : 0;
     } else {
+        MemTable* lines = setup.lines;
         Target = nullptr;
         LinesTable = lines;
-        LinesGrid = grid;
-        LinesView = view ? view : (grid ? grid->view() : nullptr);
-        CellField = cellField;
-        const QByteArray key = keyField.toUtf8();
+        LinesGrid = setup.grid;
+        LinesView = setup.view ? setup.view : (setup.grid ? setup.grid->view() : nullptr);
+        CellField = setup.cellField;
+        const QByteArray key = setup.keyField.toUtf8();
         PickedId = lines && lines->isOpen() && lines->recNo() >= 0
                        ? static_cast<int>(CellInt(*lines, lines->recNo(), key.constData()))
                        : 0;
     }
 
     Condition = OneQueryStartCondition();
-    BaseTable = table;
-    const OneQueryKind kind = OneQueryKindOf(table, keyField);
+    BaseTable = setup.table;
+    const OneQueryKind kind = OneQueryKindOf(setup.table, setup.keyField);
     KindKeyField = kind.kindKeyField;
     ShortCaption = kind.shortCaption;
     LongCaption = kind.longCaption;
@@ -172,28 +171,35 @@ void TFrm_AA_OneQuery::SpBtAddClick() {
 
 // ---------------------------------------------------------------- hosts
 
-void ShowOneQuery(TFrm_AA_OneQuery* frame, int mode, MemTable* lines, DataGrid* grid, GridView* view,
-                  const QString& cellField, QWidget* popupPanel, PopupEdit* target, const QString& table,
-                  const QString& keyField, const QString& fieldList, const QString& sortField,
-                  const QString& extraCondition) {
-    if (frame)
-        frame->ShowOneQuery(mode, lines, grid, view, cellField, popupPanel, target, table, keyField, fieldList,
-                            sortField, extraCondition);
+void ShowOneQuery(TFrm_AA_OneQuery* frame, const OneQuerySetup& setup) {
+    if (frame) frame->ShowOneQuery(setup);
 }
 
 void AttachOneQuery(TFrm_AA_OneQuery* frame, PopupEdit* box, const QString& table, const QString& keyField,
                     const QString& extraCondition) {
     AttachPickerToBox(frame, box, [=](QWidget* panel) {
-        frame->ShowOneQuery(0, nullptr, nullptr, nullptr, QString(), panel, box, table, keyField,
-                            QStringLiteral("*"), keyField, extraCondition);
+        frame->ShowOneQuery({.mode = 0,
+                             .popupPanel = panel,
+                             .target = box,
+                             .table = table,
+                             .keyField = keyField,
+                             .sortField = keyField,
+                             .extraCondition = extraCondition});
     });
 }
 
 void AttachOneQueryToColumn(TFrm_AA_OneQuery* frame, DataGrid* grid, int popupIndex, const QString& cellField,
                             const QString& table, const QString& keyField) {
     AttachPickerToColumn(frame, grid, popupIndex, cellField, [=](QWidget* panel) {
-        frame->ShowOneQuery(1, grid->table(), grid, grid->view(), cellField, panel, nullptr, table, keyField,
-                            QStringLiteral("*"), keyField, QString());
+        frame->ShowOneQuery({.mode = 1,
+                             .lines = grid->table(),
+                             .grid = grid,
+                             .view = grid->view(),
+                             .cellField = cellField,
+                             .popupPanel = panel,
+                             .table = table,
+                             .keyField = keyField,
+                             .sortField = keyField});
     });
 }
 

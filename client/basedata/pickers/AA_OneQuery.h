@@ -21,6 +21,25 @@ class DataGrid;
 class GridView;
 class PopupEdit;
 
+// What one opening of a drop-down sets the frame up for. Grid-cell mode uses
+// lines, grid, view and cell field; target-control mode the target.
+struct OneQuerySetup {
+    // Every member has an initializer: a host names only the members its mode uses.
+    int mode = 0;  // 0 target-control mode, other grid-cell mode
+    MemTable* lines = nullptr;  // grid-cell mode: the table whose current row takes the pick
+    DataGrid* grid = nullptr;
+    GridView* view = nullptr;  // null: the grid's
+    QString cellField{};       // grid-cell mode: the column the pick goes into
+    QWidget* popupPanel = nullptr;  // the drop-down
+    PopupEdit* target = nullptr;    // target-control mode: the box that takes the pick
+    QString table{};
+    QString keyField{};
+    QString fieldList = QStringLiteral("*");
+    // The read sorts by the key field ascending whatever this says.
+    QString sortField{};
+    QString extraCondition{};
+};
+
 class TFrm_AA_OneQuery : public PickerFrame {
     Q_OBJECT
 public:
@@ -33,12 +52,8 @@ public:
     // ---- the kind, set by ShowOneQuery ----
     QString KindKeyField, NameField = QStringLiteral("name"), ShortCaption, LongCaption;
 
-    // Called by the host each time a drop-down opens. Grid-cell mode uses
-    // lines, grid, view and cell field; target-control mode the target. The
-    // read sorts by the key field ascending whatever sortField says.
-    void ShowOneQuery(int mode, MemTable* lines, DataGrid* grid, GridView* view, const QString& cellField,
-                      QWidget* popupPanel, PopupEdit* target, const QString& table, const QString& keyField,
-                      const QString& fieldList, const QString& sortField, const QString& extraCondition);
+    // Called by the host each time a drop-down opens.
+    void ShowOneQuery(const OneQuerySetup& setup);
 
     void PickOneQueryRow();
     void SpBtAddClick() override;
@@ -50,11 +65,8 @@ protected:
     QString ReadCondition(const QString& departmentCondition) const override;
 };
 
-// The same as the member, in the order the hosts call it: the frame, then its twelve arguments.
-void ShowOneQuery(TFrm_AA_OneQuery* frame, int mode, MemTable* lines, DataGrid* grid, GridView* view,
-                  const QString& cellField, QWidget* popupPanel, PopupEdit* target, const QString& table,
-                  const QString& keyField, const QString& fieldList, const QString& sortField,
-                  const QString& extraCondition);
+// The same as the member, as the hosts call it; nothing without a frame.
+void ShowOneQuery(TFrm_AA_OneQuery* frame, const OneQuerySetup& setup);
 
 // Wires a host's read-only popup edit to the frame: the frame's panel is its
 // drop-down, and each opening sets the frame up for it in target-control mode

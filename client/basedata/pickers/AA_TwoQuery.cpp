@@ -29,38 +29,34 @@ TFrm_AA_TwoQuery::~TFrm_AA_TwoQuery() { WaitForReads(); }
 
 // ---------------------------------------------------------------- setup and read
 
-void TFrm_AA_TwoQuery::ShowTwoQuery(int mode, MemTable* lines, DataGrid* grid, GridView* view,
-                                    const QString& cellField, QWidget* popupPanel, PopupEdit* target,
-                                    QLineEdit* linkmanEdit, QLineEdit* phoneEdit, QLineEdit* nameEdit, QWidget*,
-                                    QWidget*, QWidget*, QWidget*, PopupEdit* areaBox, const QString& table,
-                                    const QString& keyField, const QString& fieldList, const QString& sortField,
-                                    const QString& extraCondition) {
+void TFrm_AA_TwoQuery::ShowTwoQuery(const TwoQuerySetup& setup) {
     if (!BeginSetup()) return;
-    SetRead(mode, popupPanel, table, keyField, fieldList, sortField, extraCondition);
-    Target = target;
-    LinkmanEdit = linkmanEdit;
-    PhoneEdit = phoneEdit;
-    NameEdit = nameEdit;
-    AreaBox = areaBox;
-    BaseTable = TwoQueryBaseTable(table);
+    SetRead(setup.mode, setup.popupPanel, setup.table, setup.keyField, setup.fieldList, setup.sortField,
+            setup.extraCondition);
+    Target = setup.target;
+    LinkmanEdit = setup.linkman;
+    PhoneEdit = setup.phone;
+    NameEdit = setup.name;
+    AreaBox = setup.area;
+    BaseTable = TwoQueryBaseTable(setup.table);
 
     SpBtClear->setVisible(true);
-    SpBtAdd->setVisible(!TwoQueryHidesAdd(extraCondition));
+    SpBtAdd->setVisible(!TwoQueryHidesAdd(setup.extraCondition));
     // A kind whose editor is not there offers nothing to add.
     SpBtAdd->setEnabled(TwoQueryAddEditorAvailable(TwoQueryAddRuleOf(BaseTable).editor));
 
     if (Mode == 0) {
-        PickedId = target ? target->tag() : 0;
+        PickedId = setup.target ? setup.target->tag() : 0;
         const TwoQueryKind kind = TwoQueryKindOfBase(BaseTable);
-        LinesTable = kind == TwoQueryKind::Owner ? lines : nullptr;
+        LinesTable = kind == TwoQueryKind::Owner ? setup.lines : nullptr;
         LinesGrid = nullptr;
         LinesView = nullptr;
         CellField.clear();
     } else {
-        LinesTable = lines;
-        LinesGrid = grid;
-        LinesView = view ? view : (grid ? grid->view() : nullptr);
-        CellField = cellField;
+        LinesTable = setup.lines;
+        LinesGrid = setup.grid;
+        LinesView = setup.view ? setup.view : (setup.grid ? setup.grid->view() : nullptr);
+        CellField = setup.cellField;
         SpBtClear->setVisible(false);
     }
 
@@ -70,7 +66,8 @@ void TFrm_AA_TwoQuery::ShowTwoQuery(int mode, MemTable* lines, DataGrid* grid, G
         columnsPending_ = true;
     else
         BuildColumns();
-    if (popupPanel) popupPanel->resize(TwoQueryPopupWidth(table, Mode != 0), popupPanel->height());
+    if (setup.popupPanel)
+        setup.popupPanel->resize(TwoQueryPopupWidth(setup.table, Mode != 0), setup.popupPanel->height());
 
     StartRead();
     SettingUp = false;
@@ -121,15 +118,8 @@ int TFrm_AA_TwoQuery::CurrentPopRow() const {
 
 // ---------------------------------------------------------------- hosts
 
-void ShowTwoQuery(TFrm_AA_TwoQuery* frame, int mode, MemTable* lines, DataGrid* grid, GridView* view,
-                  const QString& cellField, QWidget* popupPanel, PopupEdit* target, QLineEdit* linkmanEdit,
-                  QLineEdit* phoneEdit, QLineEdit* nameEdit, QWidget* slot1, QWidget* slot2, QWidget* slot3,
-                  QWidget* slot4, PopupEdit* areaBox, const QString& table, const QString& keyField,
-                  const QString& fieldList, const QString& sortField, const QString& extraCondition) {
-    if (frame)
-        frame->ShowTwoQuery(mode, lines, grid, view, cellField, popupPanel, target, linkmanEdit, phoneEdit, nameEdit,
-                            slot1, slot2, slot3, slot4, areaBox, table, keyField, fieldList, sortField,
-                            extraCondition);
+void ShowTwoQuery(TFrm_AA_TwoQuery* frame, const TwoQuerySetup& setup) {
+    if (frame) frame->ShowTwoQuery(setup);
 }
 
 void AttachTwoQuery(TFrm_AA_TwoQuery* frame, PopupEdit* box, const QString& table, const QString& keyField,
@@ -138,18 +128,34 @@ void AttachTwoQuery(TFrm_AA_TwoQuery* frame, PopupEdit* box, const QString& tabl
         const auto& i = owner.info;
         if (i[0] || i[1] || i[2] || i[3] || i[4] || i[5] || i[6])
             frame->SetHouseInfoEdits(i[0], i[1], i[2], i[3], i[4], i[5], i[6], 0);
-        frame->ShowTwoQuery(0, owner.lines, nullptr, nullptr, QString(), panel, box, owner.linkman, owner.phone,
-                            owner.name, nullptr, nullptr, nullptr, nullptr, owner.area, table, keyField, fieldList,
-                            keyField, extraCondition);
+        frame->ShowTwoQuery({.mode = 0,
+                             .lines = owner.lines,
+                             .popupPanel = panel,
+                             .target = box,
+                             .linkman = owner.linkman,
+                             .phone = owner.phone,
+                             .name = owner.name,
+                             .area = owner.area,
+                             .table = table,
+                             .keyField = keyField,
+                             .fieldList = fieldList,
+                             .sortField = keyField,
+                             .extraCondition = extraCondition});
     });
 }
 
 void AttachTwoQueryToColumn(TFrm_AA_TwoQuery* frame, DataGrid* grid, int popupIndex, const QString& cellField,
                             const QString& table, const QString& keyField) {
     AttachPickerToColumn(frame, grid, popupIndex, cellField, [=](QWidget* panel) {
-        frame->ShowTwoQuery(1, grid->table(), grid, grid->view(), cellField, panel, nullptr, nullptr, nullptr,
-                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, table, keyField,
-                            QStringLiteral("*"), keyField, QString());
+        frame->ShowTwoQuery({.mode = 1,
+                             .lines = grid->table(),
+                             .grid = grid,
+                             .view = grid->view(),
+                             .cellField = cellField,
+                             .popupPanel = panel,
+                             .table = table,
+                             .keyField = keyField,
+                             .sortField = keyField});
     });
 }
 

@@ -30,6 +30,34 @@ class DataGrid;
 class GridView;
 class PopupEdit;
 
+// What one opening of the drop-down sets the frame up for. Grid-cell mode
+// uses lines, grid, view and cell field; target-control mode the target, and
+// for owners the edits, the area box and the lines.
+struct TwoQuerySetup {
+    // Every member has an initializer: a host names only the members its mode uses.
+    int mode = 0;  // 0 target-control mode, other grid-cell mode
+    // Grid-cell mode: the table whose current row takes the pick; target-control
+    // mode with owners: the lines an owner pick rebuilds.
+    MemTable* lines = nullptr;
+    DataGrid* grid = nullptr;
+    GridView* view = nullptr;  // null: the grid's
+    QString cellField{};       // grid-cell mode: the column the pick goes into
+    QWidget* popupPanel = nullptr;  // the drop-down, widened for the kind
+    PopupEdit* target = nullptr;    // target-control mode: the box that takes the pick
+    // Owners: what else a pick fills.
+    QLineEdit* linkman = nullptr;
+    QLineEdit* phone = nullptr;
+    QLineEdit* name = nullptr;
+    PopupEdit* area = nullptr;
+    QString table{};
+    QString keyField{};
+    QString fieldList = QStringLiteral("*");
+    // The read sorts by the key field ascending whatever this says.
+    QString sortField{};
+    // "loginflag=1" also hides the add button.
+    QString extraCondition{};
+};
+
 class TFrm_AA_TwoQuery : public PickerFrame {
     Q_OBJECT
 public:
@@ -47,17 +75,8 @@ public:
     std::array<QPointer<QLineEdit>, 7> HouseInfoEdits;
     int HouseInfoFlag = 0;  // stored, no effect
 
-    // Called by the host each time a drop-down opens, with the twenty
-    // arguments in this order. Grid-cell mode uses lines, grid, view and cell
-    // field; target-control mode the target, and for owners the edits,
-    // the area box and the lines. The four slots are ignored. The read sorts
-    // by the key field ascending whatever sortField says; the extra condition
-    // "loginflag=1" also hides the add button.
-    void ShowTwoQuery(int mode, MemTable* lines, DataGrid* grid, GridView* view, const QString& cellField,
-                      QWidget* popupPanel, PopupEdit* target, QLineEdit* linkmanEdit, QLineEdit* phoneEdit,
-                      QLineEdit* nameEdit, QWidget* slot1, QWidget* slot2, QWidget* slot3, QWidget* slot4,
-                      PopupEdit* areaBox, const QString& table, const QString& keyField, const QString& fieldList,
-                      const QString& sortField, const QString& extraCondition);
+    // Called by the host each time a drop-down opens.
+    void ShowTwoQuery(const TwoQuerySetup& setup);
     // The receipt entry's house information edits an owner pick fills; called
     // by its house box before ShowTwoQuery.
     void SetHouseInfoEdits(QLineEdit* status, QLineEdit* area, QLineEdit* unit, QLineEdit* floor,
@@ -82,12 +101,8 @@ private:
     bool columnsPending_ = false;
 };
 
-// The same as the member, as the hosts call it: the frame, then its twenty arguments.
-void ShowTwoQuery(TFrm_AA_TwoQuery* frame, int mode, MemTable* lines, DataGrid* grid, GridView* view,
-                  const QString& cellField, QWidget* popupPanel, PopupEdit* target, QLineEdit* linkmanEdit,
-                  QLineEdit* phoneEdit, QLineEdit* nameEdit, QWidget* slot1, QWidget* slot2, QWidget* slot3,
-                  QWidget* slot4, PopupEdit* areaBox, const QString& table, const QString& keyField,
-                  const QString& fieldList, const QString& sortField, const QString& extraCondition);
+// The same as the member, as the hosts call it; nothing without a frame.
+void ShowTwoQuery(TFrm_AA_TwoQuery* frame, const TwoQuerySetup& setup);
 
 // What an owner pick fills in the host besides the box (all optional).
 struct TwoQueryOwnerControls {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "client/core/requests/Requests.h"
-#include "client/import/wizard/ImportKinds.h"
-#include "client/import/wizard/ImportRun.h"
+#include "client/import/logic/ImportKinds.h"
+#include "client/import/logic/ImportRun.h"
 #include "common/MemTable.h"
 
 namespace qv {

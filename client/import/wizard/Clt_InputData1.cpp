@@ -15,8 +15,8 @@
 #include "client/core/jobs/WaitSteps.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/session/Globals.h"
+#include "client/import/logic/ImportRun.h"
 #include "client/import/receipts/ServerReceiptImport.h"
-#include "client/import/wizard/ImportRun.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "client/platform/system/DesktopOpen.h"
 

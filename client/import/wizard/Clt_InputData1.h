@@ -18,7 +18,7 @@
 
 #include "client/core/http/HttpClient.h"
 #include "client/core/jobs/JobDialog.h"
-#include "client/import/wizard/ImportKinds.h"
+#include "client/import/logic/ImportKinds.h"
 #include "client/platform/spreadsheet/SheetData.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "client/receipts/entry/EntryPlan.h"
+#include "client/receipts/copy/EntryPlan.h"
 
 namespace qv {
 

@@ -23,7 +23,7 @@
 #include "client/platform/widgets/PopupEdit.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridHelpers.h"
-#include "client/receipts/entry/EntryPlan.h"
+#include "client/receipts/copy/EntryPlan.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/logic/BillSaveRequest.h"
 #include "client/receipts/logic/LineComputation.h"

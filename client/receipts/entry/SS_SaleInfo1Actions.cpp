@@ -54,10 +54,17 @@ void TFrm_SS_SaleInfo1::ConnectPickers() {
     // house information, and replaces the lines with his fixed charge items.
     connect(Box_House, &PopupEdit::initPopup, this, [this] {
         Frm_AA_TwoQuery1->SetHouseInfoEdits(Edit9, Edit8, Edit17, Edit6, Edit18, Edit4, Edit7, 0);
-        ShowTwoQuery(Frm_AA_TwoQuery1, 0, &FDM_Detail1, cxGrid2, cxGDBTV_D1, QStringLiteral("by_chargeitemno"),
-                     PL_TwoQuery, Box_House, Edit5, Edit3, Edit_Company, nullptr, nullptr, nullptr, nullptr,
-                     Box_Department, QStringLiteral("v_aa_houselist"), QStringLiteral("houseid"), QStringLiteral("*"),
-                     QStringLiteral("houseid"), QString());
+        ShowTwoQuery(Frm_AA_TwoQuery1, {.mode = 0,
+                                        .lines = &FDM_Detail1,
+                                        .popupPanel = PL_TwoQuery,
+                                        .target = Box_House,
+                                        .linkman = Edit5,
+                                        .phone = Edit3,
+                                        .name = Edit_Company,
+                                        .area = Box_Department,
+                                        .table = QStringLiteral("v_aa_houselist"),
+                                        .keyField = QStringLiteral("houseid"),
+                                        .sortField = QStringLiteral("houseid")});
     });
     // The lines the pick left: a house without fixed items leaves none, which posts nothing.
     connect(Box_House, &PopupEdit::popupClosed, this, [this] { RecalcTotals(); });
@@ -65,9 +72,18 @@ void TFrm_SS_SaleInfo1::ConnectPickers() {
         {Box_ZG, "zg_flag=1"}, {Box_KJ, "kj_flag=1"}, {Box_SKR, "sk_flag=1"}, {Box_YWY, "ywy_flag=1"}};
     for (const auto& [box, flag] : staff) {
         connect(box, &PopupEdit::initPopup, this, [this, box = box, flag = QString::fromLatin1(flag)] {
-            ShowTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, nullptr, QString(), PL_TwoQuery, box, Edit5, Edit3,
-                         Edit_Company, nullptr, nullptr, nullptr, nullptr, Box_Department, kStaffList,
-                         QStringLiteral("staffid"), kStaffFields, QStringLiteral("staffid"), flag);
+            ShowTwoQuery(Frm_AA_TwoQuery1, {.mode = 0,
+                                            .popupPanel = PL_TwoQuery,
+                                            .target = box,
+                                            .linkman = Edit5,
+                                            .phone = Edit3,
+                                            .name = Edit_Company,
+                                            .area = Box_Department,
+                                            .table = kStaffList,
+                                            .keyField = QStringLiteral("staffid"),
+                                            .fieldList = kStaffFields,
+                                            .sortField = QStringLiteral("staffid"),
+                                            .extraCondition = flag});
         });
     }
     const std::tuple<PopupEdit*, const char*, const char*> lists[] = {
@@ -77,8 +93,12 @@ void TFrm_SS_SaleInfo1::ConnectPickers() {
     for (const auto& [box, table, key] : lists) {
         connect(box, &PopupEdit::initPopup, this,
                 [this, box = box, table = QString::fromLatin1(table), key = QString::fromLatin1(key)] {
-                    ShowOneQuery(Frm_AA_OneQuery1, 0, nullptr, nullptr, nullptr, QString(), PL_OneQuery, box, table,
-                                 key, QStringLiteral("*"), key, QString());
+                    ShowOneQuery(Frm_AA_OneQuery1, {.mode = 0,
+                                                    .popupPanel = PL_OneQuery,
+                                                    .target = box,
+                                                    .table = table,
+                                                    .keyField = key,
+                                                    .sortField = key});
                 });
     }
     // ItemCodeColumnInitPopup: the charge item of a line.

@@ -1,7 +1,7 @@
 #include "client/shell/wiring/ModuleWiring.h"
 
+#include "client/import/logic/ImportKinds.h"
 #include "client/import/wizard/Clt_InputData1.h"
-#include "client/import/wizard/ImportKinds.h"
 #include "client/office/messages/MessageWindows.h"
 #include "client/office/messages/SM_Send2.h"
 #include "client/office/smsquery/Clt_SM_Query1.h"

@@ -11,7 +11,7 @@
 #include "client/platform/report/designer/ReportDesigner.h"
 #include "client/platform/widgets/TreeView.h"
 #include "tests/support/client/Screenshot.h"
-#include "client/charging/printstyles/TFrm_PR_PrintCfgList.h"
+#include "client/charging/printconfig/TFrm_PR_PrintCfgList.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/requests/Requests.h"

@@ -9,7 +9,7 @@
 #include <QThread>
 
 #include "client/core/requests/Requests.h"
-#include "client/receipts/entry/EntryPlan.h"
+#include "client/receipts/copy/EntryPlan.h"
 #include "tests/e2e/client/receipts/entry/EntryFixture.h"
 
 namespace qv::test {

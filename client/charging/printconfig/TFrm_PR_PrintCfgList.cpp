@@ -1,4 +1,4 @@
-#include "client/charging/printstyles/TFrm_PR_PrintCfgList.h"
+#include "client/charging/printconfig/TFrm_PR_PrintCfgList.h"
 
 #include <QFileDialog>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "client/import/wizard/ImportKinds.h"
+#include "client/import/logic/ImportKinds.h"
 
 #include "client/core/session/Globals.h"
 

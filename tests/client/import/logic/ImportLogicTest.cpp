@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "client/core/session/Globals.h"
-#include "client/import/wizard/ImportKinds.h"
-#include "client/import/wizard/ImportRun.h"
+#include "client/import/logic/ImportKinds.h"
+#include "client/import/logic/ImportRun.h"
 
 using namespace qv;
 using namespace qv::import;

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/core/requests/Requests.h"
-#include "client/import/wizard/ImportKinds.h"
+#include "client/import/logic/ImportKinds.h"
 #include "client/platform/spreadsheet/SheetData.h"
 
 namespace qv::import {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/core/session/Globals.h"
-#include "client/receipts/entry/EntryPlan.h"
+#include "client/receipts/copy/EntryPlan.h"
 
 using namespace qv;
 

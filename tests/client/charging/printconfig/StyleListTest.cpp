@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "client/charging/printconfig/TFrm_PR_PrintCfgList.h"
 #include "client/charging/printstyles/StyleCatalogue.h"
 #include "client/charging/printstyles/StyleSave.h"
 #include "client/charging/printstyles/TFrm_PR_PrintCfgEdit1.h"
-#include "client/charging/printstyles/TFrm_PR_PrintCfgList.h"
 #include "client/platform/report/preview/ReportPrinting.h"
 #include "tests/client/charging/printstyles/StyleFolder.h"
 #include "tests/support/client/BoxAnswer.h"

@@ -1,4 +1,4 @@
-#include "client/receipts/entry/EntryPlan.h"
+#include "client/receipts/copy/EntryPlan.h"
 
 #include "client/core/session/Globals.h"
 #include "client/receipts/logic/BillSaveRequest.h"

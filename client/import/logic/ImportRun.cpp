@@ -1,4 +1,4 @@
-#include "client/import/wizard/ImportRun.h"
+#include "client/import/logic/ImportRun.h"
 
 #include <stdexcept>
 
