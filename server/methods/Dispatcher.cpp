@@ -20,7 +20,8 @@ Status Admit(MethodContext& ctx, Access access) {
     if (!session) return Status::Error(kSessionExpired);
     auto account = ctx.integer("accountid");
     auto op = ctx.integer(IdentityMember(access));
-    if (!account || !op || *account != session->accountId || *op != session->opId) return Status::Error(kSessionExpired);
+    if (!account || !op || *account != session->accountId || *op != session->opId)
+        return Status::Error(kSessionExpired);
     if (Status s = ctx.services.store.account(session->accountId, &ctx.account); !s) {
         ctx.services.sessions.end(ctx.token, "account");
         return s;

@@ -190,7 +190,8 @@ Status Convert(MethodContext& ctx, const TableDef& t, const Field& f, const std:
     case Kind::Text:
     case Kind::Required: return put(text);
     case Kind::Sex:
-        if (text != "男" && text != "女" && text != "未知") return Status::Error(Named(f.caption) + "只能是男、女或未知：" + text);
+        if (text != "男" && text != "女" && text != "未知")
+            return Status::Error(Named(f.caption) + "只能是男、女或未知：" + text);
         return put(text);
     case Kind::Date: {
         const auto d = DateText(text);
@@ -237,7 +238,8 @@ Status ReadShape(const Json& body, const ImportKind& kind, std::vector<const Fie
     if (!count || *count != static_cast<int64_t>(fld->size()) || *count != static_cast<int64_t>(data->size()))
         return Status::Error("导入数据格式不对：字段数与数据数不一致！");
     for (size_t i = 0; i < fld->size(); ++i) {
-        if (!(*fld)[i].is_string() || !(*data)[i].is_string()) return Status::Error("导入数据格式不对：字段和数据都必须是文本！");
+        if (!(*fld)[i].is_string() || !(*data)[i].is_string())
+            return Status::Error("导入数据格式不对：字段和数据都必须是文本！");
         const std::string caption = (*fld)[i].get<std::string>();
         const Field* found = nullptr;
         for (const auto& f : kind.fields)

@@ -27,7 +27,8 @@ std::string ServerColumnText(const std::string& column) { return "字段【" + c
 
 Status PrepareInsert(const MasterDetailPair& pair, const DetailInsert& row, DetailChanges::Insert* out) {
     const TableDef& def = DetailDef(pair);
-    if (!EqualsIgnoreCase(Trim(row.key), def.key())) return Status::Error("明细行的主键字段【" + row.key + "】不正确！");
+    if (!EqualsIgnoreCase(Trim(row.key), def.key()))
+        return Status::Error("明细行的主键字段【" + row.key + "】不正确！");
     std::vector<std::string> names;
     if (Status s = sql::ParseColumnList(row.columns, &names); !s) return s;
     std::vector<sql::SqlValue> raw;
@@ -159,7 +160,8 @@ Status PrepareDetailChanges(const MasterDetailPair& pair, const DetailBlock& blo
     *out = {};
     if (!EqualsIgnoreCase(block.table, pair.detail))
         return Status::Error("明细表【" + block.table + "】与保存的" + pair.masterCaption + "资料不符！");
-    if (!pair.detailEdits && !block.edits.empty()) return Status::Error(pair.detailCaption + "只能新增或删除，不能修改！");
+    if (!pair.detailEdits && !block.edits.empty())
+        return Status::Error(pair.detailCaption + "只能新增或删除，不能修改！");
     for (const auto& row : block.inserts) {
         DetailChanges::Insert ins;
         if (Status e = PrepareInsert(pair, row, &ins); !e) return e;
@@ -192,7 +194,8 @@ Status ApplyDetailChanges(Connection& c, const MasterDetailPair& pair, const Det
         DetailRowValues row;
         bool found = false;
         if (Status s = LoadStoredRow(c, def, ed.id, &row, &found); !s) return s;
-        if (!found) return Status::Error("要修改的" + pair.detailCaption + "不存在（可能已被删除），请重新打开后再保存！");
+        if (!found)
+            return Status::Error("要修改的" + pair.detailCaption + "不存在（可能已被删除），请重新打开后再保存！");
         if (OwnerOf(pair, row) != openOwner) return Status::Error(ForeignRowText(pair, def.key(), ed.id));
         if (ed.setsOwner) {
             const int64_t* owner = std::get_if<int64_t>(&ed.owner);
@@ -217,7 +220,8 @@ Status ApplyDetailChanges(Connection& c, const MasterDetailPair& pair, const Det
         bool found = false;
         if (Status s = LoadStoredRow(c, def, id, &row, &found); !s) return s;
         if (!found) continue;  // gone already: what the client wanted
-        if (openOwner <= 0) return Status::Error(pair.detailCaption + "的修改或删除只能针对已保存的" + pair.masterCaption + "！");
+        if (openOwner <= 0)
+            return Status::Error(pair.detailCaption + "的修改或删除只能针对已保存的" + pair.masterCaption + "！");
         if (OwnerOf(pair, row) != openOwner) return Status::Error(ForeignRowText(pair, def.key(), id));
         present.push_back(id);
     }

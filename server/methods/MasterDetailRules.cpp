@@ -20,7 +20,8 @@ Status CheckFixedChargeItem(Connection& c, const DetailRowValues& row) {
     if (!s.ok()) return s.status();
     s.bind(1, *id);
     if (!s.step())
-        return Status::Error(s.error().empty() ? "固定收费项目的收费项目不存在（可能已被删除），请重新选择！" : s.error());
+        return Status::Error(s.error().empty() ? "固定收费项目的收费项目不存在（可能已被删除），请重新选择！"
+                                               : s.error());
     return Status::Ok();
 }
 

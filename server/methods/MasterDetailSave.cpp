@@ -87,8 +87,10 @@ Status Save::readRequest() {
     if (Status s = ResolveTable(str("tbname"), Catalog::Account(), &master_); !s) return s;
     if (master_.def->view || !master_.alias.empty() || !EqualsIgnoreCase(master_.def->name, pair_->master))
         return Status::Error("主表【" + str("tbname") + "】与保存的" + pair_->masterCaption + "资料不符！");
-    if (!EqualsIgnoreCase(Trim(str("tbid")), def().key())) return Status::Error("主键字段【" + str("tbid") + "】不正确！");
-    if (MemberInteger(body_, "tbcnt").value_or(-1) != 1) return Status::Error("保存请求不正确：明细表个数（tbcnt）应为1！");
+    if (!EqualsIgnoreCase(Trim(str("tbid")), def().key()))
+        return Status::Error("主键字段【" + str("tbid") + "】不正确！");
+    if (MemberInteger(body_, "tbcnt").value_or(-1) != 1)
+        return Status::Error("保存请求不正确：明细表个数（tbcnt）应为1！");
     auto open = MemberInteger(body_, "m_tbid");
     if (!open || *open < 0) return Status::Error("保存请求不正确：m_tbid应为主表的主键！");
     openOwner_ = *open;
@@ -145,7 +147,8 @@ Status Save::checkGuardedRight() const {
 Status Save::writableColumn(const std::string& name, const ColumnDef** out) const {
     const ColumnDef* c = def().visibleColumn(name);
     if (!c) return Status::Error("字段【" + name + "】不存在！");
-    if (c->key || EqualsIgnoreCase(c->name, def().key())) return Status::Error("字段【" + name + "】由服务器生成，不能写入！");
+    if (c->key || EqualsIgnoreCase(c->name, def().key()))
+        return Status::Error("字段【" + name + "】由服务器生成，不能写入！");
     if (pair_->serverMasterColumns.count(c->name)) return Status::Error("字段【" + name + "】由服务器设定，不能写入！");
     *out = c;
     return Status::Ok();
@@ -200,7 +203,8 @@ Status Save::prepareUpdate() {
         if (item.increment) return Status::Error("字段【" + item.column + "】只能设为常量！");
         sql::SqlValue v;
         if (Status s = CoerceForColumn(*c, item.value, &v); !s) return s;
-        if (c->name == pair_->stampColumn && !IsOperator(v, op_)) return Status::Error("修改的数据必须由当前操作员登记！");
+        if (c->name == pair_->stampColumn && !IsOperator(v, op_))
+            return Status::Error("修改的数据必须由当前操作员登记！");
         cols_.push_back(c);
         params_.push_back(std::move(v));
     }

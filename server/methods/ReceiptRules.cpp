@@ -154,7 +154,8 @@ Status CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
         const std::string row = std::to_string(i + 1);
         if (!l.chargeitemid || *l.chargeitemid == 0)
             return Status::Error("请删除第(" + row + ")行，收费编号或收费名称为空的收费明细！");
-        if (!l.chargeItemExists) return Status::Error("第(" + row + ")行的收费项目不存在（可能已被删除），请重新选择！");
+        if (!l.chargeItemExists)
+            return Status::Error("第(" + row + ")行的收费项目不存在（可能已被删除），请重新选择！");
         sum += l.amt;
     }
     if (!r.houseid || *r.houseid == 0) return Status::Error("门牌号不能为空，请重新选择！");
@@ -164,7 +165,8 @@ Status CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
         const auto& id = r.references[i].second;
         if (!id) continue;
         const Reference& ref = kReferences[i];
-        if (Status e = Exists(c, ref.table, ref.key, *id, std::string(ref.caption) + "不存在（可能已被删除），请重新选择！"); !e)
+        if (Status e = Exists(c, ref.table, ref.key, *id, std::string(ref.caption) + "不存在（可能已被删除），请重新选择！");
+            !e)
             return e;
     }
     if (!ReceiptTotalsMatch(r.xm, r.bj, r.zn, r.t, r.dk, r.yh, r.ys, sum))

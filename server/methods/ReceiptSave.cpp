@@ -84,12 +84,15 @@ Status ReceiptSaveRun::readRequest() {
     const std::optional<UpdateFlag> flag = MemberUpdateFlag(body_);
     if (!flag) return Status::Error("保存请求不正确：updateflag应为0、1或2！");
     flag_ = *flag;
-    if (!EqualsIgnoreCase(Trim(str("masterpk")), "saleid")) return Status::Error("保存请求不正确：收据的主键（masterpk）应为saleid！");
-    if (MemberInteger(body_, "tbcnt").value_or(-1) != 1) return Status::Error("保存请求不正确：明细表个数（tbcnt）应为1！");
+    if (!EqualsIgnoreCase(Trim(str("masterpk")), "saleid"))
+        return Status::Error("保存请求不正确：收据的主键（masterpk）应为saleid！");
+    if (MemberInteger(body_, "tbcnt").value_or(-1) != 1)
+        return Status::Error("保存请求不正确：明细表个数（tbcnt）应为1！");
     const std::string pass = std::string(Trim(str("passflag")));
     if (pass != "0" && pass != "1") return Status::Error("保存请求不正确：passflag应为0或1！");
     audit_ = pass == "1";
-    if (MemberInteger(body_, "picfilecnt").value_or(0) != 0) return Status::Error("保存请求不正确：收据不能随保存上传图片！");
+    if (MemberInteger(body_, "picfilecnt").value_or(0) != 0)
+        return Status::Error("保存请求不正确：收据不能随保存上传图片！");
     auto tbid = MemberInteger(body_, "tbid");
     if (!tbid || *tbid < 0) return Status::Error("保存请求不正确：tbid应为收据的主键！");
     if (flag_ == UpdateFlag::Insert && !key_.empty())
@@ -102,9 +105,11 @@ Status ReceiptSaveRun::readRequest() {
     if (flag_ == UpdateFlag::Insert) return prepareInsert();
     saleid_ = *tbid;
     if (saleid_ == 0) return Status::Error("要修改的单据不存在或已被删除，请刷新后重试！");
-    if (!Trim(str("masterfldname")).empty()) return Status::Error("保存请求不正确：修改收据时字段列表（masterfldname）应为空！");
+    if (!Trim(str("masterfldname")).empty())
+        return Status::Error("保存请求不正确：修改收据时字段列表（masterfldname）应为空！");
     if (flag_ == UpdateFlag::Update) return prepareUpdate();
-    if (!Trim(str("masterfldcontent")).empty()) return Status::Error("保存请求不正确：updateflag为0时不能修改收据表头！");
+    if (!Trim(str("masterfldcontent")).empty())
+        return Status::Error("保存请求不正确：updateflag为0时不能修改收据表头！");
     return Status::Ok();
 }
 
@@ -131,7 +136,8 @@ Status ReceiptSaveRun::prepareInsert() {
         const ColumnDef* col = def.visibleColumn(names[i]);
         if (!col) return Status::Error("字段【" + names[i] + "】不存在！");
         if (ReceiptServerColumns().count(col->name)) return Status::Error(ServerColumnText(col->name));
-        if (!ReceiptInsertColumns().count(col->name)) return Status::Error("字段【" + col->name + "】不能在新增收据时写入！");
+        if (!ReceiptInsertColumns().count(col->name))
+            return Status::Error("字段【" + col->name + "】不能在新增收据时写入！");
         sql::SqlValue v;
         if (Status s = CoerceForColumn(*col, raw[i], &v); !s) return s;
         if (col->name == "billdate") {

@@ -30,7 +30,8 @@ Status WritableTable(MethodContext& ctx, const char* member, TableUse* t, const 
 Status WritableColumn(const TableDef& t, const std::string& name, const ColumnDef** out) {
     const ColumnDef* c = t.visibleColumn(name);
     if (!c) return Status::Error("字段【" + name + "】不存在！");
-    if (c->key || EqualsIgnoreCase(c->name, t.key())) return Status::Error("字段【" + name + "】由服务器生成，不能写入！");
+    if (c->key || EqualsIgnoreCase(c->name, t.key()))
+        return Status::Error("字段【" + name + "】由服务器生成，不能写入！");
     *out = c;
     return Status::Ok();
 }
