@@ -3,8 +3,8 @@
 #include <utility>
 
 namespace qv {
-// The outcome of a reader or translator: ok, or a message a person can read.
-class Status {
+// The outcome of an operation: ok, or a message a person can read. Not to be dropped unread.
+class [[nodiscard]] Status {
 public:
     Status() = default;
     static Status Ok() { return Status(); }

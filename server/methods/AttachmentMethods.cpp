@@ -37,8 +37,8 @@ std::string RuleName(const char* method, const char* form, int64_t kind) {
     return std::string(method) + "/" + form + "-" + std::to_string(kind);
 }
 
-std::string CheckKindRule(MethodContext& ctx, const char* method, const char* form, int64_t kind) {
-    if (kind != 0 && kind != 1) return "图文所属类型不正确：" + std::to_string(kind);
+Status CheckKindRule(MethodContext& ctx, const char* method, const char* form, int64_t kind) {
+    if (kind != 0 && kind != 1) return Status::Error("图文所属类型不正确：" + std::to_string(kind));
     return CheckMethodRule(MethodRuleOf(RuleName(method, form, kind)), ctx.op);
 }
 
@@ -77,67 +77,64 @@ struct RowValues {
     }
 };
 
-std::string ReadRowValues(MethodContext& ctx, const char* expected, RowValues* out) {
+Status ReadRowValues(MethodContext& ctx, const char* expected, RowValues* out) {
     std::vector<std::string> names, want;
-    if (Status s = sql::ParseColumnList(ctx.str("fldname"), &names); !s) return s.message();
-    if (Status s = sql::ParseColumnList(expected, &want); !s) return s.message();
+    if (Status s = sql::ParseColumnList(ctx.str("fldname"), &names); !s) return s;
+    if (Status s = sql::ParseColumnList(expected, &want); !s) return s;
     for (auto& n : names) n = ToLowerAscii(n);
-    if (names != want) return "图文的字段列表不正确！";
+    if (names != want) return Status::Error("图文的字段列表不正确！");
     std::vector<sql::SqlValue> raw;
-    if (Status s = sql::ParseValueList(ctx.str("fldcontent"), false, &raw); !s) return s.message();
-    if (raw.size() != names.size()) return "字段与数据的个数不一致！";
+    if (Status s = sql::ParseValueList(ctx.str("fldcontent"), false, &raw); !s) return s;
+    if (raw.size() != names.size()) return Status::Error("字段与数据的个数不一致！");
     for (size_t i = 0; i < names.size(); ++i) {
         const ColumnDef* c = PicTable().column(names[i]);
         sql::SqlValue v;
-        if (Status s = CoerceForColumn(*c, raw[i], &v); !s) return s.message();
+        if (Status s = CoerceForColumn(*c, raw[i], &v); !s) return s;
         out->cols.push_back(c);
         out->values.push_back(std::move(v));
     }
-    return {};
+    return Status::Ok();
 }
 
 // The record an attachment is added to exists (and, for an operator kept to his own area, is
-// an owner of that area).
-Status RecordExists(MethodContext& ctx, int64_t kind, int64_t id, std::string* refusal) {
+// an owner of that area); the refusal otherwise.
+Status RecordExists(MethodContext& ctx, int64_t kind, int64_t id) {
     const bool area = kind == 0 && ctx.op.limitedToOwnArea();
     Stmt s(*ctx.db, kind == 0 ? std::string("SELECT departmentid FROM aa_house WHERE houseid = ?")
                               : std::string("SELECT staffid FROM aa_staff WHERE staffid = ?"));
     if (!s.ok()) return Status::Error(s.error());
     s.bind(1, id);
-    if (!s.step()) {
-        *refusal = (kind == 0 ? "业主不存在或已被删除：" : "员工不存在或已被删除：") + std::to_string(id);
-    } else if (area && (s.isNull(0) || s.int64(0) != ctx.op.departmentId)) {
-        *refusal = "只能为本小区的业主添加图文！";
-    }
+    if (!s.step())
+        return Status::Error((kind == 0 ? "业主不存在或已被删除：" : "员工不存在或已被删除：") + std::to_string(id));
+    if (area && (s.isNull(0) || s.int64(0) != ctx.op.departmentId))
+        return Status::Error("只能为本小区的业主添加图文！");
     return Status::Ok();
 }
 
 // The checks every add shares: stored name, kind of file and the file itself.
-std::string CheckNewFile(MethodContext& ctx, RowValues& row, std::string* bytes) {
+Status CheckNewFile(MethodContext& ctx, RowValues& row, std::string* bytes) {
     const std::string stored = ctx.str("filename");
-    if (!IsPlainFileName(stored) || !IsAttachmentName(stored)) return kBadName;
-    if (row.text("filename") != stored) return "图文的文件名与数据不一致！";
+    if (!IsPlainFileName(stored) || !IsAttachmentName(stored)) return Status::Error(kBadName);
+    if (row.text("filename") != stored) return Status::Error("图文的文件名与数据不一致！");
     const std::string fileflag = ctx.str("fileflag");
-    if (fileflag != "0" && fileflag != "1") return "图文的文件类型不正确：" + fileflag;
-    if (std::to_string(row.number("showflag")) != fileflag) return "图文的文件类型与数据不一致！";
+    if (fileflag != "0" && fileflag != "1") return Status::Error("图文的文件类型不正确：" + fileflag);
+    if (std::to_string(row.number("showflag")) != fileflag) return Status::Error("图文的文件类型与数据不一致！");
     auto decoded = Base64Decode(ctx.str("filedata"));
-    if (!decoded) return "图文文件的内容无法解码！";
-    if (decoded->empty()) return "图文文件的内容为空！";
-    if (decoded->size() > kMaxFileBytes) return "图文文件不能超过51200K！";
+    if (!decoded) return Status::Error("图文文件的内容无法解码！");
+    if (decoded->empty()) return Status::Error("图文文件的内容为空！");
+    if (decoded->size() > kMaxFileBytes) return Status::Error("图文文件不能超过51200K！");
     // The uploader is the logged-in operator, and the server's copy has no upload state.
     *row.at("opid") = ctx.op.staffId;
     *row.at("upstatus") = int64_t{0};
     *bytes = std::move(*decoded);
-    return {};
+    return Status::Ok();
 }
 
 // Stores the file, then its row in one transaction; a row is never left without its file nor
 // a file without its row. Pictures get their two smaller pictures afterwards.
 void StoreNewAttachment(MethodContext& ctx, RowValues& row, const std::string& bytes, int64_t kind, int64_t recordId) {
     const std::string stored = row.text("filename");
-    std::string refusal;
-    if (Status s = RecordExists(ctx, kind, recordId, &refusal); !s) return ctx.msg(s.message());
-    if (!refusal.empty()) return ctx.msg(refusal);
+    if (Status s = RecordExists(ctx, kind, recordId); !s) return ctx.msg(s.message());
 
     AttachmentStore store = StoreOf(ctx);
     switch (store.put(stored, bytes)) {
@@ -154,8 +151,7 @@ void StoreNewAttachment(MethodContext& ctx, RowValues& row, const std::string& b
     {
         Transaction tx(*ctx.db);
         if (!tx.begun()) return fail(tx.beginStatus().message());
-        if (Status s = RecordExists(ctx, kind, recordId, &refusal); !s) return fail(s.message());
-        if (!refusal.empty()) return fail(refusal);
+        if (Status s = RecordExists(ctx, kind, recordId); !s) return fail(s.message());
         Stmt named(*ctx.db, "SELECT count(*) FROM aa_picfile WHERE filename = ?");
         if (!named.ok()) return fail(named.error());
         named.bind(1, stored);
@@ -173,28 +169,28 @@ void StoreNewAttachment(MethodContext& ctx, RowValues& row, const std::string& b
 
 void Add(MethodContext& ctx) {
     RowValues row;
-    if (std::string e = ReadRowValues(ctx, kPostColumns, &row); !e.empty()) return ctx.msg(e);
+    if (Status e = ReadRowValues(ctx, kPostColumns, &row); !e) return ctx.msg(e.message());
     const int64_t kind = row.number("referbilltype");
-    if (std::string e = CheckKindRule(ctx, method::kPostFile, "add", kind); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckKindRule(ctx, method::kPostFile, "add", kind); !e) return ctx.msg(e.message());
     const int64_t master = row.number("refermasterid");
     if (master <= 0 || row.number("referdetailid") != master) return ctx.msg("图文所属的记录不正确！");
     std::string bytes;
-    if (std::string e = CheckNewFile(ctx, row, &bytes); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckNewFile(ctx, row, &bytes); !e) return ctx.msg(e.message());
     StoreNewAttachment(ctx, row, bytes, kind, master);
 }
 
 // The stored row "tbid" after the rights of its kind and of confidential rows.
-std::string CheckStoredRow(MethodContext& ctx, const char* form, StoredRow* row, int64_t* id) {
+Status CheckStoredRow(MethodContext& ctx, const char* form, StoredRow* row, int64_t* id) {
     const auto tbid = ctx.integer("tbid");
-    if (!tbid || *tbid <= 0) return "图文记录不正确：" + ctx.str("tbid");
+    if (!tbid || *tbid <= 0) return Status::Error("图文记录不正确：" + ctx.str("tbid"));
     bool found = false;
-    if (Status s = LoadRow(*ctx.db, *tbid, row, &found); !s) return s.message();
-    if (!found) return "图文不存在或已被删除，请刷新后重试！";
-    if (std::string e = CheckKindRule(ctx, method::kPostFile, form, row->kind); !e.empty()) return e;
+    if (Status s = LoadRow(*ctx.db, *tbid, row, &found); !s) return s;
+    if (!found) return Status::Error("图文不存在或已被删除，请刷新后重试！");
+    if (Status e = CheckKindRule(ctx, method::kPostFile, form, row->kind); !e) return e;
     if (row->confidential && !ctx.op.hasRight(right::kConfidentialFiles))
-        return RefusalText(rights::ModuleName(rights::kConfidentialPictures), "浏览");
+        return Status::Error(RefusalText(rights::ModuleName(rights::kConfidentialPictures), "浏览"));
     *id = *tbid;
-    return {};
+    return Status::Ok();
 }
 
 void Edit(MethodContext& ctx) {
@@ -219,7 +215,7 @@ void Edit(MethodContext& ctx) {
     if (!tx.begun()) return ctx.msg(tx.beginStatus().message());
     StoredRow row;
     int64_t id = 0;
-    if (std::string e = CheckStoredRow(ctx, "edit", &row, &id); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckStoredRow(ctx, "edit", &row, &id); !e) return ctx.msg(e.message());
     Stmt up(*ctx.db, "UPDATE aa_picfile SET " + assignments + " WHERE picfileid = ?");
     if (!up.ok()) return ctx.msg(up.error());
     for (size_t i = 0; i < params.size(); ++i) up.bind(static_cast<int>(i + 1), params[i]);
@@ -235,7 +231,7 @@ void Delete(MethodContext& ctx) {
     {
         Transaction tx(*ctx.db);
         if (!tx.begun()) return ctx.msg(tx.beginStatus().message());
-        if (std::string e = CheckStoredRow(ctx, "delete", &row, &id); !e.empty()) return ctx.msg(e);
+        if (Status e = CheckStoredRow(ctx, "delete", &row, &id); !e) return ctx.msg(e.message());
         Stmt del(*ctx.db, "DELETE FROM aa_picfile WHERE picfileid = ?");
         if (!del.ok()) return ctx.msg(del.error());
         del.bind(1, id);
@@ -262,33 +258,33 @@ void PostFile(MethodContext& ctx) {
 
 // "tablecode='KEY'" or "name='KEY'": only which field the key is looked up in; the key itself
 // is bound from "checkuser".
-std::string MatchField(const std::string& condition, const std::string& key, std::string* field) {
+Status MatchField(const std::string& condition, const std::string& key, std::string* field) {
     const size_t eq = condition.find('=');
-    if (eq == std::string::npos) return "匹配条件不正确！";
+    if (eq == std::string::npos) return Status::Error("匹配条件不正确！");
     const std::string name = ToLowerAscii(condition.substr(0, eq));
-    if (name != "tablecode" && name != "name") return "匹配条件不正确！";
+    if (name != "tablecode" && name != "name") return Status::Error("匹配条件不正确！");
     sql::SqlValue literal;
-    if (Status s = sql::ParseLiteral(condition.substr(eq + 1), &literal); !s) return "匹配条件不正确！";
+    if (Status s = sql::ParseLiteral(condition.substr(eq + 1), &literal); !s) return Status::Error("匹配条件不正确！");
     const auto* text = std::get_if<std::string>(&literal);
-    if (!text || *text != key) return "匹配条件与匹配内容不一致！";
+    if (!text || *text != key) return Status::Error("匹配条件与匹配内容不一致！");
     *field = name;
-    return {};
+    return Status::Ok();
 }
 
 void InputFile(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     ctx.reply["tbid"] = "0";
-    if (std::string e = CheckMethodRule(MethodRuleOf(method::kInputFile), ctx.op); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckMethodRule(MethodRuleOf(method::kInputFile), ctx.op); !e) return ctx.msg(e.message());
     if (ctx.str("editflag") != "0") return ctx.msg("图文操作类型不正确：" + ctx.str("editflag"));
     RowValues row;
-    if (std::string e = ReadRowValues(ctx, kInputColumns, &row); !e.empty()) return ctx.msg(e);
+    if (Status e = ReadRowValues(ctx, kInputColumns, &row); !e) return ctx.msg(e.message());
     if (row.number("referbilltype") != 0) return ctx.msg("只能导入业主图文！");
     const std::string key = ctx.str("checkuser");
     if (Trim(key).empty()) return ctx.msg("匹配内容不能为空！");
     std::string field;
-    if (std::string e = MatchField(ctx.str("checkcontent"), key, &field); !e.empty()) return ctx.msg(e);
+    if (Status e = MatchField(ctx.str("checkcontent"), key, &field); !e) return ctx.msg(e.message());
     std::string bytes;
-    if (std::string e = CheckNewFile(ctx, row, &bytes); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckNewFile(ctx, row, &bytes); !e) return ctx.msg(e.message());
 
     const bool area = ctx.op.limitedToOwnArea();
     Stmt find(*ctx.db, "SELECT houseid FROM aa_house WHERE " + field + " = ?" + (area ? " AND departmentid = ?" : "") +
@@ -322,7 +318,7 @@ void ServeAttachment(MethodContext& ctx, const std::string& uid) {
         const int64_t kind = rows.int64(0);
         if (kind != 0 && kind != 1) continue;
         const bool confidential = rows.int64(1) != 0;
-        if (CheckMethodRule(MethodRuleOf(RuleName(method::kGetFile, "attachment", kind)), ctx.op).empty() &&
+        if (CheckMethodRule(MethodRuleOf(RuleName(method::kGetFile, "attachment", kind)), ctx.op).ok() &&
             (!confidential || ctx.op.hasRight(right::kConfidentialFiles)))
             readable = true;
     }

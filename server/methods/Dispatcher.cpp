@@ -14,26 +14,27 @@ namespace {
 const char* IdentityMember(Access a) { return a == Access::SessionOldOpId ? "oldopid" : "opid"; }
 
 // Checks the session of a protected method and opens the account set for the handler.
-// Returns the refusal text, or "" when the request may run.
-std::string Admit(MethodContext& ctx, Access access) {
+// Ok when the request may run, else the refusal.
+Status Admit(MethodContext& ctx, Access access) {
     std::optional<Session> session = ctx.services.sessions.find(ctx.token);
-    if (!session) return kSessionExpired;
+    if (!session) return Status::Error(kSessionExpired);
     auto account = ctx.integer("accountid");
     auto op = ctx.integer(IdentityMember(access));
-    if (!account || !op || *account != session->accountId || *op != session->opId) return kSessionExpired;
+    if (!account || !op || *account != session->accountId || *op != session->opId)
+        return Status::Error(kSessionExpired);
     if (Status s = ctx.services.store.account(session->accountId, &ctx.account); !s) {
         ctx.services.sessions.end(ctx.token, "account");
-        return s.message();
+        return s;
     }
-    if (Status s = ctx.account->acquire(&ctx.db); !s) return s.message();
+    if (Status s = ctx.account->acquire(&ctx.db); !s) return s;
     bool found = false;
-    if (Status s = LoadOperatorCached(*ctx.account, *ctx.db, session->opId, &ctx.op, &found); !s) return s.message();
+    if (Status s = LoadOperatorCached(*ctx.account, *ctx.db, session->opId, &ctx.op, &found); !s) return s;
     if (!found || !ctx.op.inService || !ctx.op.desktopLogin) {
         ctx.services.sessions.endOperator(session->accountId, session->opId, "operator");
-        return "该操作员已离职或不允许登陆，请重新登录！";
+        return Status::Error("该操作员已离职或不允许登陆，请重新登录！");
     }
     ctx.session = session;
-    return {};
+    return Status::Ok();
 }
 
 }  // namespace
@@ -171,8 +172,7 @@ DispatchResult Dispatcher::handle(const std::string& method, const std::string& 
     result.opId = ctx.str(info->access == Access::SessionOldOpId ? "oldopid" : "opid");
     if (result.opId.empty()) result.opId = ctx.str("newopid");
     if (info->access != Access::Public) {
-        std::string refusal = Admit(ctx, info->access);
-        if (!refusal.empty()) return refuse(refusal);
+        if (Status refusal = Admit(ctx, info->access); !refusal) return refuse(refusal.message());
     }
     try {
         info->handler(ctx);

@@ -35,7 +35,7 @@ bool ReadStoredFile(const fs::path& dir, const std::string& name, std::string* o
 }
 
 void Backup(MethodContext& ctx, const std::string& uid) {
-    if (std::string e = CheckMethodRule(MethodRuleOf("AA_GetFile/backup"), ctx.op); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckMethodRule(MethodRuleOf("AA_GetFile/backup"), ctx.op); !e) return ctx.msg(e.message());
     const auto account = BackupAccountOf(uid);
     if (!account) return ctx.msg("备份文件名不正确：只能下载备份文件夹中的备份文件！");
     // A backup holds every password hash of its account set: only that set's administrators.

@@ -19,30 +19,25 @@ constexpr int64_t kMaxRows = 10000;
 const TableDef& LayoutTable() { return *Catalog::Account().find("aa_stafflvcfg"); }
 
 // The one text of an "insertdata" + i array.
-std::string RowText(const Json& body, int64_t i, std::string* error) {
+Status RowText(const Json& body, int64_t i, std::string* text) {
     const std::string member = "insertdata" + std::to_string(i);
     auto it = body.find(member);
-    if (it == body.end()) {
-        *error = "列配置数据不完整：缺少" + member + "！";
-        return {};
-    }
-    if (!it->is_array() || it->size() != 1 || !((*it)[0].is_string() || (*it)[0].is_number_integer())) {
-        *error = "列配置数据不正确：" + member + "的格式不对！";
-        return {};
-    }
+    if (it == body.end()) return Status::Error("列配置数据不完整：缺少" + member + "！");
+    if (!it->is_array() || it->size() != 1 || !((*it)[0].is_string() || (*it)[0].is_number_integer()))
+        return Status::Error("列配置数据不正确：" + member + "的格式不对！");
     const Json& v = (*it)[0];
-    return v.is_string() ? v.get<std::string>() : std::to_string(v.get<int64_t>());
+    *text = v.is_string() ? v.get<std::string>() : std::to_string(v.get<int64_t>());
+    return Status::Ok();
 }
 
 // The checks both methods start with: the method's rule for the operator, then "gridname" of
-// the request (present, within the column's length). The refusal text, or "".
-std::string CheckLayoutRequest(MethodContext& ctx, const char* method, std::string* grid) {
-    if (std::string e = CheckMethodRule(MethodRuleOf(method), ctx.op); !e.empty()) return e;
+// the request (present, within the column's length). Ok, or the refusal.
+Status CheckLayoutRequest(MethodContext& ctx, const char* method, std::string* grid) {
+    if (Status e = CheckMethodRule(MethodRuleOf(method), ctx.op); !e) return e;
     *grid = ctx.str("gridname");
-    if (Trim(*grid).empty()) return "表格名称不能为空！";
+    if (Trim(*grid).empty()) return Status::Error("表格名称不能为空！");
     sql::SqlValue v;
-    if (Status s = CoerceForColumn(*LayoutTable().column("gridname"), *grid, &v); !s) return s.message();
-    return {};
+    return CoerceForColumn(*LayoutTable().column("gridname"), *grid, &v);
 }
 
 // Removes one operator's layout of one grid.
@@ -61,7 +56,7 @@ std::optional<int64_t> RowCount(MethodContext& ctx) {
 void SaveLayout(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     std::string grid;
-    if (std::string e = CheckLayoutRequest(ctx, method::kColCfg, &grid); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckLayoutRequest(ctx, method::kColCfg, &grid); !e) return ctx.msg(e.message());
     const auto rows = RowCount(ctx);
     if (!rows) return ctx.msg("列配置的行数不正确！");
 
@@ -79,10 +74,9 @@ void SaveLayout(MethodContext& ctx) {
     }
 
     std::vector<std::vector<sql::SqlValue>> table;
-    std::string error;
     for (int64_t i = 0; i < *rows; ++i) {
-        const std::string text = RowText(ctx.body, i, &error);
-        if (!error.empty()) return ctx.msg(error);
+        std::string text;
+        if (Status s = RowText(ctx.body, i, &text); !s) return ctx.msg(s.message());
         const std::string row = "第" + std::to_string(i + 1) + "行";
         std::vector<sql::SqlValue> raw;
         // Older clients send an empty slot for a null number, newer ones "null": both are NULL.
@@ -122,16 +116,15 @@ std::string CopiedColumns() {
 void CopyLayout(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     std::string grid;
-    if (std::string e = CheckLayoutRequest(ctx, method::kColCopy, &grid); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckLayoutRequest(ctx, method::kColCopy, &grid); !e) return ctx.msg(e.message());
     auto source = ctx.integer("souid");
     if (!source || *source != ctx.op.staffId) return ctx.msg("只能复制当前操作员自己的列配置！");
     const auto rows = RowCount(ctx);
     if (!rows) return ctx.msg("要复制到的操作员个数不正确！");
     std::vector<int64_t> targets;
-    std::string error;
     for (int64_t i = 0; i < *rows; ++i) {
-        const std::string text = RowText(ctx.body, i, &error);
-        if (!error.empty()) return ctx.msg(error);
+        std::string text;
+        if (Status s = RowText(ctx.body, i, &text); !s) return ctx.msg(s.message());
         auto id = ParseInt(text);
         if (!id) return ctx.msg("要复制到的操作员编号不正确：" + text);
         // The operator's own layout stays as it is.

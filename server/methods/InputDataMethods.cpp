@@ -145,15 +145,15 @@ struct Row {
 };
 
 // The id of the entry of that name, the oldest first; nothing when there is none.
-std::string LookUp(Connection& db, const Field& f, const std::string& name, int64_t* id) {
+Status LookUp(Connection& db, const Field& f, const std::string& name, int64_t* id) {
     std::string sql = std::string("SELECT ") + f.lookupKey + " FROM " + f.lookupTable + " WHERE name = ?";
     if (f.activeOnly) sql += " AND ifnull(useflag, 0) = 0";
     sql += std::string(" ORDER BY ") + f.lookupKey + " LIMIT 1";
     Stmt s(db, sql);
     s.bind(1, name);
-    if (!s.step()) return s.error().empty() ? Named(f.caption) + "不存在：" + name : s.error();
+    if (!s.step()) return Status::Error(s.error().empty() ? Named(f.caption) + "不存在：" + name : s.error());
     *id = s.int64(0);
-    return {};
+    return Status::Ok();
 }
 
 // A code or name holds no control character (a NUL cut it short wherever it is shown or
@@ -172,44 +172,45 @@ bool HasControl(const std::string& s, bool codeOrName) {
     return false;
 }
 
-// One value into its column; "" when it fits, else the refusal.
-std::string Convert(MethodContext& ctx, const TableDef& t, const Field& f, const std::string& text, Row& row) {
+// One value into its column; ok when it fits, else the refusal.
+Status Convert(MethodContext& ctx, const TableDef& t, const Field& f, const std::string& text, Row& row) {
     const ColumnDef* col = t.column(f.column);
-    auto put = [&](sql::SqlValue v) -> std::string {
+    auto put = [&](sql::SqlValue v) -> Status {
         sql::SqlValue out;
-        if (Status s = CoerceForColumn(*col, v, &out); !s) return Named(f.caption) + s.message();
+        if (Status s = CoerceForColumn(*col, v, &out); !s) return Status::Error(Named(f.caption) + s.message());
         row.set(col, std::move(out));
-        return {};
+        return Status::Ok();
     };
     if (text.empty()) {
-        if (f.kind == Kind::Required) return Named(f.caption) + "不能为空！";
-        return {};  // the column keeps its default
+        if (f.kind == Kind::Required) return Status::Error(Named(f.caption) + "不能为空！");
+        return Status::Ok();  // the column keeps its default
     }
-    if (HasControl(text, f.kind == Kind::Required)) return Named(f.caption) + "不能含有控制字符！";
+    if (HasControl(text, f.kind == Kind::Required)) return Status::Error(Named(f.caption) + "不能含有控制字符！");
     switch (f.kind) {
     case Kind::Text:
     case Kind::Required: return put(text);
     case Kind::Sex:
-        if (text != "男" && text != "女" && text != "未知") return Named(f.caption) + "只能是男、女或未知：" + text;
+        if (text != "男" && text != "女" && text != "未知")
+            return Status::Error(Named(f.caption) + "只能是男、女或未知：" + text);
         return put(text);
     case Kind::Date: {
         const auto d = DateText(text);
-        if (!d) return Named(f.caption) + "不是日期：" + text;
+        if (!d) return Status::Error(Named(f.caption) + "不是日期：" + text);
         return put(*d);
     }
     case Kind::Number: {
         const auto v = ParseFloat(text);
-        if (!v || !std::isfinite(*v)) return Named(f.caption) + "不是数字：" + text;
+        if (!v || !std::isfinite(*v)) return Status::Error(Named(f.caption) + "不是数字：" + text);
         return put(*v);
     }
     case Kind::Area:
     case Kind::Count: {
         const auto v = ParseFloat(text);
-        if (!v || !std::isfinite(*v)) return Named(f.caption) + "不是数字：" + text;
-        if (*v < 0) return Named(f.caption) + "不能是负数：" + text;
-        if (f.kind == Kind::Count && *v != std::floor(*v)) return Named(f.caption) + "不是整数：" + text;
+        if (!v || !std::isfinite(*v)) return Status::Error(Named(f.caption) + "不是数字：" + text);
+        if (*v < 0) return Status::Error(Named(f.caption) + "不能是负数：" + text);
+        if (f.kind == Kind::Count && *v != std::floor(*v)) return Status::Error(Named(f.caption) + "不是整数：" + text);
         // The receipt run takes the count as a whole number.
-        if (f.kind == Kind::Count && *v > 1e9) return Named(f.caption) + "太大：" + text;
+        if (f.kind == Kind::Count && *v > 1e9) return Status::Error(Named(f.caption) + "太大：" + text);
         return put(*v);
     }
     case Kind::Choice: {
@@ -217,38 +218,39 @@ std::string Convert(MethodContext& ctx, const TableDef& t, const Field& f, const
             if (text == f.choices[i]) return put(static_cast<int64_t>(i));
         const auto n = ParseInt(text);
         if (n && *n >= 0 && *n < static_cast<int64_t>(f.choices.size())) return put(*n);
-        return Named(f.caption) + "不正确：" + text;
+        return Status::Error(Named(f.caption) + "不正确：" + text);
     }
     case Kind::Lookup: {
         int64_t id = 0;
-        if (std::string e = LookUp(*ctx.db, f, text, &id); !e.empty()) return e;
+        if (Status e = LookUp(*ctx.db, f, text, &id); !e) return e;
         return put(id);
     }
     }
-    return {};
+    return Status::Ok();
 }
 
-std::string ReadShape(const Json& body, const ImportKind& kind, std::vector<const Field*>* fields,
-                      std::vector<std::string>* texts) {
+Status ReadShape(const Json& body, const ImportKind& kind, std::vector<const Field*>* fields,
+                 std::vector<std::string>* texts) {
     const auto count = MemberInteger(body, "fldcnt");
     const auto fld = body.find("inputfld"), data = body.find("inputdata");
     if (fld == body.end() || data == body.end() || !fld->is_array() || !data->is_array())
-        return "导入数据格式不对：缺少字段或数据！";
+        return Status::Error("导入数据格式不对：缺少字段或数据！");
     if (!count || *count != static_cast<int64_t>(fld->size()) || *count != static_cast<int64_t>(data->size()))
-        return "导入数据格式不对：字段数与数据数不一致！";
+        return Status::Error("导入数据格式不对：字段数与数据数不一致！");
     for (size_t i = 0; i < fld->size(); ++i) {
-        if (!(*fld)[i].is_string() || !(*data)[i].is_string()) return "导入数据格式不对：字段和数据都必须是文本！";
+        if (!(*fld)[i].is_string() || !(*data)[i].is_string())
+            return Status::Error("导入数据格式不对：字段和数据都必须是文本！");
         const std::string caption = (*fld)[i].get<std::string>();
         const Field* found = nullptr;
         for (const auto& f : kind.fields)
             if (caption == f.caption) found = &f;
-        if (!found) return "导入字段不正确：" + caption;
+        if (!found) return Status::Error("导入字段不正确：" + caption);
         for (const Field* seen : *fields)
-            if (seen == found) return "导入字段重复：" + caption;
+            if (seen == found) return Status::Error("导入字段重复：" + caption);
         fields->push_back(found);
         texts->push_back(std::string(Trim((*data)[i].get<std::string>())));
     }
-    return {};
+    return Status::Ok();
 }
 
 void InputData(MethodContext& ctx) {
@@ -256,11 +258,11 @@ void InputData(MethodContext& ctx) {
     const std::string flag = ctx.str("inflag");
     if (flag != "0" && flag != "1") return ctx.msg("导入类别不正确！");
     const ImportKind& kind = flag == "0" ? Owners() : ChargeItems();
-    if (std::string e = CheckMethodRule(MethodRuleOf(kind.rule), ctx.op); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckMethodRule(MethodRuleOf(kind.rule), ctx.op); !e) return ctx.msg(e.message());
 
     std::vector<const Field*> fields;
     std::vector<std::string> texts;
-    if (std::string e = ReadShape(ctx.body, kind, &fields, &texts); !e.empty()) return ctx.msg(e);
+    if (Status e = ReadShape(ctx.body, kind, &fields, &texts); !e) return ctx.msg(e.message());
     // A mandatory field the sheet does not map is as empty as an empty cell.
     for (const auto& f : kind.fields) {
         if (f.kind != Kind::Required) continue;
@@ -275,7 +277,7 @@ void InputData(MethodContext& ctx) {
     Row row;
     std::string code, name;
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (std::string e = Convert(ctx, t, *fields[i], texts[i], row); !e.empty()) return ctx.msg(e);
+        if (Status e = Convert(ctx, t, *fields[i], texts[i], row); !e) return ctx.msg(e.message());
         if (std::string(fields[i]->column) == "tablecode") code = texts[i];
         if (std::string(fields[i]->column) == "name") name = texts[i];
     }
@@ -286,7 +288,8 @@ void InputData(MethodContext& ctx) {
             if (std::string(fields[i]->column) == "departmentid" && !texts[i].empty()) {
                 named = true;
                 int64_t id = 0;
-                LookUp(*ctx.db, *fields[i], texts[i], &id);
+                // A name not found leaves id 0, which is no operator's area.
+                (void)LookUp(*ctx.db, *fields[i], texts[i], &id);
                 if (id != ctx.op.departmentId) return ctx.msg("【所属小区】不是您的小区：" + texts[i]);
             }
         if (!named || !row.has(area)) row.set(area, ctx.op.departmentId);

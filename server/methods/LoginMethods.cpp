@@ -44,10 +44,10 @@ public:
     }
     CountedCheck(const CountedCheck&) = delete;
     CountedCheck& operator=(const CountedCheck&) = delete;
-    // The refusal when the password may not be checked now, else "".
-    std::string refusal() const {
-        if (attempt_.wait > 0) return LockedText(attempt_.wait);
-        return attempt_.full ? kHashingBusy : "";
+    // Ok when the password may be checked now, else the refusal.
+    Status mayCheck() const {
+        if (attempt_.wait > 0) return Status::Error(LockedText(attempt_.wait));
+        return attempt_.full ? Status::Error(kHashingBusy) : Status::Ok();
     }
     void wrong() {
         ended_ = true;
@@ -159,31 +159,31 @@ void AnswerOperator(MethodContext& ctx, const OperatorInfo& op) {
     ctx.reply["printwayname"] = op.printWayName;
 }
 
-// Checks account set, operator and password. Returns "" and fills *op on success.
-std::string Authenticate(MethodContext& ctx, int64_t accountId, int64_t opId, const std::string& password,
-                         OperatorInfo* op) {
+// Checks account set, operator and password. Ok with *op filled, else the refusal.
+Status Authenticate(MethodContext& ctx, int64_t accountId, int64_t opId, const std::string& password,
+                    OperatorInfo* op) {
     ConnectionPool* pool = nullptr;
-    if (Status s = ctx.services.store.account(accountId, &pool); !s) return s.message();
+    if (Status s = ctx.services.store.account(accountId, &pool); !s) return s;
     PooledConnection c;
-    if (Status s = pool->acquire(&c); !s) return s.message();
+    if (Status s = pool->acquire(&c); !s) return s;
     bool found = false;
-    if (Status s = LoadOperator(*c, opId, op, &found); !s) return s.message();
-    if (!found) return "操作员不存在，请重新选择！";
-    if (!op->inService) return "该操作员已离职，不能登陆！";
-    if (!op->desktopLogin) return "该操作员没有电脑登陆权限，不能登陆！";
+    if (Status s = LoadOperator(*c, opId, op, &found); !s) return s;
+    if (!found) return Status::Error("操作员不存在，请重新选择！");
+    if (!op->inService) return Status::Error("该操作员已离职，不能登陆！");
+    if (!op->desktopLogin) return Status::Error("该操作员没有电脑登陆权限，不能登陆！");
     const std::string address = PeerAddress(ctx);
     CountedCheck check(ctx.services.throttle, accountId, opId, address);
-    if (std::string refusal = check.refusal(); !refusal.empty()) return refusal;
+    if (Status refusal = check.mayCheck(); !refusal) return refusal;
     std::string hash;
-    if (Status s = LoadPasswordHash(*c, opId, &hash); !s) return s.message();
+    if (Status s = LoadPasswordHash(*c, opId, &hash); !s) return s;
     HashingTurn turn(address);
-    if (!turn) return kHashingBusy;
+    if (!turn) return Status::Error(kHashingBusy);
     if (!PasswordMatches(hash, password)) {
         check.wrong();
-        return "密码错误，请重新输入！";
+        return Status::Error("密码错误，请重新输入！");
     }
     check.right();
-    return {};
+    return Status::Ok();
 }
 
 void StartSession(MethodContext& ctx, int64_t accountId, const OperatorInfo& op) {
@@ -230,7 +230,7 @@ void LoginUser(MethodContext& ctx) {
         return Refuse(ctx, "登陆方式不正确！");
     }
     OperatorInfo op;
-    if (std::string e = Authenticate(ctx, *account, *newOp, ctx.str("pwd"), &op); !e.empty()) return Refuse(ctx, e);
+    if (Status e = Authenticate(ctx, *account, *newOp, ctx.str("pwd"), &op); !e) return Refuse(ctx, e.message());
     // Each successful login, hand-over or unlock gets a new session token.
     StartSession(ctx, *account, op);
 }
@@ -247,7 +247,7 @@ void LoginPassword(MethodContext& ctx) {
     if (editflag == 0 || editflag == 2) {
         if (*target != ctx.op.staffId) return ctx.msg("只能修改自己的登陆密码！");
         check.emplace(ctx.services.throttle, ctx.session->accountId, ctx.op.staffId, address);
-        if (std::string refusal = check->refusal(); !refusal.empty()) return ctx.msg(refusal);
+        if (Status refusal = check->mayCheck(); !refusal) return ctx.msg(refusal.message());
     } else if (editflag == 1) {
         if (!ctx.op.admin) return ctx.msg("操作被阻止！\r\n原因：只有管理员才能重置其他操作员的密码！");
         // A reset needs no old password: one's own password changes only with it, so that

@@ -86,7 +86,7 @@ Status RefreshNameCodes(Connection& c, std::string* summary) {
 
 void Refresh(MethodContext& ctx) {
     ctx.reply["msg"] = "";
-    if (std::string e = CheckMethodRule(MethodRuleOf(method::kRefresh), ctx.op); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckMethodRule(MethodRuleOf(method::kRefresh), ctx.op); !e) return ctx.msg(e.message());
     const auto kind = ctx.integer("refreshflag");
     Status (*work)(Connection&, std::string*) = nullptr;
     if (kind == 0) work = RefreshViews;
@@ -148,7 +148,7 @@ void RemoveOldBackups(const std::filesystem::path& dir, int64_t accountId, const
 void BackUp(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     ctx.reply["backfile"] = "";
-    if (std::string e = CheckMethodRule(MethodRuleOf(method::kBakMyData), ctx.op); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckMethodRule(MethodRuleOf(method::kBakMyData), ctx.op); !e) return ctx.msg(e.message());
     // One backup at a time, and a request while one runs is refused rather than queued: backups
     // in a row only fill the disk. Names are taken by the second and must stay unique.
     static std::mutex running;

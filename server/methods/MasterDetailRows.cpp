@@ -25,53 +25,54 @@ bool RowDecides(const MasterDetailPair& pair, const TableDef& def, const ColumnD
 
 std::string ServerColumnText(const std::string& column) { return "字段【" + column + "】由服务器设定，不能修改！"; }
 
-std::string PrepareInsert(const MasterDetailPair& pair, const DetailInsert& row, DetailChanges::Insert* out) {
+Status PrepareInsert(const MasterDetailPair& pair, const DetailInsert& row, DetailChanges::Insert* out) {
     const TableDef& def = DetailDef(pair);
-    if (!EqualsIgnoreCase(Trim(row.key), def.key())) return "明细行的主键字段【" + row.key + "】不正确！";
+    if (!EqualsIgnoreCase(Trim(row.key), def.key()))
+        return Status::Error("明细行的主键字段【" + row.key + "】不正确！");
     std::vector<std::string> names;
-    if (Status s = sql::ParseColumnList(row.columns, &names); !s) return s.message();
+    if (Status s = sql::ParseColumnList(row.columns, &names); !s) return s;
     std::vector<sql::SqlValue> raw;
-    if (Status s = sql::ParseValueList(row.values, false, &raw); !s) return s.message();
-    if (raw.size() != names.size()) return "明细行的字段与数据的个数不一致！";
+    if (Status s = sql::ParseValueList(row.values, false, &raw); !s) return s;
+    if (raw.size() != names.size()) return Status::Error("明细行的字段与数据的个数不一致！");
     for (size_t i = 0; i < names.size(); ++i) {
         const ColumnDef* c = def.visibleColumn(names[i]);
-        if (!c) return "字段【" + names[i] + "】不存在！";
+        if (!c) return Status::Error("字段【" + names[i] + "】不存在！");
         if (!RowDecides(pair, def, *c)) {
             const bool keyOrOwner =
                 c->key || EqualsIgnoreCase(c->name, def.key()) || EqualsIgnoreCase(c->name, pair.ownerColumn);
-            if (pair.refuseKeysInInserts && keyOrOwner) return ServerColumnText(c->name);
+            if (pair.refuseKeysInInserts && keyOrOwner) return Status::Error(ServerColumnText(c->name));
             continue;
         }
         sql::SqlValue v;
-        if (Status s = CoerceForColumn(*c, raw[i], &v); !s) return s.message();
+        if (Status s = CoerceForColumn(*c, raw[i], &v); !s) return s;
         out->cols.push_back(c);
         out->values.push_back(std::move(v));
     }
     if (Status s = TranslateCondition(row.duplicateTest, DetailUse(pair), Catalog::Account(), &out->test); !s)
-        return s.message();
+        return s;
     out->caption = row.caption;
-    return {};
+    return Status::Ok();
 }
 
-std::string PrepareEdit(const MasterDetailPair& pair, const DetailEdit& row, DetailChanges::Edit* out) {
+Status PrepareEdit(const MasterDetailPair& pair, const DetailEdit& row, DetailChanges::Edit* out) {
     const TableDef& def = DetailDef(pair);
-    if (Status s = ParseRowKey(row.row, def.key(), &out->id); !s) return s.message();
+    if (Status s = ParseRowKey(row.row, def.key(), &out->id); !s) return s;
     if (!Trim(row.row2).empty()) {
         int64_t again = 0;
-        if (Status s = ParseRowKey(row.row2, def.key(), &again); !s) return s.message();
-        if (again != out->id) return "明细行的条件不一致：" + row.row + " / " + row.row2;
+        if (Status s = ParseRowKey(row.row2, def.key(), &again); !s) return s;
+        if (again != out->id) return Status::Error("明细行的条件不一致：" + row.row + " / " + row.row2);
     }
     sql::SetList set;
-    if (Status s = sql::ParseSetList(row.set, &set); !s) return s.message();
+    if (Status s = sql::ParseSetList(row.set, &set); !s) return s;
     for (const auto& item : set.items) {
         const ColumnDef* c = def.visibleColumn(item.column);
-        if (!c) return "字段【" + item.column + "】不存在！";
-        if (item.increment) return "字段【" + item.column + "】只能设为常量！";
+        if (!c) return Status::Error("字段【" + item.column + "】不存在！");
+        if (item.increment) return Status::Error("字段【" + item.column + "】只能设为常量！");
         sql::SqlValue v;
-        if (Status s = CoerceForColumn(*c, item.value, &v); !s) return s.message();
+        if (Status s = CoerceForColumn(*c, item.value, &v); !s) return s;
         if (c->key || EqualsIgnoreCase(c->name, def.key())) {
             // The client sends only the columns after the key; a key that names another row moves nothing.
-            if (ValueText(v) != std::to_string(out->id)) return ServerColumnText(c->name);
+            if (ValueText(v) != std::to_string(out->id)) return Status::Error(ServerColumnText(c->name));
             continue;
         }
         if (EqualsIgnoreCase(c->name, pair.ownerColumn)) {
@@ -84,10 +85,10 @@ std::string PrepareEdit(const MasterDetailPair& pair, const DetailEdit& row, Det
         out->values.push_back(std::move(v));
     }
     if (Status s = TranslateCondition(row.duplicateTest, DetailUse(pair), Catalog::Account(), &out->test); !s)
-        return s.message();
+        return s;
     if (Status s = TranslateCondition(row.row, DetailUse(pair), Catalog::Account(), &out->self); !s)
-        return s.message();
-    return {};
+        return s;
+    return Status::Ok();
 }
 
 sql::SqlValue StoredValue(Stmt& s, int i, const ColumnDef& c) {
@@ -122,8 +123,8 @@ std::string ForeignRowText(const MasterDetailPair& pair, const std::string& key,
            "，不能修改或删除！";
 }
 
-std::string CheckRow(Connection& c, const MasterDetailPair& pair, const DetailRowValues& row) {
-    return pair.checkDetail ? pair.checkDetail(c, row) : std::string();
+Status CheckRow(Connection& c, const MasterDetailPair& pair, const DetailRowValues& row) {
+    return pair.checkDetail ? pair.checkDetail(c, row) : Status::Ok();
 }
 
 // Whether the master already has a row with the row's value of the held-once column.
@@ -155,75 +156,78 @@ std::string DetailChanges::summary() const {
     return out;
 }
 
-std::string PrepareDetailChanges(const MasterDetailPair& pair, const DetailBlock& block, DetailChanges* out) {
+Status PrepareDetailChanges(const MasterDetailPair& pair, const DetailBlock& block, DetailChanges* out) {
     *out = {};
     if (!EqualsIgnoreCase(block.table, pair.detail))
-        return "明细表【" + block.table + "】与保存的" + pair.masterCaption + "资料不符！";
-    if (!pair.detailEdits && !block.edits.empty()) return pair.detailCaption + "只能新增或删除，不能修改！";
+        return Status::Error("明细表【" + block.table + "】与保存的" + pair.masterCaption + "资料不符！");
+    if (!pair.detailEdits && !block.edits.empty())
+        return Status::Error(pair.detailCaption + "只能新增或删除，不能修改！");
     for (const auto& row : block.inserts) {
         DetailChanges::Insert ins;
-        if (std::string e = PrepareInsert(pair, row, &ins); !e.empty()) return e;
+        if (Status e = PrepareInsert(pair, row, &ins); !e) return e;
         out->inserts.push_back(std::move(ins));
     }
     for (const auto& row : block.edits) {
         DetailChanges::Edit ed;
-        if (std::string e = PrepareEdit(pair, row, &ed); !e.empty()) return e;
+        if (Status e = PrepareEdit(pair, row, &ed); !e) return e;
         out->edits.push_back(std::move(ed));
     }
     const std::string key = DetailDef(pair).key();
     for (const auto& row : block.deletes) {
         int64_t id = 0;
-        if (Status s = ParseRowKey(row, key, &id); !s) return s.message();
+        if (Status s = ParseRowKey(row, key, &id); !s) return s;
         out->deletes.push_back(id);
     }
-    return {};
+    return Status::Ok();
 }
 
-std::string ApplyDetailChanges(Connection& c, const MasterDetailPair& pair, const DetailChanges& changes,
-                               int64_t newOwner, int64_t openOwner) {
+Status ApplyDetailChanges(Connection& c, const MasterDetailPair& pair, const DetailChanges& changes,
+                          int64_t newOwner, int64_t openOwner) {
     const TableDef& def = DetailDef(pair);
     const TableUse use = DetailUse(pair);
     // Deletes are checked row by row: a row gone already is no error even without an open master
     // (an editor sends its recorded deletes again with every later save).
     if (openOwner <= 0 && !changes.edits.empty())
-        return pair.detailCaption + "的修改或删除只能针对已保存的" + pair.masterCaption + "！";
+        return Status::Error(pair.detailCaption + "的修改或删除只能针对已保存的" + pair.masterCaption + "！");
 
     for (const auto& ed : changes.edits) {
         DetailRowValues row;
         bool found = false;
-        if (Status s = LoadStoredRow(c, def, ed.id, &row, &found); !s) return s.message();
-        if (!found) return "要修改的" + pair.detailCaption + "不存在（可能已被删除），请重新打开后再保存！";
-        if (OwnerOf(pair, row) != openOwner) return ForeignRowText(pair, def.key(), ed.id);
+        if (Status s = LoadStoredRow(c, def, ed.id, &row, &found); !s) return s;
+        if (!found)
+            return Status::Error("要修改的" + pair.detailCaption + "不存在（可能已被删除），请重新打开后再保存！");
+        if (OwnerOf(pair, row) != openOwner) return Status::Error(ForeignRowText(pair, def.key(), ed.id));
         if (ed.setsOwner) {
             const int64_t* owner = std::get_if<int64_t>(&ed.owner);
-            if (!owner || *owner != openOwner) return ServerColumnText(pair.ownerColumn);
+            if (!owner || *owner != openOwner) return Status::Error(ServerColumnText(pair.ownerColumn));
         }
         for (size_t i = 0; i < ed.cols.size(); ++i) row[ed.cols[i]->name] = ed.values[i];
-        if (std::string e = CheckRow(c, pair, row); !e.empty()) return e;
+        if (Status e = CheckRow(c, pair, row); !e) return e;
         bool dup = false;
-        if (Status s = AnyRowMatches(c, use, ed.test, ed.self, &dup); !s) return s.message();
-        if (dup) return DuplicateText("", ed.test, ed.cols, ed.values);
+        if (Status s = AnyRowMatches(c, use, ed.test, ed.self, &dup); !s) return s;
+        if (dup) return Status::Error(DuplicateText("", ed.test, ed.cols, ed.values));
         if (ed.cols.empty()) continue;
         std::string assignments;
         for (const ColumnDef* col : ed.cols) assignments += (assignments.empty() ? "" : ", ") + sql::SqlIdent(col->name) + " = ?";
         const sql::AuthConfig cfg = sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Update, ToLowerAscii(def.name), {});
         if (Status s = RunForKeys(c, "UPDATE " + def.name + " SET " + assignments, def, {ed.id}, ed.values, cfg); !s)
-            return s.message();
+            return s;
     }
 
     std::vector<int64_t> present;
     for (int64_t id : changes.deletes) {
         DetailRowValues row;
         bool found = false;
-        if (Status s = LoadStoredRow(c, def, id, &row, &found); !s) return s.message();
+        if (Status s = LoadStoredRow(c, def, id, &row, &found); !s) return s;
         if (!found) continue;  // gone already: what the client wanted
-        if (openOwner <= 0) return pair.detailCaption + "的修改或删除只能针对已保存的" + pair.masterCaption + "！";
-        if (OwnerOf(pair, row) != openOwner) return ForeignRowText(pair, def.key(), id);
+        if (openOwner <= 0)
+            return Status::Error(pair.detailCaption + "的修改或删除只能针对已保存的" + pair.masterCaption + "！");
+        if (OwnerOf(pair, row) != openOwner) return Status::Error(ForeignRowText(pair, def.key(), id));
         present.push_back(id);
     }
     if (!present.empty()) {
         const sql::AuthConfig cfg = sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Delete, ToLowerAscii(def.name), {});
-        if (Status s = RunForKeys(c, "DELETE FROM " + def.name, def, present, {}, cfg); !s) return s.message();
+        if (Status s = RunForKeys(c, "DELETE FROM " + def.name, def, present, {}, cfg); !s) return s;
     }
 
     const ColumnDef* ownerCol = def.column(pair.ownerColumn);
@@ -231,22 +235,22 @@ std::string ApplyDetailChanges(Connection& c, const MasterDetailPair& pair, cons
         DetailRowValues row;
         for (size_t i = 0; i < ins.cols.size(); ++i) row[ins.cols[i]->name] = ins.values[i];
         row[ownerCol->name] = newOwner;
-        if (std::string e = CheckRow(c, pair, row); !e.empty()) return e;
+        if (Status e = CheckRow(c, pair, row); !e) return e;
         if (!pair.detailHeldOnce.empty()) {
             bool held = false;
-            if (Status s = HeldAlready(c, pair, row, newOwner, &held); !s) return s.message();
+            if (Status s = HeldAlready(c, pair, row, newOwner, &held); !s) return s;
             if (held) continue;
         }
         bool dup = false;
-        if (Status s = AnyRowMatches(c, use, ins.test, {}, &dup); !s) return s.message();
-        if (dup) return DuplicateText(ins.caption, ins.test, ins.cols, ins.values);
+        if (Status s = AnyRowMatches(c, use, ins.test, {}, &dup); !s) return s;
+        if (dup) return Status::Error(DuplicateText(ins.caption, ins.test, ins.cols, ins.values));
         std::vector<const ColumnDef*> cols = ins.cols;
         std::vector<sql::SqlValue> values = ins.values;
         cols.push_back(ownerCol);
         values.emplace_back(newOwner);
-        if (Status s = InsertValues(c, def, cols, values); !s) return s.message();
+        if (Status s = InsertValues(c, def, cols, values); !s) return s;
     }
-    return {};
+    return Status::Ok();
 }
 
 }  // namespace qv::server

@@ -37,13 +37,13 @@ struct DetailChanges {
     std::string summary() const;
 };
 
-// Reads the block for the pair; "" or the refusal.
-std::string PrepareDetailChanges(const MasterDetailPair& pair, const DetailBlock& block, DetailChanges* out);
+// Reads the block for the pair; ok or the refusal.
+Status PrepareDetailChanges(const MasterDetailPair& pair, const DetailBlock& block, DetailChanges* out);
 
 // Inside the caller's transaction: inserted rows get `newOwner`; edited and deleted rows must
 // belong to `openOwner` (0: none may be named). A deleted row that is gone already is no error.
-// "" or the refusal.
-std::string ApplyDetailChanges(Connection& c, const MasterDetailPair& pair, const DetailChanges& changes,
-                               int64_t newOwner, int64_t openOwner);
+// Ok or the refusal.
+Status ApplyDetailChanges(Connection& c, const MasterDetailPair& pair, const DetailChanges& changes,
+                          int64_t newOwner, int64_t openOwner);
 
 }  // namespace qv::server

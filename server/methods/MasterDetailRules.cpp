@@ -12,34 +12,36 @@ using namespace rights;
 Permission R(int module, int operation) { return Permission::NeedsRight(RightCode(module, operation)); }
 
 // A fixed charge item needs an existing charge item.
-std::string CheckFixedChargeItem(Connection& c, const DetailRowValues& row) {
+Status CheckFixedChargeItem(Connection& c, const DetailRowValues& row) {
     auto it = row.find("chargeitemid");
     const int64_t* id = it == row.end() ? nullptr : std::get_if<int64_t>(&it->second);
-    if (!id || *id == 0) return "固定收费项目缺少收费项目，请选择收费编号或删除该行后再保存！";
+    if (!id || *id == 0) return Status::Error("固定收费项目缺少收费项目，请选择收费编号或删除该行后再保存！");
     Stmt s(c, "SELECT 1 FROM aa_chargeitem WHERE chargeitemid = ?");
-    if (!s.ok()) return s.error();
+    if (!s.ok()) return s.status();
     s.bind(1, *id);
-    if (!s.step()) return s.error().empty() ? "固定收费项目的收费项目不存在（可能已被删除），请重新选择！" : s.error();
-    return {};
+    if (!s.step())
+        return Status::Error(s.error().empty() ? "固定收费项目的收费项目不存在（可能已被删除），请重新选择！"
+                                               : s.error());
+    return Status::Ok();
 }
 
 // A right granted through the staff editor is a cell of the matrix.
-std::string CheckRightGrant(Connection&, const DetailRowValues& row) {
+Status CheckRightGrant(Connection&, const DetailRowValues& row) {
     auto it = row.find("tablecode");
     const std::string* code = it == row.end() ? nullptr : std::get_if<std::string>(&it->second);
     int module = 0, operation = 0;
     if (!code || !SplitRightCode(*code, &module, &operation))
-        return "权限代码【" + (code ? *code : std::string()) + "】不是权限表中的权限！";
-    return {};
+        return Status::Error("权限代码【" + (code ? *code : std::string()) + "】不是权限表中的权限！");
+    return Status::Ok();
 }
 
 // Someone must still be able to log in and manage the account set.
-std::string CheckAdministratorLeft(Connection& c) {
+Status CheckAdministratorLeft(Connection& c) {
     Stmt left(c, "SELECT count(*) FROM aa_staff WHERE gly_flag = 1 AND useflag = 0 AND loginflag_p = 1");
-    if (!left.ok()) return left.error();
+    if (!left.ok()) return left.status();
     if (left.scalarInt().value_or(0) == 0)
-        return "不能取消最后一个管理员！保存后将没有可以登陆的管理员（管理员标志、电脑登陆标志，且未离职）。";
-    return {};
+        return Status::Error("不能取消最后一个管理员！保存后将没有可以登陆的管理员（管理员标志、电脑登陆标志，且未离职）。");
+    return Status::Ok();
 }
 
 std::map<int64_t, MasterDetailPair> BuildPairs() {

@@ -39,8 +39,8 @@ struct MasterDetailPair {
     bool refuseKeysInInserts = false;
     // Columns the server maintains: whatever a row sends for them, the stored value stays.
     std::set<std::string> serverDetailColumns;
-    // "" when the row may be stored, else the refusal.
-    std::function<std::string(Connection&, const DetailRowValues&)> checkDetail;
+    // Ok when the row may be stored, else the refusal.
+    std::function<Status(Connection&, const DetailRowValues&)> checkDetail;
 
     // A detail column whose value a master holds once: an inserted row repeating a value the
     // master already has is left out ("" none).
@@ -52,8 +52,8 @@ struct MasterDetailPair {
     std::string guardedRight;
     std::string guardedFlag;
     std::string guardedRefusal;
-    // Inside the transaction, after an update stored its rows: "" or the refusal (rolls back).
-    std::function<std::string(Connection&)> checkAfterUpdate;
+    // Inside the transaction, after an update stored its rows: ok or the refusal (rolls back).
+    std::function<Status(Connection&)> checkAfterUpdate;
 
     int logflag = 0;  // "xt_log" logflag of a master insert or update; 0 writes no row
     std::string logInsert, logUpdate, logDetailOnly;  // wording of the log rows

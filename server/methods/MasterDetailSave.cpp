@@ -20,8 +20,8 @@ class Save {
 public:
     Save(Connection& c, const OperatorInfo& op, const Json& body) : c_(c), op_(op), body_(body) {}
 
-    // "" when stored, else the refusal; savedKey() then names the master.
-    std::string run();
+    // Ok when stored, else the refusal; savedKey() then names the master.
+    Status run();
     int64_t savedKey() const { return savedKey_; }
 
 private:
@@ -32,17 +32,17 @@ private:
         return repeat.empty() ? pair_->codeCaption : repeat;
     }
 
-    std::string readRequest();
-    std::string writableColumn(const std::string& name, const ColumnDef** out) const;
-    std::string prepareInsert();
-    std::string prepareUpdate();
-    std::string codeTaken(const std::string& code, int64_t self) const;
-    std::string checkGuardedRight() const;
-    std::string masterExists() const;
-    std::string storeInsert();
-    std::string storeUpdate();
-    std::string storeDetailOnly();
-    std::string writeLog(const std::string& what);
+    Status readRequest();
+    Status writableColumn(const std::string& name, const ColumnDef** out) const;
+    Status prepareInsert();
+    Status prepareUpdate();
+    Status codeTaken(const std::string& code, int64_t self) const;
+    Status checkGuardedRight() const;
+    Status masterExists() const;
+    Status storeInsert();
+    Status storeUpdate();
+    Status storeDetailOnly();
+    Status writeLog(const std::string& what);
 
     Connection& c_;
     const OperatorInfo& op_;
@@ -66,117 +66,121 @@ private:
     sql::Condition checkid_, checkfld_;
 };
 
-std::string Save::run() {
-    if (std::string e = readRequest(); !e.empty()) return e;
+Status Save::run() {
+    if (Status e = readRequest(); !e) return e;
     Transaction tx(c_);
-    if (!tx.begun()) return tx.beginStatus().message();
-    std::string e = flag_ == UpdateFlag::Insert ? storeInsert() : flag_ == UpdateFlag::Update ? storeUpdate() : storeDetailOnly();
-    if (!e.empty()) return e;  // the transaction rolls back
-    if (Status s = tx.commit(); !s) return s.message();
-    return {};
+    if (!tx.begun()) return tx.beginStatus();
+    Status e = flag_ == UpdateFlag::Insert   ? storeInsert()
+               : flag_ == UpdateFlag::Update ? storeUpdate()
+                                             : storeDetailOnly();
+    if (!e) return e;  // the transaction rolls back
+    return tx.commit();
 }
 
-std::string Save::readRequest() {
+Status Save::readRequest() {
     const std::optional<UpdateFlag> flag = MemberUpdateFlag(body_);
-    if (!flag) return "保存请求不正确：updateflag应为0、1或2！";
+    if (!flag) return Status::Error("保存请求不正确：updateflag应为0、1或2！");
     flag_ = *flag;
     auto billid = MemberInteger(body_, "billid");
     pair_ = billid ? FindMasterDetailPair(*billid) : nullptr;
-    if (!pair_) return "服务器不支持此类资料的保存（billid=" + str("billid") + "）！";
-    if (Status s = ResolveTable(str("tbname"), Catalog::Account(), &master_); !s) return s.message();
+    if (!pair_) return Status::Error("服务器不支持此类资料的保存（billid=" + str("billid") + "）！");
+    if (Status s = ResolveTable(str("tbname"), Catalog::Account(), &master_); !s) return s;
     if (master_.def->view || !master_.alias.empty() || !EqualsIgnoreCase(master_.def->name, pair_->master))
-        return "主表【" + str("tbname") + "】与保存的" + pair_->masterCaption + "资料不符！";
-    if (!EqualsIgnoreCase(Trim(str("tbid")), def().key())) return "主键字段【" + str("tbid") + "】不正确！";
-    if (MemberInteger(body_, "tbcnt").value_or(-1) != 1) return "保存请求不正确：明细表个数（tbcnt）应为1！";
+        return Status::Error("主表【" + str("tbname") + "】与保存的" + pair_->masterCaption + "资料不符！");
+    if (!EqualsIgnoreCase(Trim(str("tbid")), def().key()))
+        return Status::Error("主键字段【" + str("tbid") + "】不正确！");
+    if (MemberInteger(body_, "tbcnt").value_or(-1) != 1)
+        return Status::Error("保存请求不正确：明细表个数（tbcnt）应为1！");
     auto open = MemberInteger(body_, "m_tbid");
-    if (!open || *open < 0) return "保存请求不正确：m_tbid应为主表的主键！";
+    if (!open || *open < 0) return Status::Error("保存请求不正确：m_tbid应为主表的主键！");
     openOwner_ = *open;
 
     std::vector<DetailBlock> blocks;
-    if (Status s = ReadDetailBlocks(body_, 1, &blocks); !s) return s.message();
+    if (Status s = ReadDetailBlocks(body_, 1, &blocks); !s) return s;
     // Rows of the block that were stored before change the master that was open.
     const bool changesStoredRows = !blocks[0].edits.empty() || !blocks[0].deletes.empty();
     if (flag_ == UpdateFlag::Insert) {
-        if (std::string e = CheckPermission(pair_->insert, op_, WriteAction::Insert); !e.empty()) return e;
+        if (Status e = CheckPermission(pair_->insert, op_, WriteAction::Insert); !e) return e;
     }
     if (flag_ != UpdateFlag::Insert || changesStoredRows)
-        if (std::string e = CheckPermission(pair_->update, op_, WriteAction::Update); !e.empty()) return e;
+        if (Status e = CheckPermission(pair_->update, op_, WriteAction::Update); !e) return e;
 
-    if (std::string e = PrepareDetailChanges(*pair_, blocks[0], &changes_); !e.empty()) return e;
-    std::string e;
+    if (Status e = PrepareDetailChanges(*pair_, blocks[0], &changes_); !e) return e;
+    Status e;
     if (flag_ == UpdateFlag::Insert) {
         e = prepareInsert();
     } else if (openOwner_ == 0) {
-        return "要修改的" + pair_->masterCaption + "不存在，请先保存新增的" + pair_->masterCaption + "！";
+        return Status::Error("要修改的" + pair_->masterCaption + "不存在，请先保存新增的" + pair_->masterCaption + "！");
     } else if (flag_ == UpdateFlag::Update) {
         e = prepareUpdate();
     } else if (!Trim(str("fldcontent")).empty()) {
-        return "保存请求不正确：updateflag为0时不能修改主表！";
+        return Status::Error("保存请求不正确：updateflag为0时不能修改主表！");
     }
-    if (!e.empty()) return e;
+    if (!e) return e;
     return checkGuardedRight();
 }
 
 // Detail rows, and the guarded flag set on an insert or changed on an update, need the pair's
 // further right.
-std::string Save::checkGuardedRight() const {
-    if (pair_->guardedRight.empty() || op_.hasRight(pair_->guardedRight)) return {};
-    if (!changes_.empty()) return pair_->guardedRefusal;
+Status Save::checkGuardedRight() const {
+    if (pair_->guardedRight.empty() || op_.hasRight(pair_->guardedRight)) return Status::Ok();
+    if (!changes_.empty()) return Status::Error(pair_->guardedRefusal);
     const std::vector<sql::SqlValue>& values = flag_ == UpdateFlag::Insert ? values_ : params_;
     for (size_t i = 0; i < cols_.size() && i < values.size(); ++i) {
         if (cols_[i]->name != pair_->guardedFlag) continue;
         const std::string v = ValueText(values[i]);
         if (flag_ == UpdateFlag::Insert) {
-            if (v != "0" && !v.empty()) return pair_->guardedRefusal;
+            if (v != "0" && !v.empty()) return Status::Error(pair_->guardedRefusal);
             continue;
         }
         Stmt s(c_, "SELECT " + sql::SqlIdent(pair_->guardedFlag) + " FROM " + def().name + " WHERE " +
                        sql::SqlIdent(def().key()) + " = ?");
-        if (!s.ok()) return s.error();
+        if (!s.ok()) return s.status();
         s.bind(1, openOwner_);
         if (!s.step()) continue;  // the update reports the missing row
         const std::string stored = s.isNull(0) ? std::string("0") : s.text(0);
-        if (stored != (v.empty() ? std::string("0") : v)) return pair_->guardedRefusal;
+        if (stored != (v.empty() ? std::string("0") : v)) return Status::Error(pair_->guardedRefusal);
     }
-    return {};
+    return Status::Ok();
 }
 
-std::string Save::writableColumn(const std::string& name, const ColumnDef** out) const {
+Status Save::writableColumn(const std::string& name, const ColumnDef** out) const {
     const ColumnDef* c = def().visibleColumn(name);
-    if (!c) return "字段【" + name + "】不存在！";
-    if (c->key || EqualsIgnoreCase(c->name, def().key())) return "字段【" + name + "】由服务器生成，不能写入！";
-    if (pair_->serverMasterColumns.count(c->name)) return "字段【" + name + "】由服务器设定，不能写入！";
+    if (!c) return Status::Error("字段【" + name + "】不存在！");
+    if (c->key || EqualsIgnoreCase(c->name, def().key()))
+        return Status::Error("字段【" + name + "】由服务器生成，不能写入！");
+    if (pair_->serverMasterColumns.count(c->name)) return Status::Error("字段【" + name + "】由服务器设定，不能写入！");
     *out = c;
-    return {};
+    return Status::Ok();
 }
 
-std::string Save::prepareInsert() {
+Status Save::prepareInsert() {
     std::vector<std::string> names;
-    if (Status s = sql::ParseColumnList(str("fldname"), &names); !s) return s.message();
+    if (Status s = sql::ParseColumnList(str("fldname"), &names); !s) return s;
     for (const auto& n : names) {
         const ColumnDef* c = nullptr;
-        if (std::string e = writableColumn(n, &c); !e.empty()) return e;
+        if (Status e = writableColumn(n, &c); !e) return e;
         cols_.push_back(c);
     }
     std::vector<sql::SqlValue> raw;
-    if (Status s = sql::ParseValueList(str("fldcontent"), false, &raw); !s) return s.message();
+    if (Status s = sql::ParseValueList(str("fldcontent"), false, &raw); !s) return s;
     numbered_ = MemberInteger(body_, "billflag").value_or(0) == 1;
     if (numbered_) {
         if (cols_.back()->name != pair_->codeColumn)
-            return "自动编号的请求不正确：字段列表应以" + pair_->codeColumn + "结尾！";
-        if (raw.size() + 1 != cols_.size()) return "字段与数据的个数不一致！";
+            return Status::Error("自动编号的请求不正确：字段列表应以" + pair_->codeColumn + "结尾！");
+        if (raw.size() + 1 != cols_.size()) return Status::Error("字段与数据的个数不一致！");
     } else if (raw.size() != cols_.size()) {
-        return "字段与数据的个数不一致！";
+        return Status::Error("字段与数据的个数不一致！");
     }
     values_.resize(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
-        if (Status s = CoerceForColumn(*cols_[i], raw[i], &values_[i]); !s) return s.message();
+        if (Status s = CoerceForColumn(*cols_[i], raw[i], &values_[i]); !s) return s;
 
     bool stamped = false;
     for (size_t i = 0; i < values_.size(); ++i) {
         if (cols_[i]->name == pair_->stampColumn) {
             stamped = true;
-            if (!IsOperator(values_[i], op_)) return "新增的数据必须由当前操作员登记！";
+            if (!IsOperator(values_[i], op_)) return Status::Error("新增的数据必须由当前操作员登记！");
         }
         if (cols_[i]->name == pair_->areaColumn)
             if (const auto* a = std::get_if<int64_t>(&values_[i])) area_ = *a;
@@ -186,102 +190,104 @@ std::string Save::prepareInsert() {
         cols_.insert(cols_.begin() + static_cast<long>(values_.size()), def().column(pair_->stampColumn));
         values_.emplace_back(op_.staffId);
     }
-    if (Status s = TranslateCondition(str("condition"), master_, Catalog::Account(), &test_); !s) return s.message();
-    return {};
+    if (Status s = TranslateCondition(str("condition"), master_, Catalog::Account(), &test_); !s) return s;
+    return Status::Ok();
 }
 
-std::string Save::prepareUpdate() {
-    if (Status s = sql::ParseSetList(str("fldcontent"), &set_); !s) return s.message();
-    if (set_.items.empty()) return "没有要修改的字段！";
+Status Save::prepareUpdate() {
+    if (Status s = sql::ParseSetList(str("fldcontent"), &set_); !s) return s;
+    if (set_.items.empty()) return Status::Error("没有要修改的字段！");
     for (const auto& item : set_.items) {
         const ColumnDef* c = nullptr;
-        if (std::string e = writableColumn(item.column, &c); !e.empty()) return e;
-        if (item.increment) return "字段【" + item.column + "】只能设为常量！";
+        if (Status e = writableColumn(item.column, &c); !e) return e;
+        if (item.increment) return Status::Error("字段【" + item.column + "】只能设为常量！");
         sql::SqlValue v;
-        if (Status s = CoerceForColumn(*c, item.value, &v); !s) return s.message();
-        if (c->name == pair_->stampColumn && !IsOperator(v, op_)) return "修改的数据必须由当前操作员登记！";
+        if (Status s = CoerceForColumn(*c, item.value, &v); !s) return s;
+        if (c->name == pair_->stampColumn && !IsOperator(v, op_))
+            return Status::Error("修改的数据必须由当前操作员登记！");
         cols_.push_back(c);
         params_.push_back(std::move(v));
     }
     for (auto [member, out] : {std::pair{"checkid", &checkid_}, {"checkfld", &checkfld_}})
-        if (Status s = TranslateCondition(str(member), master_, Catalog::Account(), out); !s) return s.message();
+        if (Status s = TranslateCondition(str(member), master_, Catalog::Account(), out); !s) return s;
     // The row of the owner that was open, and no other.
     int64_t id = 0;
     if (!ParseRowKey(str("condition"), def().key(), &id).ok() || id != openOwner_)
-        return "保存请求不正确：修改条件应为“" + def().key() + "=" + std::to_string(openOwner_) + "”！";
-    return {};
+        return Status::Error("保存请求不正确：修改条件应为“" + def().key() + "=" + std::to_string(openOwner_) + "”！");
+    return Status::Ok();
 }
 
 // The unique index on the code never speaks to the user: a code another row holds is a duplicate.
-std::string Save::codeTaken(const std::string& code, int64_t self) const {
-    if (code.empty()) return {};
+Status Save::codeTaken(const std::string& code, int64_t self) const {
+    if (code.empty()) return Status::Ok();
     Stmt s(c_, "SELECT 1 FROM " + def().name + " WHERE " + sql::SqlIdent(pair_->codeColumn) + " = ? AND " +
                    sql::SqlIdent(def().key()) + " <> ? LIMIT 1");
-    if (!s.ok()) return s.error();
+    if (!s.ok()) return s.status();
     s.bind(1, code).bind(2, self);
-    if (s.step()) return DuplicateValueText(caption(), code);
-    return s.error();
+    if (s.step()) return Status::Error(DuplicateValueText(caption(), code));
+    return s.status();
 }
 
-std::string Save::storeInsert() {
+Status Save::storeInsert() {
     if (numbered_) {
         std::string code;
         if (Status s = NextBillCode(c_, pair_->numberingRule, DateTime::today(), area_, def().name, pair_->codeColumn,
                                     &code);
             !s)
-            return s.message();
+            return s;
         values_.push_back(code);
     } else {
         bool dup = false;
-        if (Status s = AnyRowMatches(c_, master_, test_, {}, &dup); !s) return s.message();
-        if (dup) return DuplicateText(caption(), test_, cols_, values_);
+        if (Status s = AnyRowMatches(c_, master_, test_, {}, &dup); !s) return s;
+        if (dup) return Status::Error(DuplicateText(caption(), test_, cols_, values_));
     }
     std::string code;
     for (size_t i = 0; i < cols_.size(); ++i)
         if (cols_[i]->name == pair_->codeColumn) code = ValueText(values_[i]);
-    if (std::string e = codeTaken(code, 0); !e.empty()) return e;
-    if (Status s = InsertValues(c_, def(), cols_, values_, &savedKey_); !s) return s.message();
-    if (std::string e = ApplyDetailChanges(c_, *pair_, changes_, savedKey_, openOwner_); !e.empty()) return e;
+    if (Status e = codeTaken(code, 0); !e) return e;
+    if (Status s = InsertValues(c_, def(), cols_, values_, &savedKey_); !s) return s;
+    if (Status e = ApplyDetailChanges(c_, *pair_, changes_, savedKey_, openOwner_); !e) return e;
     return writeLog(pair_->logInsert);
 }
 
-std::string Save::storeUpdate() {
-    if (std::string e = masterExists(); !e.empty()) return e;
+Status Save::storeUpdate() {
+    if (Status e = masterExists(); !e) return e;
     bool dup = false;
-    if (Status s = AnyRowMatches(c_, master_, checkfld_, checkid_, &dup); !s) return s.message();
-    if (dup) return DuplicateText(caption(), checkfld_, cols_, params_);
+    if (Status s = AnyRowMatches(c_, master_, checkfld_, checkid_, &dup); !s) return s;
+    if (dup) return Status::Error(DuplicateText(caption(), checkfld_, cols_, params_));
     for (size_t i = 0; i < cols_.size(); ++i)
         if (cols_[i]->name == pair_->codeColumn)
-            if (std::string e = codeTaken(ValueText(params_[i]), openOwner_); !e.empty()) return e;
+            if (Status e = codeTaken(ValueText(params_[i]), openOwner_); !e) return e;
     sql::AuthConfig cfg = sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Update, ToLowerAscii(def().name), {});
     cfg.secretColumns = SecretColumns(Catalog::Account());
     if (Status s = RunForKeys(c_, "UPDATE " + def().name + " SET " + set_.sql, def(), {openOwner_}, params_, cfg); !s)
-        return s.message();
+        return s;
     savedKey_ = openOwner_;
-    if (std::string e = ApplyDetailChanges(c_, *pair_, changes_, openOwner_, openOwner_); !e.empty()) return e;
+    if (Status e = ApplyDetailChanges(c_, *pair_, changes_, openOwner_, openOwner_); !e) return e;
     if (pair_->checkAfterUpdate)
-        if (std::string e = pair_->checkAfterUpdate(c_); !e.empty()) return e;
+        if (Status e = pair_->checkAfterUpdate(c_); !e) return e;
     return writeLog(pair_->logUpdate);
 }
 
-std::string Save::masterExists() const {
+Status Save::masterExists() const {
     Stmt s(c_, "SELECT 1 FROM " + def().name + " WHERE " + sql::SqlIdent(def().key()) + " = ?");
-    if (!s.ok()) return s.error();
+    if (!s.ok()) return s.status();
     s.bind(1, openOwner_);
-    if (s.step()) return {};
-    return s.error().empty() ? "要修改的" + pair_->masterCaption + "不存在或已被删除，请刷新后重试！" : s.error();
+    if (s.step()) return Status::Ok();
+    return Status::Error(s.error().empty() ? "要修改的" + pair_->masterCaption + "不存在或已被删除，请刷新后重试！"
+                                           : s.error());
 }
 
-std::string Save::storeDetailOnly() {
-    if (std::string e = masterExists(); !e.empty()) return e;
+Status Save::storeDetailOnly() {
+    if (Status e = masterExists(); !e) return e;
     savedKey_ = openOwner_;
-    if (std::string e = ApplyDetailChanges(c_, *pair_, changes_, openOwner_, openOwner_); !e.empty()) return e;
+    if (Status e = ApplyDetailChanges(c_, *pair_, changes_, openOwner_, openOwner_); !e) return e;
     // Nothing changed, nothing to record.
-    return changes_.empty() ? std::string() : writeLog(pair_->logDetailOnly);
+    return changes_.empty() ? Status::Ok() : writeLog(pair_->logDetailOnly);
 }
 
-std::string Save::writeLog(const std::string& what) {
-    if (pair_->logflag == 0) return {};
+Status Save::writeLog(const std::string& what) {
+    if (pair_->logflag == 0) return Status::Ok();
     LogEntry e;
     e.logflag = pair_->logflag;
     e.billid = savedKey_;
@@ -290,15 +296,14 @@ std::string Save::writeLog(const std::string& what) {
     {
         Stmt s(c_, "SELECT " + sql::SqlIdent(pair_->codeColumn) + " FROM " + def().name + " WHERE " +
                        sql::SqlIdent(def().key()) + " = ?");
-        if (!s.ok()) return s.error();
+        if (!s.ok()) return s.status();
         s.bind(1, savedKey_);
         if (s.step() && !s.isNull(0)) e.billcode = s.text(0);
     }
     e.content = what;
     if (const std::string rows = changes_.summary(); !rows.empty())
         e.content += "（" + pair_->detailCaption + "：" + rows + "）";
-    if (Status s = WriteOperationLog(c_, e); !s) return s.message();
-    return {};
+    return WriteOperationLog(c_, e);
 }
 
 }  // namespace
@@ -312,8 +317,8 @@ Json SaveMasterDetail(Connection& c, const OperatorInfo& op, const Json& body) {
         return reply;
     }
     Save save(c, op, body);
-    if (std::string e = save.run(); !e.empty()) {
-        reply["msg"] = e;
+    if (Status e = save.run(); !e) {
+        reply["msg"] = e.message();
         return reply;
     }
     reply["tbid"] = std::to_string(save.savedKey());

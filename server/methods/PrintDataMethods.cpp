@@ -36,7 +36,7 @@ void GetPrintData(MethodContext& ctx) {
     const auto key = ctx.integer("tbid");
     if (!family || !type || !part || !key) return ctx.msg("打印参数必须是整数！");
     if (*part != 0 && *part != 1) return ctx.msg("打印数据的部分只能是 0（单据）或 1（明细）！");
-    if (std::string refusal = PrintDataRefusal(ctx.op, *key); !refusal.empty()) return ctx.msg(refusal);
+    if (Status refusal = PrintDataRefusal(ctx.op, *key); !refusal) return ctx.msg(refusal.message());
     // Every style type prints the same lines: deposit styles pick their items in the template.
     ReadResult result;
     if (Status s = ReadReceipt(ctx, *part == 1, *key, "*", &result); !s) return ctx.msg(s.message());
@@ -51,7 +51,7 @@ void RecordPrint(MethodContext& ctx) {
     const auto key = ctx.integer("tbid");
     if (!key || *key <= 0) return ctx.msg("单据编号必须是正整数！");
     // Only who may print the receipt records a print of it.
-    if (std::string refusal = PrintDataRefusal(ctx.op, *key); !refusal.empty()) return ctx.msg(refusal);
+    if (Status refusal = PrintDataRefusal(ctx.op, *key); !refusal) return ctx.msg(refusal.message());
     ReadResult visible;
     if (Status s = ReadReceipt(ctx, false, *key, "saleid", &visible); !s) return ctx.msg(s.message());
     if (visible.rowCount == 0) return ctx.msg(kNoReceipt);

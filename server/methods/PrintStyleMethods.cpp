@@ -130,7 +130,7 @@ Status RestoreStyleRow(Connection& c, const std::string& file, const std::option
 void Upload(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     ctx.reply["postdatetime"] = "";
-    if (std::string e = CheckMethodRule(MethodRuleOf(method::kPrintStyleFile), ctx.op); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckMethodRule(MethodRuleOf(method::kPrintStyleFile), ctx.op); !e) return ctx.msg(e.message());
     const std::string file = ctx.str("printfile");
     if (!IsPlainFileName(file)) return ctx.msg("样式文件名不正确：只能是不带路径、在 Windows 上也能使用的文件名！");
     const auto bytes = Base64Decode(ctx.str("filedata"));
@@ -158,11 +158,11 @@ void Upload(MethodContext& ctx) {
     // Members in the order of the style row's columns.
     const TableDef& def = StyleTable();
     std::vector<sql::SqlValue> values;
-    auto add = [&](const char* column, const sql::SqlValue& raw) -> std::string {
+    auto add = [&](const char* column, const sql::SqlValue& raw) -> Status {
         sql::SqlValue v;
-        if (Status s = CoerceForColumn(*def.column(column), raw, &v); !s) return s.message();
+        if (Status s = CoerceForColumn(*def.column(column), raw, &v); !s) return s;
         values.push_back(v);
-        return {};
+        return Status::Ok();
     };
     auto whole = [&](const char* member) -> sql::SqlValue {
         auto n = ctx.integer(member);
@@ -183,7 +183,7 @@ void Upload(MethodContext& ctx) {
              // The uploader is the logged-in operator, whatever name the request gives.
              {"postop", ctx.op.name},
              {"postaccountid", ctx.session->accountId}}) {
-        if (std::string e = add(column, value); !e.empty()) return ctx.msg(e);
+        if (Status e = add(column, value); !e) return ctx.msg(e.message());
     }
     for (size_t i : {5, 6, 7, 8})
         if (sql::IsNull(values[i])) values[i] = int64_t{0};

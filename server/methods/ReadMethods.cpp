@@ -22,8 +22,8 @@ void GetPackData(MethodContext& ctx) {
         ctx.msg(s.message());
         return;
     }
-    if (std::string refusal = ReadRefusal(ctx.op, req, ctx.str("condition")); !refusal.empty()) {
-        ctx.msg(refusal);
+    if (Status refusal = ReadRefusal(ctx.op, req, ctx.str("condition")); !refusal) {
+        ctx.msg(refusal.message());
         return;
     }
     AddReadRestrictions(ctx.op, &req);

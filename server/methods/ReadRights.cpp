@@ -16,13 +16,14 @@ bool HoldsAny(const OperatorInfo& op, const std::vector<std::string>& rights) {
     return false;
 }
 
-std::string TableRefusal(const OperatorInfo& op, const std::string& table) {
-    if (rights::IsOpenReadTable(table)) return {};
+Status TableRefusal(const OperatorInfo& op, const std::string& table) {
+    if (rights::IsOpenReadTable(table)) return Status::Ok();
     const auto windows = rights::WindowsReading(table);
     for (const rights::WindowReads* w : windows)
-        if (HoldsAny(op, w->rights)) return {};
+        if (HoldsAny(op, w->rights)) return Status::Ok();
     // A table no window with a right reads is for administrators only.
-    return rights::ReadRefusalText(windows.empty() ? std::vector<std::string>{} : windows.front()->rights);
+    return Status::Error(
+        rights::ReadRefusalText(windows.empty() ? std::vector<std::string>{} : windows.front()->rights));
 }
 
 // The kind of a record's own operation log: the condition the operation log window sends,
@@ -38,21 +39,21 @@ std::optional<int> RecordLogKind(const ReadRequest& req, std::string_view condit
 
 }  // namespace
 
-std::string ReadRefusal(const OperatorInfo& op, const ReadRequest& req, std::string_view condition) {
-    if (op.admin) return {};
+Status ReadRefusal(const OperatorInfo& op, const ReadRequest& req, std::string_view condition) {
+    if (op.admin) return Status::Ok();
     if (const auto kind = RecordLogKind(req, condition)) {
         const rights::RecordLogReads* log = rights::RecordLogOf(*kind);
-        if (!log) return rights::AdminRefusalText();
-        return HoldsAny(op, log->rights) ? std::string() : rights::ReadRefusalText(log->rights);
+        if (!log) return Status::Error(rights::AdminRefusalText());
+        return HoldsAny(op, log->rights) ? Status::Ok() : Status::Error(rights::ReadRefusalText(log->rights));
     }
     for (const std::string& table : ReadTables(req.table, req.condition))
-        if (std::string refusal = TableRefusal(op, table); !refusal.empty()) return refusal;
-    return {};
+        if (Status refusal = TableRefusal(op, table); !refusal) return refusal;
+    return Status::Ok();
 }
 
-std::string PrintDataRefusal(const OperatorInfo& op, int64_t key) {
+Status PrintDataRefusal(const OperatorInfo& op, int64_t key) {
     const auto& rights = key > 0 ? rights::ReceiptPrintRights() : rights::PrintPreviewRights();
-    return HoldsAny(op, rights) ? std::string() : rights::ReadRefusalText(rights);
+    return HoldsAny(op, rights) ? Status::Ok() : Status::Error(rights::ReadRefusalText(rights));
 }
 
 }  // namespace qv::server

@@ -6,16 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "common/Status.h"
 #include "server/methods/ReadQuery.h"
 #include "server/methods/Rights.h"
 
 namespace qv::server {
 
-// "" when `op` may run the read; otherwise the refusal to answer. `condition` is the text the
+// Ok when `op` may run the read; otherwise the refusal to answer. `condition` is the text the
 // client sent: a record's own operation log is recognised by it.
-std::string ReadRefusal(const OperatorInfo& op, const ReadRequest& req, std::string_view condition);
+Status ReadRefusal(const OperatorInfo& op, const ReadRequest& req, std::string_view condition);
 
 // "PR_Print/" for the receipt `key` (0: the print style window's preview and designer).
-std::string PrintDataRefusal(const OperatorInfo& op, int64_t key);
+Status PrintDataRefusal(const OperatorInfo& op, int64_t key);
 
 }  // namespace qv::server

@@ -211,8 +211,8 @@ Json RunReceiptReport(Connection& c, const OperatorInfo& op, const Json& body) {
         reply["msg"] = "统计请求不正确：reportflag应为0或1！";
         return reply;
     }
-    if (std::string e = CheckMethodRule(MethodRuleOf("RE_Report/" + flag), op); !e.empty()) {
-        reply["msg"] = e;
+    if (Status e = CheckMethodRule(MethodRuleOf("RE_Report/" + flag), op); !e) {
+        reply["msg"] = e.message();
         return reply;
     }
     std::string data;

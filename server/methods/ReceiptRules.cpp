@@ -54,13 +54,13 @@ std::optional<std::string> OptText(Stmt& s, int i) {
     return s.text(i);
 }
 
-// "" when the row exists; the refusal otherwise.
-std::string Exists(Connection& c, const std::string& table, const std::string& key, int64_t id, const std::string& missing) {
+// Ok when the row exists; the refusal otherwise.
+Status Exists(Connection& c, const std::string& table, const std::string& key, int64_t id, const std::string& missing) {
     Stmt s(c, "SELECT 1 FROM " + table + " WHERE " + key + " = ?");
-    if (!s.ok()) return s.error();
+    if (!s.ok()) return s.status();
     s.bind(1, id);
-    if (s.step()) return {};
-    return s.error().empty() ? missing : s.error();
+    if (s.step()) return Status::Ok();
+    return Status::Error(s.error().empty() ? missing : s.error());
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ Status LoadStoredReceipt(Connection& c, int64_t saleid, StoredReceipt* out, bool
         if (!s.ok()) return Status::Error(s.error());
         s.bind(1, saleid);
         *found = s.step();
-        if (!*found) return s.error().empty() ? Status::Ok() : Status::Error(s.error());
+        if (!*found) return s.status();
         out->billcode = s.isNull(0) ? "" : s.text(0);
         out->houseid = OptInt(s, 1);
         double* amounts[] = {&out->xm, &out->bj, &out->zn, &out->t, &out->dk, &out->yh, &out->ys};
@@ -132,8 +132,7 @@ Status LoadStoredReceipt(Connection& c, int64_t saleid, StoredReceipt* out, bool
         l.endqty = OptReal(s, 7);
         out->lines.push_back(std::move(l));
     }
-    if (!s.error().empty()) return Status::Error(s.error());
-    return Status::Ok();
+    return s.status();
 }
 
 bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, double yh, double ys, double lineSum) {
@@ -147,30 +146,32 @@ bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, do
     return true;
 }
 
-std::string CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
-    if (r.lines.empty()) return "明细不能为空，请新增！";
+Status CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
+    if (r.lines.empty()) return Status::Error("明细不能为空，请新增！");
     double sum = 0;
     for (size_t i = 0; i < r.lines.size(); ++i) {
         const StoredLine& l = r.lines[i];
         const std::string row = std::to_string(i + 1);
-        if (!l.chargeitemid || *l.chargeitemid == 0) return "请删除第(" + row + ")行，收费编号或收费名称为空的收费明细！";
-        if (!l.chargeItemExists) return "第(" + row + ")行的收费项目不存在（可能已被删除），请重新选择！";
+        if (!l.chargeitemid || *l.chargeitemid == 0)
+            return Status::Error("请删除第(" + row + ")行，收费编号或收费名称为空的收费明细！");
+        if (!l.chargeItemExists)
+            return Status::Error("第(" + row + ")行的收费项目不存在（可能已被删除），请重新选择！");
         sum += l.amt;
     }
-    if (!r.houseid || *r.houseid == 0) return "门牌号不能为空，请重新选择！";
-    if (std::string e = Exists(c, "aa_house", "houseid", *r.houseid, "门牌号不存在（可能已被删除），请重新选择！");
-        !e.empty())
+    if (!r.houseid || *r.houseid == 0) return Status::Error("门牌号不能为空，请重新选择！");
+    if (Status e = Exists(c, "aa_house", "houseid", *r.houseid, "门牌号不存在（可能已被删除），请重新选择！"); !e)
         return e;
     for (size_t i = 0; i < r.references.size(); ++i) {
         const auto& id = r.references[i].second;
         if (!id) continue;
         const Reference& ref = kReferences[i];
-        if (std::string e = Exists(c, ref.table, ref.key, *id, std::string(ref.caption) + "不存在（可能已被删除），请重新选择！");
-            !e.empty())
+        if (Status e = Exists(c, ref.table, ref.key, *id, std::string(ref.caption) + "不存在（可能已被删除），请重新选择！");
+            !e)
             return e;
     }
-    if (!ReceiptTotalsMatch(r.xm, r.bj, r.zn, r.t, r.dk, r.yh, r.ys, sum)) return "单据金额与明细不符，请重新计算后保存！";
-    return {};
+    if (!ReceiptTotalsMatch(r.xm, r.bj, r.zn, r.t, r.dk, r.yh, r.ys, sum))
+        return Status::Error("单据金额与明细不符，请重新计算后保存！");
+    return Status::Ok();
 }
 
 Status AdvanceFixedItems(Connection& c, const StoredReceipt& r) {

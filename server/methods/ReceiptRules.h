@@ -51,10 +51,10 @@ Status LoadStoredReceipt(Connection& c, int64_t saleid, StoredReceipt* out, bool
 // − dk − yh), each within half a cent (so the import's unrounded sums pass).
 bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, double yh, double ys, double lineSum);
 
-// "" when the stored receipt may stay, else the refusal: at least one line, every line with an
+// Ok when the stored receipt may stay, else the refusal: at least one line, every line with an
 // existing charge item, the house present and existing, every other id present or NULL and
 // existing, the totals as above.
-std::string CheckStoredReceipt(Connection& c, const StoredReceipt& r);
+Status CheckStoredReceipt(Connection& c, const StoredReceipt& r);
 
 // The owner's fixed charge items with the receipt's house and a line's charge item take the
 // line's dates and readings, so that the next receipt starts where this one ended. An item is

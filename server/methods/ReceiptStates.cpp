@@ -35,26 +35,26 @@ Status Run(Connection& c, const std::string& sql, int64_t saleid, const std::str
     return s.run();
 }
 
-std::string Apply(Connection& c, const OperatorInfo& op, ReceiptOperation what, int64_t saleid, int loginflag) {
+Status Apply(Connection& c, const OperatorInfo& op, ReceiptOperation what, int64_t saleid, int loginflag) {
     Transaction tx(c);
-    if (!tx.begun()) return tx.beginStatus().message();
+    if (!tx.begun()) return tx.beginStatus();
     int64_t state = 0;
     std::string code;
     {
         Stmt s(c, "SELECT billstate, billcode FROM ss_sale WHERE saleid = ?");
-        if (!s.ok()) return s.error();
+        if (!s.ok()) return s.status();
         s.bind(1, saleid);
-        if (!s.step()) return s.error().empty() ? kMissing : s.error();
+        if (!s.step()) return Status::Error(s.error().empty() ? kMissing : s.error());
         state = s.isNull(0) ? 0 : s.int64(0);
         code = s.isNull(1) ? "" : s.text(1);
     }
-    if (std::string e = ReceiptStateRefusal(what, state); !e.empty()) return e;
+    if (Status e = ReceiptStateRefusal(what, state); !e) return e;
     const std::string now = FormatDateTime(DateTime::now());
     if (what == ReceiptOperation::Delete) {
         for (const char* sql : {"DELETE FROM ss_saledetail WHERE saleid = ?", "DELETE FROM ss_sale WHERE saleid = ?"})
-            if (Status s = Run(c, sql, saleid, now); !s) return s.message();
+            if (Status s = Run(c, sql, saleid, now); !s) return s;
     } else if (Status s = Run(c, Def(what).sql, saleid, now); !s) {
-        return s.message();
+        return s;
     }
     LogEntry log;
     log.logflag = kLogReceipt;
@@ -63,35 +63,34 @@ std::string Apply(Connection& c, const OperatorInfo& op, ReceiptOperation what, 
     log.opid = op.staffId;
     log.loginflag = loginflag;
     log.content = Def(what).log;
-    if (Status s = WriteOperationLog(c, log); !s) return s.message();
-    if (Status s = tx.commit(); !s) return s.message();
-    return {};
+    if (Status s = WriteOperationLog(c, log); !s) return s;
+    return tx.commit();
 }
 
 }  // namespace
 
-std::string ReceiptStateRefusal(ReceiptOperation op, int64_t billstate) {
-    if (billstate < 0 || billstate > 2) return "单据状态不正确，不能操作！";
+Status ReceiptStateRefusal(ReceiptOperation op, int64_t billstate) {
+    if (billstate < 0 || billstate > 2) return Status::Error("单据状态不正确，不能操作！");
     switch (op) {
     case ReceiptOperation::Audit:
-        if (billstate == 1) return "单据已审核，不能重复审核！";
-        if (billstate == 2) return "单据已作废，不能审核！";
-        return {};
+        if (billstate == 1) return Status::Error("单据已审核，不能重复审核！");
+        if (billstate == 2) return Status::Error("单据已作废，不能审核！");
+        return Status::Ok();
     case ReceiptOperation::Unaudit:
-        if (billstate == 0) return "单据未审核，不能反审核！";
-        if (billstate == 2) return "单据已作废，不能反审核！";
-        return {};
+        if (billstate == 0) return Status::Error("单据未审核，不能反审核！");
+        if (billstate == 2) return Status::Error("单据已作废，不能反审核！");
+        return Status::Ok();
     case ReceiptOperation::Void:
-        if (billstate == 2) return "单据已作废，不能重复作废！";
-        return {};
+        if (billstate == 2) return Status::Error("单据已作废，不能重复作废！");
+        return Status::Ok();
     case ReceiptOperation::Unvoid:
-        if (billstate != 2) return "单据未作废，不能反作废！";
-        return {};
+        if (billstate != 2) return Status::Error("单据未作废，不能反作废！");
+        return Status::Ok();
     case ReceiptOperation::Delete:
-        if (billstate == 1) return "单据已审核，不能删除！";
-        return {};
+        if (billstate == 1) return Status::Error("单据已审核，不能删除！");
+        return Status::Ok();
     }
-    return "单据状态不正确，不能操作！";
+    return Status::Error("单据状态不正确，不能操作！");
 }
 
 Json ChangeReceiptState(Connection& c, const OperatorInfo& op, const Json& body) {
@@ -109,11 +108,11 @@ Json ChangeReceiptState(Connection& c, const OperatorInfo& op, const Json& body)
     auto tbid = MemberInteger(body, "tbid");
     if (!tbid) return done("操作请求不正确：tbid应为单据的主键！");
     const auto what = static_cast<ReceiptOperation>(*flag);
-    if (std::string e = CheckMethodRule(MethodRuleOf("AA_YesNoDelBill/" + std::to_string(*flag)), op); !e.empty())
-        return done(e);
+    if (Status e = CheckMethodRule(MethodRuleOf("AA_YesNoDelBill/" + std::to_string(*flag)), op); !e)
+        return done(e.message());
     if (*tbid <= 0) return done(kMissing);
     const int loginflag = MemberInteger(body, "loginflag").value_or(0) == 1 ? 1 : 0;
-    return done(Apply(c, op, what, *tbid, loginflag));
+    return done(Apply(c, op, what, *tbid, loginflag).message());
 }
 
 }  // namespace qv::server

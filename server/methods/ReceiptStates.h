@@ -23,8 +23,8 @@ namespace qv::server {
 
 enum class ReceiptOperation { Audit = 0, Unaudit = 1, Void = 2, Unvoid = 3, Delete = 4 };
 
-// "" when a receipt in `billstate` allows the operation, else the refusal.
-std::string ReceiptStateRefusal(ReceiptOperation op, int64_t billstate);
+// Ok when a receipt in `billstate` allows the operation, else the refusal.
+Status ReceiptStateRefusal(ReceiptOperation op, int64_t billstate);
 
 Json ChangeReceiptState(Connection& c, const OperatorInfo& op, const Json& body);
 

@@ -9,11 +9,12 @@ namespace {
 std::string Oldest() { return FormatDateTime(DateTime::now().addDays(-kSaveKeyDays)); }
 }  // namespace
 
-std::string CheckSaveKey(const std::string& key) {
+Status CheckSaveKey(const std::string& key) {
     bool printable = !key.empty() && key.size() <= 100;
     for (unsigned char ch : key)
         if (ch < 0x21 || ch > 0x7e) printable = false;
-    return printable ? std::string() : "保存请求的标识（" + std::string(kIdempotencyHeader) + "）不正确，请重新保存！";
+    return printable ? Status::Ok()
+                     : Status::Error("保存请求的标识（" + std::string(kIdempotencyHeader) + "）不正确，请重新保存！");
 }
 
 Status FindSaveKey(Connection& c, const std::string& key, std::optional<StoredSave>* out) {
@@ -22,7 +23,7 @@ Status FindSaveKey(Connection& c, const std::string& key, std::optional<StoredSa
     if (!s.ok()) return Status::Error(s.error());
     s.bind(1, key).bind(2, Oldest());
     if (s.step()) *out = StoredSave{s.int64(0), s.int64(1)};
-    return s.error().empty() ? Status::Ok() : Status::Error(s.error());
+    return s.status();
 }
 
 Status StoreSaveKey(Connection& c, const std::string& key, const StoredSave& save) {

@@ -15,9 +15,9 @@ namespace qv::server {
 inline constexpr const char* kIdempotencyHeader = "Idempotency-Key";
 inline constexpr int kSaveKeyDays = 7;
 
-// "" when the header's text may serve as a key (1 to 100 printable ASCII characters), else
+// Ok when the header's text may serve as a key (1 to 100 printable ASCII characters), else
 // the refusal.
-std::string CheckSaveKey(const std::string& key);
+Status CheckSaveKey(const std::string& key);
 
 struct StoredSave {
     int64_t opid = 0;

@@ -75,24 +75,24 @@ bool IsMobileNumber(const std::string& s) {
 
 std::string Nth(size_t i) { return "第" + std::to_string(i + 1) + "条短信"; }
 
-std::string ReadMessage(const Json& body, size_t i, Message* out) {
+Status ReadMessage(const Json& body, size_t i, Message* out) {
     auto it = body.find("snddata" + std::to_string(i));
-    if (it == body.end()) return "短信数据不完整：缺少snddata" + std::to_string(i) + "！";
+    if (it == body.end()) return Status::Error("短信数据不完整：缺少snddata" + std::to_string(i) + "！");
     const Json& a = *it;
     if (!a.is_array() || a.size() != 4 || !a[1].is_string() || !a[2].is_string() || !a[3].is_string())
-        return Nth(i) + "的数据格式不对！";
+        return Status::Error(Nth(i) + "的数据格式不对！");
     std::optional<int64_t> id;
     if (a[0].is_number_integer()) id = a[0].get<int64_t>();
     else if (a[0].is_string()) id = ParseInt(a[0].get<std::string>());
-    if (!id) return Nth(i) + "引用的单据编号不正确！";
+    if (!id) return Status::Error(Nth(i) + "引用的单据编号不正确！");
     out->referId = *id;
     out->mobile = std::string(Trim(a[1].get<std::string>()));
     out->linkman = a[2].get<std::string>();
     out->content = a[3].get<std::string>();
-    if (!IsMobileNumber(out->mobile)) return Nth(i) + "的手机号码不正确：" + out->mobile.substr(0, 20);
+    if (!IsMobileNumber(out->mobile)) return Status::Error(Nth(i) + "的手机号码不正确：" + out->mobile.substr(0, 20));
     if (Utf8Length(out->content) > kMaxTextCharacters)
-        return Nth(i) + "的内容太长（最多" + std::to_string(kMaxTextCharacters) + "个字）！";
-    return {};
+        return Status::Error(Nth(i) + "的内容太长（最多" + std::to_string(kMaxTextCharacters) + "个字）！");
+    return Status::Ok();
 }
 
 void QueueMessages(MethodContext& ctx) {
@@ -103,7 +103,7 @@ void QueueMessages(MethodContext& ctx) {
     // The automatic message of a receipt follows its save or print; the composers need the right.
     const bool automatic = type == 1 || type == 2;
     const MethodRule& rule = MethodRuleOf(automatic ? "AA_OA_Mysms/receipt" : "AA_OA_Mysms/bulk");
-    if (std::string e = CheckMethodRule(rule, ctx.op); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckMethodRule(rule, ctx.op); !e) return ctx.msg(e.message());
     const auto count = ctx.integer("sndcnt");
     if (!count || *count < 1) return ctx.msg("短信条数不正确！");
     if (*count > kMaxMessages) return ctx.msg("一次最多加入" + std::to_string(kMaxMessages) + "条短信，请分批发送！");
@@ -111,7 +111,7 @@ void QueueMessages(MethodContext& ctx) {
     const TableDef& sms = *Catalog::Account().find("sm_sms");
     std::vector<Message> messages(static_cast<size_t>(*count));
     for (size_t i = 0; i < messages.size(); ++i) {
-        if (std::string e = ReadMessage(ctx.body, i, &messages[i]); !e.empty()) return ctx.msg(e);
+        if (Status e = ReadMessage(ctx.body, i, &messages[i]); !e) return ctx.msg(e.message());
         sql::SqlValue v;
         if (Status s = CoerceForColumn(*sms.column("linkman"), messages[i].linkman, &v); !s)
             return ctx.msg(Nth(i) + "：" + s.message());

@@ -67,18 +67,18 @@ std::string Text(const Row& row, const std::string& column) {
     return it == row.end() ? std::string() : ValueText(it->second);
 }
 
-// The checks of one table on the row as it will be stored; "" when it may be stored.
-std::string CheckSetting(Row& row) {
-    if (ValueText(row["typeflag"]) != "0") return {};
+// The checks of one table on the row as it will be stored; ok when it may be stored.
+Status CheckSetting(Row& row) {
+    if (ValueText(row["typeflag"]) != "0") return Status::Ok();
     const AccountSettingDef* def = FindAccountSetting(Text(row, "cfgkey"));
-    if (!def) return {};
+    if (!def) return Status::Ok();
     const std::string value = Text(row, "cfgvalues");
-    if (std::string e = CheckSettingValue(*def, value); !e.empty()) return e;
+    if (Status e = CheckSettingValue(*def, value); !e) return e;
     if (def->kind != SettingKind::Text) row["cfgvalues"] = std::string(Trim(value));
-    return {};
+    return Status::Ok();
 }
 
-std::string CheckRule(Row& row) {
+Status CheckRule(Row& row) {
     const std::string type = Text(row, "billtype");
     BillRule rule;
     rule.billtype = type;
@@ -88,46 +88,46 @@ std::string CheckRule(Row& row) {
     rule.startno = Text(row, "startno");
     rule.dateseparator = Text(row, "dateseparator") == "1";
     if (!IsBillCodeType(rule.codetype))
-        return "编号规则【" + type + "】的编号方式“" + rule.codetype + "”不正确，请从列表中选择！";
+        return Status::Error("编号规则【" + type + "】的编号方式“" + rule.codetype + "”不正确，请从列表中选择！");
     if (!IsBillStartNumber(rule.startno))
-        return "编号规则【" + type + "】的起始编号“" + rule.startno + "”不正确，请从列表中选择！";
+        return Status::Error("编号规则【" + type + "】的起始编号“" + rule.startno + "”不正确，请从列表中选择！");
     // The example is the first number the server gives under the rule today.
     row["example"] = BillExample(rule, DateTime::today());
-    return {};
+    return Status::Ok();
 }
 
-std::string ApplyEdit(Connection& c, const EditedTable& table, const DetailEdit& edit,
-                      const std::function<std::string(Row&)>& check) {
+Status ApplyEdit(Connection& c, const EditedTable& table, const DetailEdit& edit,
+                 const std::function<Status(Row&)>& check) {
     const TableDef& def = *Catalog::Account().find(table.name);
     int64_t id = 0;
-    if (Status s = ParseRowKey(edit.row, table.key, &id); !s) return s.message();
+    if (Status s = ParseRowKey(edit.row, table.key, &id); !s) return s;
     if (!Trim(edit.row2).empty()) {
         int64_t id2 = 0;
-        if (Status s = ParseRowKey(edit.row2, table.key, &id2); !s) return s.message();
-        if (id2 != id) return "明细行的条件不一致：" + edit.row + " / " + edit.row2;
+        if (Status s = ParseRowKey(edit.row2, table.key, &id2); !s) return s;
+        if (id2 != id) return Status::Error("明细行的条件不一致：" + edit.row + " / " + edit.row2);
     }
     Row row;
     bool found = false;
-    if (Status s = LoadRow(c, def, id, &row, &found); !s) return s.message();
-    if (!found) return std::string(table.caption) + "不存在（可能已被删除），请重新打开系统设置！";
+    if (Status s = LoadRow(c, def, id, &row, &found); !s) return s;
+    if (!found) return Status::Error(std::string(table.caption) + "不存在（可能已被删除），请重新打开系统设置！");
 
     sql::SetList set;
-    if (Status s = sql::ParseSetList(edit.set, &set); !s) return s.message();
+    if (Status s = sql::ParseSetList(edit.set, &set); !s) return s;
     for (const auto& item : set.items) {
         const ColumnDef* col = def.visibleColumn(item.column);
-        if (!col) return "字段【" + item.column + "】不存在！";
-        if (col->key) return "字段【" + item.column + "】由服务器生成，不能修改！";
-        if (item.increment) return "字段【" + item.column + "】只能设为常量！";
+        if (!col) return Status::Error("字段【" + item.column + "】不存在！");
+        if (col->key) return Status::Error("字段【" + item.column + "】由服务器生成，不能修改！");
+        if (item.increment) return Status::Error("字段【" + item.column + "】只能设为常量！");
         sql::SqlValue v;
-        if (Status s = CoerceForColumn(*col, item.value, &v); !s) return s.message();
+        if (Status s = CoerceForColumn(*col, item.value, &v); !s) return s;
         if (table.changeable.count(col->name)) {
             row[col->name] = v;
         } else if (ValueText(v) != Text(row, col->name)) {
-            return std::string(table.caption) + "的字段【" + col->name + "】由服务器设定，不能修改！";
+            return Status::Error(std::string(table.caption) + "的字段【" + col->name + "】由服务器设定，不能修改！");
         }
     }
     // The check may correct values and set more of them (a rule's example).
-    if (std::string e = check(row); !e.empty()) return e;
+    if (Status e = check(row); !e) return e;
 
     std::string assignments;
     std::vector<sql::SqlValue> params;
@@ -136,14 +136,12 @@ std::string ApplyEdit(Connection& c, const EditedTable& table, const DetailEdit&
         params.push_back(row[name]);
     }
     sql::AuthConfig cfg = sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Update, table.name, {});
-    if (Status s = RunForKeys(c, "UPDATE " + def.name + " SET " + assignments, def, {id}, params, cfg); !s)
-        return s.message();
-    return {};
+    return RunForKeys(c, "UPDATE " + def.name + " SET " + assignments, def, {id}, params, cfg);
 }
 
 void SaveSystemSettings(MethodContext& ctx) {
     ctx.reply["msg"] = "";
-    if (std::string e = CheckMethodRule(MethodRuleOf("AA_EditBill/settings"), ctx.op); !e.empty()) return ctx.msg(e);
+    if (Status e = CheckMethodRule(MethodRuleOf("AA_EditBill/settings"), ctx.op); !e) return ctx.msg(e.message());
     if (ctx.integer("tbcnt").value_or(0) != 2) return ctx.msg("系统设置的数据不完整：应有两个明细表！");
     std::vector<DetailBlock> blocks;
     if (Status s = ReadDetailBlocks(ctx.body, 2, &blocks); !s) return ctx.msg(s.message());
@@ -158,9 +156,9 @@ void SaveSystemSettings(MethodContext& ctx) {
     Transaction tx(*ctx.db);
     if (!tx.begun()) return ctx.msg(tx.beginStatus().message());
     for (const auto& edit : blocks[0].edits)
-        if (std::string e = ApplyEdit(*ctx.db, kSettings, edit, CheckSetting); !e.empty()) return ctx.msg(e);
+        if (Status e = ApplyEdit(*ctx.db, kSettings, edit, CheckSetting); !e) return ctx.msg(e.message());
     for (const auto& edit : blocks[1].edits)
-        if (std::string e = ApplyEdit(*ctx.db, kRules, edit, CheckRule); !e.empty()) return ctx.msg(e);
+        if (Status e = ApplyEdit(*ctx.db, kRules, edit, CheckRule); !e) return ctx.msg(e.message());
     if (Status s = tx.commit(); !s) return ctx.msg(s.message());
 }
 

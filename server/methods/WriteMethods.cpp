@@ -16,23 +16,24 @@ namespace qv::server {
 
 namespace {
 
-// A table the client may write, with its rule; the refusal text otherwise.
-std::string WritableTable(MethodContext& ctx, const char* member, TableUse* t, const WriteRule** rule) {
-    if (Status s = ResolveTable(ctx.str(member), Catalog::Account(), t); !s) return s.message();
+// A table the client may write, with its rule; the refusal otherwise.
+Status WritableTable(MethodContext& ctx, const char* member, TableUse* t, const WriteRule** rule) {
+    if (Status s = ResolveTable(ctx.str(member), Catalog::Account(), t); !s) return s;
     *rule = t->def->view ? nullptr : FindWriteRule(ToLowerAscii(t->def->name));
-    if (!*rule) return "不允许通过此方式修改表【" + t->def->name + "】的数据！";
+    if (!*rule) return Status::Error("不允许通过此方式修改表【" + t->def->name + "】的数据！");
     // A password near the values: the log keeps no message of these requests.
     if (t->def->name == "oa_smsconfig") ctx.quietLog = true;
-    return {};
+    return Status::Ok();
 }
 
 // A column a client may write: known, not the key, not secret.
-std::string WritableColumn(const TableDef& t, const std::string& name, const ColumnDef** out) {
+Status WritableColumn(const TableDef& t, const std::string& name, const ColumnDef** out) {
     const ColumnDef* c = t.visibleColumn(name);
-    if (!c) return "字段【" + name + "】不存在！";
-    if (c->key || EqualsIgnoreCase(c->name, t.key())) return "字段【" + name + "】由服务器生成，不能写入！";
+    if (!c) return Status::Error("字段【" + name + "】不存在！");
+    if (c->key || EqualsIgnoreCase(c->name, t.key()))
+        return Status::Error("字段【" + name + "】由服务器生成，不能写入！");
     *out = c;
-    return {};
+    return Status::Ok();
 }
 
 bool IsOperator(const sql::SqlValue& v, const OperatorInfo& op) {
@@ -53,8 +54,8 @@ void Insert(MethodContext& ctx) {
     ctx.reply["mytbid"] = "0";
     TableUse t;
     const WriteRule* rule = nullptr;
-    if (std::string e = WritableTable(ctx, "tbname", &t, &rule); !e.empty()) return ctx.msg(e);
-    if (std::string e = CheckPermission(rule->insert, ctx.op, WriteAction::Insert); !e.empty()) return ctx.msg(e);
+    if (Status e = WritableTable(ctx, "tbname", &t, &rule); !e) return ctx.msg(e.message());
+    if (Status e = CheckPermission(rule->insert, ctx.op, WriteAction::Insert); !e) return ctx.msg(e.message());
     const TableDef& def = *t.def;
     if (!EqualsIgnoreCase(Trim(ctx.str("tbid")), def.key())) return ctx.msg("主键字段【" + ctx.str("tbid") + "】不正确！");
 
@@ -63,7 +64,7 @@ void Insert(MethodContext& ctx) {
     std::vector<const ColumnDef*> cols;
     for (const auto& n : names) {
         const ColumnDef* c = nullptr;
-        if (std::string e = WritableColumn(def, n, &c); !e.empty()) return ctx.msg(e);
+        if (Status e = WritableColumn(def, n, &c); !e) return ctx.msg(e.message());
         cols.push_back(c);
     }
     std::vector<sql::SqlValue> raw;
@@ -154,7 +155,7 @@ void Update(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     TableUse t;
     const WriteRule* rule = nullptr;
-    if (std::string e = WritableTable(ctx, "tbname", &t, &rule); !e.empty()) return ctx.msg(e);
+    if (Status e = WritableTable(ctx, "tbname", &t, &rule); !e) return ctx.msg(e.message());
     const TableDef& def = *t.def;
     sql::SetList set;
     if (Status s = sql::ParseSetList(ctx.str("fldcontent"), &set); !s) return ctx.msg(s.message());
@@ -162,15 +163,14 @@ void Update(MethodContext& ctx) {
     if (set.items.empty()) return ctx.msg("没有要修改的字段！");
     const NarrowUpdate* narrow = NarrowRule(*rule, set);
     if (narrow && narrow->onlyStep && !IsOneStep(set, *narrow->onlyStep)) return ctx.msg(narrow->stepMessage);
-    if (std::string e = CheckPermission(narrow ? narrow->permission : rule->update, ctx.op, WriteAction::Update);
-        !e.empty())
-        return ctx.msg(e);
+    if (Status e = CheckPermission(narrow ? narrow->permission : rule->update, ctx.op, WriteAction::Update); !e)
+        return ctx.msg(e.message());
 
     std::vector<const ColumnDef*> cols;
     std::vector<sql::SqlValue> params;
     for (const auto& item : set.items) {
         const ColumnDef* c = nullptr;
-        if (std::string e = WritableColumn(def, item.column, &c); !e.empty()) return ctx.msg(e);
+        if (Status e = WritableColumn(def, item.column, &c); !e) return ctx.msg(e.message());
         sql::SqlValue v;
         if (item.increment) {
             if (Status s = CheckIncrement(*c, item.value); !s) return ctx.msg(s.message());
@@ -220,8 +220,8 @@ void Delete(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     TableUse t;
     const WriteRule* rule = nullptr;
-    if (std::string e = WritableTable(ctx, "tbname", &t, &rule); !e.empty()) return ctx.msg(e);
-    if (std::string e = CheckPermission(rule->remove, ctx.op, WriteAction::Delete); !e.empty()) return ctx.msg(e);
+    if (Status e = WritableTable(ctx, "tbname", &t, &rule); !e) return ctx.msg(e.message());
+    if (Status e = CheckPermission(rule->remove, ctx.op, WriteAction::Delete); !e) return ctx.msg(e.message());
     const TableDef& def = *t.def;
     sql::Condition cond;
     if (Status s = TranslateCondition(ctx.str("condition"), t, Catalog::Account(), &cond); !s)

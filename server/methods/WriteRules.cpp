@@ -176,30 +176,31 @@ std::string RefusalText(const std::string& menu, const std::string& operation) {
     return rights::RightRefusalText(rights::kStaffDirectoryPath, menu, operation);
 }
 
-std::string CheckMethodRule(const MethodRule& rule, const OperatorInfo& op) {
+Status CheckMethodRule(const MethodRule& rule, const OperatorInfo& op) {
     switch (rule.permission.kind) {
-    case Permission::Kind::Anyone: return {};
-    case Permission::Kind::AdminOnly: return op.admin ? std::string() : AdminOnlyText();
+    case Permission::Kind::Anyone: return Status::Ok();
+    case Permission::Kind::AdminOnly: return op.admin ? Status::Ok() : Status::Error(AdminOnlyText());
     case Permission::Kind::Right:
-        return op.hasRight(rule.permission.code) ? std::string() : RefusalText(rule.menu, rule.operation);
+        return op.hasRight(rule.permission.code) ? Status::Ok() : Status::Error(RefusalText(rule.menu, rule.operation));
     case Permission::Kind::Denied: break;
     }
-    return "不允许执行此操作！";
+    return Status::Error("不允许执行此操作！");
 }
 
 std::string RefusalText(const std::string& operation) {
     return std::string(rights::kRefusedLines) + "建议：请联系管理员在员工目录->员工资料中添加【" + operation + "】权限！";
 }
 
-std::string CheckPermission(const Permission& p, const OperatorInfo& op, WriteAction action) {
+Status CheckPermission(const Permission& p, const OperatorInfo& op, WriteAction action) {
     switch (p.kind) {
-    case Permission::Kind::Anyone: return {};
+    case Permission::Kind::Anyone: return Status::Ok();
     case Permission::Kind::AdminOnly:
-        return op.admin ? std::string() : "操作被阻止！\r\n原因：只有管理员才能执行此操作！";
-    case Permission::Kind::Right: return op.hasRight(p.code) ? std::string() : RefusalText(OperationName(action));
+        return op.admin ? Status::Ok() : Status::Error("操作被阻止！\r\n原因：只有管理员才能执行此操作！");
+    case Permission::Kind::Right:
+        return op.hasRight(p.code) ? Status::Ok() : Status::Error(RefusalText(OperationName(action)));
     case Permission::Kind::Denied: break;
     }
-    return "不允许通过此方式修改该表的数据！";
+    return Status::Error("不允许通过此方式修改该表的数据！");
 }
 
 }  // namespace qv::server

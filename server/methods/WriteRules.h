@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Status.h"
 #include "server/methods/Rights.h"
 
 namespace qv::server {
@@ -50,8 +51,8 @@ struct WriteRule {
 
 const WriteRule* FindWriteRule(const std::string& table);
 
-// "" when allowed, else the refusal text.
-std::string CheckPermission(const Permission& p, const OperatorInfo& op, WriteAction action);
+// Ok when allowed, else the refusal text.
+Status CheckPermission(const Permission& p, const OperatorInfo& op, WriteAction action);
 
 // The refusal text the client uses: "操作被阻止！" …
 std::string RefusalText(const std::string& operation);
@@ -72,7 +73,7 @@ struct MethodRule {
 
 // The rule of a method form; throws std::out_of_range for a name without one (a typo of ours).
 const MethodRule& MethodRuleOf(const std::string& method);
-// "" when the operator may call it, else the refusal text.
-std::string CheckMethodRule(const MethodRule& rule, const OperatorInfo& op);
+// Ok when the operator may call it, else the refusal text.
+Status CheckMethodRule(const MethodRule& rule, const OperatorInfo& op);
 
 }  // namespace qv::server

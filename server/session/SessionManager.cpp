@@ -136,7 +136,8 @@ void SessionManager::storeLastSeen(int64_t id) {
     if (!system_.acquire(&c)) return;
     Stmt s(*c, "UPDATE xt_session SET lastseen = ? WHERE sessionid = ?");
     s.bind(1, FormatDateTime(DateTime::now())).bind(2, id);
-    s.run();
+    // Only the record: a failed write changes nothing for the session itself.
+    (void)s.run();
 }
 
 int64_t SessionManager::takeLocked(const std::string& hash) {
@@ -153,7 +154,8 @@ void SessionManager::storeEnd(int64_t id, const char* reason) {
     if (!system_.acquire(&c)) return;
     Stmt s(*c, "UPDATE xt_session SET logouttime = ?, endreason = ? WHERE sessionid = ?");
     s.bind(1, FormatDateTime(DateTime::now())).bind(2, reason).bind(3, id);
-    s.run();
+    // Only the record: the session has ended either way.
+    (void)s.run();
 }
 
 void SessionManager::end(const std::string& token, const char* reason) {

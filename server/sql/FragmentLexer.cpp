@@ -32,12 +32,11 @@ std::string PositionText(std::string_view text, std::size_t pos) {
     return "（第" + std::to_string(chars + 1) + "个字符）";
 }
 
-bool Tokenize(std::string_view text, std::vector<Token>* tokens, std::string* error) {
+Status Tokenize(std::string_view text, std::vector<Token>* tokens) {
     tokens->clear();
     auto fail = [&](std::size_t pos, const std::string& what) {
-        *error = what + PositionText(text, pos);
         tokens->clear();
-        return false;
+        return Status::Error(what + PositionText(text, pos));
     };
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -151,7 +150,7 @@ bool Tokenize(std::string_view text, std::vector<Token>* tokens, std::string* er
     Token end;
     end.pos = n;
     tokens->push_back(end);
-    return true;
+    return Status::Ok();
 }
 
 }  // namespace qv::sql

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Status.h"
+
 namespace qv::sql {
 
 struct Token {
@@ -21,9 +23,9 @@ struct Token {
     bool isOp(std::string_view o) const { return kind == Kind::Op && text == o; }
 };
 
-// Splits text into tokens ending with one End token. On error returns false and sets *error
-// to a Chinese description including the position.
-bool Tokenize(std::string_view text, std::vector<Token>* tokens, std::string* error);
+// Splits text into tokens ending with one End token. On error the Chinese description
+// including the position, and no tokens.
+Status Tokenize(std::string_view text, std::vector<Token>* tokens);
 
 // "（第N个字符）" for a byte offset, counting characters, not bytes.
 std::string PositionText(std::string_view text, std::size_t pos);

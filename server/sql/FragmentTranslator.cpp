@@ -109,8 +109,7 @@ Status ParseFragment(std::string_view text, const std::string& prefix, const cha
                      Parse parse, const ConditionOptions& options = NoOptions()) {
     *out = Result{};
     std::vector<Token> tokens;
-    std::string error;
-    if (!Tokenize(text, &tokens, &error)) return Status::Error(prefix + error);
+    if (Status s = Tokenize(text, &tokens); !s) return Status::Error(prefix + s.message());
     ExpressionParser p(text, std::move(tokens), options);
     if (emptyMessage && p.atEnd()) return Status::Error(prefix + emptyMessage);
     Result result;

@@ -94,14 +94,15 @@ const AccountSettingDef* FindAccountSetting(const std::string& key) {
     return nullptr;
 }
 
-std::string CheckSettingValue(const AccountSettingDef& def, const std::string& value) {
-    if (def.kind == SettingKind::Text) return {};
+Status CheckSettingValue(const AccountSettingDef& def, const std::string& value) {
+    if (def.kind == SettingKind::Text) return Status::Ok();
     const auto n = ParseInt(value);
     const std::string what = std::string("设置项【") + def.name + "】";
-    if (!n) return what + "的值应为整数，请重新输入！";
+    if (!n) return Status::Error(what + "的值应为整数，请重新输入！");
     if (def.kind == SettingKind::Number && (*n < def.min || *n > def.max))
-        return what + "的值应在" + std::to_string(def.min) + "到" + std::to_string(def.max) + "之间，请重新输入！";
-    return {};
+        return Status::Error(what + "的值应在" + std::to_string(def.min) + "到" + std::to_string(def.max) +
+                             "之间，请重新输入！");
+    return Status::Ok();
 }
 
 Status InitializeAccountSet(Connection& c, const std::string& adminPasswordHash) {

@@ -28,8 +28,8 @@ struct AccountSettingDef {
 // The definition of a key the client reads or shows, or null.
 const AccountSettingDef* FindAccountSetting(const std::string& key);
 
-// "" when the value suits the setting, else the refusal naming it.
-std::string CheckSettingValue(const AccountSettingDef& def, const std::string& value);
+// Ok when the value suits the setting, else the refusal naming it.
+Status CheckSettingValue(const AccountSettingDef& def, const std::string& value);
 
 // Runs inside the caller's transaction on a file that already has the schema.
 Status InitializeAccountSet(Connection& c, const std::string& adminPasswordHash);

@@ -179,7 +179,8 @@ Stmt& Stmt::bind(int index, std::string_view v) {
     return *this;
 }
 Stmt& Stmt::bind(int index, const sql::SqlValue& v) {
-    if (stmt_) sql::BindValue(stmt_, index, v);
+    // Like the other binds, a failure is not reported here.
+    if (stmt_) (void)sql::BindValue(stmt_, index, v);
     return *this;
 }
 Stmt& Stmt::bindNull(int index) {
@@ -266,7 +267,8 @@ Status Transaction::commit() {
 void Transaction::rollback() {
     if (!begun_ || done_) return;
     done_ = true;
-    if (sqlite3_get_autocommit(c_.get()) == 0) c_.exec("ROLLBACK");
+    // When even the rollback fails there is nothing left to try.
+    if (sqlite3_get_autocommit(c_.get()) == 0) (void)c_.exec("ROLLBACK");
     if (lock_.owns_lock()) lock_.unlock();
 }
 

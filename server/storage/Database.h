@@ -93,6 +93,8 @@ public:
 
     bool ok() const { return stmt_ != nullptr; }
     const std::string& error() const { return error_; }
+    // error() as an outcome: ok while no prepare or step has failed.
+    Status status() const { return error_.empty() ? Status::Ok() : Status::Error(error_); }
     sqlite3_stmt* get() const { return stmt_; }
 
     Stmt& bind(int index, int64_t v);

@@ -176,7 +176,7 @@ void TFrm_PR_PrintCfgList::LoadStyles() {
             // A read error leaves the grid empty without a message.
             if (!file.isEmpty()) {
                 LocalDbConnection conn(LocalDb::PrintCfg, file, QStringLiteral("PR_PrintCfgList"));
-                if (conn.open()) ReadPrintCfgByType(conn, flag1, flag2, *rows);
+                if (conn.open()) (void)ReadPrintCfgByType(conn, flag1, flag2, *rows);
             }
             Synchronize([this, rows] {
                 rows_ = std::move(*rows);

@@ -276,7 +276,8 @@ void TFrm_SS_SaleInfo1::ResetBillHeader(const QString& billCode) {
 void TFrm_SS_SaleInfo1::FillPrintStyles() {
     BoxPrintStyle->clear();
     std::vector<PrintCfgRow> rows;
-    if (Clt_DM1 && Clt_DM1->Con_Print) ReadPrintCfgPickList(*Clt_DM1->Con_Print, rows);
+    // Styles that cannot be read leave the box without them.
+    if (Clt_DM1 && Clt_DM1->Con_Print) (void)ReadPrintCfgPickList(*Clt_DM1->Con_Print, rows);
     for (const PrintCfgRow& r : rows) BoxPrintStyle->addItem(r.stylename, r.recId);
     BoxPrintStyle->setCurrentIndex(BoxPrintStyle->count() > 0 ? 0 : -1);
 }

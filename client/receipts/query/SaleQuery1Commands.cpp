@@ -118,7 +118,8 @@ void TFrm_SS_SaleQuery1::SpeedButton19Click() {
     PM_Print = new QMenu(this);
     PM_Print->setObjectName(QStringLiteral("PM_Print"));
     std::vector<PrintCfgRow> styles;
-    if (Clt_DM1 && Clt_DM1->Con_Print) ReadPrintCfgPickList(*Clt_DM1->Con_Print, styles);
+    // Styles that cannot be read leave the menu without them.
+    if (Clt_DM1 && Clt_DM1->Con_Print) (void)ReadPrintCfgPickList(*Clt_DM1->Con_Print, styles);
     for (const PrintCfgRow& s : styles) {
         // Captions are shown as they are: an "&" in a style name is no hot key.
         QString caption = s.stylename;

@@ -72,16 +72,22 @@ TEST(WriteRulesTest, RightsAdministratorsAndTablesWithoutRule) {
     op.rights = {"0100303"};
     const WriteRule* area = FindWriteRule("aa_department");
     ASSERT_NE(area, nullptr);
-    EXPECT_EQ(CheckPermission(area->insert, op, WriteAction::Insert), "");
-    EXPECT_NE(CheckPermission(area->update, op, WriteAction::Update).find("【修改】"), std::string::npos);
-    EXPECT_NE(CheckPermission(FindWriteRule("xt_log")->remove, op, WriteAction::Delete), "");
+    EXPECT_TRUE(CheckPermission(area->insert, op, WriteAction::Insert).ok());
+    const Status update = CheckPermission(area->update, op, WriteAction::Update);
+    EXPECT_FALSE(update.ok());
+    EXPECT_NE(update.message().find("【修改】"), std::string::npos);
+    const Status logDelete = CheckPermission(FindWriteRule("xt_log")->remove, op, WriteAction::Delete);
+    EXPECT_FALSE(logDelete.ok());
+    EXPECT_NE(logDelete.message(), "");
     OperatorInfo admin;
     admin.admin = true;
-    EXPECT_EQ(CheckPermission(area->update, admin, WriteAction::Update), "");
-    EXPECT_EQ(CheckPermission(FindWriteRule("xt_log")->remove, admin, WriteAction::Delete), "");
+    EXPECT_TRUE(CheckPermission(area->update, admin, WriteAction::Update).ok());
+    EXPECT_TRUE(CheckPermission(FindWriteRule("xt_log")->remove, admin, WriteAction::Delete).ok());
     // No rule: not even an administrator writes these through the generic methods.
     for (const char* t : {"xt_authoritydetail", "ss_sale", "qv_billcounter", "v_aa_houselist"}) EXPECT_EQ(FindWriteRule(t), nullptr) << t;
-    EXPECT_NE(CheckPermission(FindWriteRule("aa_staff")->insert, admin, WriteAction::Insert), "");
+    const Status staffInsert = CheckPermission(FindWriteRule("aa_staff")->insert, admin, WriteAction::Insert);
+    EXPECT_FALSE(staffInsert.ok());
+    EXPECT_NE(staffInsert.message(), "");
 }
 
 TEST(OperatorTest, RightCodesAndTheAreaRestrictionFollowTheClient) {

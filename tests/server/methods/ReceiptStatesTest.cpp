@@ -35,8 +35,11 @@ TEST(ReceiptStateRule, EveryOperationFromEveryState) {
         {Op::Audit, 3, "单据状态不正确，不能操作！"},
         {Op::Delete, -1, "单据状态不正确，不能操作！"},
     };
-    for (const auto& k : cases)
-        EXPECT_EQ(ReceiptStateRefusal(k.op, k.state), k.refusal) << static_cast<int>(k.op) << " from " << k.state;
+    for (const auto& k : cases) {
+        const Status s = ReceiptStateRefusal(k.op, k.state);
+        EXPECT_EQ(s.ok(), std::string(k.refusal).empty()) << static_cast<int>(k.op) << " from " << k.state;
+        EXPECT_EQ(s.message(), k.refusal) << static_cast<int>(k.op) << " from " << k.state;
+    }
 }
 
 using ReceiptStateRequest = test::AccountSetTest;

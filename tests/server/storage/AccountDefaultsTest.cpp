@@ -46,7 +46,7 @@ TEST(AccountDefaultsTest, EveryClientKeyAndOneRulePerBillType) {
         EXPECT_EQ(s.scalarInt().value_or(0), 1) << key;
         const AccountSettingDef* def = FindAccountSetting(key);
         ASSERT_NE(def, nullptr) << key;
-        EXPECT_EQ(CheckSettingValue(*def, def->value), "") << "the default of " << key << " passes its own check";
+        EXPECT_TRUE(CheckSettingValue(*def, def->value).ok()) << "the default of " << key << " passes its own check";
     }
     EXPECT_EQ(Count(*c, "SELECT count(*) FROM xt_accountset"), static_cast<int64_t>(std::size(kClientKeys)));
     for (const char* type : {kRuleReceipt, kRuleHouse, kRuleStaff, kRuleChargeItem}) {
@@ -99,7 +99,9 @@ TEST(AccountDefaultsTest, ValuesAreCheckedTheWayTheClientReadsThem) {
     for (const auto& k : cases) {
         const AccountSettingDef* def = FindAccountSetting(k.key);
         ASSERT_NE(def, nullptr);
-        EXPECT_EQ(CheckSettingValue(*def, k.value).empty(), k.ok) << k.key << "=" << k.value;
+        const Status s = CheckSettingValue(*def, k.value);
+        EXPECT_EQ(s.ok(), k.ok) << k.key << "=" << k.value;
+        EXPECT_EQ(s.message().empty(), k.ok) << k.key << "=" << k.value;
     }
 }
 
