@@ -282,9 +282,12 @@ TEST(SheetReaderCells, ImportLimitsComeFromTheConfigFile) {
         {"[Other]\nimportmaxcells=abc\nimportmaxtextmb=-1\n", defaults.maxCellsPerSheet, defaults.maxTextBytesPerSheet},
         {"[Other]\nmakerweburl=\n", defaults.maxCellsPerSheet, defaults.maxTextBytesPerSheet},
     };
+    // A file of its own a case: QSettings keeps a file it read while its size and time stay the
+    // same, and two of these texts are of one size, written within one clock tick.
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
-        const QString path = dir.filePath("config.ini");
+        const QString path = dir.filePath(QStringLiteral("config%1.ini").arg(++n));
         {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

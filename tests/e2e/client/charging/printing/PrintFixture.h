@@ -8,13 +8,13 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "client/charging/printstyles/StyleCatalogue.h"
 #include "client/core/session/Clt_DM2.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/localdb/PrintCfg.h"
+#include "tests/support/client/PdfText.h"
 #include "tests/support/e2e/RealServer.h"
 
 namespace qv::test {
@@ -94,12 +94,7 @@ protected:
         return row.recId;
     }
 
-    static QString PdfText(const QString& pdf) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        if (!p.waitForFinished(60000)) return {};
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    static QString PdfText(const QString& pdf) { return PdfLayoutText(pdf); }
 
     QTemporaryDir dir_;
     int styleId = 0;

@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +30,7 @@
 #include "client/receipts/query/SS_SaleQuery1.h"
 #include "common/MemTable.h"
 #include "tests/support/client/ListTestServer.h"
+#include "tests/support/client/PdfText.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/WindowWaits.h"
 #include "tests/support/e2e/RealServer.h"
@@ -231,13 +231,7 @@ protected:
         EXPECT_TRUE(saved.ok()) << saved.message();
         return row.recId;
     }
-    // The text of a printed PDF (pdftotext -layout).
-    static QString PdfText(const QString& pdf) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        if (!p.waitForFinished(60000)) return {};
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    static QString PdfText(const QString& pdf) { return PdfLayoutText(pdf); }
     // The print count of the receipt in the list's table; -1 when it is not listed.
     static int64_t PrintQty(ReceiptList* l, int saleId) {
         MemTable& t = l->FDM_Master1;
