@@ -1,5 +1,6 @@
 #pragma once
 // The one UTF-8 coder of both programs.
+#include <cstddef>
 #include <string>
 
 namespace qv {
@@ -9,6 +10,14 @@ namespace qv {
 std::u32string DecodeUtf8(const std::string& s);
 std::string EncodeUtf8(const std::u32string& s);
 std::u16string Utf8ToUtf16(const std::string& s);
+
+// The characters of UTF-8 text: the bytes that do not continue a sequence.
+inline size_t Utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
 
 // One code point appended to UTF-8 text. The caller has checked the code point.
 inline void AppendUtf8(std::string& out, char32_t cp) {

@@ -6,7 +6,7 @@ export CCACHE_BASEDIR="$(dirname "$ROOT")"
 export CCACHE_NOHASHDIR=1
 export CCACHE_IGNOREOPTIONS='-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*'
 
-# Extra configure options come as arguments (the test script adds -DQV_WERROR=ON).
+# Extra configure options come as arguments (-DQV_WERROR=ON stops a local build at the first warning).
 qv_configure_and_build() {
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$BUILD_DIR" -j "$(nproc)"

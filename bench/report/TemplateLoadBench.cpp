@@ -166,6 +166,6 @@ int main(int argc, char** argv) {
         if (!c.withinLimits && c.ok) allWithin = false;  // a hostile file must be refused
     }
     std::printf("every file loaded or refused within 1 s: %s\n", allWithin ? "yes" : "NO");
-    if (!anchorsOk) return 1;
-    return 0;
+    // A missing anchor gives no ratio, a file past its time or a hostile one loaded misses the target.
+    return anchorsOk && allWithin ? 0 : 1;
 }

@@ -29,7 +29,6 @@ namespace {
 constexpr const char* kPassword = "bench-Pw1";
 constexpr const char* kSessionRefusal = "登录已失效，请重新登录！";
 
-double StatusMb(pid_t pid, const char* key) { return qv::test::ProcessStatusMb(pid, key); }
 
 bool ResetPeak(pid_t pid) {
     std::ofstream f("/proc/" + std::to_string(pid) + "/clear_refs");
@@ -68,8 +67,8 @@ bool Phase(const char* what, pid_t pid, double idle, const Options& o, const std
     const int good = run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const double after = StatusMb(pid, "VmRSS:");
-    const double peak = peakKnown ? StatusMb(pid, "VmHWM:") : -1;
+    const double after = ProcessStatusMb(pid, "VmRSS:");
+    const double peak = peakKnown ? ProcessStatusMb(pid, "VmHWM:") : -1;
     const double sent = static_cast<double>(o.requests) * o.mb;
     std::printf("%-44s %7.1f MB resident  ratio to idle %5.2f  peak %7.1f MB  growth %6.1f MB of %.0f MB sent (%.3f)  "
                 "%d/%d answered as expected in %.1f s\n",
@@ -115,7 +114,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const double idle = StatusMb(server.pid(), "VmRSS:");
+    const double idle = ProcessStatusMb(server.pid(), "VmRSS:");
     if (idle <= 0) {
         std::printf("the server's resident memory cannot be read: no ratio\n");
         return 1;

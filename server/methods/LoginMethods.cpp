@@ -10,6 +10,7 @@
 #include "server/storage/PasswordHash.h"
 #include "server/sql/SqlAuthorizer.h"
 #include "common/TextForms.h"
+#include "common/Utf8.h"
 
 namespace qv::server {
 
@@ -63,13 +64,6 @@ private:
     LoginThrottle::Attempt attempt_;
     bool ended_ = false;
 };
-
-size_t Utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 // ---------------------------------------------------------------- login lists
 

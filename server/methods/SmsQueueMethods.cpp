@@ -8,6 +8,7 @@
 #include "server/methods/ValueCoercion.h"
 #include "server/methods/WriteRules.h"
 #include "server/methods/WriteSupport.h"
+#include "common/Utf8.h"
 
 namespace qv::server {
 
@@ -17,13 +18,6 @@ namespace {
 // several parts can; more is no message anyone sends, only load on the queue and the gateway.
 constexpr int64_t kMaxMessages = 1000;
 constexpr size_t kMaxTextCharacters = 1000;
-
-size_t Utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 struct Message {
     int64_t referId = 0;

@@ -3,17 +3,11 @@
 #include <cmath>
 
 #include "common/TextForms.h"
+#include "common/Utf8.h"
 
 namespace qv::server {
 
 namespace {
-
-size_t Utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 Status Bad(const ColumnDef& c, const std::string& why) {
     return Status::Error("字段【" + c.name + "】" + why + "，请重新输入！");

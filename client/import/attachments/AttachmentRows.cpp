@@ -10,8 +10,6 @@ namespace qv {
 
 namespace {
 
-QString StoredNameFor(const QString& filetype) { return NewGuidString() + StoredExtensionOf(filetype); }
-
 // The leading part of the text of at most `maxPoints` code points and `maxBytes` bytes of UTF-8.
 QString CutText(const QString& text, int maxPoints, int maxBytes) {
     int points = 0, bytes = 0;
@@ -191,5 +189,7 @@ void ImportAttachments(MemTable& t, int kind, MatchMode mode, const QString& sep
     }
     t.first();
 }
+
+QString StoredNameFor(const QString& filetype) { return NewGuidString() + StoredExtensionOf(filetype); }
 
 }  // namespace qv

@@ -25,6 +25,8 @@ QString FileTypeOf(const QString& suffix);
 // 20 bytes of UTF-8 after the dot, cut to fit; none for an extension with ".", "/", "\", ":"
 // or control characters.
 QString StoredExtensionOf(const QString& filetype);
+// A new stored file name of that type: a GUID and the stored extension.
+QString StoredNameFor(const QString& filetype);
 
 // The row of a chosen file: nothing when the file is over the size limit or cannot be read.
 // `sizeAllowed` takes the size in whole kilobytes.

@@ -55,7 +55,7 @@ void TFrm_Clt_PicFile3::SpeedButton1Click() {
             a.referdetailid = ReferDetailId;
             a.defaultflag = true;
             a.username = info.fileName();
-            a.filename = NewGuidString() + StoredExtensionOf(ext);
+            a.filename = StoredNameFor(ext);
             a.filetype = ext;
             a.showflag = 1;
             a.filesize = QString::number(info.size() / 1024) + u'K';

@@ -121,7 +121,10 @@ bool StartImaging() {
         vips_cache_set_max_files(0);
         vips_operation_block_set("VipsForeignLoad", TRUE);
         for (const char* loader : {"VipsForeignLoadJpeg", "VipsForeignLoadPng", "VipsForeignLoadNsgif", "VipsForeignLoadTiff",
-                                   "VipsForeignLoadWebp", "VipsForeignLoadMagick"})
+                                   "VipsForeignLoadWebp",
+                                   // libvips reads BMP only through ImageMagick; the first-bytes check
+                                   // lets nothing but a BMP reach it.
+                                   "VipsForeignLoadMagick"})
             vips_operation_block_set(loader, FALSE);
         // Damaged pictures from outside are expected; their warnings are no news for the log.
         g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),

@@ -1,9 +1,11 @@
 #pragma once
 // The two smaller pictures made of each stored picture: one fitting 256 × 256 (the manager's
 // thumbnail) and one fitting 64 × 64, both JPEG, made with libvips (shrink-on-load where the
-// format has it) and turned upright as the picture's orientation says. Pictures come from outside, so only JPEG, PNG, GIF, BMP, TIFF and WebP reach a
-// decoder, the size is read from the header first and a picture over the pixel limit is never
-// decoded; decoding also stops at the time limit. Safe to call from any number of threads.
+// format has it) and turned upright as the picture's orientation says. Pictures come from
+// outside, so only JPEG, PNG, GIF, BMP (through ImageMagick: libvips has no reader of its own),
+// TIFF and WebP reach a decoder, the size is read from the header first and a picture over the
+// pixel limit is never decoded; decoding also stops at the time limit. Safe to call from any
+// number of threads.
 #include <chrono>
 #include <cstdint>
 #include <string>

@@ -159,11 +159,7 @@ QString PdfPrinter::start(const QString& queue) {
     return {};
 }
 
-QString PdfPrinter::admin(const QStringList& args) {
-    QString out;
-    const QString e = run(QStringLiteral("/usr/sbin/lpadmin"), args, &out);
-    return e;
-}
+QString PdfPrinter::admin(const QStringList& args) { return run(QStringLiteral("/usr/sbin/lpadmin"), args); }
 
 QString PdfPrinter::clearDefault() {
     // CUPS has no "no default" command: a default that is gone leaves none.
