@@ -219,7 +219,8 @@ PrintResult PrintBillLocked(int design, int billId, const QString& condition, co
         if (!engine.prepare(report::PrepareMode::New)) return Failure(engine.lastError());
         int prints = 0;
         if (gPrintPreview) {
-            report::ShowReportPreview(engine, ParentWindow(), &prints);
+            // Without reprints the preview prints the receipt once.
+            report::ShowReportPreview(engine, ParentWindow(), &prints, billId > 0 && !gRepeatPrint ? 1 : 0);
         } else {
             report::PrintOptions options;
             options.showDialog = false;
@@ -304,7 +305,7 @@ int PR_OutputPreparedBills(const std::vector<int64_t>& preparedKeys, MemTable* b
         report::ReportEngine& engine = PrintReportEngine();
         if (engine.prepared().pageCount() == 0) return 0;
         if (gPrintPreview) {
-            report::ShowReportPreview(engine, parent ? parent : ParentWindow(), &prints);
+            report::ShowReportPreview(engine, parent ? parent : ParentWindow(), &prints, gRepeatPrint ? 0 : 1);
         } else {
             report::PrintOptions options;
             options.printerName = engine.document().printer;

@@ -362,7 +362,15 @@ void ReportPreview::exportChosen(ExportKind kind) {
     if (!s) QMessageBox::warning(this, QStringLiteral("导出"), s.text());
 }
 
+void ReportPreview::setMaxPrints(int maxPrints) {
+    maxPrints_ = maxPrints;
+    if (auto* print = findChild<QAction*>(QStringLiteral("print")))
+        print->setEnabled(maxPrints_ <= 0 || prints_ < maxPrints_);
+}
+
 ReportStatus ReportPreview::printReport(bool showDialog) {
+    if (maxPrints_ > 0 && prints_ >= maxPrints_)
+        return ReportStatus::Error(QStringLiteral("系统设置不允许重复打印！"));
     PrintOptions o;
     o.showDialog = showDialog;
     o.parent = this;
@@ -373,6 +381,7 @@ ReportStatus ReportPreview::printReport(bool showDialog) {
     const ReportStatus s = PrintReport(engine_.prepared(), o);
     if (sent) {
         ++prints_;
+        setMaxPrints(maxPrints_);  // the limit reached turns 打印 off
         showStatus(QStringLiteral("已送往打印机"));
     }
     return s;
@@ -403,8 +412,9 @@ void ReportPreview::showStatus(const QString& message) {
 
 QString ReportPreview::statusText() const { return status_->text(); }
 
-int ShowReportPreview(ReportEngine& engine, QWidget* parent, int* prints) {
+int ShowReportPreview(ReportEngine& engine, QWidget* parent, int* prints, int maxPrints) {
     ReportPreview preview(engine, parent);
+    preview.setMaxPrints(maxPrints);
     const int result = preview.exec();
     if (prints) *prints = preview.printCount();
     return result;

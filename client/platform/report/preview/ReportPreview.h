@@ -52,6 +52,8 @@ public:
     ReportStatus exportTo(ExportKind kind, const QString& path);
     ReportStatus printReport(bool showDialog);
     int printCount() const { return prints_; }  // prints that went to a printer from this window
+    // At most this many prints from this window (0: no limit); once reached, 打印 is off.
+    void setMaxPrints(int maxPrints);
     void applyPageSettings(const PageSettings& settings);
 
     PreviewCanvas* canvas() const { return canvas_; }
@@ -92,10 +94,11 @@ private:
     FindHit found_;
     QString message_;
     int prints_ = 0;
+    int maxPrints_ = 0;
 };
 
 // Shows the engine's prepared report in a modal preview window; `prints`, when
-// given, receives how many times it was printed from there.
-int ShowReportPreview(ReportEngine& engine, QWidget* parent = nullptr, int* prints = nullptr);
+// given, receives how many times it was printed from there (at most maxPrints, 0: no limit).
+int ShowReportPreview(ReportEngine& engine, QWidget* parent = nullptr, int* prints = nullptr, int maxPrints = 0);
 
 }  // namespace qv::report

@@ -185,6 +185,22 @@ TEST_F(PreviewFixture, PrintingThroughTheTestHookWritesThePages) {
     EXPECT_TRUE(s.text().contains(QStringLiteral("没有这台打印机"))) << s.text().toStdString();
 }
 
+TEST_F(PreviewFixture, APrintLimitTurnsPrintOffOnceReached) {
+    SetPrintTestOutput(dir.filePath(QStringLiteral("once.pdf")));
+    preview->setMaxPrints(1);
+    auto* print = preview->findChild<QAction*>(QStringLiteral("print"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_TRUE(print->isEnabled());
+    Trigger("print");
+    EXPECT_EQ(preview->printCount(), 1);
+    EXPECT_FALSE(print->isEnabled()) << "the one print allowed was made";
+    const ReportStatus again = preview->printReport(false);  // the key or any other way in
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.text(), QStringLiteral("系统设置不允许重复打印！"));
+    EXPECT_EQ(preview->printCount(), 1);
+    EXPECT_EQ(PrintTestJobs(), 1);
+}
+
 TEST_F(PreviewFixture, PageSetupMovesThePagesToTheNewPaper) {
     // The dialog itself: a paper and the orientation give the sheet's size.
     PageSetupDialog dialog(engine.document().page);
