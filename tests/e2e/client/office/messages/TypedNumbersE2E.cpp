@@ -15,6 +15,7 @@
 #include "client/office/messages/Clt_SM_Send1.h"
 #include "client/office/messages/MessageWindows.h"
 #include "tests/e2e/client/office/messages/MessagesE2e.h"
+#include "tests/support/client/OpenAnswer.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -156,18 +157,14 @@ TEST_F(TypedNumbersE2e, TextFilesOfTheUsualEncodingsFillTheNumbersBox) {
         {"gb18030.TXT", gb},
     };
     withDialog([&](TFrm_Clt_SM_Send1& d) {
-        // The first through the file dialog, as the user picks it.
-        bool picked = false;
+        // The first through the file dialog, typed into its name box as the user does (the
+        // dialog may still be reading its folder when it shows).
+        QStringList filters;
         OnNextModal([&](QWidget* m) {
-            auto* fd = qobject_cast<QFileDialog*>(m);
-            ASSERT_NE(fd, nullptr);
-            EXPECT_EQ(fd->nameFilters(), QStringList{TFrm_Clt_SM_Send1::TextFileFilter()});
-            fd->selectFile(writeFile(files[0].first, files[0].second));
-            static_cast<QDialog*>(fd)->accept();
-            picked = true;
+            if (auto* fd = qobject_cast<QFileDialog*>(m)) filters = fd->nameFilters();
         });
-        QTest::mouseClick(d.SpeedButton4, Qt::LeftButton);
-        ASSERT_TRUE(picked);
+        ASSERT_TRUE(qv::test::ChooseFileThrough(d.SpeedButton4, writeFile(files[0].first, files[0].second)));
+        EXPECT_EQ(filters, QStringList{TFrm_Clt_SM_Send1::TextFileFilter()});
         EXPECT_EQ(d.RichEdit1->toPlainText(), QStringLiteral("13312345678,林先生\n13912345678,张三"));
         for (const auto& [name, bytes] : files) {
             SCOPED_TRACE(name);
