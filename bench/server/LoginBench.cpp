@@ -1,6 +1,8 @@
 // A morning of logins on the real server: 64 operators log in at the same moment from one
 // address; the time until the last is in, against the ideal of the same run: 64 × one login's
-// time on the idle server divided by the password hashes that run at once.
+// time on the idle server divided by the password hashes that run at once; and against the
+// same 64 password checks run in this process on as many threads as hashes run at once (what
+// the machine's hashing allows when it is busy with other work).
 // Exit 1 when a login fails or is refused.
 //   bench_server_logins [--clients 64] [--rounds 3]
 #include <algorithm>
@@ -30,6 +32,20 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Seconds for `count` password checks on `threads` threads, without the server.
+double ChecksDirectly(int count, int threads) {
+    const std::string hash = server::HashPassword(kPassword);
+    std::atomic<int> next{0};
+    const auto t0 = Clock::now();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            while (next++ < count) (void)server::VerifyPassword(hash, kPassword);
+        });
+    for (auto& w : workers) w.join();
+    return Seconds(Clock::now() - t0);
 }
 
 // Seconds from the common start until the last of the operators is in; -1 when one was not.
@@ -100,10 +116,15 @@ int main(int argc, char** argv) {
         together.push_back(t);
     }
     const double last = Median(together);
+    std::vector<double> direct;
+    for (int r = 0; r < rounds; ++r) direct.push_back(ChecksDirectly(clients, hashes));
+    const double checks = Median(direct);
     std::printf("%d operators logging in at once from one address, %d hashes at once:\n", clients, hashes);
     std::printf("  one login on the idle server (median of 9):       %8.3f s\n", one);
     std::printf("  ideal: %d x one login / %d hashes:                  %8.3f s (anchor)\n", clients, hashes, ideal);
     std::printf("  until the last is in (median of %d rounds):        %8.3f s\n", rounds, last);
     std::printf("  ratio last in / ideal:                             %8.2f\n", last / ideal);
+    std::printf("  %d checks on %d threads in this process (median):  %8.3f s (anchor)\n", clients, hashes, checks);
+    std::printf("  ratio last in / checks in this process:            %8.2f\n", last / checks);
     return 0;
 }

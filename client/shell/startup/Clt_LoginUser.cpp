@@ -234,7 +234,7 @@ void TFrm_Clt_LoginUser::ShowLoginWait(bool on, const QString& text) {
     if (!on) return;
     QTimer::singleShot(kLoginTurnNoticeMs, this, [this, round] {
         if (round == waitRound_ && gDialogWaitForm)
-            gDialogWaitForm->LB_Content->setText(QStringLiteral("正在等候服务器验证密码，请稍候......"));
+            gDialogWaitForm->LB_Content->setText(QStringLiteral("正在排队等候登陆，请稍候......"));
     });
 }
 
