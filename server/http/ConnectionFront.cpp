@@ -212,7 +212,7 @@ void ConnectionFront::acceptAll() {
                 ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
                 acceptPaused_ = true;
                 acceptResume_ = Clock::now() + kExpiryScan;
-                noteRefusal("文件句柄已用尽");
+                noteRefusal("拒绝新连接（文件句柄已用尽）");
             }
             return;
         }
@@ -241,7 +241,7 @@ void ConnectionFront::acceptAll() {
                 adopt(c);
             } else {
                 refuse(c, 503, "Service Unavailable", options_.busyReply);
-                noteRefusal("同一地址的连接数已达上限");
+                noteRefusal("拒绝新连接（同一地址的连接数已达上限）");
             }
         } else if (total > options_.maxConnections && !closeOldestIdle()) {
             if (total > options_.maxConnections + kDrainersOverCap) {
@@ -249,18 +249,18 @@ void ConnectionFront::acceptAll() {
             } else {
                 refuse(c, 503, "Service Unavailable", options_.busyReply);
             }
-            noteRefusal("连接总数已达上限");
+            noteRefusal("拒绝新连接（连接总数已达上限）");
         } else {
             adopt(c);
         }
     }
 }
 
-void ConnectionFront::noteRefusal(const char* why) {
+void ConnectionFront::noteRefusal(const char* what) {
     ++refusedSinceNotice_;
     const auto now = Clock::now();
     if (now - lastRefusalNotice_ < kNoticeEvery) return;
-    if (notice_) notice_(std::string("拒绝新连接（") + why + "），近期共" + std::to_string(refusedSinceNotice_) + "个");
+    if (notice_) notice_(std::string(what) + "，近期共" + std::to_string(refusedSinceNotice_) + "个");
     lastRefusalNotice_ = now;
     refusedSinceNotice_ = 0;
 }
@@ -392,6 +392,7 @@ void ConnectionFront::endLineWaits(Clock::time_point now) {
             const std::string busy = *c->lineBusy;
             c->lineBusy = nullptr;
             refuse(c, 200, "OK", busy);
+            noteRefusal("等候计算密码的请求已超时，回复服务器正忙");
         }
     }
 }

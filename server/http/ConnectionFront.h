@@ -104,7 +104,7 @@ private:
     void leaveLine(const ConnPtr& c);
     void endLineWaits(Clock::time_point now);
     size_t countOf(const std::string& peer);
-    void noteRefusal(const char* why);
+    void noteRefusal(const char* what);  // a refusal, in the log now and then with their count
 
     FrontOptions options_;
     ServeOne serve_;
