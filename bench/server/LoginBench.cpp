@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
     const double one = Median(single);
     const double ideal = clients * one / hashes;
 
-    std::vector<double> together;
+    // The rounds of both take turns, so that the machine's other work weighs on both alike.
+    std::vector<double> together, direct;
     for (int r = 0; r < rounds; ++r) {
         int refused = 0;
         const double t = AllAtOnce(*s.process, ids, &refused);
@@ -114,10 +115,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         together.push_back(t);
+        direct.push_back(ChecksDirectly(clients, hashes));
     }
     const double last = Median(together);
-    std::vector<double> direct;
-    for (int r = 0; r < rounds; ++r) direct.push_back(ChecksDirectly(clients, hashes));
     const double checks = Median(direct);
     std::printf("%d operators logging in at once from one address, %d hashes at once:\n", clients, hashes);
     std::printf("  one login on the idle server (median of 9):       %8.3f s\n", one);
