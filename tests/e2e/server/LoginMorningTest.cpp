@@ -78,7 +78,7 @@ TEST(LoginMorning, ALoginPastTheWaitIsToldTheServerIsBusy) {
 }
 
 // Eight workers and one hash at a time: while the line still holds logins, a logged-in client's
-// reads are answered.
+// reads and its logout are answered.
 TEST(LoginMorning, OtherRequestsAreServedWhileLoginsWait) {
     ConfiguredServer s("http_threads = 8\npassword_hash_parallel = 1\n");
     ASSERT_TRUE(s.process->running()) << s.process->output();
@@ -89,9 +89,12 @@ TEST(LoginMorning, OtherRequestsAreServedWhileLoginsWait) {
     std::thread storm([&] { LogInTogether(*s.process, ids, out); });
     while (out.answered == 0) std::this_thread::yield();
     for (int i = 0; i < 5; ++i) EXPECT_EQ(reader.read("aa_department", "*", "").str("msg"), "") << i;
+    // A logout checks no password: it does not queue behind the logins.
+    EXPECT_EQ(reader.logout().str("msg"), "");
     const int answeredMeanwhile = out.answered.load();
     storm.join();
-    EXPECT_LT(answeredMeanwhile, 64) << "the reads waited until every login was answered";
+    // One hash at a time: a request that queued behind the logins would see most of them answered.
+    EXPECT_LT(answeredMeanwhile, 32) << "the reads or the logout waited behind the logins";
     EXPECT_EQ(out.in.load() + out.busy.load(), 64) << out.firstOther;
     std::printf("reads answered while %d of 64 logins were answered (%d in)\n", answeredMeanwhile, out.in.load());
 }
