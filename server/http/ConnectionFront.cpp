@@ -55,6 +55,14 @@ std::string PlainAnswer(int status, const char* reason, const std::string& body)
 
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
+// The peer closed its side or the connection broke. A client that closed its side while its
+// request waits in line is no longer reading, so its place goes to the others.
+bool PeerGone(int fd) {
+    char byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && !WouldBlock() && errno != EINTR);
+}
+
 // Appends what the socket has, up to `cap` buffered bytes. False when the peer closed or
 // failed.
 bool ReceiveInto(ClientConnection& c, size_t cap) {
@@ -121,6 +129,7 @@ Status ConnectionFront::listen() {
 
 void ConnectionFront::start() {
     pool_ = std::make_unique<WorkerPool>(options_.threads);
+    if (!options_.queued.empty()) line_ = std::make_unique<RequestLine>(options_.linePlaces, options_.lineShare);
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     for (int fd : {listenFd_, wakeFd_}) {
@@ -178,6 +187,8 @@ void ConnectionFront::run() {
     // The stop: idle and half-sent connections close now, and nothing new is taken.
     for (auto& [fd, c] : watched_) closeConnection(*c);
     watched_.clear();
+    if (line_)
+        for (auto& c : line_->takeAll()) closeConnection(*c);
     ::close(listenFd_);
     listenFd_ = -1;
 }
@@ -201,7 +212,7 @@ void ConnectionFront::acceptAll() {
                 ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
                 acceptPaused_ = true;
                 acceptResume_ = Clock::now() + kExpiryScan;
-                noteRefusal("文件句柄已用尽");
+                noteRefusal("拒绝新连接（文件句柄已用尽）");
             }
             return;
         }
@@ -222,28 +233,34 @@ void ConnectionFront::acceptAll() {
         // Without it every keep-alive answer waits for the peer's delayed acknowledgement.
         int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        c->deadline = Clock::now() + options_.headerTimeout;
+        c->opened = Clock::now();
+        c->deadline = c->opened + options_.headerTimeout;
         if (ofPeer >= options_.perAddress) {
-            refuse(c, 503, "Service Unavailable", options_.busyReply);
-            noteRefusal("同一地址的连接数已达上限");
+            // One of the address's own makes room (the total stays as it was), or it is refused.
+            if (closeOldestOf(c->peer)) {
+                adopt(c);
+            } else {
+                refuse(c, 503, "Service Unavailable", options_.busyReply);
+                noteRefusal("拒绝新连接（同一地址的连接数已达上限）");
+            }
         } else if (total > options_.maxConnections && !closeOldestIdle()) {
             if (total > options_.maxConnections + kDrainersOverCap) {
                 closeConnection(*c);
             } else {
                 refuse(c, 503, "Service Unavailable", options_.busyReply);
             }
-            noteRefusal("连接总数已达上限");
+            noteRefusal("拒绝新连接（连接总数已达上限）");
         } else {
             adopt(c);
         }
     }
 }
 
-void ConnectionFront::noteRefusal(const char* why) {
+void ConnectionFront::noteRefusal(const char* what) {
     ++refusedSinceNotice_;
     const auto now = Clock::now();
     if (now - lastRefusalNotice_ < kNoticeEvery) return;
-    if (notice_) notice_(std::string("拒绝新连接（") + why + "），近期共" + std::to_string(refusedSinceNotice_) + "个");
+    if (notice_) notice_(std::string(what) + "，近期共" + std::to_string(refusedSinceNotice_) + "个");
     lastRefusalNotice_ = now;
     refusedSinceNotice_ = 0;
 }
@@ -319,10 +336,65 @@ void ConnectionFront::tryDispatch(const ConnPtr& c, bool now) {
         bytes.size() - *end < *body.length)
         return;
     forget(c);
+    if (!c->holdsPlace)
+        if (const std::string* busy = queuedBusy(bytes)) {
+            c->deadline = Clock::now() + options_.lineWait;
+            c->lineBusy = busy;
+            if (!line_->enter(c)) return;  // it waits, holding no worker
+            c->lineBusy = nullptr;
+            c->holdsPlace = true;
+        }
+    post(c);
+}
+
+void ConnectionFront::post(const ConnPtr& c) {
     pool_->post([this, c](bool run) {
         if (run) serve(c);
         else closeConnection(*c);
     });
+}
+
+const std::string* ConnectionFront::queuedBusy(std::string_view bytes) const {
+    if (!line_) return nullptr;
+    const auto end = HeadEnd(bytes);
+    if (!end) return nullptr;
+    const std::string_view head = bytes.substr(0, *end);
+    const std::string_view path = RequestPath(head);
+    for (const auto& q : options_.queued) {
+        if (q.path != path) continue;
+        const AnnouncedBody announced = ReadAnnouncedBody(head);
+        std::string_view body;
+        if (!announced.chunked && announced.length && *announced.length <= options_.smallBody &&
+            bytes.size() - *end >= *announced.length)
+            body = bytes.substr(*end, *announced.length);
+        return q.passes && q.passes(body) ? nullptr : &q.busyReply;
+    }
+    return nullptr;
+}
+
+// On a worker: the answered request gives its place to the next in line.
+void ConnectionFront::leaveLine(const ConnPtr& c) {
+    c->holdsPlace = false;
+    for (auto& next : line_->leave(c->peer)) {
+        next->lineBusy = nullptr;
+        next->holdsPlace = true;
+        post(next);
+    }
+}
+
+// Waits that ran out are answered with the line's busy answer; clients that left are closed.
+void ConnectionFront::endLineWaits(Clock::time_point now) {
+    if (!line_) return;
+    for (auto& c : line_->takeOut(now, [](const ClientConnection& w) { return PeerGone(w.fd); })) {
+        if (c->deadline > now || PeerGone(c->fd)) {
+            closeConnection(*c);
+        } else {
+            const std::string busy = *c->lineBusy;
+            c->lineBusy = nullptr;
+            refuse(c, 200, "OK", busy);
+            noteRefusal("等候计算密码的请求已超时，回复服务器正忙");
+        }
+    }
 }
 
 void ConnectionFront::expire() {
@@ -335,6 +407,7 @@ void ConnectionFront::expire() {
         forget(c);
         closeConnection(*c);
     }
+    endLineWaits(now);
     if (acceptPaused_ && now >= acceptResume_) {
         epoll_event ev{};
         ev.events = EPOLLIN;
@@ -342,6 +415,26 @@ void ConnectionFront::expire() {
         ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &ev);
         acceptPaused_ = false;
     }
+}
+
+// The address's oldest connection that is sending a head or a small body, or has sent nothing
+// since it opened, closes; failing that its longest idle one between requests. Connections on a
+// worker and refused ones being drained stay.
+bool ConnectionFront::closeOldestOf(const std::string& peer) {
+    ConnPtr halfSent, idle;
+    for (auto& [fd, c] : watched_) {
+        if (c->draining || c->peer != peer) continue;
+        if (c->inRequest || !c->servedOne) {
+            if (!halfSent || c->opened < halfSent->opened) halfSent = c;
+        } else if (!idle || c->deadline < idle->deadline) {
+            idle = c;
+        }
+    }
+    const ConnPtr& oldest = halfSent ? halfSent : idle;
+    if (!oldest) return false;
+    forget(oldest);
+    closeConnection(*oldest);
+    return true;
 }
 
 bool ConnectionFront::closeOldestIdle() {
@@ -364,14 +457,22 @@ void ConnectionFront::serve(const ConnPtr& c) {
         tCurrent = c.get();
         const bool ok = serve_(stream, stopping_.load(), closed);
         tCurrent = nullptr;
+        c->servedOne = true;
+        if (c->holdsPlace) leaveLine(c);
         if (c->mustClose && ok && !stream.failed()) return finish(c, true);
         if (!ok || closed || stream.failed() || c->mustClose || stopping_) return finish(c, false);
         c->compact();
         // A large head or body grew the buffer: the connection does not keep that much.
         if (c->buffer.capacity() > kKeptBuffer) c->buffer.shrink_to_fit();
-        if (HeadEnd(c->pending())) continue;  // the client sent its next request already
+        // The client sent its next request already (one that queues goes back to the front).
+        if (HeadEnd(c->pending())) {
+            if (queuedBusy(c->pending())) return handBack(c);
+            continue;
+        }
         switch (linger(*c)) {
-        case Linger::Next: continue;
+        case Linger::Next:
+            if (queuedBusy(c->pending())) return handBack(c);
+            continue;
         case Linger::Gone: return finish(c, false);
         case Linger::Later: return handBack(c);
         }

@@ -4,7 +4,9 @@
 // The listening socket and every client connection. One thread watches all connections that
 // are between requests or still sending a head (and a small body); a connection gets a worker
 // only once its request head is complete, so idle keep-alive clients and slow senders hold no
-// worker. Caps on the connections of one address and of all keep the file handles in bounds.
+// worker. Caps on the connections of one address and of all keep the file handles in bounds;
+// at its cap an address gives up its oldest connection that has not sent a whole request, so
+// half-sent requests cannot hold out the others behind the same address.
 // At the stop idle connections close at once; running requests finish.
 #include <atomic>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include <httplib.h>
 
 #include "server/http/ConnectionStream.h"
+#include "server/http/RequestLine.h"
 #include "common/Status.h"
 #include "server/http/WorkerPool.h"
 
@@ -41,6 +44,18 @@ struct FrontOptions {
     // Answers the front gives by itself (JSON bodies), then closes.
     std::string busyReply;      // over a connection cap
     std::string headTooLarge;   // no end of the head within maxHead
+    // Requests to these paths queue for `linePlaces` places on the workers, `lineShare` of
+    // them per address (see RequestLine), at most `lineWait`; then they get their answer.
+    struct Queued {
+        std::string path;
+        std::string busyReply;
+        // Says which requests of the path need no place (they check no password); it sees the
+        // body when the whole of a small one came with the head, else nothing.
+        std::function<bool(std::string_view body)> passes;
+    };
+    std::vector<Queued> queued;
+    size_t linePlaces = 1, lineShare = 1;
+    std::chrono::milliseconds lineWait{30000};
 };
 
 class ConnectionFront {
@@ -66,6 +81,7 @@ public:
 
 private:
     using ConnPtr = std::shared_ptr<ClientConnection>;
+    using Clock = std::chrono::steady_clock;
     enum class Linger { Next, Later, Gone };
 
     void run();
@@ -74,16 +90,21 @@ private:
     void adopt(const ConnPtr& c);
     void onReadable(const ConnPtr& c);
     void tryDispatch(const ConnPtr& c, bool now = false);
+    void post(const ConnPtr& c);
     void expire();
     bool closeOldestIdle();
+    bool closeOldestOf(const std::string& peer);
     void forget(const ConnPtr& c);  // leaves the watched set (not closed)
     void serve(const ConnPtr& c);   // on a worker
     Linger linger(ClientConnection& c);
     void handBack(const ConnPtr& c);
     void finish(const ConnPtr& c, bool drain);
     void closeConnection(ClientConnection& c);
+    const std::string* queuedBusy(std::string_view bytes) const;  // a line's request: its answer
+    void leaveLine(const ConnPtr& c);
+    void endLineWaits(Clock::time_point now);
     size_t countOf(const std::string& peer);
-    void noteRefusal(const char* why);
+    void noteRefusal(const char* what);  // a refusal, in the log now and then with their count
 
     FrontOptions options_;
     ServeOne serve_;
@@ -91,12 +112,13 @@ private:
     int listenFd_ = -1, epollFd_ = -1, wakeFd_ = -1;
     int port_ = 0;
     std::unique_ptr<WorkerPool> pool_;
+    std::unique_ptr<RequestLine> line_;
     std::thread poller_;
     std::atomic<bool> stopping_{false};
 
     // Owned by the poller thread.
     std::unordered_map<int, ConnPtr> watched_;
-    std::chrono::steady_clock::time_point nextExpiry_{}, acceptResume_{}, lastRefusalNotice_{};
+    Clock::time_point nextExpiry_{}, acceptResume_{}, lastRefusalNotice_{};
     bool acceptPaused_ = false;
     size_t refusedSinceNotice_ = 0;
 

@@ -21,10 +21,14 @@ struct ClientConnection {
     std::string buffer;  // received, not yet consumed (from `consumed` on)
     size_t consumed = 0;
     std::chrono::steady_clock::time_point deadline;
+    std::chrono::steady_clock::time_point opened;
     bool inRequest = false;  // bytes of the next request came (its head time-out runs)
     bool draining = false;   // answered and half-closed: what still comes is thrown away
     bool mustClose = false;  // the handler left part of the request unread
     size_t drained = 0;
+    bool servedOne = false;  // a whole request came and was answered
+    bool holdsPlace = false;  // its request holds a place of the front's request line
+    const std::string* lineBusy = nullptr;  // while waiting in that line: the answer if the wait ends
 
     std::string_view pending() const { return std::string_view(buffer).substr(consumed); }
     void compact() {

@@ -61,4 +61,13 @@ AnnouncedBody ReadAnnouncedBody(std::string_view head) {
     return out;
 }
 
+std::string_view RequestPath(std::string_view head) {
+    const std::string_view line = head.substr(0, head.find("\r\n"));
+    const size_t start = line.find(' ');
+    if (start == std::string_view::npos) return {};
+    std::string_view target = line.substr(start + 1);
+    target = target.substr(0, target.find(' '));
+    return target.substr(0, target.find('?'));
+}
+
 }  // namespace qv::server

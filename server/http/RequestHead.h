@@ -19,4 +19,7 @@ struct AnnouncedBody {
 // The body the complete head `head` announces (the first Content-Length counts).
 AnnouncedBody ReadAnnouncedBody(std::string_view head);
 
+// The path the request line names, without its query ("" when the line has none).
+std::string_view RequestPath(std::string_view head);
+
 }  // namespace qv::server

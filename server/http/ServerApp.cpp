@@ -96,6 +96,7 @@ struct ServerApp::Impl {
     std::chrono::milliseconds bodyWindow{10000};  // … in each such window
     int port = 0;
     std::vector<std::string> notices;
+    size_t checkPlaces = 1, checkShare = 1;  // password checks on workers at once, per address
 
     void receive(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
     size_t limitOf(const std::string& method) const { return CarriesBulk(method) ? bodyLimit : smallBodyLimit; }
@@ -310,6 +311,21 @@ FrontOptions ServerApp::Impl::frontOptions(const ServerOptions& options) {
     o.stream.writeIdle = std::chrono::seconds(Setting(settings, "send_timeout_seconds", 1, 3600));
     o.busyReply = Dispatcher::MessageReply(kBusy);
     o.headTooLarge = Dispatcher::MessageReply("请求头太长，服务器无法处理！");
+    // Logins and password changes wait for their hash in the front's line, not on a worker.
+    Json refused = Json::object();
+    refused["myresult"] = "2";  // the login dialog reads the text only after it
+    refused["msg"] = kHashingBusy;
+    const std::string prefix(kEndpointPrefix);
+    // A logout checks no password.
+    const auto logout = [](std::string_view body) {
+        const Json j = Json::parse(body.begin(), body.end(), nullptr, false);
+        return j.is_object() && MemberInteger(j, "loginstatus") == -1;
+    };
+    o.queued = {{prefix + qv::method::kLoginUser + "/", Dispatcher::ReplyText(refused), logout},
+                {prefix + qv::method::kLoginPwd + "/", Dispatcher::MessageReply(kHashingBusy), {}}};
+    o.linePlaces = checkPlaces;
+    o.lineShare = checkShare;
+    o.lineWait = std::chrono::seconds(Setting(settings, "login_wait_seconds", 0, 3600));
     return o;
 }
 
@@ -357,12 +373,17 @@ Status ServerApp::start(const ServerOptions& options) {
     m.services = std::make_unique<Services>(Services{*m.store, *m.sessions, *m.throttle});
     m.dispatcher = std::make_unique<Dispatcher>(*m.services, m.registry);
     m.notices = m.store->notices();
-    // Logins wait for their hash on a worker each: some workers always stay for the others.
+    // A password check waits for its hash on a worker: at most twice the hashes at once hold
+    // workers (one hashing, one ready for the next slot), so most workers always stay for the
+    // others; the rest wait in the front's line, holding no worker.
     const int hashing = static_cast<int>(Setting(settings, "password_hash_parallel", 0, 64));
     const int threads = static_cast<int>(Setting(settings, "http_threads", 4, 1024));
     const int running = std::min(hashing > 0 ? hashing : DefaultPasswordHashingParallel(), threads / 2);
     const int reserved = std::max(2, threads / 8);
-    SetPasswordHashingLimits(running, std::max(0, threads - reserved - running));
+    const int share = std::max(2, running);
+    SetPasswordHashingLimits(running, std::max(0, threads - reserved - running), share);
+    m.checkPlaces = static_cast<size_t>(std::max(1, std::min(2 * running, threads - reserved)));
+    m.checkShare = static_cast<size_t>(share);
     m.configure();
 
     m.front = std::make_unique<ConnectionFront>(

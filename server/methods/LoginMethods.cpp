@@ -23,8 +23,6 @@ bool PasswordMatches(const std::string& hash, const std::string& password) {
     return VerifyPassword(hash, password);
 }
 
-constexpr const char* kHashingBusy = "登录的人太多，服务器正忙，请稍后再试！";
-
 // The peer's address without its port: wrong passwords lock an operator per address.
 std::string PeerAddress(const MethodContext& ctx) {
     const std::string& client = ctx.clientAddress;  // "address:port"

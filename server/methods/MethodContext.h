@@ -40,6 +40,7 @@ std::optional<UpdateFlag> MemberUpdateFlag(const Json& body);
 
 // Texts of the session refusal and of other common replies.
 inline constexpr const char* kSessionExpired = "登录已失效，请重新登录！";
+inline constexpr const char* kHashingBusy = "登录的人太多，服务器正忙，请稍后再试！";
 
 struct MethodContext {
     MethodContext(Services& s, const Json& b) : services(s), body(b) {}

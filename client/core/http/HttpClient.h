@@ -35,6 +35,9 @@ inline constexpr int kConnectTimeoutMs = 5000;
 inline constexpr int kResponseTimeoutMs = 30000;
 // The receipt entry's and the data import's detail clients carry whole receipts or batches.
 inline constexpr int kDetailResponseTimeoutMs = 180000;
+// A login or password change may first wait its turn for the server's password check (up to
+// the server's login_wait_seconds, 30 by default).
+inline constexpr int kPasswordCheckResponseTimeoutMs = 90000;
 
 class HttpClient {
 public:
@@ -66,6 +69,21 @@ private:
     int connectTimeoutMs_;
     int responseTimeoutMs_;
     bool useSessionCookie_ = true;
+};
+
+// The response time-out of `http` raised to at least `ms` for the requests of a scope.
+class ResponseTimeoutAtLeast {
+public:
+    ResponseTimeoutAtLeast(HttpClient& http, int ms) : http_(http), before_(http.responseTimeout()) {
+        if (ms > before_) http.setResponseTimeout(ms);
+    }
+    ~ResponseTimeoutAtLeast() { http_.setResponseTimeout(before_); }
+    ResponseTimeoutAtLeast(const ResponseTimeoutAtLeast&) = delete;
+    ResponseTimeoutAtLeast& operator=(const ResponseTimeoutAtLeast&) = delete;
+
+private:
+    HttpClient& http_;
+    int before_;
 };
 
 // The application server the session cookie belongs to; clears the cookie.

@@ -52,6 +52,7 @@ QString ChangeLoginPwd(HttpClient& http, int editflag, const QString& oldpwd, co
         .add("oldopid", gOperatorId)
         .add("newopid", newopid)
         .add("op", gOperatorName);
+    const ResponseTimeoutAtLeast waitForTurn(http, kPasswordCheckResponseTimeoutMs);
     return PostForMessage(http, MethodPath(method::kLoginPwd), body, failed);
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,10 +29,13 @@
 #include "client/shell/startup/ShellPictures.h"
 #include "client/shell/startup/ShellWidgets.h"
 #include "client/core/jobs/WindowHelpers.h"
+#include "client/core/jobs/WaitLoading1.h"
 
 namespace qv {
 
 namespace {
+constexpr int kLoginTurnNoticeMs = 3000;
+
 QLabel* BoldLabel(const QString& text, const char* name, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -222,7 +226,17 @@ void TFrm_Clt_LoginUser::LoginThread() {
     Synchronize([this] { CloseDialog(); });
 }
 
-void TFrm_Clt_LoginUser::ShowLoginWait(bool on, const QString& text) { steps_.SetWaiting(on, text); }
+// A login that takes more than a moment waits its turn at the server for the password check
+// (many log in at once): the wait window says so while its time counts on.
+void TFrm_Clt_LoginUser::ShowLoginWait(bool on, const QString& text) {
+    steps_.SetWaiting(on, text);
+    const int round = ++waitRound_;
+    if (!on) return;
+    QTimer::singleShot(kLoginTurnNoticeMs, this, [this, round] {
+        if (round == waitRound_ && gDialogWaitForm)
+            gDialogWaitForm->LB_Content->setText(QStringLiteral("正在排队等候登陆，请稍候......"));
+    });
+}
 
 void TFrm_Clt_LoginUser::ShowResult(const QString& text) { ShowHint(text); }
 

@@ -101,6 +101,7 @@ private:
     int CurrentPickRow() const;
 
     TWaitSteps steps_;
+    int waitRound_ = 0;  // counts the login waits, so a late notice finds its own
     MemTableModel* popModel_ = nullptr;
     bool loading_ = false;
     // The inputs of the running list job, copied before it starts.

@@ -60,6 +60,7 @@ LoginOutcome PostLogin(HttpClient& http, const LoginRequest& r) {
     LoginOutcome out;
     gLoggedIn = false;
     out.message = QStringLiteral("登陆错误！");
+    const ResponseTimeoutAtLeast waitForTurn(http, kPasswordCheckResponseTimeoutMs);
     const std::optional<Json> reply = PostRequest(http, MethodPath(method::kLoginUser), LoginUserBody(r));
     if (!reply) return out;
     const std::optional<int> result = ResultInt(*reply, "myresult");

@@ -89,13 +89,15 @@ TEST(Availability, FiveHundredConnectionsAtOnceAreAllTaken) {
     EXPECT_EQ(answered, 500);
 }
 
+// Connections busy on a worker (a body arriving) still count to the address's cap: past it the
+// address is refused, and served again once it holds fewer.
 TEST(Availability, OneAddressCannotTakeEveryConnection) {
     ConfiguredServer s("max_connections_per_address = 8\n");
     ASSERT_TRUE(s.process->running()) << s.process->output();
     std::vector<RawSocket> held;
     for (int i = 0; i < 8; ++i) {
         held.emplace_back(s.process->port(), "127.0.0.1");
-        ASSERT_TRUE(held.back().send("POST /QRVSrv/22.2/TServerMethods1/AA_LinkSrv/ HTTP/1.1\r\n"));
+        ASSERT_TRUE(held.back().send(MethodHead("AA_LinkSrv", "Content-Length: 900000\r\n") + std::string(100000, ' ')));
     }
     // Wait until the server holds all eight: then the next one from the address is refused.
     RawSocket probe(s.process->port(), "127.0.0.2");
@@ -121,6 +123,66 @@ TEST(Availability, OneAddressCannotTakeEveryConnection) {
         if (!servedAgain) std::this_thread::sleep_for(50ms);
     }
     EXPECT_TRUE(servedAgain);
+}
+
+// An address at its cap of 256 with requests that never finish (time-outs long enough not to
+// end them here): whole requests from the same address are served, each in the place of the
+// address's oldest unfinished connection.
+TEST(Availability, HalfSentRequestsGiveWayToWholeOnesFromTheSameAddress) {
+    ConfiguredServer s("header_timeout_seconds = 120\nbody_timeout_seconds = 120\n");
+    ASSERT_TRUE(s.process->running()) << s.process->output();
+    const std::string halfSent[] = {
+        MethodHead("AA_LinkSrv", "Content-Length: 100\r\n") + "{",
+        "POST /QRVSrv/22.2/TServerMethods1/AA_LinkSrv/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Le",
+        "",  // connected, nothing sent
+    };
+    std::vector<RawSocket> held;
+    for (int i = 0; i < 256; ++i) {
+        held.emplace_back(s.process->port(), "127.0.0.1");
+        ASSERT_TRUE(held.back().connected()) << i;
+        ASSERT_TRUE(held.back().send(halfSent[i % 3])) << i;
+    }
+    RawSocket probe(s.process->port(), "127.0.0.2");
+    ASSERT_TRUE(probe.send(LinkRequest()));
+    ASSERT_EQ(AnswerStatus(probe.answer(20s)), 200);
+    // Each stays open: each needs a place of its own.
+    constexpr int kWhole = 12;
+    std::vector<RawSocket> whole;
+    for (int i = 0; i < kWhole; ++i) {
+        whole.emplace_back(s.process->port(), "127.0.0.1");
+        ASSERT_TRUE(whole.back().send(LinkRequest())) << i;
+        const std::string a = whole.back().answer(20s);
+        EXPECT_EQ(AnswerStatus(a), 200) << i << ": " << a;
+        EXPECT_NE(a.find("\"linkstatus\":\"ok\""), std::string::npos) << i << ": " << a;
+    }
+    QvClient office(s.process->baseUrl());
+    office.setLocalAddress("127.0.0.1");
+    EXPECT_EQ(office.link().str("linkstatus"), "ok");
+    EXPECT_EQ(office.login(1, 1, "pw").str("myresult"), "0");
+    // The oldest gave way; the newest are still held.
+    for (int i = 0; i < kWhole; ++i) EXPECT_TRUE(held[i].closedWithin(5s)) << i;
+    for (int i = 250; i < 256; ++i) EXPECT_FALSE(held[i].closedWithin(0ms)) << i;
+}
+
+// The cap of all connections: unfinished requests of other addresses do not give way, so a
+// new connection past it is refused.
+TEST(Availability, UnfinishedRequestsOfOtherAddressesHoldTheTotalCap) {
+    ConfiguredServer s("max_connections = 16\nheader_timeout_seconds = 120\n");
+    ASSERT_TRUE(s.process->running()) << s.process->output();
+    std::vector<RawSocket> held;
+    for (int i = 0; i < 16; ++i) {
+        held.emplace_back(s.process->port(), "127.0.0." + std::to_string(1 + i % 4));
+        ASSERT_TRUE(held.back().send(MethodHead("AA_LinkSrv", "Content-Length: 100\r\n") + "{")) << i;
+    }
+    // The server reads what they sent before it takes the next connection.
+    std::this_thread::sleep_for(500ms);
+    RawSocket over(s.process->port(), "127.0.0.5");
+    ASSERT_TRUE(over.connected());
+    over.send(LinkRequest());
+    const std::string refused = over.answer(20s);
+    EXPECT_EQ(AnswerStatus(refused), 503) << refused;
+    EXPECT_NE(AnswerMessage(refused).find("连接数已满"), std::string::npos) << AnswerMessage(refused);
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_FALSE(held[i].closedWithin(0ms)) << i;
 }
 
 TEST(Availability, IdleKeepAliveClientsDoNotDelayTheStop) {

@@ -62,6 +62,22 @@ std::string E2eTest::scalar(const std::string& sql) {
     return s.isNull(0) ? "NULL" : s.text(0);
 }
 
+std::vector<int> AddOperators(const ServerProcess& s, const std::string& prefix, int count, const std::string& password) {
+    server::Connection c;
+    EXPECT_TRUE(server::Connection::Open(AccountFile(s), false, &c).ok());
+    const std::string hash = server::HashPassword(password);
+    std::vector<int> ids;
+    for (int i = 1; i <= count; ++i) {
+        const std::string code = prefix + std::to_string(i);
+        server::Stmt st(c, "INSERT INTO aa_staff(name, namecode, tablecode, useflag, loginflag_p, gly_flag, pwd) "
+                           "VALUES(?, '', ?, 0, 1, 0, ?)");
+        st.bind(1, "操作员" + code).bind(2, code).bind(3, hash);
+        EXPECT_TRUE(st.run().ok());
+        ids.push_back(static_cast<int>(c.lastInsertId()));
+    }
+    return ids;
+}
+
 int64_t E2eTest::count(const std::string& table, const std::string& where) {
     return std::stoll(scalar("SELECT count(*) FROM " + table + " WHERE " + where));
 }

@@ -56,6 +56,10 @@ struct ConfiguredServer {
     std::unique_ptr<ServerProcess> process;
 };
 
+// `count` operators written straight into the account set's file of `s`, codes prefix + 1, 2, …,
+// all with the one password (hashed once): their staff ids.
+std::vector<int> AddOperators(const ServerProcess& s, const std::string& prefix, int count, const std::string& password);
+
 // Every table and view a client may name.
 std::vector<std::string> ClientTables();
 

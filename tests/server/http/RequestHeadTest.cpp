@@ -39,3 +39,18 @@ TEST(RequestHeadTest, TheAnnouncedBodyIsReadFromTheHeaders) {
         EXPECT_EQ(b.badLength, k.bad) << k.head;
     }
 }
+
+TEST(RequestHeadTest, TheRequestLineNamesThePath) {
+    const struct {
+        const char* head;
+        const char* path;
+    } cases[] = {
+        {"POST /QRVSrv/22.2/TServerMethods1/XT_LoginUser/ HTTP/1.1\r\nHost: x\r\n\r\n",
+         "/QRVSrv/22.2/TServerMethods1/XT_LoginUser/"},
+        {"POST /a/b/?x=1 HTTP/1.1\r\n\r\n", "/a/b/"},
+        {"GET / HTTP/1.1\r\n\r\n", "/"},
+        {"POST /no-version\r\n\r\n", "/no-version"},
+        {"GARBAGE\r\n\r\n", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RequestPath(c.head), c.path) << c.head;
+}

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/support/client/QStringPrinter.h"
 
 #include "client/shell/startup/ConnectLogic.h"
 #include "client/core/session/Globals.h"
 #include "client/shell/startup/LoginLogic.h"
+#include "client/core/requests/BillRequests.h"
+#include "tests/support/client/FakeServer.h"
 
 using namespace qv;
 
@@ -95,4 +100,30 @@ TEST(ConnectLogic, JudgementOfTheConnectionReply) {
     EXPECT_EQ(gServerBuild, 2021062602);
     EXPECT_EQ(gServerSysDbVersion, 6);
     EXPECT_EQ(gServerActDbVersion, 7);
+}
+
+// A login and a password change may wait their turn at the server for longer than a client's
+// usual reply time-out: both wait for their answer, and the client's time-out is as it was after.
+TEST(LoginLogic, LoginAndPasswordChangeWaitLongerThanTheUsualReplyTimeOut) {
+    FakeServer server;
+    const auto late = [](std::string json) {
+        return [json](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            res.set_content(json, "application/json");
+        };
+    };
+    server.on("/QRVSrv/22.2/TServerMethods1/XT_LoginUser/",
+              late(R"({"result":[{"myresult":"2","msg":"密码错误，请重新输入！"}]})"));
+    server.on("/QRVSrv/22.2/TServerMethods1/XT_LoginPWD/", late(R"({"result":[{"msg":"旧密码错误，请重新输入！"}]})"));
+    gBaseUrl = QString::fromStdString(server.url("/QRVSrv/22.2/TServerMethods1/"));
+    HttpClient http(500);
+    LoginRequest r;
+    r.accountId = 1;
+    r.operatorId = 1;
+    r.password = QStringLiteral("x");
+    EXPECT_EQ(PostLogin(http, r).message, QStringLiteral("密码错误，请重新输入！"));
+    EXPECT_EQ(http.responseTimeout(), 500);
+    EXPECT_EQ(ChangeLoginPwd(http, 2, QStringLiteral("a"), QStringLiteral("b"), 1), QStringLiteral("旧密码错误，请重新输入！"));
+    EXPECT_EQ(http.responseTimeout(), 500);
+    gBaseUrl.clear();
 }

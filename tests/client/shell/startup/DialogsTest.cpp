@@ -2,6 +2,10 @@
 // remembered login and the connection job against a recording server.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/QStringPrinter.h"
 
@@ -231,6 +235,36 @@ TEST_F(Dialogs, LoginDialogFormAndChecks) {
     EXPECT_FALSE(dlg.Box_LoginUser->isPopupOpen());
     dlg.BitBtn2Click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+// A login that waits its turn at the server for its password check: the wait window says so
+// while it waits (the server here answers only once the test has seen that), then the login ends.
+TEST_F(Dialogs, ALoginWaitingItsTurnSaysSoInTheWaitWindow) {
+    FakeServer server;
+    std::atomic<bool> answer{false};
+    server.on("/QRVSrv/22.2/TServerMethods1/XT_LoginUser/", [&](const httplib::Request&, httplib::Response& res) {
+        while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.set_content(R"({"result":[{"myresult":"0","msg":"","rightname":"操作员","rightdetail":"","leavemin":"30",)"
+                        R"("departmentid":"0","departmentname":"","printwayid":"0","printwayname":""}]})",
+                        "application/json");
+    });
+    gBaseUrl = QStringLiteral("http://127.0.0.1:%1/QRVSrv/22.2/TServerMethods1/").arg(server.port());
+    TFrm_Clt_LoginUser dlg;
+    dlg.LoginMode = kLoginStartup;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.Box_LoginAct->setChoice(QStringLiteral("演示账套"), 1);
+    dlg.Box_LoginUser->setChoice(QStringLiteral("系统管理员"), 1);
+    dlg.MaskEdit1->setText(QStringLiteral("pw"));
+    dlg.BitBtn1Click();
+    const QString waiting = QStringLiteral("正在排队等候登陆，请稍候......");
+    const bool said = WaitFor([&] { return gDialogWaitForm && gDialogWaitForm->LB_Content->text() == waiting; });
+    if (said) qv::test::SaveShot(gDialogWaitForm.data(), QStringLiteral("qv_login_waits_its_turn"));
+    answer = true;
+    EXPECT_TRUE(said) << (gDialogWaitForm ? gDialogWaitForm->LB_Content->text() : QStringLiteral("no wait window")).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !dlg.isVisible(); }));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(gLoggedIn);
 }
 
 TEST_F(Dialogs, RememberedLoginFillsTheDialog) {
