@@ -30,9 +30,11 @@ std::string AreaTerm(const std::string& table, const TableUse& t, int64_t area, 
                                               "v_xt_warnlist",  "aa_house",      "ss_sale"};
     const std::string n = std::to_string(area);
     const auto q = [&](const char* column) { return t.qualified(column); };
+    // One look-up by the source's key a row, rather than every receipt of the area listed first.
     const auto in = [&](const char* column, const char* source, const char* key) {
         reads->insert(source);
-        return q(column) + " IN (SELECT r." + key + " FROM " + source + " r WHERE r.departmentid = " + n + ")";
+        return "EXISTS (SELECT 1 FROM " + std::string(source) + " r WHERE r." + key + " = " + q(column) +
+               " AND r.departmentid = " + n + ")";
     };
     if (own.count(table)) return "(" + q("departmentid") + " = " + n + ")";
     if (table == "ss_saledetail" || table == "v_ss_saledetail") return "(" + in("saleid", "ss_sale", "saleid") + ")";
@@ -51,9 +53,9 @@ std::string AreaTerm(const std::string& table, const TableUse& t, int64_t area, 
         const std::string kind = q("referbilltype");
         return "(ifnull(" + kind + ", 0) NOT IN (1, 2, 3, 5, 6, 7, 8) OR (" + kind + " IN (1, 2, 3) AND " +
                in("referbillid", "ss_sale", "saleid") + ") OR (" + kind + " IN (6, 7, 8) AND " +
-               in("referbillid", "aa_house", "houseid") + ") OR (" + kind + " = 5 AND " + q("referbillid") +
-               " IN (SELECT i.housechargeitemid FROM aa_housechargeitem i JOIN aa_house r ON r.houseid = i.houseid "
-               "WHERE r.departmentid = " + n + ")))";
+               in("referbillid", "aa_house", "houseid") + ") OR (" + kind +
+               " = 5 AND EXISTS (SELECT 1 FROM aa_housechargeitem i JOIN aa_house r ON r.houseid = i.houseid "
+               "WHERE i.housechargeitemid = " + q("referbillid") + " AND r.departmentid = " + n + ")))";
     }
     return "";
 }

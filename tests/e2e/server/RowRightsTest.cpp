@@ -94,15 +94,7 @@ protected:
             out.push_back(IsNull(rows.valueAt(i, f)) ? "NULL" : rows.textAt(i, f));
         return out;
     }
-    static Reply Print(QvClient& c, int64_t key, int part) {
-        Json b = Envelope(c);
-        b["flag"] = "0";
-        b["flag1"] = "0";
-        b["flag2"] = std::to_string(part);
-        b["tbid"] = std::to_string(key);
-        b["condition"] = "";
-        return c.post("PR_Print", b);
-    }
+    static Reply Print(QvClient& c, int64_t key, int part) { return c.post("PR_Print", PrintBody(c, key, part)); }
     long long fileId(const std::string& stored) {
         return std::stoll(scalar("SELECT picfileid FROM aa_picfile WHERE filename = '" + stored + "'"));
     }
