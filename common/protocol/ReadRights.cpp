@@ -83,6 +83,26 @@ std::vector<const WindowReads*> WindowsReading(std::string_view table) {
     return out;
 }
 
+const std::vector<ColumnReads>& ColumnReadsTable() {
+    // The receipt entry's owner picker shows the balances, the owner directory lists them, the
+    // reminder messages fill them in.
+    static const std::vector<std::string> balances = {R(kReceiptQuery, kBrowse), R(kReceiptEntry, kBrowse),
+                                                      R(kReceiptEntry, kInsert), R(kImportReceipts, kInsert),
+                                                      R(kHouse, kBrowse), R(kSendSms, kInsert)};
+    // An owner's fixed charge items beyond what the charge reminders show; their message fills
+    // in the rest.
+    static const std::vector<std::string> ownerItems = {R(kHouse, kBrowse), R(kReceiptQuery, kBrowse),
+                                                        R(kReceiptEntry, kBrowse), R(kReceiptEntry, kInsert),
+                                                        R(kSendSms, kInsert)};
+    static const std::vector<ColumnReads> table = {
+        {"v_aa_houselist", {"qkamt", "yjamt", "ysamt"}, balances},
+        {"v_aa_houselist", {"by_filename"}, {R(kHousePictures, kBrowse)}},
+        {"v_xt_warnlist", {"by_newchargedate", "by_yjamt"}, balances},
+        {"v_xt_warnlist", {"amt", "remark", "startqty", "endqty"}, ownerItems},
+    };
+    return table;
+}
+
 const std::vector<RecordLogReads>& RecordLogTable() {
     static const std::vector<RecordLogReads> table = {
         {1, "业主目录", {R(kHouse, kBrowse)}},

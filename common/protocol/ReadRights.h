@@ -30,6 +30,18 @@ bool IsOpenReadTable(std::string_view table);
 // The windows that read `table` (lower case), in the order of the table above.
 std::vector<const WindowReads*> WindowsReading(std::string_view table);
 
+// Columns of an open view drawn from a table that is not open. What the pickers and the home
+// page's reminder lists show stays open; these columns answer NULL, and a condition or sort
+// naming them is refused, unless the operator holds one of `rights`: a right of a window that
+// reads their source table or shows them (the owner directory its owners' balances, the reminder
+// messages their placeholders).
+struct ColumnReads {
+    std::string table;                 // lower case
+    std::vector<std::string> columns;  // lower case
+    std::vector<std::string> rights;   // any one opens them
+};
+const std::vector<ColumnReads>& ColumnReadsTable();
+
 // The operation log of one record, read from the record's own window with that window's
 // rights: "v_xt_log" with the condition "billid=" + key + " and logflag=" + kind.
 struct RecordLogReads {

@@ -42,19 +42,31 @@ Status CheckKindRule(MethodContext& ctx, const char* method, const char* form, i
     return CheckMethodRule(MethodRuleOf(RuleName(method, form, kind)), ctx.op);
 }
 
+// An owner's attachments (and the owner) are out of reach of an operator kept to another
+// residential area; column `areaColumn` of `s` holds the owner's area, null for none.
+bool OutsideOwnArea(const OperatorInfo& op, int64_t kind, const Stmt& s, int areaColumn) {
+    return kind == 0 && op.limitedToOwnArea() && (s.isNull(areaColumn) || s.int64(areaColumn) != op.departmentId);
+}
+
+// Selected with a row of "aa_picfile p": the area of the owner it belongs to.
+constexpr const char* kOwnerAreaJoin =
+    " FROM aa_picfile p LEFT JOIN aa_house h ON p.referbilltype = 0 AND h.houseid = p.refermasterid";
+
 // A row of "aa_picfile" as the checks need it.
 struct StoredRow {
     int64_t kind = 0;
     bool confidential = false;
     std::string filename;
+    bool outsideArea = false;
 };
 
-Status LoadRow(Connection& c, int64_t id, StoredRow* out, bool* found) {
-    Stmt s(c, "SELECT referbilltype, ifnull(bm, 0), ifnull(filename, '') FROM aa_picfile WHERE picfileid = ?");
+Status LoadRow(MethodContext& ctx, int64_t id, StoredRow* out, bool* found) {
+    Stmt s(*ctx.db, std::string("SELECT p.referbilltype, ifnull(p.bm, 0), ifnull(p.filename, ''), h.departmentid") +
+                        kOwnerAreaJoin + " WHERE p.picfileid = ?");
     if (!s.ok()) return Status::Error(s.error());
     s.bind(1, id);
     *found = s.step();
-    if (*found) *out = {s.int64(0), s.int64(1) != 0, s.text(2)};
+    if (*found) *out = {s.int64(0), s.int64(1) != 0, s.text(2), OutsideOwnArea(ctx.op, s.int64(0), s, 3)};
     return Status::Ok();
 }
 
@@ -99,15 +111,13 @@ Status ReadRowValues(MethodContext& ctx, const char* expected, RowValues* out) {
 // The record an attachment is added to exists (and, for an operator kept to his own area, is
 // an owner of that area); the refusal otherwise.
 Status RecordExists(MethodContext& ctx, int64_t kind, int64_t id) {
-    const bool area = kind == 0 && ctx.op.limitedToOwnArea();
     Stmt s(*ctx.db, kind == 0 ? std::string("SELECT departmentid FROM aa_house WHERE houseid = ?")
                               : std::string("SELECT staffid FROM aa_staff WHERE staffid = ?"));
     if (!s.ok()) return Status::Error(s.error());
     s.bind(1, id);
     if (!s.step())
         return Status::Error((kind == 0 ? "业主不存在或已被删除：" : "员工不存在或已被删除：") + std::to_string(id));
-    if (area && (s.isNull(0) || s.int64(0) != ctx.op.departmentId))
-        return Status::Error("只能为本小区的业主添加图文！");
+    if (OutsideOwnArea(ctx.op, kind, s, 0)) return Status::Error("只能为本小区的业主添加图文！");
     return Status::Ok();
 }
 
@@ -184,8 +194,9 @@ Status CheckStoredRow(MethodContext& ctx, const char* form, StoredRow* row, int6
     const auto tbid = ctx.integer("tbid");
     if (!tbid || *tbid <= 0) return Status::Error("图文记录不正确：" + ctx.str("tbid"));
     bool found = false;
-    if (Status s = LoadRow(*ctx.db, *tbid, row, &found); !s) return s;
-    if (!found) return Status::Error("图文不存在或已被删除，请刷新后重试！");
+    if (Status s = LoadRow(ctx, *tbid, row, &found); !s) return s;
+    // Another area's attachment is not there for him, as it is not in his lists.
+    if (!found || row->outsideArea) return Status::Error("图文不存在或已被删除，请刷新后重试！");
     if (Status e = CheckKindRule(ctx, method::kPostFile, form, row->kind); !e) return e;
     if (row->confidential && !ctx.op.hasRight(right::kConfidentialFiles))
         return Status::Error(RefusalText(rights::ModuleName(rights::kConfidentialPictures), "浏览"));
@@ -309,13 +320,16 @@ void ServeAttachment(MethodContext& ctx, const std::string& uid) {
     FetchName name;
     if (!IsPlainFileName(uid) || !ParseFetchName(uid, &name)) return ctx.msg(kBadName);
     // Served only when a row of this account set names it that the operator may read.
-    Stmt rows(*ctx.db, "SELECT referbilltype, ifnull(bm, 0) FROM aa_picfile WHERE filename = ?");
+    // Another area's owner's file is not there for an operator kept to his own.
+    Stmt rows(*ctx.db, std::string("SELECT p.referbilltype, ifnull(p.bm, 0), h.departmentid") + kOwnerAreaJoin +
+                           " WHERE p.filename = ?");
     if (!rows.ok()) return ctx.msg(rows.error());
     rows.bind(1, name.stored);
     bool named = false, readable = false;
     while (rows.step()) {
-        named = true;
         const int64_t kind = rows.int64(0);
+        if (OutsideOwnArea(ctx.op, kind, rows, 2)) continue;
+        named = true;
         if (kind != 0 && kind != 1) continue;
         const bool confidential = rows.int64(1) != 0;
         if (CheckMethodRule(MethodRuleOf(RuleName(method::kGetFile, "attachment", kind)), ctx.op).ok() &&

@@ -7,6 +7,9 @@
 #include <unordered_map>
 
 #include "server/methods/DatasetBuilder.h"
+#include "server/methods/ReadRights.h"
+#include "server/methods/WriteRules.h"
+#include "common/protocol/Methods.h"
 #include "common/DatasetStream.h"
 #include "server/sql/SqlAuthorizer.h"
 #include "server/sql/SqlValue.h"
@@ -16,13 +19,57 @@ namespace qv::server {
 
 namespace {
 
-// Tables and views whose rows an operator limited to his residential area
-// sees only for that area. Staff are not among them: the staff directory of
-// such an operator lists every area's staff at its root.
-const std::set<std::string>& AreaTables() {
-    static const std::set<std::string> t = {"v_aa_houselist", "aa_department", "v_ss_sale",
-                                            "v_xt_warnlist",  "aa_house",      "ss_sale"};
-    return t;
+// How the rows of a table belong to a residential area, for an operator limited to his own:
+// through the row's own area, or through the owner or the receipt the row hangs off (an
+// attachment of an owner, a fixed charge item, a receipt line, a message or an operation log
+// of an owner or a receipt). Staff are not among them: the staff directory of such an operator
+// lists every area's staff at its root, and their attachments with them. "" for a table whose
+// rows belong to no area; `reads` gets the tables the term reads.
+std::string AreaTerm(const std::string& table, const TableUse& t, int64_t area, std::set<std::string>* reads) {
+    static const std::set<std::string> own = {"v_aa_houselist", "aa_department", "v_ss_sale",
+                                              "v_xt_warnlist",  "aa_house",      "ss_sale"};
+    const std::string n = std::to_string(area);
+    const auto q = [&](const char* column) { return t.qualified(column); };
+    // One look-up by the source's key a row, rather than every receipt of the area listed first.
+    const auto in = [&](const char* column, const char* source, const char* key) {
+        reads->insert(source);
+        return "EXISTS (SELECT 1 FROM " + std::string(source) + " r WHERE r." + key + " = " + q(column) +
+               " AND r.departmentid = " + n + ")";
+    };
+    if (own.count(table)) return "(" + q("departmentid") + " = " + n + ")";
+    if (table == "ss_saledetail" || table == "v_ss_saledetail") return "(" + in("saleid", "ss_sale", "saleid") + ")";
+    if (table == "aa_housechargeitem" || table == "v_aa_housechargeitemlist")
+        return "(" + in("houseid", "aa_house", "houseid") + ")";
+    if (table == "aa_picfile" || table == "v_aa_picfilelist")
+        return "(" + q("referbilltype") + " = 1 OR " + in("refermasterid", "aa_house", "houseid") + ")";
+    if (table == "xt_log" || table == "v_xt_log")
+        return "(ifnull(" + q("logflag") + ", 0) NOT IN (1, 2) OR (" + q("logflag") + " = 1 AND " +
+               in("billid", "aa_house", "houseid") + ") OR (" + q("logflag") + " = 2 AND " +
+               in("billid", "ss_sale", "saleid") + "))";
+    if (table == "sm_sms" || table == "v_oa_sms") {
+        // What "referbilltype" refers to: 1 to 3 a receipt, 5 an owner's charge item, 6 to 8 an
+        // owner; typed numbers and the rest to nothing.
+        reads->insert("aa_housechargeitem");
+        const std::string kind = q("referbilltype");
+        return "(ifnull(" + kind + ", 0) NOT IN (1, 2, 3, 5, 6, 7, 8) OR (" + kind + " IN (1, 2, 3) AND " +
+               in("referbillid", "ss_sale", "saleid") + ") OR (" + kind + " IN (6, 7, 8) AND " +
+               in("referbillid", "aa_house", "houseid") + ") OR (" + kind +
+               " = 5 AND EXISTS (SELECT 1 FROM aa_housechargeitem i JOIN aa_house r ON r.houseid = i.houseid "
+               "WHERE i.housechargeitemid = " + q("referbillid") + " AND r.departmentid = " + n + ")))";
+    }
+    return "";
+}
+
+// The attachment kinds (referbilltype) whose browse right the operator holds: the owners'
+// attachments with 业主图文, the staff members' with 员工图文.
+std::string AttachmentKindTerm(const OperatorInfo& op, const TableUse& t) {
+    std::vector<std::string> kinds;
+    for (const char* kind : {"0", "1"})
+        if (CheckMethodRule(MethodRuleOf(std::string(method::kGetFile) + "/attachment-" + kind), op).ok())
+            kinds.push_back(kind);
+    if (kinds.size() == 2) return "";
+    if (kinds.empty()) return "(0 = 1)";
+    return "(" + t.qualified("referbilltype") + " = " + kinds.front() + ")";
 }
 
 }  // namespace
@@ -87,13 +134,17 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
 void AddReadRestrictions(const OperatorInfo& op, ReadRequest* req) {
     const std::string table = ToLowerAscii(req->table.def->name);
     const TableUse& t = req->table;
-    if (op.limitedToOwnArea() && AreaTables().count(table))
-        req->restrictions.push_back("(" + t.qualified("departmentid") + " = " + std::to_string(op.departmentId) + ")");
+    if (op.limitedToOwnArea())
+        if (std::string area = AreaTerm(table, t, op.departmentId, &req->restrictionReads); !area.empty())
+            req->restrictions.push_back(std::move(area));
     if (table == "oa_note" || table == "v_oa_note")
         req->restrictions.push_back("(" + t.qualified("opid") + " = " + std::to_string(op.staffId) + " OR " +
                                     t.qualified("flag") + " = 0)");
-    if ((table == "aa_picfile" || table == "v_aa_picfilelist") && !op.hasRight(right::kConfidentialFiles))
-        req->restrictions.push_back("(ifnull(" + t.qualified("bm") + ", 0) = 0)");
+    if (table == "aa_picfile" || table == "v_aa_picfilelist") {
+        if (std::string kinds = AttachmentKindTerm(op, t); !kinds.empty()) req->restrictions.push_back(std::move(kinds));
+        if (!op.hasRight(right::kConfidentialFiles)) req->restrictions.push_back("(ifnull(" + t.qualified("bm") + ", 0) = 0)");
+    }
+    req->hiddenColumns = ClosedColumns(op, table);
     // The gateway password is the server's to use when it sends; no client ever reads it back.
     req->secrets.insert({"oa_smsconfig", "webpwd"});
 }
@@ -104,7 +155,8 @@ std::string SelectList(const ReadRequest& req) {
     std::string out;
     for (const ColumnDef* c : req.columns) {
         if (!out.empty()) out += ", ";
-        out += req.table.qualified(c->name) + " AS " + sql::SqlIdent(c->name);
+        const bool hidden = req.hiddenColumns.count(ToLowerAscii(c->name)) > 0;
+        out += (hidden ? std::string("NULL") : req.table.qualified(c->name)) + " AS " + sql::SqlIdent(c->name);
     }
     return out;
 }
@@ -126,6 +178,7 @@ const std::set<std::pair<std::string, std::string>>& AccountSecrets() {
 
 sql::AuthConfig ReadConfig(const ReadRequest& req) {
     sql::AuthConfig cfg = sql::AuthConfig::ForRead(ReadTables(req.table, req.condition));
+    cfg.readTables.insert(req.restrictionReads.begin(), req.restrictionReads.end());
     cfg.secretColumns = AccountSecrets();
     for (const auto& s : req.secrets) cfg.secretColumns.insert(s);
     return cfg;

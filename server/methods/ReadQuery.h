@@ -34,6 +34,8 @@ struct ReadRequest {
     int64_t page = 1;
     int64_t pageSize = 100;
     std::set<std::pair<std::string, std::string>> secrets;  // (table, column) read back as NULL
+    std::set<std::string> hiddenColumns;    // columns of `table` (lower case) answered as NULL
+    std::set<std::string> restrictionReads;  // tables the restrictions' sub-queries read
 };
 
 struct ReadResult {
@@ -47,8 +49,10 @@ struct ReadResult {
 Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
                         const std::string& sort, const std::string& condition, ReadRequest* out);
 
-// The operator's restrictions on reads of a table: the own residential area, shared or own
-// notes only, no confidential attachments, never the gateway password.
+// The operator's restrictions on reads of a table: the own residential area (for the rows of
+// a house or a receipt also through the house or receipt they belong to), shared or own notes
+// only, attachments of the kinds he may browse and no confidential ones, the view columns his
+// rights do not open (NULL), never the gateway password.
 void AddReadRestrictions(const OperatorInfo& op, ReadRequest* req);
 
 // `pool` (the connection's, may be null) keeps what a paged read counted.

@@ -1,5 +1,6 @@
 #include "server/methods/ReadRights.h"
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 
@@ -39,6 +40,26 @@ std::optional<int> RecordLogKind(const ReadRequest& req, std::string_view condit
 
 }  // namespace
 
+std::set<std::string> ClosedColumns(const OperatorInfo& op, const std::string& table) {
+    std::set<std::string> out;
+    if (op.admin) return out;
+    for (const rights::ColumnReads& c : rights::ColumnReadsTable())
+        if (c.table == table && !HoldsAny(op, c.rights)) out.insert(c.columns.begin(), c.columns.end());
+    return out;
+}
+
+Status ClosedColumnRefusal(const OperatorInfo& op, const std::set<std::string>& tables,
+                           const std::vector<sql::ColumnRef>& named) {
+    if (op.admin) return Status::Ok();
+    for (const rights::ColumnReads& c : rights::ColumnReadsTable()) {
+        if (!tables.count(c.table) || HoldsAny(op, c.rights)) continue;
+        for (const sql::ColumnRef& ref : named)
+            if (std::find(c.columns.begin(), c.columns.end(), ToLowerAscii(ref.name)) != c.columns.end())
+                return Status::Error(rights::ReadRefusalText(c.rights));
+    }
+    return Status::Ok();
+}
+
 Status ReadRefusal(const OperatorInfo& op, const ReadRequest& req, std::string_view condition) {
     if (op.admin) return Status::Ok();
     if (const auto kind = RecordLogKind(req, condition)) {
@@ -46,9 +67,12 @@ Status ReadRefusal(const OperatorInfo& op, const ReadRequest& req, std::string_v
         if (!log) return Status::Error(rights::AdminRefusalText());
         return HoldsAny(op, log->rights) ? Status::Ok() : Status::Error(rights::ReadRefusalText(log->rights));
     }
-    for (const std::string& table : ReadTables(req.table, req.condition))
+    const std::set<std::string> tables = ReadTables(req.table, req.condition);
+    for (const std::string& table : tables)
         if (Status refusal = TableRefusal(op, table); !refusal) return refusal;
-    return Status::Ok();
+    std::vector<sql::ColumnRef> named = req.condition.columns;
+    for (const sql::SortItem& item : req.sort.items) named.push_back(item.column);
+    return ClosedColumnRefusal(op, tables, named);
 }
 
 Status PrintDataRefusal(const OperatorInfo& op, int64_t key) {

@@ -103,9 +103,10 @@ void AddAccountViews(Catalog& c) {
                 {"newchargedate date", LastCharge("h.houseid")},
                 {"by_birthday date", BirthdayThisYear("h.birthday")},
                 {"picfile blob", "NULL"},
+                // A confidential picture is never an owner's picture in a list.
                 {"by_filename text100",
                  "(SELECT p.filename FROM aa_picfile p WHERE p.referbilltype = 0 AND p.refermasterid = h.houseid "
-                 "AND p.showflag = 1 AND p.defaultflag <> 0 ORDER BY p.picfileid LIMIT 1)"}}));
+                 "AND p.showflag = 1 AND p.defaultflag <> 0 AND ifnull(p.bm, 0) = 0 ORDER BY p.picfileid LIMIT 1)"}}));
 
     c.add(View(c, "v_aa_housechargeitemlist", "aa_housechargeitem", "hc",
                "aa_housechargeitem hc LEFT JOIN aa_chargeitem ci ON ci.chargeitemid = hc.chargeitemid "

@@ -127,6 +127,16 @@ Json TreeDeleteAllBody(const QvClient& c, const std::string& table) {
     return b;
 }
 
+Json PrintBody(const QvClient& c, int64_t key, int part) {
+    Json b = Envelope(c);
+    b["flag"] = "0";
+    b["flag1"] = "0";
+    b["flag2"] = std::to_string(part);
+    b["tbid"] = std::to_string(key);
+    b["condition"] = "";
+    return b;
+}
+
 std::unique_ptr<QvClient> LoggedIn(const std::string& baseUrl, int op, const std::string& password) {
     auto c = std::make_unique<QvClient>(baseUrl);
     Reply r = c->login(1, op, password);

@@ -41,6 +41,9 @@ Json TreeDeleteAllBody(const QvClient& c, const std::string& table);
 // The client's quoting of a typed text: every single quote doubled.
 std::string Quoted(const std::string& text);
 
+// "PR_Print/" of a receipt's print data: part 0 its header, 1 its lines (key 0: the designer's).
+Json PrintBody(const QvClient& c, int64_t key, int part);
+
 // A client logged in as the operator (account set 1).
 std::unique_ptr<QvClient> LoggedIn(const std::string& baseUrl, int op, const std::string& password);
 

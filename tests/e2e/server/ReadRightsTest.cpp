@@ -52,15 +52,7 @@ protected:
         if (!reply.str("msg").empty() && !reply.str("datacontent").empty()) return "ROWS WITH A REFUSAL";
         return reply.str("msg");
     }
-    static Reply Print(QvClient& c, int64_t key, int part) {
-        Json b = Envelope(c);
-        b["flag"] = "0";
-        b["flag1"] = "0";
-        b["flag2"] = std::to_string(part);
-        b["tbid"] = std::to_string(key);
-        b["condition"] = "";
-        return c.post("PR_Print", b);
-    }
+    static Reply Print(QvClient& c, int64_t key, int part) { return c.post("PR_Print", PrintBody(c, key, part)); }
     std::unique_ptr<QvClient> operatorWith(const std::string& code, const std::vector<std::string>& rights) {
         return LoggedIn(server->baseUrl(), addOperator(code, "Pw-" + code, rights), "Pw-" + code);
     }

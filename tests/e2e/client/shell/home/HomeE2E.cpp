@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QWebEnginePage>
+#include <map>
+#include <string>
 
 #include "common/Base64.h"
 #include "client/core/session/Clt_DM2.h"
@@ -196,6 +198,47 @@ TEST_F(HomeE2E, PageShowsTheServersNoticesAndCountsAndEachCountIsItsList) {
         EXPECT_TRUE(WaitFor([&] { return !ran.isEmpty(); }, 5000));
         EXPECT_EQ(ran, QStringList{QStringLiteral("dxBarLargeButton17")});
     }
+}
+
+// An operator without rights opens the owner and the charge reminders as before, with the same
+// rows and what the lists show; the balances and an item's amount, which only the receipt and
+// owner windows open, stay empty for him.
+TEST_F(HomeE2E, AnOperatorWithoutRightsListsTheRemindersWithoutWhatHisRightsDoNotOpen) {
+    Fixture();
+    ASSERT_EQ(server->exec("UPDATE aa_housechargeitem SET amt = 7.5, remark = '按月' WHERE houseid = 901"), "");
+    ASSERT_EQ(server->exec("INSERT INTO ss_sale(saleid, billcode, billdate, houseid, billstate, ys_amt, ss_amt) "
+                           "VALUES(5001, 'SK-5001', '2020-01-05', 901, 0, 80, 30)"),
+              "");
+    ASSERT_GT(server->addStaff({"clerk", "营业员", "", "Clerk-pw-1", {}}), 0);
+    // The values of `column` in the list of `kind` by owner, as the grid's table holds them.
+    const auto listed = [&](int kind, const char* column, const QString& shot) {
+        TFrm_XT_WarnList list;
+        list.WarnKind = kind;
+        list.resize(1100, 400);
+        list.show();
+        EXPECT_TRUE(WaitFor([&] { return !list.WarnCondition.isEmpty() && RunningJobCount(&list) == 0; }, 30000));
+        std::map<std::string, std::string> out;
+        const MemTable& t = list.FDM_Master1;
+        if (!t.isOpen()) return out;
+        const int key = t.fieldIndex("houseid"), f = t.fieldIndex(column);
+        for (int r = 0; r < t.recordCount(); ++r)
+            out[t.textAt(r, key)] = f < 0 ? "NO COLUMN" : IsNull(t.valueAt(r, f)) ? "NULL" : t.textAt(r, f);
+        if (!shot.isEmpty()) test::SaveShot(&list, shot);
+        list.close();
+        return out;
+    };
+    using Rows = std::map<std::string, std::string>;
+    EXPECT_EQ(listed(8, "qkamt", QStringLiteral("warnlist-owners-admin")), (Rows{{"901", "50"}, {"902", "0"}}));
+    EXPECT_EQ(listed(5, "amt", QStringLiteral("warnlist-charges-admin")), (Rows{{"901", "7.5"}}));
+
+    ASSERT_EQ(server->loginAs(QStringLiteral("clerk"), QStringLiteral("Clerk-pw-1")), QString());
+    EXPECT_EQ(listed(8, "qkamt", QStringLiteral("warnlist-owners-norights")), (Rows{{"901", "NULL"}, {"902", "NULL"}}));
+    EXPECT_EQ(listed(8, "newchargedate", QString()), (Rows{{"901", "2020-01-05"}, {"902", "NULL"}}));
+    EXPECT_EQ(listed(8, "tablecode", QString()), (Rows{{"901", "A-101"}, {"902", "A-102"}}));
+    EXPECT_EQ(listed(5, "amt", QStringLiteral("warnlist-charges-norights")), (Rows{{"901", "NULL"}}));
+    EXPECT_EQ(listed(5, "remark", QString()), (Rows{{"901", "NULL"}}));
+    EXPECT_EQ(listed(5, "price", QString()), (Rows{{"901", "2.5"}}));
+    EXPECT_EQ(listed(5, "by_housename", QString()), (Rows{{"901", "王小明"}}));
 }
 
 TEST_F(HomeE2E, UploadedStyleIsCountedAndTakenOver) {
