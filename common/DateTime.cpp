@@ -15,24 +15,32 @@ int64_t floorDiv(int64_t a, int64_t b) {
 }
 }  // namespace
 
-// The civil calendar is the standard library's; a day number far outside the
-// years std::chrono::year holds has no civil date and gives year 0.
-bool IsLeapYear(int y) { return std::chrono::year{y}.is_leap(); }
+// Leap years, month lengths and day numbers are plain arithmetic on 64-bit
+// numbers, so that any int year counts right (std::chrono::year holds a short
+// and would wrap past 32767). Day numbers far outside the years
+// std::chrono::year holds have no civil date here and give year 0.
+bool IsLeapYear(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
 
 int DaysInMonth(int y, int m) {
-    using namespace std::chrono;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (m < 1 || m > 12) return 0;
-    return static_cast<int>(static_cast<unsigned>((year{y} / month(static_cast<unsigned>(m)) / last).day()));
+    return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
 }
 
 int64_t DaysFromCivil(int y, int m, int d) {
-    using namespace std::chrono;
     // A month past December counts on into the next year; a day past the
     // month's end (or before its first) counts on from its first day.
     const int64_t months = static_cast<int64_t>(y) * 12 + (m - 1);
-    const year_month ym{year{static_cast<int>(floorDiv(months, 12))},
-                        month(static_cast<unsigned>(months - floorDiv(months, 12) * 12 + 1))};
-    return (sys_days{ym / 1} + days{d - 1}).time_since_epoch().count();
+    int64_t year = floorDiv(months, 12);
+    const int64_t month = months - year * 12 + 1;  // 1 … 12
+    // Days from 1970-01-01 to the first of that month, in 400-year eras that
+    // begin on 1 March.
+    if (month <= 2) --year;
+    const int64_t era = floorDiv(year, 400);
+    const int64_t yoe = year - era * 400;                               // 0 … 399
+    const int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5;  // 0 … 365
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;          // 0 … 146096
+    return era * 146097 + doe - 719468 + (d - 1);
 }
 
 void CivilFromDays(int64_t z, int& y, int& m, int& d) {

@@ -1,5 +1,6 @@
 #include "common/money/Amounts.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -148,32 +149,37 @@ std::string DigitToCapital(std::string_view digit) {
 
 namespace {
 
-// The amount to the fen as "[-]<integer>.<two digits>", exact for every value a double holds
-// below 10^17: the whole part is split off first (that subtraction is exact), so the fen come
-// from the value's own fraction and not from a text cut to 15 significant digits. Halves, and
-// values within 0.000000001 fen of a half, round away from zero as RoundAmount does. Empty at
-// 10^17 and above, for NaN and infinities.
-std::string ExactFenText(double amount) {
-    if (!std::isfinite(amount)) return {};
-    const double a = std::fabs(amount);
-    if (a >= 1e17) return {};
-    double whole = std::floor(a);
-    int fen = static_cast<int>(std::floor((a - whole) * 100 + 0.500000001));
-    if (fen >= 100) {
-        whole += 1;
-        fen -= 100;
-    }
-    if (whole >= 1e17) return {};
-    const auto integer = static_cast<unsigned long long>(whole);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%s%llu.%02d", amount < 0 && (integer != 0 || fen != 0) ? "-" : "", integer, fen);
-    return buf;
+// The amount as RoundAmount rounds it to the fen, written "[-]<integer>.<two digits>" from the
+// shortest decimal text of that rounded double: the text the amount and its digit columns show,
+// not the double's binary digits. Empty past 2^53 fen, where a double no longer holds every fen,
+// and for NaN and infinities.
+std::string RoundedFenText(double amount) {
+    const double rounded = RoundAmount(2, amount);
+    if (!std::isfinite(rounded)) return {};
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(rounded), std::chars_format::fixed);
+    if (ec != std::errc()) return {};
+    const std::string_view text(buf, static_cast<size_t>(end - buf));
+    const size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    std::string fen(dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1));
+    if (fen.size() > 2 || whole.size() > 16) return {};
+    fen.resize(2, '0');
+    uint64_t integer = 0;
+    for (const char c : whole) integer = integer * 10 + static_cast<uint64_t>(c - '0');
+    const uint64_t cents = integer * 100 + static_cast<uint64_t>(std::stoi(fen));
+    if (cents > (uint64_t{1} << 53)) return {};
+    std::string out = rounded < 0 && cents != 0 ? "-" : "";
+    out += whole;
+    out += '.';
+    out += fen;
+    return out;
 }
 
 }  // namespace
 
 std::string AmountInWords(double amount) {
-    const std::string s = ExactFenText(amount);
+    const std::string s = RoundedFenText(amount);
     if (s.empty() || s.size() > 30) return {};
 
     // [-](0|[1-9][0-9]*).[0-9]+

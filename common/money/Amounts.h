@@ -35,9 +35,10 @@ std::string AmountDigitColumn(int position, double amount, std::string_view amou
 // "0" to "9" give 零 to 玖, "-" gives 负; anything else gives 零.
 std::string DigitToCapital(std::string_view digit);
 
-// The amount in capital words ("壹佰零壹元整"), rounded to fen first (halves away from
-// zero), exact to the fen for every value below 10^17 (12345678901234.56 keeps its 伍角陆分).
-// Empty for an amount that cannot be written (more than 17 integer digits, NaN, …).
+// The amount in capital words ("壹佰零壹元整") of the amount as RoundAmount(2, …) rounds it, read
+// from the shortest decimal text of that rounded value, so words, amount and digit columns agree
+// (2729950.465 gives …肆角柒分, 99999999999.995 gives 壹仟亿元整). Empty past 2^53 fen, where a
+// double holds no single fen, and for an amount that cannot be written (NaN, …).
 std::string AmountInWords(double amount);
 
 }  // namespace qv

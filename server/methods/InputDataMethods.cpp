@@ -177,7 +177,7 @@ Status Convert(MethodContext& ctx, const TableDef& t, const Field& f, const std:
     const ColumnDef* col = t.column(f.column);
     auto put = [&](sql::SqlValue v) -> Status {
         sql::SqlValue out;
-        if (Status s = CoerceForColumn(*col, v, &out); !s) return Status::Error(Named(f.caption) + s.message());
+        if (Status s = CoerceForColumn(*col, v, &out, f.caption); !s) return s;
         row.set(col, std::move(out));
         return Status::Ok();
     };

@@ -9,9 +9,12 @@ namespace qv::server {
 
 namespace {
 
-Status Bad(const ColumnDef& c, const std::string& why) {
-    return Status::Error("字段【" + c.name + "】" + why + "，请重新输入！");
+// The column by the caption the user knows it by, or by its name where no caption is known.
+std::string Label(const ColumnDef& c, std::string_view caption) {
+    return caption.empty() ? "字段【" + c.name + "】" : "【" + std::string(caption) + "】";
 }
+
+Status Bad(const std::string& label, const std::string& why) { return Status::Error(label + why + "，请重新输入！"); }
 
 std::string NumberText(const sql::SqlValue& v) {
     if (auto i = std::get_if<int64_t>(&v)) return std::to_string(*i);
@@ -21,7 +24,9 @@ std::string NumberText(const sql::SqlValue& v) {
 
 }  // namespace
 
-Status CoerceForColumn(const ColumnDef& c, const sql::SqlValue& in, sql::SqlValue* out) {
+Status CoerceForColumn(const ColumnDef& c, const sql::SqlValue& in, sql::SqlValue* out, std::string_view caption) {
+    const std::string label = Label(c, caption);
+    const auto bad = [&label](const std::string& why) { return Bad(label, why); };
     if (sql::IsNull(in)) {
         *out = in;
         return Status::Ok();
@@ -33,9 +38,9 @@ Status CoerceForColumn(const ColumnDef& c, const sql::SqlValue& in, sql::SqlValu
         if (auto i = std::get_if<int64_t>(&in)) {
             v = *i;
         } else if (auto d = std::get_if<double>(&in)) {
-            if (!std::isfinite(*d)) return Bad(c, "的值不是有效的数值");
+            if (!std::isfinite(*d)) return bad("的值不是有效的数值");
             if (t == FieldType::Boolean) v = *d != 0 ? 1 : 0;
-            else if (*d != std::trunc(*d) || std::fabs(*d) > 9e18) return Bad(c, "应为整数");
+            else if (*d != std::trunc(*d) || std::fabs(*d) > 9e18) return bad("应为整数");
             else v = static_cast<int64_t>(*d);
         } else {
             std::string_view s = Trim(*text);
@@ -45,7 +50,7 @@ Status CoerceForColumn(const ColumnDef& c, const sql::SqlValue& in, sql::SqlValu
             }
             if (auto i = ParseInt(s)) v = *i;
             else if (auto b = t == FieldType::Boolean ? ParseBool(s) : std::nullopt) v = *b ? 1 : 0;
-            else return Bad(c, t == FieldType::Boolean ? "应为1或0" : "应为整数");
+            else return bad(t == FieldType::Boolean ? "应为1或0" : "应为整数");
         }
         if (t == FieldType::Boolean || c.flag) v = v != 0 ? 1 : 0;
         *out = v;
@@ -62,10 +67,10 @@ Status CoerceForColumn(const ColumnDef& c, const sql::SqlValue& in, sql::SqlValu
                 return Status::Ok();
             }
             auto f = ParseFloat(s);
-            if (!f) return Bad(c, "应为数值");
+            if (!f) return bad("应为数值");
             v = *f;
         }
-        if (!std::isfinite(v)) return Bad(c, "的值不是有效的数值");
+        if (!std::isfinite(v)) return bad("的值不是有效的数值");
         *out = v;
         return Status::Ok();
     }
@@ -76,22 +81,23 @@ Status CoerceForColumn(const ColumnDef& c, const sql::SqlValue& in, sql::SqlValu
             return Status::Ok();
         }
         auto dt = ParseDateTime(s);
-        if (!dt) return Bad(c, "应为日期（yyyy-mm-dd）");
+        if (!dt) return bad("应为日期（yyyy-mm-dd）");
         *out = t == FieldType::Date ? FormatDate(*dt) : FormatDateTime(*dt);
         return Status::Ok();
     }
-    if (t == FieldType::Blob) return Bad(c, "不能这样保存");
+    if (t == FieldType::Blob) return bad("不能这样保存");
     std::string s = text ? *text : NumberText(in);
     if (c.size > 0 && Utf8Length(s) > static_cast<size_t>(c.size))
-        return Bad(c, "内容太长（最多" + std::to_string(c.size) + "个字符）");
+        return bad("内容太长（最多" + std::to_string(c.size) + "个字符）");
     *out = std::move(s);
     return Status::Ok();
 }
 
 Status CheckIncrement(const ColumnDef& c, const sql::SqlValue& step) {
-    if (!(IsIntegerType(c.type) || IsFloatType(c.type)) || c.flag) return Bad(c, "不能累加");
-    if (!std::holds_alternative<int64_t>(step) && !std::holds_alternative<double>(step)) return Bad(c, "只能加减数值");
-    if (IsIntegerType(c.type) && !std::holds_alternative<int64_t>(step)) return Bad(c, "只能加减整数");
+    const std::string label = Label(c, {});
+    if (!(IsIntegerType(c.type) || IsFloatType(c.type)) || c.flag) return Bad(label, "不能累加");
+    if (!std::holds_alternative<int64_t>(step) && !std::holds_alternative<double>(step)) return Bad(label, "只能加减数值");
+    if (IsIntegerType(c.type) && !std::holds_alternative<int64_t>(step)) return Bad(label, "只能加减整数");
     return Status::Ok();
 }
 

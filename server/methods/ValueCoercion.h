@@ -7,9 +7,13 @@
 #include "server/sql/SqlValue.h"
 #include "common/Status.h"
 
+#include <string_view>
+
 namespace qv::server {
 
-Status CoerceForColumn(const ColumnDef& column, const sql::SqlValue& in, sql::SqlValue* out);
+// A refusal names the column by `caption` when one is given (the import's "【备注】"), else by its name.
+Status CoerceForColumn(const ColumnDef& column, const sql::SqlValue& in, sql::SqlValue* out,
+                       std::string_view caption = {});
 
 // For "column = column + n": only number columns, and n must be a number.
 Status CheckIncrement(const ColumnDef& column, const sql::SqlValue& step);

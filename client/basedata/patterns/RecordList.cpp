@@ -115,8 +115,10 @@ RecordList::RecordList(QWidget* window, ListSpec spec) : QObject(window), steps(
     connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this](int) { EditClick(); });
     connect(N6, &QAction::triggered, this, &RecordList::StartRead);
     connect(N8, &QAction::triggered, this, &RecordList::ExportClick);
-    // The delete job's rows come back in one reset at its end (the grid follows the model's own).
+    // The delete job's rows come back in one reset at its end (the grid follows the model's own),
+    // and so does the count of the rows that went.
     connect(model_, &QAbstractItemModel::modelReset, this, &RecordList::RetickAfterDelete);
+    connect(model_, &QAbstractItemModel::modelReset, this, &RecordList::ShowRowCountChange);
     // A row an editor added (or a delete removed) counts in the status bar at once.
     connect(model_, &QAbstractItemModel::rowsInserted, this, &RecordList::ShowRowCountChange);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &RecordList::ShowRowCountChange);
@@ -216,20 +218,14 @@ void RecordList::ApplyPager(int rowCount, int pageCount) {
     if (!spec_.paged) return;
     // The read's page count first: the texts show it.
     buttons_ = AfterPageRead(Pager, pageCount);
-    readRows_ = rowCount;
-    readTableRows_ = FDM_Master1.isOpen() ? FDM_Master1.recordCount() : 0;
+    read_ = {rowCount, FDM_Master1.isOpen() ? FDM_Master1.recordCount() : 0};
     ShowPagerState(*this, buttons_, PagerStatusTexts(rowCount, Pager));
 }
 
 void RecordList::ShowRowCountChange() {
     if (!spec_.paged) return;
     const int now = FDM_Master1.isOpen() ? FDM_Master1.recordCount() : 0;
-    const int rows = std::max(0, readRows_ + now - readTableRows_);
-    // The pages as the next read would count them at least: rows on an empty list make a page.
-    PagerState shown = Pager;
-    if (rows > 0 && shown.PageCount == 0) shown.PageCount = 1;
-    if (rows == 0) shown.PageCount = 0;
-    ShowPagerState(*this, buttons_, PagerStatusTexts(rows, shown));
+    ShowPagerState(*this, buttons_, PagerStatusTextsSinceRead(read_, now, Pager));
 }
 
 void RecordList::AddClick() {

@@ -154,8 +154,7 @@ private:
     MemTableModel* model_ = nullptr;
     std::vector<int64_t> retick_;  // keys ticked when the delete started
     PagerButtons buttons_;         // of the last read
-    int readRows_ = 0;             // the rows the last read counted on the server
-    int readTableRows_ = 0;        // the rows it put into FDM_Master1
+    RowsSinceRead read_;           // the last read's count and the rows it put into FDM_Master1
 };
 
 }  // namespace qv

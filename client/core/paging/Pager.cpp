@@ -64,4 +64,12 @@ PagerTexts PagerStatusTexts(int rowCount, const PagerState& s) {
             QStringLiteral("当前页：") + QString::number(s.CurPage)};
 }
 
+PagerTexts PagerStatusTextsSinceRead(const RowsSinceRead& read, int tableRows, const PagerState& s) {
+    const int rows = std::max(0, read.readRows + tableRows - read.readTableRows);
+    PagerState shown = s;
+    if (rows > 0 && shown.PageCount == 0) shown.PageCount = 1;
+    if (rows == 0) shown.PageCount = 0;
+    return PagerStatusTexts(rows, shown);
+}
+
 }  // namespace qv

@@ -45,4 +45,13 @@ struct PagerTexts {
 };
 PagerTexts PagerStatusTexts(int rowCount, const PagerState& s);
 
+// Between two reads rows leave the list (deletes) or join it (an editor's new
+// record): the count shown is the read's count moved by as many, and the pages
+// as the next read would count them at least (rows on an empty list make a page).
+struct RowsSinceRead {
+    int readRows = 0;       // the rows the last read counted on the server
+    int readTableRows = 0;  // the rows it put into the list's table
+};
+PagerTexts PagerStatusTextsSinceRead(const RowsSinceRead& read, int tableRows, const PagerState& s);
+
 }  // namespace qv

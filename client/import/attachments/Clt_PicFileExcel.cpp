@@ -18,11 +18,7 @@ WorkbookReader& Reader() {
 }
 }  // namespace
 
-QString ColumnLetters(int column) {
-    QString out;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26) out.prepend(QChar('A' + (n - 1) % 26));
-    return out;
-}
+QString ColumnLetters(int column) { return QString::fromStdString(sheet::ColumnLetters(column)); }
 
 SheetTableModel::SheetTableModel(sheet::Sheet sheet, QObject* parent)
     : QAbstractTableModel(parent), sheet_(std::move(sheet)), columns_(sheet_.columnCount()) {}

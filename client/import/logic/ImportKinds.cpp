@@ -1,6 +1,7 @@
 #include "client/import/logic/ImportKinds.h"
 
 #include "client/core/session/Globals.h"
+#include "client/import/logic/ImportCells.h"
 
 namespace qv::import {
 
@@ -46,9 +47,7 @@ namespace {
 
 sheet::Cell SampleCell(const QString& caption) {
     using sheet::Cell;
-    static const QStringList dates = {"出生日期", "交房日期", "装修起始", "装修结束", "入住日期", "合同起始",
-                                      "合同结束", "开单日期", "起始日期", "截止日期"};
-    if (dates.contains(caption)) return Cell::Day(DateTime::fromParts(2024, 1, 1));
+    if (IsDateCaption(caption)) return Cell::Day(DateTime::fromParts(2024, 1, 1));
     static const std::vector<std::pair<const char*, double>> numbers = {
         {"面积", 88.5}, {"单元", 1},    {"楼层", 6},    {"公摊比例", 1}, {"单价", 2.5}, {"电表倍率", 1},
         {"*明细行数", 1}, {"起码", 0}, {"止码", 0},   {"数量", 12},    {"金额", 30}};

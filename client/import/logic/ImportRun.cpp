@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "client/import/logic/ImportCells.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 
 namespace qv::import {
@@ -70,6 +71,8 @@ void RunDataImport(int kind, const sheet::Sheet& sheet, const Mapping& mapping, 
             const auto& row = sheet.rows[static_cast<size_t>(r)];
             if (units) {
                 hooks.units->Row(row, result);
+            } else if (const QString refusal = ImpreciseNumberRefusal(mapping, columns, row, n); !refusal.isEmpty()) {
+                add(true, ResultLine(true, n, refusal));
             } else {
                 const RequestBody body = BuildImportRowRequest(kind, n, mapping, columns, row);
                 const auto [failed, message] = RowOutcome(hooks.post(body));

@@ -7,6 +7,7 @@
 #include "client/core/requests/DetailSave.h"
 #include "client/core/session/Globals.h"
 #include "client/core/text/TextUtils.h"
+#include "client/import/logic/ImportCells.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "client/receipts/logic/BillTotals.h"
 #include "client/receipts/logic/LineComputation.h"
@@ -113,8 +114,10 @@ void ReceiptImportRun::Fail(const QString& message) {
 
 void ReceiptImportRun::Row(const sheet::Row& row, const UnitResult& result) {
     const bool first = rowsLeft_ == 0;
+    ++sheetRow_;
     try {
         if (first) Open(row);
+        Fail(ImpreciseNumberRefusal(mapping_, columns_, row, sheetRow_));
         if (first && message_.isEmpty()) ReadHeader(row);
         if (message_.isEmpty()) ReadLine(row);
     } catch (const std::exception& e) {

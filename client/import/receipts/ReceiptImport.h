@@ -110,6 +110,7 @@ private:
     // The open receipt.
     int rowsLeft_ = 0;     // 0: none open
     int number_ = 0;       // receipts begun in this run, from 1
+    int sheetRow_ = 1;     // the sheet row handed in last (1: the heading)
     int houseId_ = 0;
     double houseArea_ = 0;
     int houseFloors_ = 1;

@@ -4,9 +4,11 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
+#include <optional>
 
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WindowHelpers.h"
@@ -87,6 +89,12 @@ TFrm_Clt_SM_Send1::TFrm_Clt_SM_Send1(QWidget* owner)
     BoxPhrase->setEditable(false);
     BoxPhrase->setMaxVisibleItems(20);
     BoxPhrase->setGeometry(448, 388, 373, 24);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(8, 432, 613, 22);
+    ProgressBar1->setFormat(QStringLiteral("已加入发送队列 %v / %m 条"));
+    ProgressBar1->hide();
 
     BitBtn4 = new QPushButton(QStringLiteral("发送(&S)"), this);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
@@ -203,28 +211,47 @@ void TFrm_Clt_SM_Send1::BitBtn4Click() {
 
 void TFrm_Clt_SM_Send1::StartQueueThread() {
     // Taken once here: the dialog is disabled from the job's first step until it ends.
-    StartJob(this, [this, numbers = RichEdit1->toPlainText(), content = RichEdit2->toPlainText()] {
-        QueueTypedNumbers(numbers, content);
-    });
+    StartJob(this, [this, numbers = RichEdit1->toPlainText(), content = RichEdit2->toPlainText(),
+                    account = gAccountId, op = gOperatorId] { QueueTypedNumbers(numbers, content, account, op); });
 }
 
-void TFrm_Clt_SM_Send1::QueueTypedNumbers(const QString& numbers, const QString& content) {
-    const QString failed = QStringLiteral("加入发送队列失败！");
-    QString msg = failed;
+void TFrm_Clt_SM_Send1::ShowQueueProgress(int queued, int total) {
+    ProgressBar1->setRange(0, total);
+    ProgressBar1->setValue(queued);
+    ProgressBar1->show();
+}
+
+void TFrm_Clt_SM_Send1::QueueTypedNumbers(const QString& numbers, const QString& content, int accountId,
+                                          int operatorId) {
+    QString msg = QStringLiteral("加入发送队列失败！");
+    std::optional<QString> left;  // the numbers box after a queue that stopped half-way
     try {
         Synchronize([this] { SetSendBusy(true, gTextSaving, false); });
-        const std::vector<TypedNumber> list = ParseNumberList(NumberBoxLines(numbers));
+        const QStringList lines = NumberBoxLines(numbers);
+        const std::vector<TypedNumber> list = ParseNumberList(lines);
         if (list.empty()) {
             msg = QStringLiteral("请输入正确的接收手机号码！");
         } else {
-            msg = PostForMessage(NHP_Edit1, MethodPath(method::kQueueSms),
-                                 BuildTypedQueueBody(list, TypedSmsContent(content)), failed);
+            const std::vector<SmsBatch> batches =
+                BuildTypedQueueBatches(list, TypedSmsContent(content), accountId, operatorId);
+            const int total = static_cast<int>(list.size());
+            Synchronize([this, total] { ShowQueueProgress(0, total); });
+            const SmsQueueOutcome out = PostSmsBatches(NHP_Edit1, batches, [this](int queued, int all) {
+                Synchronize([this, queued, all] { ShowQueueProgress(queued, all); });
+            });
+            msg = SmsQueueResultText(out);
+            // The numbers queued leave the box, so that another send does not queue them twice.
+            if (out.queued > 0 && !out.message.isEmpty()) left = LinesNotQueued(lines, list, out.queued).join(u'\n');
         }
     } catch (...) {
-        msg = failed;
+        msg = QStringLiteral("加入发送队列失败！");
     }
-    Synchronize([this] { SetSendBusy(false, QString(), false); });
-    Synchronize([msg] { ShowHint(msg.isEmpty() ? QStringLiteral("加入发送队列成功！") : msg); });
+    Synchronize([this, left] {
+        ProgressBar1->hide();
+        if (left) RichEdit1->setPlainText(*left);
+        SetSendBusy(false, QString(), false);
+    });
+    Synchronize([msg] { ShowHint(msg); });
 }
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTextEdit;
 class QToolButton;
@@ -47,6 +48,7 @@ public:
     QLabel* LB_CharCnt = nullptr;
     QToolButton* SpeedButton3 = nullptr;
     QComboBox* BoxPhrase = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;  // the messages queued while a send runs
     QPushButton* BitBtn4 = nullptr;  // 发送(&S)
     QPushButton* BitBtn1 = nullptr;  // 退出(&C)
 
@@ -60,7 +62,8 @@ protected:
 
 private:
     void LoadPhrasesJob();
-    void QueueTypedNumbers(const QString& numbers, const QString& content);
+    void QueueTypedNumbers(const QString& numbers, const QString& content, int accountId, int operatorId);
+    void ShowQueueProgress(int queued, int total);
     void SetSendBusy(bool on, const QString& text, bool focus);
 
     TWaitSteps steps;

@@ -112,21 +112,18 @@ void AddComposerRow(MemTable& table, const ComposerMode& mode, int position, con
     table.post();
 }
 
-RequestBody BuildComposerQueueBody(const MemTable& table, int sendMode) {
-    RequestBody b;
-    int n = 0;
+std::vector<SmsBatch> BuildComposerQueueBatches(const MemTable& table, int sendMode, int accountId, int operatorId,
+                                                const SmsBatchLimits& limits) {
+    std::vector<Json> messages;
     if (table.isOpen()) {
         const int phone = table.fieldIndex("phone"), linkman = table.fieldIndex("linkman"),
                   content = table.fieldIndex("sendcontent");
         const auto text = [&table](int row, int f) { return f < 0 ? std::string() : table.textAt(row, f); };
-        for (int r = 0; r < table.recordCount(); ++r, ++n) {
-            b.json()["snddata" + std::to_string(n)] = Json::array(
-                {SourceKeyAt(table, r, "referbillid"), text(r, phone), text(r, linkman), text(r, content)});
-        }
+        for (int r = 0; r < table.recordCount(); ++r)
+            messages.push_back(
+                Json::array({SourceKeyAt(table, r, "referbillid"), text(r, phone), text(r, linkman), text(r, content)}));
     }
-    b.add("loginflag", "0").add("accountid", gAccountId).add("opid", gOperatorId);
-    b.add("sndflag", "0").add("sndtbid", "0").add("sndcnt", n).add("billtype", "0").add("referbilltype", sendMode);
-    return b;
+    return SmsQueueBatches(messages, sendMode, accountId, operatorId, limits);
 }
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 
 #include "client/core/messages/SmsTemplates.h"
 #include "client/core/requests/Requests.h"
+#include "client/office/messages/SmsQueueBatches.h"
 
 namespace qv {
 
@@ -58,8 +59,9 @@ void DefineComposerFields(MemTable& table);
 void AddComposerRow(MemTable& table, const ComposerMode& mode, int position, const QString& phone,
                     const QString& text, const SmsRecordRow& record);
 
-// "AA_OA_Mysms/" for every row of the table in its order: "snddata0" … first
-// ([referbillid as a number, phone, linkman, sendcontent]), then the envelope.
-RequestBody BuildComposerQueueBody(const MemTable& table, int sendMode);
+// "AA_OA_Mysms/" for every row of the table in its order, in batches the server takes:
+// "snddata0" … first ([referbillid as a number, phone, linkman, sendcontent]), then the envelope.
+std::vector<SmsBatch> BuildComposerQueueBatches(const MemTable& table, int sendMode, int accountId, int operatorId,
+                                                const SmsBatchLimits& limits = {});
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,7 +62,18 @@ TFrm_SM_Send2::TFrm_SM_Send2(QWidget* owner)
     SpeedButton3 = MakeIconButton(Panel1, "SpeedButton3", QStringLiteral("发送短信"), IconKind::SmsSend, 24);
     SpeedButton2 = MakeIconButton(Panel1, "SpeedButton2", QStringLiteral("导出"), IconKind::DataImport, 24);
     SpBtClose = MakeIconButton(Panel1, "SpBtClose", QStringLiteral("退出"), IconKind::Exit, 24);
+    ProgressBar1 = new QProgressBar(Panel1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setFormat(QStringLiteral("已加入发送队列 %v / %m 条"));
+    ProgressBar1->setMinimumWidth(360);
+    // Its place is kept while hidden, so that the buttons do not move when a send starts.
+    QSizePolicy keep = ProgressBar1->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    ProgressBar1->setSizePolicy(keep);
+    ProgressBar1->hide();
     top->addWidget(SpeedButton3);
+    top->addSpacing(12);
+    top->addWidget(ProgressBar1);
     top->addStretch(1);
     top->addWidget(SpeedButton2);
     top->addWidget(SpBtClose);
@@ -178,22 +190,48 @@ void TFrm_SM_Send2::SpeedButton3Click() {
 }
 
 void TFrm_SM_Send2::StartQueueSmsThread() {
-    StartJob(this, [this, mode = SendMode] { QueueSmsRows(mode); });
+    StartJob(this, [this, mode = SendMode, account = gAccountId, op = gOperatorId] { QueueSmsRows(mode, account, op); });
 }
 
-void TFrm_SM_Send2::QueueSmsRows(int mode) {
-    const QString failed = QStringLiteral("加入发送队列失败！");
-    QString msg = failed;
+void TFrm_SM_Send2::ShowQueueProgress(int queued, int total) {
+    ProgressBar1->setRange(0, total);
+    ProgressBar1->setValue(queued);
+    ProgressBar1->show();
+}
+
+void TFrm_SM_Send2::QueueSmsRows(int mode, int accountId, int operatorId) {
+    QString msg = QStringLiteral("加入发送队列失败！");
+    int queued = 0;
+    bool stopped = false;
     try {
         Synchronize([this] { SetComposerBusy(true, gTextSaving); });
-        RequestBody body;
-        Synchronize([&] { body = BuildComposerQueueBody(FDM_Master1, mode); });
-        msg = PostForMessage(NHP_Edit1, MethodPath(method::kQueueSms), body, failed);
+        std::vector<SmsBatch> batches;
+        Synchronize([&] {
+            batches = BuildComposerQueueBatches(FDM_Master1, mode, accountId, operatorId);
+            ShowQueueProgress(0, FDM_Master1.recordCount());
+        });
+        const SmsQueueOutcome out = PostSmsBatches(NHP_Edit1, batches, [this](int done, int all) {
+            Synchronize([this, done, all] { ShowQueueProgress(done, all); });
+        });
+        msg = SmsQueueResultText(out);
+        queued = out.queued;
+        stopped = !out.message.isEmpty();
     } catch (...) {
-        msg = failed;
+        msg = QStringLiteral("加入发送队列失败！");
     }
-    Synchronize([this] { SetComposerBusy(false, QString()); });
-    Synchronize([this, msg] { ShowComposerHint(msg.isEmpty() ? QStringLiteral("加入发送队列成功！") : msg); });
+    Synchronize([this, queued, stopped] {
+        // After a queue that stopped half-way the rows queued leave the list (they are the
+        // first rows of the table), so that another send queues only the rest.
+        if (stopped && queued > 0) {
+            FDM_Master1.beginUpdate();
+            for (int r = queued - 1; r >= 0; --r)
+                if (FDM_Master1.moveTo(r)) FDM_Master1.remove();
+            FDM_Master1.endUpdate();
+        }
+        ProgressBar1->hide();
+        SetComposerBusy(false, QString());
+    });
+    Synchronize([this, msg] { ShowComposerHint(msg); });
 }
 
 void TFrm_SM_Send2::SpeedButton2Click() { ExportGridData(this, cxGrid1); }

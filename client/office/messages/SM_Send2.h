@@ -2,7 +2,7 @@
 // "批量发送短信": one text message for each selected record of another
 // window's list (receipts, or one kind of reminder), filled from the mode's
 // template, shown for correction, deletion and export, then put into the
-// server's send queue with one request. Modal; the opener sets SendMode,
+// server's send queue in requests the server takes. Modal; the opener sets SendMode,
 // SourceView and SourceTable before showing it.
 #include <QDialog>
 
@@ -14,6 +14,7 @@
 
 class QAction;
 class QFrame;
+class QProgressBar;
 class QToolButton;
 
 namespace qv {
@@ -39,6 +40,7 @@ public:
 
     QFrame* Panel1 = nullptr;
     QToolButton* SpeedButton3 = nullptr;  // 发送短信
+    QProgressBar* ProgressBar1 = nullptr;  // the messages queued while a send runs
     QToolButton* SpeedButton2 = nullptr;  // 导出
     QToolButton* SpBtClose = nullptr;     // 退出
     DataGrid* cxGrid1 = nullptr;          // the composed rows (key smstmpid)
@@ -52,7 +54,8 @@ protected:
 
 private:
     void ComposeSmsRows(int mode);
-    void QueueSmsRows(int mode);
+    void QueueSmsRows(int mode, int accountId, int operatorId);
+    void ShowQueueProgress(int queued, int total);
     void SetComposerBusy(bool on, const QString& text);
     void ClearComposerSort();
     void ShowComposerHint(const QString& text);

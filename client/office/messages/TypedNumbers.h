@@ -5,13 +5,14 @@
 #include <QStringList>
 #include <vector>
 
-#include "client/core/requests/Requests.h"
+#include "client/office/messages/SmsQueueBatches.h"
 
 namespace qv {
 
 struct TypedNumber {
     QString mobile;   // the checked 11-digit number
     QString contact;  // everything after the line's first ASCII comma, as written
+    int line = -1;    // the line it was read from (0-based)
 };
 
 // The box's text as its lines (CR LF, LF and CR all end a line).
@@ -23,8 +24,11 @@ std::vector<TypedNumber> ParseNumberList(const QStringList& lines);
 // The content queued: trimmed, every CR and LF removed.
 QString TypedSmsContent(const QString& raw);
 
-// "AA_OA_Mysms/": "snddata0" … [0, number, contact, content], then the envelope
-// with "referbilltype" "4".
-RequestBody BuildTypedQueueBody(const std::vector<TypedNumber>& numbers, const QString& content);
+// "AA_OA_Mysms/" in batches the server takes: "snddata0" … [0, number, contact, content],
+// then the envelope with "referbilltype" "4".
+std::vector<SmsBatch> BuildTypedQueueBatches(const std::vector<TypedNumber>& numbers, const QString& content,
+                                             int accountId, int operatorId, const SmsBatchLimits& limits = {});
+// The box's lines without those of the first `queued` numbers: what is left to send.
+QStringList LinesNotQueued(const QStringList& lines, const std::vector<TypedNumber>& numbers, int queued);
 
 }  // namespace qv

@@ -1,7 +1,8 @@
 #pragma once
 // A date-and-time editor that can be empty, with a calendar below it and the
 // two buttons 清除 (empty) and 现在 (the client's clock). Its text is what it
-// shows: "" when empty, else "yyyy-MM-dd HH:mm:ss".
+// shows: "" when empty, else "yyyy-MM-dd HH:mm:ss". A date and time typed into
+// the empty box fills it as into a full one.
 #include <QDateTimeEdit>
 #include <QToolButton>
 #include <QWidget>
@@ -23,6 +24,9 @@ public:
     void setText(const QString& text);
     void clear();
     void setNow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QDateTimeEdit* edit_;

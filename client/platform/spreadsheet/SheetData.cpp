@@ -108,6 +108,12 @@ std::string CellText(const Cell& c) {
     return "";
 }
 
+std::string ColumnLetters(int column) {
+    std::string out;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26) out.insert(out.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return out;
+}
+
 double ExcelSerial(const DateTime& d) {
     // 1899-12-30 is day 0 of the 1900 date system as Excel counts it from March 1900 on.
     return static_cast<double>(d.dayNumber() + 25569) + static_cast<double>(d.timeOfDayMsecs()) / 86400000.0;

@@ -105,6 +105,8 @@ struct Workbook {
 // The text a cell shows in the text formats: its display text when set,
 // otherwise its value in the system's text forms.
 std::string CellText(const Cell& c);
+// The letters of a column (0 "A", 25 "Z", 26 "AA" …) as spreadsheet programs name it.
+std::string ColumnLetters(int column);
 // Excel's serial day number (1900 date system) of a date and time.
 double ExcelSerial(const DateTime& d);
 // A sheet name Excel accepts: at most 31 characters, none of []:*?/\ ,

@@ -2,8 +2,12 @@
 // Qt's own dialogs (file, print, colour, font, message box buttons) in
 // Chinese like the rest of the program: the application's default locale
 // becomes Chinese (PRC), so their dates, month and day names follow it, and
-// Qt's Chinese translations are installed. The component-text localizer,
+// Qt's Chinese translations are installed with the few texts they lack. The
+// file dialog drawn by Qt shows sizes in KB and MB and its times as
+// yyyy-mm-dd hh:mm:ss in a column wide enough for them. The component-text localizer,
 // when its file is there, is asked before these (Localizer.h).
+class QFileDialog;
+
 namespace qv {
 
 // Before the application object: the system locale Qt's file dialog takes its
@@ -12,6 +16,10 @@ void PrepareChineseSystemLocale();
 
 // Once, after the application object exists; false when Qt's translation
 // file was not found (the locale is set all the same).
+// It also has every file dialog prepared (PrepareFileDialog) when it is first shown.
 bool InstallQtChineseTexts();
+
+// The cells and the column widths of a file dialog drawn by Qt; nothing for a native one.
+void PrepareFileDialog(QFileDialog* dialog);
 
 }  // namespace qv

@@ -207,8 +207,14 @@ void ReceiptList::StartLoadReceiptsThread() {
 void ReceiptList::UpdatePager(int rowCount, int pageCount) {
     ClearGridSort(cxGrid1);
     // The read's page count first: the texts show it.
-    const PagerButtons b = AfterPageRead(Pager, pageCount);
-    ShowPagerState(*this, b, PagerStatusTexts(rowCount, Pager));
+    buttons_ = AfterPageRead(Pager, pageCount);
+    read_ = {rowCount, FDM_Master1.isOpen() ? FDM_Master1.recordCount() : 0};
+    ShowPagerState(*this, buttons_, PagerStatusTexts(rowCount, Pager));
+}
+
+void ReceiptList::ShowRowCountChange() {
+    const int now = FDM_Master1.isOpen() ? FDM_Master1.recordCount() : 0;
+    ShowPagerState(*this, buttons_, PagerStatusTextsSinceRead(read_, now, Pager));
 }
 
 int ReceiptList::CurrentSaleId() const {

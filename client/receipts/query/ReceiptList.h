@@ -85,6 +85,8 @@ public:
     void PageClick(PageAction action);
     // After each list read: the buttons, the page put back in bounds, the status texts.
     void UpdatePager(int rowCount, int pageCount);
+    // After rows left the list (a delete): the count and pages they leave.
+    void ShowRowCountChange();
     // Job thread: the receipt re-read from the server into FDM_Edit1 and its
     // row of FDM_Master1 given the new values field by field (synchronised).
     void ReloadReceiptRow(int saleId);
@@ -110,6 +112,8 @@ private:
     MemTableModel* masterModel_ = nullptr;
     MemTableModel* detailModel_ = nullptr;
     int linesBusy_ = 0;  // lines reads running (main thread)
+    PagerButtons buttons_;
+    RowsSinceRead read_;  // the last read's count and the rows it put into FDM_Master1
 };
 
 }  // namespace qv

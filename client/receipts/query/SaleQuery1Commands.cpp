@@ -102,9 +102,13 @@ void TFrm_SS_SaleQuery1::StartBillOpThread(const std::vector<SelectedRow>& rows)
                 List->ReloadReceiptRow(static_cast<int>(r.key));
         };
         RunMultiRowJob(List->steps, gTextSaving, rows, s);
-        Synchronize([this] {
-            if (!List->FDM_Master1.isOpen() || List->FDM_Master1.isEmpty()) List->ClearLines();
+        Synchronize([this, op] {
             List->SelectionLoads = true;
+            if (op != kDeleteOp) return;
+            // The rows deleted leave the count, and the lines shown are the focused receipt's
+            // (none when the list is empty), not those of a receipt that went.
+            List->ShowRowCountChange();
+            List->SelectionChanged();
         });
     });
     if (!started) List->SelectionLoads = true;

@@ -84,6 +84,12 @@ TEST(PeriodEndDate, LongCountsAreComputedWhileTheEndLiesInYearsOneTo9999) {
         {false, -200000, DateTime::fromParts(2568, 8, 1), 0, "2021-01-01"},
         {false, 1e15, DateTime::fromParts(2021, 1, 1), -1, ""},
         {true, -1e15, DateTime::fromParts(2021, 1, 1), 0, ""},
+        // Past the year 32767 (70536-01-01), where a short year would wrap to 5000.
+        {true, 822180, DateTime::fromParts(2021, 1, 1), 0, ""},
+        {true, 822180, DateTime::fromParts(2021, 1, 1), -25024589 + 31, "2021-02-01"},
+        {true, 393420, DateTime::fromParts(2021, 1, 1), 0, ""},  // 34806-01-01
+        {true, -400000, DateTime::fromParts(2021, 1, 1), 0, ""},  // year -31313
+        {true, -822180, DateTime::fromParts(2021, 1, 1), 0, ""},  // year -66494
     };
     for (const auto& c : cases)
         EXPECT_EQ(qv::PeriodEndDate(c.byMonth, c.count, c.start, c.offset), c.end)

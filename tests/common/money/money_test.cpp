@@ -122,7 +122,6 @@ TEST(AmountInWords, Table) {
         {100001000, "壹亿壹仟元整"},
         {100010000, "壹亿零壹万元整"},
         {1000000000000.0, "壹万亿元整"},
-        {10000000000000000.0, "壹亿亿元整"},  // 17 integer digits, the most it writes
         {-12.5, "负壹拾贰元伍角"},
         {0.005, "壹分"},
         {0.004, "零元整"},
@@ -131,7 +130,7 @@ TEST(AmountInWords, Table) {
         {12345678901234.56, "壹拾贰万亿叁仟肆佰伍拾陆亿柒仟捌佰玖拾万壹仟贰佰叁拾肆元伍角陆分"},
         {-12345678901234.56, "负壹拾贰万亿叁仟肆佰伍拾陆亿柒仟捌佰玖拾万壹仟贰佰叁拾肆元伍角陆分"},
         // The largest amounts whose every fen a double still tells apart (spacing 1/128 fen).
-        {45035996273704.95, "肆拾伍万亿零叁佰伍拾玖亿玖仟陆佰贰拾柒万叁仟柒佰零肆元玖角伍分"},
+        {45035996273704.25, "肆拾伍万亿零叁佰伍拾玖亿玖仟陆佰贰拾柒万叁仟柒佰零肆元贰角伍分"},
         {45035996273704.01, "肆拾伍万亿零叁佰伍拾玖亿玖仟陆佰贰拾柒万叁仟柒佰零肆元零壹分"},
         {1.005, "壹元零壹分"},
         {2.675, "贰元陆角捌分"},
@@ -145,6 +144,28 @@ TEST(AmountInWords, Table) {
     for (const auto& c : cases) EXPECT_EQ(qv::AmountInWords(c.value), c.text) << c.value;
     EXPECT_EQ(qv::AmountInWords(std::numeric_limits<double>::quiet_NaN()), "");
     EXPECT_EQ(qv::AmountInWords(std::numeric_limits<double>::infinity()), "");
+}
+
+TEST(AmountInWords, ReadsTheAmountAsRoundAmountRoundsIt) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        // The double just below the half: RoundAmount's tolerance takes it up, and so do the words.
+        {2729950.465, "贰佰柒拾贰万玖仟玖佰伍拾元肆角柒分"},
+        {-2729950.465, "负贰佰柒拾贰万玖仟玖佰伍拾元肆角柒分"},
+        {99999999999.995, "壹仟亿元整"},  // rounds up into a new digit
+        // Past 7·10^13 a double is 1/64 yuan apart: the words read the shortest text, not the bits.
+        {80000000000002.6, "捌拾万亿零贰元陆角"},
+        {90071992547409.92, "玖拾万亿零柒佰壹拾玖亿玖仟贰佰伍拾肆万柒仟肆佰零玖元玖角贰分"},  // 2^53 fen
+        {90071992547409.94, ""},  // past 2^53 fen
+        {-90071992547409.94, ""},
+        {1e14, ""},
+        {10000000000000000.0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qv::AmountInWords(c.value), c.text) << std::fixed << c.value;
+    for (const double v : {2729950.465, 99999999999.995, 80000000000002.6, 0.125, 1.005})
+        EXPECT_EQ(qv::AmountInWords(v), qv::AmountInWords(qv::RoundAmount(2, v))) << std::fixed << v;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "client/core/session/Globals.h"
+#include "client/import/logic/ImportCells.h"
 #include "client/import/logic/ImportKinds.h"
 #include "client/import/logic/ImportRun.h"
 
@@ -131,4 +132,45 @@ TEST(ImportRun, AnErrorOutsideTheRowRequestEndsTheRunWithItsRow) {
     EXPECT_EQ(rec.lines, lines);
     EXPECT_EQ(rec.logged, QStringList{"导入中止于行(3)读取工作表失败"});
     EXPECT_EQ(rec.progress.back(), (std::pair<int, int>{2, 0}));
+}
+
+TEST(ImportCells, ANumberOfMoreThanFifteenDigitsBoundForATextRefusesItsRowWithTheCellNamed) {
+    const QStringList columns{"*门牌号", "身份证号", "面积", "联系电话", "备注"};
+    const Mapping m = BuildMapping(kOwnersKind, columns);
+    struct Case {
+        const char* name;
+        sheet::Row row;
+        const char* cell;  // "" when the row goes
+        const char* caption;
+    } cases[] = {
+        {"an 18-digit ID number", {Cell::Str("A-1"), Cell::Num(110101199003074513.0)}, "B7", "身份证号"},
+        {"the same as a text", {Cell::Str("A-1"), Cell::Str("110101199003074513")}, "", ""},
+        {"15 digits are held whole", {Cell::Str("A-1"), Cell::Num(110101199003074.0)}, "", ""},
+        // As LibreOffice writes it into .xlsx (1.10101199003075E+017): the zeros are padding.
+        {"16 digits or more before the point", {Cell::Str("A-1"), Cell::Num(110101199003075000.0)}, "B7", "身份证号"},
+        {"a number's zeros after 15 digits", {Cell::Str("A-1"), Cell::Num(1.1e14)}, "", ""},
+        {"a number field may be long", {Cell::Str("A-1"), Cell::Blank(), Cell::Num(1234567890.123456)}, "", ""},
+        {"a phone number", {Cell::Str("A-1"), Cell::Blank(), Cell::Blank(), Cell::Num(13800000001234567.0)}, "D7", "联系电话"},
+        {"a mandatory code loses its star", {Cell::Num(1234567890123456.0)}, "A7", "门牌号"},
+        {"a sum's noise", {Cell::Str("A-1"), Cell::Blank(), Cell::Blank(), Cell::Blank(), Cell::Num(0.1 + 0.2)}, "E7", "备注"},
+        {"a date is no number", {Cell::Str("A-1"), Cell::Day(DateTime::fromParts(2024, 1, 1))}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString expected = *c.cell ? QStringLiteral("单元格%1（%2）是超过15位有效数字的数值，表格程序已改动了它的末几位数字；"
+                                                          "请将该列的单元格格式设置为文本，重新输入后再导入")
+                                               .arg(QString::fromUtf8(c.cell), QString::fromUtf8(c.caption))
+                                         : QString();
+        EXPECT_EQ(ImpreciseNumberRefusal(m, columns, c.row, 7), expected);
+    }
+    // An unmapped column is not looked at; past Z the cell takes two letters.
+    QStringList wide;
+    for (int i = 0; i < 27; ++i) wide << QStringLiteral("F%1").arg(i + 1);
+    wide << "身份证号";
+    sheet::Row row;
+    row.set(0, Cell::Num(1234567890123456.0));
+    row.set(27, Cell::Num(110101199003074513.0));
+    EXPECT_TRUE(ImpreciseNumberRefusal(BuildMapping(kOwnersKind, wide), wide, row, 2).startsWith("单元格AB2（身份证号）"));
+    EXPECT_EQ(SignificantDigits(110101199003074513.0), 17);
+    EXPECT_EQ(SignificantDigits(13800000000.0), 3);
 }

@@ -41,10 +41,12 @@ TEST_F(MessagesLogic, TheComposersBodyHasItsRowsInTableOrderThenTheEnvelope) {
         R"({"snddata0":[31,"13800000001","甲","甲的短信"],"snddata1":[30,"13800000002","乙","乙\"的'短信"],)"
         R"("snddata2":[0,"13800000003","","丙"],"loginflag":"0","accountid":"2","opid":"9","sndflag":"0",)"
         R"("sndtbid":"0","sndcnt":"3","billtype":"0","referbilltype":"3"})";
-    EXPECT_EQ(BuildComposerQueueBody(t, 3).text(), expected);
+    const std::vector<SmsBatch> batches = BuildComposerQueueBatches(t, 3, 2, 9);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].body.text(), expected);
     for (int mode : {5, 6, 7, 8}) {
         SCOPED_TRACE(mode);
-        const Json body = Json::parse(BuildComposerQueueBody(t, mode).text());
+        const Json body = Json::parse(BuildComposerQueueBatches(t, mode, 2, 9).at(0).body.text());
         EXPECT_EQ(body["referbilltype"], std::to_string(mode));
         EXPECT_TRUE(body["snddata0"][0].is_number());
     }
@@ -176,10 +178,89 @@ TEST_F(MessagesLogic, TheTypedContentIsTrimmedAndItsLinesJoined) {
     const char* expected =
         R"({"snddata0":[0,"13312345678","林先生","你好"],"snddata1":[0,"13312345678","","你好"],"loginflag":"0",)"
         R"("accountid":"2","opid":"9","sndflag":"0","sndtbid":"0","sndcnt":"2","billtype":"0","referbilltype":"4"})";
-    EXPECT_EQ(BuildTypedQueueBody(ParseNumberList({QStringLiteral("13312345678,林先生"), QStringLiteral("13312345678")}),
-                                  QStringLiteral("你好"))
-                  .text(),
+    EXPECT_EQ(BuildTypedQueueBatches(ParseNumberList({QStringLiteral("13312345678,林先生"), QStringLiteral("13312345678")}),
+                                     QStringLiteral("你好"), 2, 9)
+                  .at(0)
+                  .body.text(),
               expected);
+}
+
+TEST_F(MessagesLogic, TheQueueGoesInBatchesWithinTheServersCountAndBodyLimits) {
+    struct Case {
+        const char* name;
+        int messages;
+        int contentChars;  // 物 (three bytes each) a message
+        std::vector<int> counts;
+    } cases[] = {
+        {"none", 0, 10, {}},
+        {"one", 1, 10, {1}},
+        {"exactly the count", 1000, 10, {1000}},
+        {"one past the count", 1001, 10, {1000, 1}},
+        {"1 500 short", 1500, 10, {1000, 500}},
+        // About 3 050 bytes a message: 328 go into a body under 1 MB.
+        {"1 000 long", 1000, 1000, {328, 328, 328, 16}},
+        {"one larger than a body", 1, 400000, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TypedNumber> numbers;
+        for (int i = 0; i < c.messages; ++i)
+            numbers.push_back({QStringLiteral("133%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("联系人")});
+        const QString content(c.contentChars, QChar(0x7269));
+        const std::vector<SmsBatch> batches = BuildTypedQueueBatches(numbers, content, 2, 9);
+        std::vector<int> counts;
+        int next = 0;
+        for (const SmsBatch& b : batches) {
+            counts.push_back(b.count);
+            EXPECT_EQ(b.first, next);
+            const std::string text = b.body.text();
+            if (b.count > 1) {
+                EXPECT_LE(text.size(), 1000u * 1000u);
+            }
+            const Json body = Json::parse(text);
+            EXPECT_EQ(body["sndcnt"], std::to_string(b.count));
+            EXPECT_EQ(body["referbilltype"], "4");
+            EXPECT_EQ(body["accountid"], "2");
+            EXPECT_EQ(body["opid"], "9");
+            EXPECT_EQ(body.size(), static_cast<size_t>(b.count) + 8);
+            for (int k = 0; k < b.count; ++k) {
+                const Json& m = body["snddata" + std::to_string(k)];
+                EXPECT_EQ(m[1], numbers[static_cast<size_t>(next + k)].mobile.toStdString()) << k;
+            }
+            next += b.count;
+        }
+        EXPECT_EQ(next, c.messages);
+        EXPECT_EQ(counts, c.counts);
+    }
+    // A smaller body limit splits by size alone.
+    SmsBatchLimits small;
+    small.maxBodyBytes = 600;
+    MemTable t;
+    ThreeRows(t);
+    for (int i = 0; i < 30; ++i) AddComposerRow(t, *ComposerModeOf(3), i, QStringLiteral("13800000009"), QStringLiteral("短信"), {});
+    const std::vector<SmsBatch> batches = BuildComposerQueueBatches(t, 3, 2, 9, small);
+    ASSERT_GT(batches.size(), 1u);
+    int all = 0;
+    for (const SmsBatch& b : batches) {
+        EXPECT_LE(b.body.text().size(), small.maxBodyBytes);
+        all += b.count;
+    }
+    EXPECT_EQ(all, 33);
+}
+
+TEST_F(MessagesLogic, AQueueThatStopsHalfWaySaysHowManyWereQueuedAndKeepsTheRest) {
+    EXPECT_EQ(SmsQueueResultText({1500, 1500, QString()}), QStringLiteral("加入发送队列成功！"));
+    EXPECT_EQ(SmsQueueResultText({0, 1500, QStringLiteral("加入发送队列失败！")}), QStringLiteral("加入发送队列失败！"));
+    EXPECT_EQ(SmsQueueResultText({1000, 1500, QStringLiteral("第3条短信的手机号码不正确：1380000")}),
+              QStringLiteral("已加入发送队列1000条短信，余下的500条未加入：\r\n第3条短信的手机号码不正确：1380000"));
+    // The box loses the lines of the numbers queued, and keeps the unusable lines and the rest.
+    const QStringList lines{QStringLiteral("13312345671"), QStringLiteral("12345"), QStringLiteral("13312345672,甲"),
+                            QString(), QStringLiteral("13312345673")};
+    const std::vector<TypedNumber> numbers = ParseNumberList(lines);
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_EQ(LinesNotQueued(lines, numbers, 2), (QStringList{"12345", "", "13312345673"}));
+    EXPECT_EQ(LinesNotQueued(lines, numbers, 0), lines);
+    EXPECT_EQ(LinesNotQueued(lines, numbers, 3), (QStringList{"12345", ""}));
 }
 
 TEST_F(MessagesLogic, TheSettingsSaveQuotesEveryTextAndSendsEveryField) {

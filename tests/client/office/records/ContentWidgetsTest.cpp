@@ -100,4 +100,31 @@ TEST(DateTimeBox, EmptyClearAndNow) {
     EXPECT_TRUE(b.isEmpty());
 }
 
+TEST(DateTimeBox, ADateAndTimeTypedIntoTheBoxFillsIt) {
+    struct Case {
+        const char* name;
+        const char* before;  // "" an empty box
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"into the empty box", "", "2026-12-20 18:00:00", "2026-12-20 18:00:00"},
+        {"only the date into the empty box", "", "2026-12-20", "2026-12-20 00:00:00"},
+        {"one-digit parts", "", "2026-1-5 8:05", "2026-01-05 08:05:00"},
+        {"over a full box, all of it selected", "2021-06-26 08:30:15", "2026-12-20 18:00:00", "2026-12-20 18:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* b = new DateTimeBox(&window);
+        b->setText(QString::fromUtf8(c.before));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        b->setFocus();
+        QTest::mouseClick(b->edit(), Qt::LeftButton, {}, QPoint(8, b->edit()->height() / 2));
+        b->edit()->selectAll();
+        QTest::keyClicks(b->edit(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(b->text(), QString::fromUtf8(c.shown));
+    }
+}
+
 }  // namespace

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -65,6 +67,53 @@ TEST_F(QtChinese, TheFileDialogShowsChineseColumns) {
     EXPECT_EQ(headers, (QStringList{QStringLiteral("名称"), QStringLiteral("体积"), QStringLiteral("类型"),
                                     QStringLiteral("修改日期")}));
     EXPECT_TRUE(HasText(&d, QStringLiteral("取消"))) << Texts(&d).join(u'|').toStdString();
+    d.reject();
+}
+
+TEST_F(QtChinese, TheFileDialogsCellsShowChineseTypesKilobytesAndWholeDates) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("收据")));
+    QFile f(dir.filePath(QStringLiteral("号码.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(QByteArray(24064, '1'));  // 23.5 KB
+    const QDateTime when(QDate(2026, 12, 17), QTime(14, 35, 52));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    f.close();
+    QFileDialog d(nullptr, QStringLiteral("导入文本"), dir.path());
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setViewMode(QFileDialog::Detail);
+    d.resize(760, 420);
+    d.show();
+    auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(view);
+    // The cells as the view shows them, by the name in the first column.
+    const auto cells = [view](const QString& name) {
+        QStringList out;
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r) {
+            if (view->model()->index(r, 0, root).data().toString() != name) continue;
+            for (int c = 0; c < 4; ++c) out << view->model()->index(r, c, root).data().toString();
+        }
+        return out;
+    };
+    ASSERT_TRUE(WaitFor([&] { return cells(QStringLiteral("号码.txt")).size() == 4 && cells(QStringLiteral("收据")).size() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return !cells(QStringLiteral("号码.txt")).at(3).isEmpty(); }));
+    QApplication::processEvents();
+    qv::test::SaveShot(&d, QStringLiteral("qt_file_dialog_cells_zh"));
+    const QStringList folder = cells(QStringLiteral("收据")), file = cells(QStringLiteral("号码.txt"));
+    EXPECT_EQ(folder[2], QStringLiteral("文件夹"));
+    EXPECT_EQ(folder[1], QString());
+    EXPECT_EQ(file[1], QStringLiteral("23.5 KB"));
+    EXPECT_EQ(file[3], QStringLiteral("2026-12-17 14:35:52"));
+    for (const QString& cell : file + folder) {
+        EXPECT_FALSE(cell.contains(QStringLiteral("iB"))) << cell.toStdString();
+        EXPECT_FALSE(cell.contains(QStringLiteral("Dec"))) << cell.toStdString();
+        EXPECT_FALSE(cell.contains(QStringLiteral("Folder"))) << cell.toStdString();
+    }
+    // The date and the size are drawn whole, with room beside them.
+    const QFontMetrics fm = view->fontMetrics();
+    EXPECT_GT(view->header()->sectionSize(3), fm.horizontalAdvance(file[3]) + 8);
+    EXPECT_GT(view->header()->sectionSize(1), fm.horizontalAdvance(file[1]) + 8);
     d.reject();
 }
 

@@ -265,6 +265,21 @@ TEST_F(HouseListE2e, DeletingThreeOwnersOfWhomTheSecondHasAReceiptListsThatOne) 
     EXPECT_EQ(memo, QStringLiteral("序号2：该业主已开具收款收据，不能删除！\n"));
     EXPECT_EQ(server->scalar("SELECT group_concat(houseid) FROM aa_house"), "2,4");
     EXPECT_EQ(column("houseid"), "2,4");
+    EXPECT_EQ(panel(0), QStringLiteral("总记录：2")) << "the two deleted no longer count";
+}
+
+TEST_F(HouseListE2e, DeletingEveryOwnerLeavesNoneCounted) {
+    ASSERT_EQ(server->exec(Owners(1, 7, 0)), "");
+    open();
+    EXPECT_EQ(panel(0), QStringLiteral("总记录：7"));
+    selectAll();
+    QString memo, question;
+    DeleteAnsweringYes(w->List->SpBtDelete, &question, &memo);
+    ASSERT_TRUE(WaitFor([&] { return settled() && w->List->FDM_Master1.recordCount() == 0; }));
+    EXPECT_EQ(memo, QString());
+    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_house"), "0");
+    EXPECT_EQ(panel(0), QStringLiteral("总记录：0"));
+    EXPECT_EQ(panel(1), QStringLiteral("总页数：0"));
 }
 
 TEST_F(HouseListE2e, TheDetailShowsTheFocusedOwnersFixedChargeItems) {

@@ -76,7 +76,9 @@ TEST_F(CallboardE2e, TheAuthorAddsTwoNoticesEditsOneAndExportsTheList) {
         QTest::mouseClick(e->StartOrder->nowButton(), Qt::LeftButton);
         QTest::keyClick(e->StartOrder->edit(), Qt::Key_Return);
         EXPECT_TRUE(e->EndOrder->edit()->hasFocus());
-        QTest::mouseClick(e->EndOrder->nowButton(), Qt::LeftButton);
+        // Typed into the empty box as it stands.
+        QTest::keyClicks(e->EndOrder->edit(), QStringLiteral("2036-12-20 18:00:00"));
+        EXPECT_EQ(e->EndOrder->text(), QStringLiteral("2036-12-20 18:00:00"));
         QTest::keyClick(e->EndOrder->edit(), Qt::Key_Return);
         EXPECT_TRUE(e->Memo1->hasFocus());
         TypeText(e->Memo1, QStringLiteral("今晚'停水'"));
@@ -108,6 +110,7 @@ TEST_F(CallboardE2e, TheAuthorAddsTwoNoticesEditsOneAndExportsTheList) {
     ASSERT_EQ(list.List->FDM_Master1.recordCount(), before + 2);
     EXPECT_EQ(notice("content", "O''Neil 的停水通知"), "今晚'停水'\n详见 http://example.cn") << "one quote stored";
     EXPECT_EQ(notice("opid", "O''Neil 的停水通知"), std::to_string(author));
+    EXPECT_EQ(notice("enddate", "O''Neil 的停水通知"), "2036-12-20 18:00:00") << "as typed";
     EXPECT_EQ(notice("viewcnt", "第二条通知"), "0");
     // New notices come last until the list is read again, newest first.
     EXPECT_EQ(titles(list).mid(before), (QStringList{"O'Neil 的停水通知", "第二条通知"}));

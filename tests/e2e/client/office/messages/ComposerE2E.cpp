@@ -3,6 +3,7 @@
 // rows are queued as shown, and a failed or refused queue keeps every row.
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
 #include <QToolButton>
 
 #include "client/shell/wiring/ModuleWiring.h"
@@ -246,6 +247,42 @@ TEST_F(ComposerE2e, ARefusedOrFailedQueueKeepsEveryRow) {
         EXPECT_EQ(queueAll(dlg), QStringLiteral("加入发送队列成功！"));
     });
     EXPECT_EQ(scalar("SELECT count(*) FROM sm_sms"), "2");
+}
+
+TEST_F(ComposerE2e, FifteenHundredOwnersGoInRequestsTheServerTakesAndAFailedOneLeavesTheRestListed) {
+    ASSERT_EQ(server->exec("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i+1 FROM n WHERE i<1599) "
+                           "INSERT INTO aa_house(houseid, name, tablecode, linkman, phone, useflag, departmentid) "
+                           "SELECT i, '业主' || i, 'B' || i, '', '138' || printf('%08d', i), 0, 1 FROM n"),
+              "");
+    gSmsTemplet3 = QStringLiteral("<门牌号>的业主您好");
+    SourceList list;
+    read(list.table, "aa_house a", QStringLiteral("houseid>=100"), "houseid asc");
+    list.show(Columns({"houseid", "tablecode", "phone"}));
+    ASSERT_EQ(list.grid->rowCount(), 1500);
+    list.grid->selectAllRows();
+    compose(list, 8, [&](TFrm_SM_Send2& dlg) {
+        ASSERT_EQ(dlg.FDM_Master1.recordCount(), 1500);
+        std::vector<int> shown;
+        QObject::connect(dlg.ProgressBar1, &QProgressBar::valueChanged, &dlg, [&](int v) {
+            shown.push_back(v);
+            if (v == 1000) SaveShot(&dlg, QStringLiteral("sm_send2_progress"));
+        });
+        // The second request gets no answer: the first 1 000 are queued and leave the list.
+        int requests = 0;
+        SetRequestFailHook([&](const QString& method, const Json&) {
+            return method.startsWith("AA_OA_Mysms") && ++requests == 2;
+        });
+        EXPECT_EQ(queueAll(dlg), QStringLiteral("已加入发送队列1000条短信，余下的500条未加入：\r\n加入发送队列失败！"));
+        SetRequestFailHook({});
+        EXPECT_EQ(shown, (std::vector<int>{0, 1000}));
+        EXPECT_EQ(dlg.cxGrid1->rowCount(), 500);
+        EXPECT_EQ(dlg.FDM_Master1.recordCount(), 500);
+        EXPECT_FALSE(dlg.ProgressBar1->isVisible());
+        // Queued again, the rest goes and no owner gets a second message.
+        EXPECT_EQ(queueAll(dlg), QStringLiteral("加入发送队列成功！"));
+    });
+    EXPECT_EQ(scalar("SELECT count(*) FROM sm_sms WHERE referbilltype = 8"), "1500");
+    EXPECT_EQ(scalar("SELECT count(*) FROM aa_house WHERE houseid >= 100 AND yz_smsqty = 1"), "1500");
 }
 
 TEST_F(ComposerE2e, TheOpenerNeedsTheRightAndAList) {

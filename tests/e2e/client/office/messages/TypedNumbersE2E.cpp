@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
@@ -105,6 +106,62 @@ TEST_F(TypedNumbersE2e, TheUsableLinesAreQueuedWithTheOneContent) {
                      "referbillid, '|') FROM (SELECT * FROM sm_sms ORDER BY smsid)"),
               "13312345678:林先生:物业费催缴通知请于月底前缴纳:4:0|13312345679::物业费催缴通知请于月底前缴纳:4:0|"
               "13312345678:林先生:物业费催缴通知请于月底前缴纳:4:0");
+}
+
+// The numbers 13300000000 … one a line, as pasted into the box.
+QString NumberLines(int count) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i) lines << QStringLiteral("133%1,联系人%2").arg(i, 8, 10, QLatin1Char('0')).arg(i);
+    return lines.join(u'\n');
+}
+
+TEST_F(TypedNumbersE2e, ManyNumbersAndLongTextsAreQueuedInRequestsTheServerTakes) {
+    withDialog([&](TFrm_Clt_SM_Send1& d) {
+        std::vector<int> shown;
+        QObject::connect(d.ProgressBar1, &QProgressBar::valueChanged, &d, [&](int v) {
+            shown.push_back(v);
+            if (v == 1000) SaveShot(&d, QStringLiteral("clt_sm_send1_progress"));
+        });
+        EXPECT_FALSE(d.ProgressBar1->isVisible());
+        // More than one request may carry.
+        d.RichEdit1->setPlainText(NumberLines(1500));
+        TypeText(d.RichEdit2, QStringLiteral("物业费催缴通知"));
+        EXPECT_EQ(send(d), QStringLiteral("加入发送队列成功！"));
+        EXPECT_EQ(d.ProgressBar1->maximum(), 1500);
+        EXPECT_EQ(shown, (std::vector<int>{0, 1000, 1500}));
+        EXPECT_FALSE(d.ProgressBar1->isVisible()) << "the bar goes with the send";
+        // Texts of 1 000 characters: 1 000 of them are some 3 MB, more than one body may carry.
+        d.RichEdit1->setPlainText(NumberLines(1000));
+        d.RichEdit2->setPlainText(QString(1000, QChar(0x8D39)));
+        EXPECT_EQ(send(d), QStringLiteral("加入发送队列成功！"));
+    });
+    EXPECT_EQ(scalar("SELECT count(*) FROM sm_sms WHERE referbilltype = 4"), "2500");
+    EXPECT_EQ(scalar("SELECT count(DISTINCT mobile) FROM sm_sms"), "1500");
+    EXPECT_EQ(scalar("SELECT count(*) FROM sm_sms WHERE length(content) = 1000"), "1000");
+    EXPECT_EQ(scalar("SELECT linkman FROM sm_sms WHERE mobile = '13300001499'"), "联系人1499");
+}
+
+TEST_F(TypedNumbersE2e, ARequestThatFailsHalfWaySaysHowManyWereQueuedAndLeavesTheRestInTheBox) {
+    withDialog([&](TFrm_Clt_SM_Send1& d) {
+        d.RichEdit1->setPlainText(QStringLiteral("不是号码\n") + NumberLines(1500));
+        TypeText(d.RichEdit2, QStringLiteral("通知"));
+        int requests = 0;
+        SetRequestFailHook([&](const QString& method, const Json&) {
+            return method.startsWith("AA_OA_Mysms") && ++requests == 2;
+        });
+        EXPECT_EQ(send(d), QStringLiteral("已加入发送队列1000条短信，余下的500条未加入：\r\n加入发送队列失败！"));
+        SetRequestFailHook({});
+        // The box keeps what was not queued: the line that is no number and the last 500.
+        const QStringList left = d.RichEdit1->toPlainText().split(u'\n');
+        ASSERT_EQ(left.size(), 501);
+        EXPECT_EQ(left.front(), QStringLiteral("不是号码"));
+        EXPECT_EQ(left[1], QStringLiteral("13300001000,联系人1000"));
+        EXPECT_EQ(left.back(), QStringLiteral("13300001499,联系人1499"));
+        // Sent again, the rest goes: every number once.
+        EXPECT_EQ(send(d), QStringLiteral("加入发送队列成功！"));
+    });
+    EXPECT_EQ(scalar("SELECT count(*) FROM sm_sms"), "1500");
+    EXPECT_EQ(scalar("SELECT count(DISTINCT mobile) FROM sm_sms"), "1500");
 }
 
 TEST_F(TypedNumbersE2e, TheChecksBeforeSendingAnswerInTheDialogsWords) {

@@ -132,11 +132,18 @@ TEST_F(SaleQueryOpsE2E, AuditListsTheRefusedReceiptAndRefreshesTheOthersInPlace)
 
 TEST_F(SaleQueryOpsE2E, DeleteRemovesTheDoneRowsAndListsTheRefusedOne) {
     TFrm_SS_SaleQuery1* w = three(1);
+    EXPECT_EQ(Panel(w->List, 0), QStringLiteral("总记录：3"));
+    EXPECT_EQ(LineCodes(w->List), std::vector<std::string>{"DF_01"}) << "the first row's, c's";
     const QString failed =
         run(w, [&] { QTest::mouseClick(w->SpBtDelete, Qt::LeftButton); }, QStringLiteral("是否确定删除？"));
     EXPECT_TRUE(failed.startsWith(QStringLiteral("序号2："))) << failed.toStdString();
     EXPECT_EQ(failed.count(QStringLiteral("序号")), 1);
     EXPECT_EQ(Ids(w->List), std::vector<int>{b});
+    // The count and the lines follow at once: the one receipt left, and its own lines.
+    EXPECT_EQ(Panel(w->List, 0), QStringLiteral("总记录：1"));
+    EXPECT_EQ(Panel(w->List, 1), QStringLiteral("总页数：1"));
+    EXPECT_EQ(LineCodes(w->List), std::vector<std::string>{"SF001"});
+    EXPECT_EQ(w->List->DetailSaleId, b);
     EXPECT_EQ(server->scalar("SELECT count(*) FROM ss_sale"), "1");
     EXPECT_EQ(server->scalar("SELECT count(*) FROM ss_saledetail WHERE saleid<>" + std::to_string(b)), "0");
     for (const Json& j : ops()) EXPECT_EQ(j.value("proflag", ""), "4");
@@ -171,6 +178,8 @@ TEST_F(SaleQueryOpsE2E, VoidAndUnvoidSendTheirFlagAndDeletingEveryRowClearsTheLi
     EXPECT_TRUE(Ids(l).empty());
     EXPECT_FALSE(l->FDM_Detail1.isOpen());
     EXPECT_EQ(l->DetailSaleId, 0);
+    EXPECT_EQ(Panel(l, 0), QStringLiteral("总记录：0"));
+    EXPECT_EQ(Panel(l, 1), QStringLiteral("总页数：0"));
 }
 
 TEST_F(SaleQueryOpsE2E, RequestsWithoutAReplyListTheDefaultTextAndGoOn) {
