@@ -42,7 +42,7 @@ std::optional<UpdateFlag> MemberUpdateFlag(const Json& body);
 inline constexpr const char* kSessionExpired = "登录已失效，请重新登录！";
 
 struct MethodContext {
-    MethodContext(Services& s, const Json& b) : services(s), body(b) {}
+    MethodContext(Services& s, Json& b) : services(s), body(b), ownBody_(b) {}
     Services& services;
     const Json& body;
     std::string method;
@@ -63,8 +63,14 @@ struct MethodContext {
     std::string str(const char* member) const { return MemberText(body, member); }
     bool has(const char* member) const { return body.is_object() && body.contains(member); }
     std::optional<int64_t> integer(const char* member) const { return MemberInteger(body, member); }
+    // A text member moved out of the body (which then holds "" there): a file's Base64 is
+    // decoded where it stands instead of in a copy. Anything but a string is MemberText's.
+    std::string take(const char* member);
 
     void msg(const std::string& text) { reply["msg"] = text; }
+
+private:
+    Json& ownBody_;
 };
 
 enum class Access {
