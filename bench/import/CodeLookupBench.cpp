@@ -2,6 +2,8 @@
 // server. Two figures, each against an anchor of the same run:
 //  - an owner read by house number ("tablecode='B-…'") against the same read by key
 //    ("houseid=…"), through "AA_GetPackData/" as the client sends it (target: at most 2×);
+//  - every read of one record the client sends to the large tables (owners, receipts, lines,
+//    attachments, log; tests/support/e2e/ClientLookUps) against the owner read by key;
 //  - the owner import's time a row over the last 10 000 rows of 100 000 against the first
 //    10 000 (target: at most 1.5×). Both windows run the wizard's import of an in-memory sheet,
 //    one "AA_InputData/" request a row, each of which checks the typed code; the owners between
@@ -25,6 +27,8 @@
 #include "client/platform/spreadsheet/SheetData.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "tests/e2e/server/QvClient.h"
+#include "tests/support/e2e/ClientLookUps.h"
+#include "tests/support/e2e/LookUpData.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -226,6 +230,53 @@ int main(int argc, char** argv) {
             continue;
         }
         std::printf("  %-15s ratio code / key:  %8.3f  (target <= 2)\n", table, code / key);
+    }
+
+    // Every read of one record the client sends to the large tables (its own condition
+    // builders), against the owner read by key, each the same number of times.
+    if (const std::string e = server->exec(test::LargeOfficeSql(0)); !e.empty()) {
+        std::fprintf(stderr, "the owners' receipts, lines, pictures and log could not be stored: %s\n", e.c_str());
+        return 1;
+    }
+    test::LookUpKeys keys;
+    keys.houseCode = Code(owners / 2);
+    auto number = [&](const std::string& sql) { return std::atoi(server->scalar(sql).c_str()); };  // 0: none
+    keys.houseId = number("SELECT houseid FROM aa_house WHERE tablecode = '" + keys.houseCode + "'");
+    const std::string house = std::to_string(keys.houseId);
+    keys.saleId = number("SELECT max(saleid) FROM ss_sale WHERE houseid = " + house);
+    keys.houseChargeItemId = number("SELECT max(housechargeitemid) FROM aa_housechargeitem WHERE houseid = " + house);
+    if (!keys.houseId || !keys.saleId || !keys.houseChargeItemId) {
+        std::fprintf(stderr, "the owner %s has no receipts or fixed charge items\n", keys.houseCode.c_str());
+        return 1;
+    }
+    keys.logFlag = test::kLargeOfficeLogFlag;
+    const int each = std::max(1, reads / 4);
+    auto timed = [&](const std::string& table, const std::string& fields, const std::string& sort,
+                     const std::string& condition) {
+        double best = -1;
+        for (int pass = 0; pass < 2; ++pass) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < each; ++i)
+                if (!client.read(table, fields, condition, sort).ok()) return -1.0;
+            const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6 / each;
+            best = best < 0 ? ms : std::min(best, ms);
+        }
+        return best;
+    };
+    std::printf("the client's reads of one record at %s owners, %d reads each\n", stored.c_str(), each);
+    const double anchor = timed("aa_house", "houseid,tablecode,name,phone", "", "houseid=" + house);
+    std::printf("  %-24s %8.3f ms  anchor\n", "aa_house by key", anchor);
+    if (anchor <= 0) return 1;
+    for (const test::ClientLookUp& l : test::ClientLookUps(keys)) {
+        const double ms = timed(l.table, l.fields, l.sort, l.condition);
+        if (ms <= 0) {
+            std::fprintf(stderr, "%s failed: %s where %s\n", l.what.c_str(), l.table.c_str(), l.condition.c_str());
+            anchorsOk = false;
+            continue;
+        }
+        std::printf("  %-24s %8.3f ms  ratio %6.2f  (target <= 2)  %s where %s\n", l.what.c_str(), ms, ms / anchor,
+                    l.table.c_str(), l.condition.c_str());
     }
     return anchorsOk ? 0 : 1;
 }

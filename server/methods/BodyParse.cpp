@@ -1,6 +1,10 @@
 #include "server/methods/BodyParse.h"
 
+#include <cstddef>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
 
 #include "common/JsonPull.h"
 
@@ -30,10 +34,21 @@ Json ReadValue(json::Reader& r, std::string_view text, int depth) {
         case json::Kind::Object: {
             r.beginObject();
             Json o = Json::object();
+            // The members in their order, a repeated name keeping its first place and its last
+            // value; the names are found by hash, so a body of many members parses in linear time.
+            auto& members = o.get_ref<Json::object_t&>();
+            auto nth = [&](size_t i) -> Json::object_t::value_type& { return *(members.begin() + static_cast<std::ptrdiff_t>(i)); };
+            auto hash = [&](size_t i) { return std::hash<std::string_view>{}(nth(i).first); };
+            auto same = [&](size_t a, size_t b) { return nth(a).first == nth(b).first; };
+            std::unordered_set<size_t, decltype(hash), decltype(same)> names(16, hash, same);
             std::string_view k;
             while (r.nextMember(k)) {
                 std::string key(k);
-                o[std::move(key)] = ReadValue(r, text, depth + 1);
+                members.emplace_back(std::move(key), ReadValue(r, text, depth + 1));
+                if (const auto [at, added] = names.insert(members.size() - 1); !added) {
+                    nth(*at).second = std::move(members.back().second);
+                    members.pop_back();
+                }
             }
             return o;
         }

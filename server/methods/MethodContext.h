@@ -66,6 +66,8 @@ struct MethodContext {
     // A text member moved out of the body (which then holds "" there): a file's Base64 is
     // decoded where it stands instead of in a copy. Anything but a string is MemberText's.
     std::string take(const char* member);
+    // The body for a handler that moves its large members out as it reads them.
+    Json& ownBody() { return ownBody_; }
 
     void msg(const std::string& text) { reply["msg"] = text; }
 

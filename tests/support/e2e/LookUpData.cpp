@@ -11,15 +11,17 @@ std::string LargeOfficeSql(int owners) {
            "(SELECT min(departmentid) FROM aa_department), 60 + i % 400, 1 + i % 30, CASE WHEN i % 20 = 0 THEN 1 "
            "ELSE 0 END, '2026-01-01' FROM n;";
     return "BEGIN;" + houses +
+           "INSERT INTO aa_chargeitem(name, namecode, tablecode, price, chargeflag, cycleflag, useflag) VALUES "
+           "('测速物业费', 'CSWYF', 'CS-F1', 1.5, 0, 1, 0), ('测速水费', 'CSSF', 'CS-F2', 3, 0, 1, 0);"
            "INSERT INTO aa_housechargeitem(houseid, chargeitemid, startdate, price, qty, amt) SELECT h.houseid, "
            "c.chargeitemid, '2026-01-01', 1.5, 100, 150 FROM aa_house h, (SELECT chargeitemid FROM aa_chargeitem "
-           "ORDER BY chargeitemid LIMIT 2) c WHERE h.tablecode LIKE 'B-%';" +
+           "WHERE tablecode LIKE 'CS-F%') c WHERE h.tablecode LIKE 'B-%';" +
            "INSERT INTO ss_sale(billcode, billdate, houseid, opid, departmentid, ys_amt, ss_amt, billstate) SELECT "
            "printf('SK-%06d-%d', h.houseid, k.k), printf('2026-%02d-%02d', 1 + h.houseid % 12, 1 + h.houseid % 28), "
            "h.houseid, 1, h.departmentid, 300, 300, 0 FROM aa_house h, (SELECT 1 AS k UNION ALL SELECT 2) k WHERE "
            "h.tablecode LIKE 'B-%';" +
            "INSERT INTO ss_saledetail(saleid, chargeitemid, qty, price, amt) SELECT s.saleid, c.chargeitemid, 100, "
-           "1.5, 150 FROM ss_sale s, (SELECT chargeitemid FROM aa_chargeitem ORDER BY chargeitemid LIMIT 2) c WHERE "
+           "1.5, 150 FROM ss_sale s, (SELECT chargeitemid FROM aa_chargeitem WHERE tablecode LIKE 'CS-F%') c WHERE "
            "s.billcode LIKE 'SK-%';" +
            "INSERT INTO aa_picfile(opid, opdate, referbilltype, refermasterid, referdetailid, defaultflag, bm, "
            "username, filename, filetype, showflag) SELECT 1, '2026-01-01 08:00:00', 0, houseid, houseid, 1, 0, "

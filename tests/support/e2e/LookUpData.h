@@ -1,6 +1,7 @@
 #pragma once
 // A large office written straight into an account set's file: owners (one in twenty no longer
-// in use), two fixed charge items and two receipts of two lines each an owner, a picture for
+// in use), two charge items of its own ("CS-F1", "CS-F2"), two fixed charge items and two
+// receipts of two lines each an owner, a picture for
 // every fourth owner, a log row a receipt. House numbers are "B-000001" … in key order.
 #include <string>
 

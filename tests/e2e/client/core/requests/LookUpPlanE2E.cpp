@@ -124,6 +124,7 @@ TEST(LookUpPlans, EveryClientLookUpFindsItsRowsThroughASelectiveIndex) {
     keys.logFlag = kLargeOfficeLogFlag;
     ASSERT_GT(keys.houseId, 0);
     ASSERT_GT(keys.saleId, 0);
+    ASSERT_GT(keys.houseChargeItemId, 0);
     ASSERT_GT(scalar("SELECT count(*) FROM xt_log"), kOwners);
 
     Tables tables(db);
