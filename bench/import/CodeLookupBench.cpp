@@ -251,32 +251,50 @@ int main(int argc, char** argv) {
     }
     keys.logFlag = test::kLargeOfficeLogFlag;
     const int each = std::max(1, reads / 4);
-    auto timed = [&](const std::string& table, const std::string& fields, const std::string& sort,
-                     const std::string& condition) {
+    // Milliseconds a read takes, the better of two passes; -1 when a read failed.
+    auto timed = [&](const test::ClientLookUp& l, const std::string& condition) {
         double best = -1;
         for (int pass = 0; pass < 2; ++pass) {
             QElapsedTimer t;
             t.start();
             for (int i = 0; i < each; ++i)
-                if (!client.read(table, fields, condition, sort).ok()) return -1.0;
+                if (!client.read(l.table, l.fields, condition, l.sort).ok()) return -1.0;
             const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6 / each;
             best = best < 0 ? ms : std::min(best, ms);
         }
         return best;
     };
-    std::printf("the client's reads of one record at %s owners, %d reads each\n", stored.c_str(), each);
-    const double anchor = timed("aa_house", "houseid,tablecode,name,phone", "", "houseid=" + house);
-    std::printf("  %-24s %8.3f ms  anchor\n", "aa_house by key", anchor);
-    if (anchor <= 0) return 1;
+    // The anchor of each read: the same read (table, fields, order) of the rows it finds, by their
+    // keys (the first column of every table and view).
+    auto byKeys = [&](const test::ClientLookUp& l) -> std::string {
+        MemTable rows;
+        if (!test::LoadDataset(client.read(l.table, l.fields, l.condition, l.sort), rows) || rows.fieldCount() == 0)
+            return {};
+        const std::string& key = rows.fieldDef(0).name;
+        std::string condition;
+        for (int r = 0; r < rows.recordCount(); ++r) condition += (condition.empty() ? "" : " or ") + key + "=" + rows.textAt(r, 0);
+        if (condition.empty()) condition = key + "=0";
+        MemTable again;
+        const test::Reply r = client.read(l.table, l.fields, condition, l.sort);
+        if (!test::LoadDataset(r, again) || again.recordCount() != rows.recordCount()) {
+            std::fprintf(stderr, "the read by key of %s found other rows: %s\n", l.what.c_str(), r.str("msg").c_str());
+            return {};
+        }
+        return condition;
+    };
+    std::printf("the client's reads of one record at %s owners, %d reads each, against the same read by key\n",
+                stored.c_str(), each);
     for (const test::ClientLookUp& l : test::ClientLookUps(keys)) {
-        const double ms = timed(l.table, l.fields, l.sort, l.condition);
-        if (ms <= 0) {
+        const std::string anchorCondition = byKeys(l);
+        const double key = anchorCondition.empty() ? -1 : timed(l, anchorCondition);
+        const double ms = timed(l, l.condition);
+        if (ms <= 0 || key <= 0) {
             std::fprintf(stderr, "%s failed: %s where %s\n", l.what.c_str(), l.table.c_str(), l.condition.c_str());
             anchorsOk = false;
             continue;
         }
-        std::printf("  %-24s %8.3f ms  ratio %6.2f  (target <= 2)  %s where %s\n", l.what.c_str(), ms, ms / anchor,
-                    l.table.c_str(), l.condition.c_str());
+        std::printf("  %-20s by key %7.3f ms (anchor)  as sent %7.3f ms  ratio %5.2f  (target <= 2)  %s where %s\n",
+                    l.what.c_str(), key, ms, ms / key, l.table.c_str(), l.condition.c_str());
     }
     return anchorsOk ? 0 : 1;
 }
