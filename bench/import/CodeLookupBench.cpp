@@ -1,9 +1,10 @@
 // Not a test: look-ups by code against look-ups by key, with 100 000 owners, against the real
-// server. Two figures, each against an anchor of the same run:
+// server. Three figures, each against an anchor of the same run:
 //  - an owner read by house number ("tablecode='B-…'") against the same read by key
 //    ("houseid=…"), through "AA_GetPackData/" as the client sends it (target: at most 2×);
 //  - every read of one record the client sends to the large tables (owners, receipts, lines,
-//    attachments, log; tests/support/e2e/ClientLookUps) against the owner read by key;
+//    attachments, log; tests/support/e2e/ClientLookUps) against the same read of the rows it
+//    finds by their keys (target: at most 2×);
 //  - the owner import's time a row over the last 10 000 rows of 100 000 against the first
 //    10 000 (target: at most 1.5×). Both windows run the wizard's import of an in-memory sheet,
 //    one "AA_InputData/" request a row, each of which checks the typed code; the owners between
