@@ -241,6 +241,25 @@ TEST_F(SchemaTest, AnOlderFileLosesItsIndexOfTheInUseFlag) {
     EXPECT_EQ(number("SELECT count(*) FROM aa_house"), 2000);
 }
 
+// An index that leads with a yes/no column halves the rows at best; a planner without
+// statistics still takes it over a selective one. None of the schema's does.
+TEST_F(SchemaTest, NoIndexLeadsWithAYesNoColumn) {
+    Stmt indexes(db, "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    int checked = 0;
+    while (indexes.step()) {
+        const TableDef* table = Catalog::Account().find(indexes.text(1));
+        ASSERT_NE(table, nullptr) << indexes.text(1);
+        Stmt first(db, "SELECT name FROM pragma_index_info(?) WHERE seqno = 0");
+        first.bind(1, indexes.text(0));
+        ASSERT_TRUE(first.step()) << indexes.text(0);
+        const ColumnDef* c = table->column(first.text(0));
+        ASSERT_NE(c, nullptr) << indexes.text(0);
+        EXPECT_FALSE(c->flag) << indexes.text(0) << " leads with " << c->name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
 TEST(TransactionTest, RollsBackUnlessCommitted) {
     test::TempDir dir;
     Connection db;
