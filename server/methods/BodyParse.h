@@ -8,7 +8,9 @@
 
 namespace qv::server {
 
-// Strict JSON (RFC 8259, UTF-8); false when the text is not.
+// Strict JSON (RFC 8259, UTF-8); false when the text is not. A repeated member name keeps its
+// first place and its last value; a whole number beyond the signed 64-bit range is read as a
+// floating-point number (no member of this protocol carries one).
 bool ParseBody(std::string_view text, Json* out);
 
 }  // namespace qv::server
