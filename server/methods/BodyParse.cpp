@@ -1,10 +1,12 @@
 #include "server/methods/BodyParse.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <functional>
+#include <numeric>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "common/JsonPull.h"
 
@@ -28,28 +30,47 @@ size_t RawLength(std::string_view text, size_t at) {
     return 0;  // unterminated: the reader says so
 }
 
+// A name given twice keeps its first place and its last value, as the library has it. The
+// members are found by sorting their places once the object is read: n log n in a body of many
+// members, and nothing kept per member while it is read.
+void KeepLastOfEachName(Json::object_t& members) {
+    if (members.size() < 2) return;
+    auto nth = [&](size_t i) -> Json::object_t::value_type& { return *(members.begin() + static_cast<std::ptrdiff_t>(i)); };
+    std::vector<uint32_t> order(members.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return nth(a).first < nth(b).first; });
+    std::vector<bool> dropped(members.size());
+    bool any = false;
+    for (size_t g = 0; g < order.size();) {
+        size_t end = g + 1;
+        while (end < order.size() && nth(order[end]).first == nth(order[g]).first) ++end;
+        if (end - g > 1) {
+            nth(order[g]).second = std::move(nth(order[end - 1]).second);
+            for (size_t d = g + 1; d < end; ++d) dropped[order[d]] = true;
+            any = true;
+        }
+        g = end;
+    }
+    if (!any) return;
+    Json::object_t kept;
+    for (size_t i = 0; i < members.size(); ++i)
+        if (!dropped[i]) kept.emplace_back(nth(i).first, std::move(nth(i).second));
+    members = std::move(kept);
+}
+
 Json ReadValue(json::Reader& r, std::string_view text, int depth) {
     if (depth > json::Reader::kMaxDepth) throw json::JsonSyntaxError{r.offset(), "嵌套过深"};
     switch (r.peek()) {
         case json::Kind::Object: {
             r.beginObject();
             Json o = Json::object();
-            // The members in their order, a repeated name keeping its first place and its last
-            // value; the names are found by hash, so a body of many members parses in linear time.
             auto& members = o.get_ref<Json::object_t&>();
-            auto nth = [&](size_t i) -> Json::object_t::value_type& { return *(members.begin() + static_cast<std::ptrdiff_t>(i)); };
-            auto hash = [&](size_t i) { return std::hash<std::string_view>{}(nth(i).first); };
-            auto same = [&](size_t a, size_t b) { return nth(a).first == nth(b).first; };
-            std::unordered_set<size_t, decltype(hash), decltype(same)> names(16, hash, same);
             std::string_view k;
             while (r.nextMember(k)) {
                 std::string key(k);
                 members.emplace_back(std::move(key), ReadValue(r, text, depth + 1));
-                if (const auto [at, added] = names.insert(members.size() - 1); !added) {
-                    nth(*at).second = std::move(members.back().second);
-                    members.pop_back();
-                }
             }
+            KeepLastOfEachName(members);
             return o;
         }
         case json::Kind::Array: {
