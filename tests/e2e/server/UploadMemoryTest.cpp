@@ -1,6 +1,7 @@
 // What a large upload costs the server while it is processed: four logged-in uploads of 45 MB
-// at once may raise the server's peak resident memory by about twice their bodies (the text as
-// it arrived and its parse, each let go as the next exists), not by four or five times.
+// at once raise the server's peak resident memory by about twice their bodies (the text as it
+// arrived and its parse, each let go as the next exists), bounded here at three times, not by
+// the four or five times of a copy at every step.
 #include <gtest/gtest.h>
 
 #include <fstream>
