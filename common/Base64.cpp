@@ -148,15 +148,25 @@ std::optional<size_t> Base64DecodeGroups(std::string_view in, char* out) {
     return static_cast<size_t>(o - out);
 }
 
+namespace {
+// Drops CR and LF where they stand; the length left.
+size_t StripLineBreaks(char* text, size_t size) {
+    size_t n = 0;
+    for (size_t i = 0; i < size; ++i)
+        if (text[i] != '\r' && text[i] != '\n') text[n++] = text[i];
+    return n;
+}
+bool HasLineBreak(std::string_view in) {
+    return !in.empty() && (std::memchr(in.data(), '\n', in.size()) || std::memchr(in.data(), '\r', in.size()));
+}
+}  // namespace
+
 std::optional<std::string> Base64Decode(std::string_view in) {
     // Line breaks are allowed anywhere; drop them first so the main loop works on whole quads.
     std::string stripped;
-    if (!in.empty() && (std::memchr(in.data(), '\n', in.size()) || std::memchr(in.data(), '\r', in.size()))) {
-        stripped.resize(in.size());
-        size_t n = 0;
-        for (char c : in)
-            if (c != '\r' && c != '\n') stripped[n++] = c;
-        stripped.resize(n);
+    if (HasLineBreak(in)) {
+        stripped.assign(in);
+        stripped.resize(StripLineBreaks(stripped.data(), stripped.size()));
         in = stripped;
     }
     if (in.size() % 4 != 0) return std::nullopt;
@@ -166,6 +176,15 @@ std::optional<std::string> Base64Decode(std::string_view in) {
     if (!n) return std::nullopt;
     out.resize(*n);
     return out;
+}
+
+bool Base64DecodeInPlace(std::string& text) {
+    if (HasLineBreak(text)) text.resize(StripLineBreaks(text.data(), text.size()));
+    // Each group of four is read before its three bytes are written, never past what is read.
+    const auto n = Base64DecodeGroups(text, text.data());
+    if (!n) return false;
+    text.resize(*n);
+    return true;
 }
 
 std::string Base64EncodeLines(std::string_view bytes) {

@@ -16,6 +16,9 @@ std::string Base64EncodeLines(std::string_view bytes);
 void Base64Append(std::string& out, std::string_view bytes);
 // Ignores CR and LF; anything else outside the alphabet, or bad padding, fails.
 std::optional<std::string> Base64Decode(std::string_view text);
+// The same where the text stands: `text` becomes the bytes (keeping its room), so a large
+// file is never held twice. False, with `text` spoilt, when it is not Base64.
+bool Base64DecodeInPlace(std::string& text);
 // Decodes whole groups of four characters (no line breaks; "=" padding only in
 // the last group) into `out`, which has room for text.size() / 4 * 3 bytes.
 // Returns how many bytes it wrote, or nothing when the text is not Base64.

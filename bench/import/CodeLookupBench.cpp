@@ -1,7 +1,10 @@
 // Not a test: look-ups by code against look-ups by key, with 100 000 owners, against the real
-// server. Two figures, each against an anchor of the same run:
+// server. Three figures, each against an anchor of the same run:
 //  - an owner read by house number ("tablecode='B-…'") against the same read by key
 //    ("houseid=…"), through "AA_GetPackData/" as the client sends it (target: at most 2×);
+//  - every read of one record the client sends to the large tables (owners, receipts, lines,
+//    attachments, log; tests/support/e2e/ClientLookUps) against the same read of the rows it
+//    finds by their keys (target: at most 2×);
 //  - the owner import's time a row over the last 10 000 rows of 100 000 against the first
 //    10 000 (target: at most 1.5×). Both windows run the wizard's import of an in-memory sheet,
 //    one "AA_InputData/" request a row, each of which checks the typed code; the owners between
@@ -25,6 +28,8 @@
 #include "client/platform/spreadsheet/SheetData.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "tests/e2e/server/QvClient.h"
+#include "tests/support/e2e/ClientLookUps.h"
+#include "tests/support/e2e/LookUpData.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -226,6 +231,71 @@ int main(int argc, char** argv) {
             continue;
         }
         std::printf("  %-15s ratio code / key:  %8.3f  (target <= 2)\n", table, code / key);
+    }
+
+    // Every read of one record the client sends to the large tables (its own condition
+    // builders), against the owner read by key, each the same number of times.
+    if (const std::string e = server->exec(test::LargeOfficeSql(0)); !e.empty()) {
+        std::fprintf(stderr, "the owners' receipts, lines, pictures and log could not be stored: %s\n", e.c_str());
+        return 1;
+    }
+    test::LookUpKeys keys;
+    keys.houseCode = Code(owners / 2);
+    auto number = [&](const std::string& sql) { return std::atoi(server->scalar(sql).c_str()); };  // 0: none
+    keys.houseId = number("SELECT houseid FROM aa_house WHERE tablecode = '" + keys.houseCode + "'");
+    const std::string house = std::to_string(keys.houseId);
+    keys.saleId = number("SELECT max(saleid) FROM ss_sale WHERE houseid = " + house);
+    keys.houseChargeItemId = number("SELECT max(housechargeitemid) FROM aa_housechargeitem WHERE houseid = " + house);
+    if (!keys.houseId || !keys.saleId || !keys.houseChargeItemId) {
+        std::fprintf(stderr, "the owner %s has no receipts or fixed charge items\n", keys.houseCode.c_str());
+        return 1;
+    }
+    keys.logFlag = test::kLargeOfficeLogFlag;
+    const int each = std::max(1, reads / 4);
+    // Milliseconds a read takes, the better of two passes; -1 when a read failed.
+    auto timed = [&](const test::ClientLookUp& l, const std::string& condition) {
+        double best = -1;
+        for (int pass = 0; pass < 2; ++pass) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < each; ++i)
+                if (!client.read(l.table, l.fields, condition, l.sort).ok()) return -1.0;
+            const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6 / each;
+            best = best < 0 ? ms : std::min(best, ms);
+        }
+        return best;
+    };
+    // The anchor of each read: the same read (table, fields, order) of the rows it finds, by their
+    // keys (the first column of every table and view).
+    auto byKeys = [&](const test::ClientLookUp& l) -> std::string {
+        MemTable rows;
+        if (!test::LoadDataset(client.read(l.table, l.fields, l.condition, l.sort), rows) || rows.fieldCount() == 0)
+            return {};
+        const std::string& key = rows.fieldDef(0).name;
+        std::string condition;
+        for (int r = 0; r < rows.recordCount(); ++r) condition += (condition.empty() ? "" : " or ") + key + "=" + rows.textAt(r, 0);
+        if (condition.empty()) condition = key + "=0";
+        MemTable again;
+        const test::Reply r = client.read(l.table, l.fields, condition, l.sort);
+        if (!test::LoadDataset(r, again) || again.recordCount() != rows.recordCount()) {
+            std::fprintf(stderr, "the read by key of %s found other rows: %s\n", l.what.c_str(), r.str("msg").c_str());
+            return {};
+        }
+        return condition;
+    };
+    std::printf("the client's reads of one record at %s owners, %d reads each, against the same read by key\n",
+                stored.c_str(), each);
+    for (const test::ClientLookUp& l : test::ClientLookUps(keys)) {
+        const std::string anchorCondition = byKeys(l);
+        const double key = anchorCondition.empty() ? -1 : timed(l, anchorCondition);
+        const double ms = timed(l, l.condition);
+        if (ms <= 0 || key <= 0) {
+            std::fprintf(stderr, "%s failed: %s where %s\n", l.what.c_str(), l.table.c_str(), l.condition.c_str());
+            anchorsOk = false;
+            continue;
+        }
+        std::printf("  %-20s by key %7.3f ms (anchor)  as sent %7.3f ms  ratio %5.2f  (target <= 2)  %s where %s\n",
+                    l.what.c_str(), key, ms, ms / key, l.table.c_str(), l.condition.c_str());
     }
     return anchorsOk ? 0 : 1;
 }

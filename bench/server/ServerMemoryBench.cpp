@@ -2,8 +2,11 @@
 // server: resident memory idle (the anchor: the same process before any large request), after
 // N large uploads without a session (refused from their head), and after N large uploads of a
 // logged-in administrator (read, parsed and decoded, then refused for their record, so nothing
-// is stored), each sent by several clients at once. Printed per phase: resident memory after
-// it, its ratio to idle, its peak during the phase and the growth against the bytes sent.
+// is stored) and after N owner saves ("AA_EditMulit/") of as many fixed charge items as make the
+// same size (refused for their owner), each sent by several clients at once. Printed per phase: resident memory after
+// it, its ratio to idle, its peak during the phase (also as MB above idle per MB of the bodies
+// the clients have in the server at once: target about 2) and the growth against the bytes sent.
+// Four uploads of 45 MB at once: bench_server_memory --requests 4 --mb 45 --clients 4.
 //   bench_server_memory [--requests 100] [--mb 5] [--clients 16]
 #include <algorithm>
 #include <atomic>
@@ -19,6 +22,7 @@
 #include "tests/e2e/server/AttachmentSupport.h"
 #include "tests/e2e/server/QvClient.h"
 #include "tests/e2e/server/ServerProcess.h"
+#include "tests/server/support/EditMulitBodies.h"
 #include "tests/support/e2e/ProcessStatus.h"
 
 using namespace qv;
@@ -70,9 +74,12 @@ bool Phase(const char* what, pid_t pid, double idle, const Options& o, const std
     const double after = ProcessStatusMb(pid, "VmRSS:");
     const double peak = peakKnown ? ProcessStatusMb(pid, "VmHWM:") : -1;
     const double sent = static_cast<double>(o.requests) * o.mb;
-    std::printf("%-44s %7.1f MB resident  ratio to idle %5.2f  peak %7.1f MB  growth %6.1f MB of %.0f MB sent (%.3f)  "
-                "%d/%d answered as expected in %.1f s\n",
-                what, after, after / idle, peak, after - idle, sent, (after - idle) / sent, good, o.requests, seconds);
+    // The bodies that can be in the server at once: one a client.
+    const double atOnce = static_cast<double>(std::min(o.clients, o.requests)) * o.mb;
+    std::printf("%-44s %7.1f MB resident  ratio to idle %5.2f  peak %7.1f MB (%.2f MB a MB uploaded at once)  "
+                "growth %6.1f MB of %.0f MB sent (%.3f)  %d/%d answered as expected in %.1f s\n",
+                what, after, after / idle, peak, peakKnown ? (peak - idle) / atOnce : -1.0, after - idle, sent,
+                (after - idle) / sent, good, o.requests, seconds);
     return good == o.requests && after > 0;
 }
 
@@ -126,16 +133,27 @@ int main(int argc, char** argv) {
         return Spread(o, [&](QvClient& c) { return c.post("AA_PostFile", upload).str("msg") == kSessionRefusal; },
                       server.baseUrl(), [](QvClient&) {});
     });
-    ok &= Phase("after the uploads of a session", server.pid(), idle, o, [&] {
-        return Spread(o,
-                      [&](QvClient& c) {
-                          Reply r = c.post("AA_PostFile", upload);
-                          return r.ok() && !r.str("msg").empty() && r.str("msg") != kSessionRefusal;
-                      },
-                      server.baseUrl(), [&](QvClient& c) {
-                          for (const auto& line : cookies) c.setCookie(line);
-                      });
-    });
+    // Requests of the logged-in administrator that the server reads whole and then refuses.
+    auto refusedWithSession = [&](const char* what, const char* method, const Json& body) {
+        return Phase(what, server.pid(), idle, o, [&] {
+            return Spread(o,
+                          [&](QvClient& c) {
+                              Reply r = c.post(method, body);
+                              return r.ok() && !r.str("msg").empty() && r.str("msg") != kSessionRefusal;
+                          },
+                          server.baseUrl(), [&](QvClient& c) {
+                              for (const auto& line : cookies) c.setCookie(line);
+                          });
+        });
+    };
+    ok &= refusedWithSession("after the uploads of a session", "AA_PostFile", upload);
+    // The owner editor's save with as many fixed charge items as make o.mb MB, of an owner that
+    // does not exist: read, parsed and its rows checked, then refused, so nothing is stored.
+    OwnerSave save = OwnerUpdate(1, 999999, "name='测速',");
+    const std::string item = "1,'2026-12-16',0,0,1,1.5,'" + std::string(200, 'r') + "'";
+    while (save.rows.inserts.size() * (item.size() + 120) < static_cast<size_t>(o.mb) << 20)
+        save.rows.inserts.emplace_back("chargeitemid,startdate,startqty,endqty,qty,price,remark", item);
+    ok &= refusedWithSession("after the owner saves of a session", "AA_EditMulit", OwnerSaveBody(save));
     if (!ok) {
         std::printf("some requests were not answered as expected\n");
         return 1;

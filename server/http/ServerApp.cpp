@@ -101,7 +101,8 @@ struct ServerApp::Impl {
     void receive(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
     size_t limitOf(const std::string& method) const { return CarriesBulk(method) ? bodyLimit : smallBodyLimit; }
     bool refusedByHead(const httplib::Request& req, const std::string& method, bool bodyFollows, httplib::Response& res);
-    void handle(const httplib::Request& req, const std::string& body, httplib::Response& res);
+    // Takes the body: the dispatcher lets it go once parsed.
+    void handle(const httplib::Request& req, std::string&& body, httplib::Response& res);
     void configure();
     void startSmsSender();
     FrontOptions frontOptions(const ServerOptions& options);
@@ -161,6 +162,7 @@ void ServerApp::Impl::receive(const httplib::Request& req, httplib::Response& re
     if (refusedByHead(req, method, chunked || (length && *length > 0), res)) return;
     if (!chunked && length && *length > limit) return CloseWith(res, 413);
     std::string body;
+    size_t bodyBytes = 0;
     // A request without a length or chunks has no body (it is not read up to the end of the
     // connection).
     if (chunked || (length && *length > 0)) {
@@ -181,19 +183,21 @@ void ServerApp::Impl::receive(const httplib::Request& req, httplib::Response& re
         });
         if (refused) return CloseWith(res, refused);
         if (!complete) return CloseWith(res, 400);
-        handle(req, body, res);
+        bodyBytes = body.capacity();
+        handle(req, std::move(body), res);
     } else {
-        handle(req, body, res);
+        handle(req, std::move(body), res);
     }
-    if (body.capacity() > kTrimAfter || res.body.size() > kTrimAfter) tLargeRequest = true;
+    if (bodyBytes > kTrimAfter || res.body.size() > kTrimAfter) tLargeRequest = true;
 }
 
-void ServerApp::Impl::handle(const httplib::Request& req, const std::string& body, httplib::Response& res) {
+void ServerApp::Impl::handle(const httplib::Request& req, std::string&& body, httplib::Response& res) {
     const auto t0 = std::chrono::steady_clock::now();
+    const size_t bodySize = body.size();
     const std::string method = req.matches[1];
     auto headers = [&req](const std::string& name) { return req.get_header_value(name); };
     const std::string client = req.remote_addr + ":" + std::to_string(req.remote_port);
-    DispatchResult r = dispatcher->handle(method, body, headers, client);
+    DispatchResult r = dispatcher->handle(method, std::move(body), headers, client);
     for (const auto& c : r.setCookies) res.set_header("Set-Cookie", c);
     // The body moves into the response: a whole read's reply is too large to copy.
     res.body = std::move(r.body);
@@ -202,11 +206,11 @@ void ServerApp::Impl::handle(const httplib::Request& req, const std::string& bod
     // Members come from whoever sent the request: only a short prefix of each is written, and a
     // request refused for want of a session gets one short line without any member.
     if (r.outcome == kSessionExpired) {
-        log.info(client + " " + method + " 未登录已拒绝 " + std::to_string(body.size()) + "B");
+        log.info(client + " " + method + " 未登录已拒绝 " + std::to_string(bodySize) + "B");
     } else {
         std::string line = client + " " + method + " acc=" + ServerLog::Cut(r.accountId) +
                            " op=" + ServerLog::Cut(r.opId) + " " + std::to_string(ms) + "ms " +
-                           std::to_string(body.size()) + "B";
+                           std::to_string(bodySize) + "B";
         line += r.outcome.empty() ? " ok" : " msg=" + ServerLog::Cut(r.outcome, 160);
         log.info(line);
     }

@@ -129,14 +129,15 @@ Status CheckNewFile(MethodContext& ctx, RowValues& row, std::string* bytes) {
     const std::string fileflag = ctx.str("fileflag");
     if (fileflag != "0" && fileflag != "1") return Status::Error("图文的文件类型不正确：" + fileflag);
     if (std::to_string(row.number("showflag")) != fileflag) return Status::Error("图文的文件类型与数据不一致！");
-    auto decoded = Base64Decode(ctx.str("filedata"));
-    if (!decoded) return Status::Error("图文文件的内容无法解码！");
-    if (decoded->empty()) return Status::Error("图文文件的内容为空！");
-    if (decoded->size() > kMaxFileBytes) return Status::Error("图文文件不能超过51200K！");
+    // Decoded where it stands in the request: the file is never held twice.
+    std::string decoded = ctx.take("filedata");
+    if (!Base64DecodeInPlace(decoded)) return Status::Error("图文文件的内容无法解码！");
+    if (decoded.empty()) return Status::Error("图文文件的内容为空！");
+    if (decoded.size() > kMaxFileBytes) return Status::Error("图文文件不能超过51200K！");
     // The uploader is the logged-in operator, and the server's copy has no upload state.
     *row.at("opid") = ctx.op.staffId;
     *row.at("upstatus") = int64_t{0};
-    *bytes = std::move(*decoded);
+    *bytes = std::move(decoded);
     return Status::Ok();
 }
 

@@ -36,6 +36,9 @@ struct DetailBlock {
 
 // Reads `count` blocks; a missing or malformed member refuses the whole request.
 Status ReadDetailBlocks(const Json& body, int count, std::vector<DetailBlock>* out);
+// The same, moving the rows out of the body (a large save is not held twice): the row members
+// ("insertdata" + k, …) are gone from it afterwards.
+Status TakeDetailBlocks(Json& body, int count, std::vector<DetailBlock>* out);
 
 // The key of a row condition "K=V" (blanks allowed around both); K must be `key`
 // (case-insensitive) and V a whole number.

@@ -1,6 +1,7 @@
 #include "server/methods/Dispatcher.h"
 
 #include "common/protocol/Methods.h"
+#include "server/methods/BodyParse.h"
 #include "server/session/Cookies.h"
 #include "common/TextForms.h"
 #include <algorithm>
@@ -148,7 +149,7 @@ std::optional<DispatchResult> Dispatcher::refuseByHead(const std::string& method
     return result;
 }
 
-DispatchResult Dispatcher::handle(const std::string& method, const std::string& body, const HeaderLookup& headers,
+DispatchResult Dispatcher::handle(const std::string& method, std::string body, const HeaderLookup& headers,
                                   const std::string& clientAddress) {
     DispatchResult result;
     auto refuse = [&](const std::string& msg) {
@@ -160,8 +161,10 @@ DispatchResult Dispatcher::handle(const std::string& method, const std::string& 
     if (method != qv::method::kLinkSrv && services_.store.settings().number("srv_status") == 0)
         return refuse("服务器已暂停服务，请稍后再试！");
 
-    Json parsed = Json::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return refuse("请求内容不是有效的JSON数据！");
+    Json parsed;
+    if (!ParseBody(body, &parsed) || !parsed.is_object()) return refuse("请求内容不是有效的JSON数据！");
+    // The text is done with once parsed: a large upload is held once, not twice, while it runs.
+    std::string().swap(body);
 
     MethodContext ctx(services_, parsed);
     ctx.method = method;
@@ -200,6 +203,18 @@ std::string MemberText(const Json& body, const char* member) {
     if (it->is_number()) return FormatGeneral(it->get<double>());
     if (it->is_boolean()) return it->get<bool>() ? "1" : "0";
     return it->dump();
+}
+
+std::string MethodContext::take(const char* member) {
+    if (ownBody_.is_object())
+        if (auto it = ownBody_.find(member); it != ownBody_.end() && it->is_string())
+        {
+            std::string& text = it->get_ref<std::string&>();
+            std::string out = std::move(text);
+            text.clear();
+            return out;
+        }
+    return MemberText(body, member);
 }
 
 std::optional<int64_t> MemberInteger(const Json& body, const char* member) {

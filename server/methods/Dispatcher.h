@@ -24,7 +24,8 @@ public:
     Dispatcher(Services& services, const MethodRegistry& registry) : services_(services), registry_(registry) {}
 
     using HeaderLookup = std::function<std::string(const std::string&)>;
-    DispatchResult handle(const std::string& method, const std::string& body, const HeaderLookup& headers,
+    // The body is the dispatcher's: it is let go as soon as it is parsed.
+    DispatchResult handle(const std::string& method, std::string body, const HeaderLookup& headers,
                           const std::string& clientAddress);
     // The refusal that the head alone decides (an unknown method, the paused service, a method
     // that needs a session without a live one), given before any byte of the body is read;

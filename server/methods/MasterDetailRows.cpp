@@ -156,21 +156,25 @@ std::string DetailChanges::summary() const {
     return out;
 }
 
-Status PrepareDetailChanges(const MasterDetailPair& pair, const DetailBlock& block, DetailChanges* out) {
+Status PrepareDetailChanges(const MasterDetailPair& pair, DetailBlock& block, DetailChanges* out) {
     *out = {};
     if (!EqualsIgnoreCase(block.table, pair.detail))
         return Status::Error("明细表【" + block.table + "】与保存的" + pair.masterCaption + "资料不符！");
     if (!pair.detailEdits && !block.edits.empty())
         return Status::Error(pair.detailCaption + "只能新增或删除，不能修改！");
-    for (const auto& row : block.inserts) {
+    out->inserts.reserve(block.inserts.size());
+    for (auto& row : block.inserts) {
         DetailChanges::Insert ins;
         if (Status e = PrepareInsert(pair, row, &ins); !e) return e;
         out->inserts.push_back(std::move(ins));
+        row = {};
     }
-    for (const auto& row : block.edits) {
+    out->edits.reserve(block.edits.size());
+    for (auto& row : block.edits) {
         DetailChanges::Edit ed;
         if (Status e = PrepareEdit(pair, row, &ed); !e) return e;
         out->edits.push_back(std::move(ed));
+        row = {};
     }
     const std::string key = DetailDef(pair).key();
     for (const auto& row : block.deletes) {

@@ -37,8 +37,9 @@ struct DetailChanges {
     std::string summary() const;
 };
 
-// Reads the block for the pair; ok or the refusal.
-Status PrepareDetailChanges(const MasterDetailPair& pair, const DetailBlock& block, DetailChanges* out);
+// Reads the block for the pair; ok or the refusal. Each row of the block is let go once it is
+// prepared (a large save holds its rows once, not twice).
+Status PrepareDetailChanges(const MasterDetailPair& pair, DetailBlock& block, DetailChanges* out);
 
 // Inside the caller's transaction: inserted rows get `newOwner`; edited and deleted rows must
 // belong to `openOwner` (0: none may be named). A deleted row that is gone already is no error.

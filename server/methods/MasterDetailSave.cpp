@@ -18,7 +18,7 @@ bool IsOperator(const sql::SqlValue& v, const OperatorInfo& op) {
 
 class Save {
 public:
-    Save(Connection& c, const OperatorInfo& op, const Json& body) : c_(c), op_(op), body_(body) {}
+    Save(Connection& c, const OperatorInfo& op, Json& body) : c_(c), op_(op), body_(body) {}
 
     // Ok when stored, else the refusal; savedKey() then names the master.
     Status run();
@@ -46,7 +46,7 @@ private:
 
     Connection& c_;
     const OperatorInfo& op_;
-    const Json& body_;
+    Json& body_;  // its rows are moved out as they are read
     const MasterDetailPair* pair_ = nullptr;
     TableUse master_;
     UpdateFlag flag_ = UpdateFlag::DetailsOnly;
@@ -96,7 +96,7 @@ Status Save::readRequest() {
     openOwner_ = *open;
 
     std::vector<DetailBlock> blocks;
-    if (Status s = ReadDetailBlocks(body_, 1, &blocks); !s) return s;
+    if (Status s = TakeDetailBlocks(body_, 1, &blocks); !s) return s;
     // Rows of the block that were stored before change the master that was open.
     const bool changesStoredRows = !blocks[0].edits.empty() || !blocks[0].deletes.empty();
     if (flag_ == UpdateFlag::Insert) {
@@ -308,7 +308,7 @@ Status Save::writeLog(const std::string& what) {
 
 }  // namespace
 
-Json SaveMasterDetail(Connection& c, const OperatorInfo& op, const Json& body) {
+Json SaveMasterDetail(Connection& c, const OperatorInfo& op, Json body) {
     Json reply = Json::object();
     reply["msg"] = "";
     reply["tbid"] = "0";

@@ -19,7 +19,8 @@
 
 namespace qv::server {
 
-// The whole save on a connection of the operator's account set; the reply object.
-Json SaveMasterDetail(Connection& c, const OperatorInfo& op, const Json& body);
+// The whole save on a connection of the operator's account set; the reply object. The body is
+// the save's: its detail rows are moved out as they are read.
+Json SaveMasterDetail(Connection& c, const OperatorInfo& op, Json body);
 
 }  // namespace qv::server

@@ -43,7 +43,7 @@ inline constexpr const char* kSessionExpired = "登录已失效，请重新登�
 inline constexpr const char* kHashingBusy = "登录的人太多，服务器正忙，请稍后再试！";
 
 struct MethodContext {
-    MethodContext(Services& s, const Json& b) : services(s), body(b) {}
+    MethodContext(Services& s, Json& b) : services(s), body(b), ownBody_(b) {}
     Services& services;
     const Json& body;
     std::string method;
@@ -64,8 +64,16 @@ struct MethodContext {
     std::string str(const char* member) const { return MemberText(body, member); }
     bool has(const char* member) const { return body.is_object() && body.contains(member); }
     std::optional<int64_t> integer(const char* member) const { return MemberInteger(body, member); }
+    // A text member moved out of the body (which then holds "" there): a file's Base64 is
+    // decoded where it stands instead of in a copy. Anything but a string is MemberText's.
+    std::string take(const char* member);
+    // The body for a handler that moves its large members out as it reads them.
+    Json& ownBody() { return ownBody_; }
 
     void msg(const std::string& text) { reply["msg"] = text; }
+
+private:
+    Json& ownBody_;
 };
 
 enum class Access {

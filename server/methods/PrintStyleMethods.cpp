@@ -133,11 +133,12 @@ void Upload(MethodContext& ctx) {
     if (Status e = CheckMethodRule(MethodRuleOf(method::kPrintStyleFile), ctx.op); !e) return ctx.msg(e.message());
     const std::string file = ctx.str("printfile");
     if (!IsPlainFileName(file)) return ctx.msg("样式文件名不正确：只能是不带路径、在 Windows 上也能使用的文件名！");
-    const auto bytes = Base64Decode(ctx.str("filedata"));
-    if (!bytes) return ctx.msg("样式文件的内容无法解码！");
-    if (bytes->empty()) return ctx.msg("样式文件的内容为空！");
+    // Decoded where it stands in the request, as an attachment is.
+    std::string bytes = ctx.take("filedata");
+    if (!Base64DecodeInPlace(bytes)) return ctx.msg("样式文件的内容无法解码！");
+    if (bytes.empty()) return ctx.msg("样式文件的内容为空！");
     const fs::path dir = ctx.services.store.printStyleDir();
-    const fs::path temp = WriteTempFile(dir, file, *bytes);
+    const fs::path temp = WriteTempFile(dir, file, bytes);
     if (temp.empty()) return ctx.msg("样式文件无法保存到服务器！");
     std::error_code ec;
     struct TempGuard {

@@ -313,6 +313,11 @@ Status CountRows(Connection& c, const ReadRequest& req, int64_t* out, Connection
     return Status::Ok();
 }
 
+std::string UnpagedReadSql(const ReadRequest& req) {
+    const ReadParts p = PartsOf(req);
+    return "SELECT " + SelectList(req) + p.from + p.order + (req.top ? " LIMIT ?" : "");
+}
+
 Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out, ConnectionPool* pool) {
     const ReadParts p = PartsOf(req);
     const std::string select = "SELECT " + SelectList(req);
@@ -355,11 +360,8 @@ Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out, Connectio
             params = {limit, offset};
         }
     } else {
-        sql = select + p.from + p.order;
-        if (req.top) {
-            sql += " LIMIT ?";
-            params = {*req.top};
-        }
+        sql = UnpagedReadSql(req);
+        if (req.top) params = {*req.top};
     }
     sql::CheckedStatement stmt;
     if (Status s = Prepare(c, sql, p.config, &stmt); !s) return s;

@@ -58,6 +58,9 @@ void AddReadRestrictions(const OperatorInfo& op, ReadRequest* req);
 // `pool` (the connection's, may be null) keeps what a paged read counted.
 Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out, ConnectionPool* pool = nullptr);
 
+// The statement of a read that is not paged, as RunRead runs it (with "top", its one "?").
+std::string UnpagedReadSql(const ReadRequest& req);
+
 // The number of rows the request's condition and restrictions select (field list, sort and
 // "top" do not count).
 Status CountRows(Connection& c, const ReadRequest& req, int64_t* out, ConnectionPool* pool = nullptr);

@@ -42,17 +42,21 @@ void AddAccountTables(Catalog& c) {
                 "departmentid key; name text50; namecode text50; controller text50; billmark text10; "
                 "remark text100; useflag flag"));
 
-    c.add(Table("aa_house",
+    TableDef houses = Table("aa_house",
                 "houseid key; name text200; namecode text200; tablecode text50; phone text100; housetypeid int; "
                 "sex text20; linkman text50; wxcode text50; idcard text50; birthday date; e_mail text50; qq text50; "
                 "departmentid int; housestatusid int; rcvdate date; zxstartdate date; zxenddate date; enterdate date; "
                 "htstartdate date; htenddate date; marea float0; units float0; floors float0; remark text255; "
                 "useflag flag; startdate date; updatetime datetime; updateopid int; ht_smsqty int0; ht_smsdate datetime; "
                 "sr_smsqty int0; sr_smsdate datetime; yz_smsqty int0; yz_smsdate datetime",
-                // Owner lists page over the houses in use ("useflag=0") in key order: this index
-                // holds exactly those keys in that order.
+                // Owner lists page over the houses in use ("useflag=0") in key order: the partial
+                // index holds exactly those keys in that order. An index of the flag itself would
+                // be taken for "useflag=0 and tablecode='…'" by a planner without statistics, and
+                // walk every owner in use: no index leads with a yes/no column.
                 {UniqueCode("aa_house"), CodeLookup("aa_house"), "CREATE INDEX ix_aa_house_department ON aa_house(departmentid)",
-                 "CREATE INDEX ix_aa_house_useflag ON aa_house(useflag)"}));
+                 "CREATE INDEX ix_aa_house_inuse ON aa_house(houseid) WHERE useflag = 0"});
+    houses.droppedIndexes = {"ix_aa_house_useflag"};
+    c.add(std::move(houses));
 
     c.add(Table("aa_housechargeitem",
                 "housechargeitemid key; houseid int; chargeitemid int; startdate date; enddate date; startqty float0; "

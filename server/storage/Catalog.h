@@ -32,6 +32,7 @@ struct TableDef {
     std::vector<ColumnDef> columns;
     std::string viewSql;                 // SELECT … of a view
     std::vector<std::string> indexSql;   // CREATE INDEX … of a table
+    std::vector<std::string> droppedIndexes;  // names an older file may still hold: dropped on open
 
     const std::string& key() const { return columns.front().name; }
     // Case-insensitive; nullptr when absent.

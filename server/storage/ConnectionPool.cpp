@@ -2,15 +2,19 @@
 
 namespace qv::server {
 
+PooledConnection::PooledConnection(ConnectionPool* pool, std::unique_ptr<Connection> c)
+    : pool_(pool), c_(std::move(c)), changesAtStart_(c_ ? sqlite3_total_changes64(c_->get()) : 0) {}
+
 PooledConnection::~PooledConnection() {
-    if (pool_ && c_) pool_->release(std::move(c_));
+    if (pool_ && c_) pool_->release(std::move(c_), changesAtStart_);
 }
 
 PooledConnection& PooledConnection::operator=(PooledConnection&& o) noexcept {
     if (this != &o) {
-        if (pool_ && c_) pool_->release(std::move(c_));
+        if (pool_ && c_) pool_->release(std::move(c_), changesAtStart_);
         pool_ = o.pool_;
         c_ = std::move(o.c_);
+        changesAtStart_ = o.changesAtStart_;
         o.pool_ = nullptr;
     }
     return *this;
@@ -33,10 +37,26 @@ Status ConnectionPool::acquire(PooledConnection* out) {
     return Status::Ok();
 }
 
-void ConnectionPool::release(std::unique_ptr<Connection> c) {
+Status RefreshStatistics(Connection& c) {
+    // A sample of each index is enough to tell a key from a flag, and keeps the run short on
+    // a file of any size.
+    if (Status s = c.exec("PRAGMA analysis_limit = 1000"); !s) return s;
+    Transaction tx(c);
+    if (!tx.begun()) return tx.beginStatus();
+    if (Status s = c.exec("ANALYZE"); !s) return s;
+    return tx.commit();
+}
+
+void ConnectionPool::release(std::unique_ptr<Connection> c, int64_t changesAtStart) {
     // A connection left inside a transaction, or with a checked statement still alive (should not
     // happen), is not reused.
     if (!c || sqlite3_get_autocommit(c->get()) == 0 || sql::RulesInForce(c->authSlot())) return;
+    // After a bulk write (an import, a batch change) the statistics are made anew by the
+    // connection that crossed the mark, once; a failure waits for the next mark.
+    const int64_t changed = sqlite3_total_changes64(c->get()) - changesAtStart;
+    if (changed > 0 && changedRows_.fetch_add(changed) + changed >= kStatisticsAfterRows &&
+        changedRows_.exchange(0) >= kStatisticsAfterRows)
+        (void)RefreshStatistics(*c);
     std::lock_guard<std::mutex> lock(mutex_);
     if (idle_.size() < maxIdle_) idle_.push_back(std::move(c));
 }

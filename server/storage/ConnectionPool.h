@@ -23,9 +23,11 @@ class ConnectionPool;
 class PooledConnection {
 public:
     PooledConnection() = default;
-    PooledConnection(ConnectionPool* pool, std::unique_ptr<Connection> c) : pool_(pool), c_(std::move(c)) {}
+    PooledConnection(ConnectionPool* pool, std::unique_ptr<Connection> c);
     ~PooledConnection();
-    PooledConnection(PooledConnection&& o) noexcept : pool_(o.pool_), c_(std::move(o.c_)) { o.pool_ = nullptr; }
+    PooledConnection(PooledConnection&& o) noexcept : pool_(o.pool_), c_(std::move(o.c_)), changesAtStart_(o.changesAtStart_) {
+        o.pool_ = nullptr;
+    }
     PooledConnection& operator=(PooledConnection&& o) noexcept;
     PooledConnection(const PooledConnection&) = delete;
     PooledConnection& operator=(const PooledConnection&) = delete;
@@ -38,7 +40,14 @@ public:
 private:
     ConnectionPool* pool_ = nullptr;
     std::unique_ptr<Connection> c_;
+    int64_t changesAtStart_ = 0;  // rows the connection had changed when it was handed out
 };
+
+// The planner's statistics of the file made anew (ANALYZE over a sample of each index): at
+// every open, and after every so many rows written through a pool. Without them SQLite
+// guesses from the indexes alone, and an index of few distinct values looks as good as a key.
+Status RefreshStatistics(Connection& c);
+inline constexpr int64_t kStatisticsAfterRows = 10000;
 
 class ConnectionPool {
 public:
@@ -60,7 +69,7 @@ public:
 
 private:
     friend class PooledConnection;
-    void release(std::unique_ptr<Connection> c);
+    void release(std::unique_ptr<Connection> c, int64_t changesAtStart);
     uint64_t versionByPragma();
 
     std::filesystem::path path_;
@@ -68,6 +77,7 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::shared_ptr<std::mutex> writeLock_ = std::make_shared<std::mutex>();
+    std::atomic<int64_t> changedRows_{0};  // written since the statistics were made
 
     // The connection that maps the WAL index for dataVersion(), never used for statements.
     std::mutex observerMutex_;

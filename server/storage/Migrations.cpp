@@ -49,6 +49,8 @@ Status EnsureTables(Connection& c, const Catalog& catalog) {
                 if (Status s = c.exec(sql); !s) return s;
             }
         }
+        for (const auto& name : t.droppedIndexes)
+            if (Status s = c.exec("DROP INDEX IF EXISTS " + sql::SqlIdent(name)); !s) return s;
         for (const auto& ix : t.indexSql)
             if (Status s = c.exec(IfNotExists(ix)); !s) return s;
     }

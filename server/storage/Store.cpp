@@ -116,6 +116,8 @@ Status Store::openAccountFile(int64_t id, const std::string& dbfile, ConnectionP
         if (!tx.begun()) return tx.beginStatus();
         if (Status s = EnsureAccountDefaults(c); !s) return Status::Error("账套" + std::to_string(id) + "的默认设置无法补充：" + s.message());
         if (Status s = tx.commit(); !s) return s;
+        // Only the planner's guesses depend on it: a file that cannot take them still opens.
+        (void)RefreshStatistics(c);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     auto& slot = accounts_[id];

@@ -73,6 +73,26 @@ TEST(Base64, LongTextsAgreeWithAPlainDecoder) {
         if (ours) {
             EXPECT_EQ(*ours, *ref) << text;
         }
+        std::string inPlace = text;
+        ASSERT_EQ(Base64DecodeInPlace(inPlace), ours.has_value()) << text;
+        if (ours) {
+            EXPECT_EQ(inPlace, *ours) << text;
+        }
+    }
+}
+
+// In place, the bytes overwrite the text they come from, a line's breaks included: the wide
+// path's stores must never overtake the characters still to be read.
+TEST(Base64, DecodesWhereTheTextStands) {
+    std::mt19937 rng(11);
+    for (size_t size : {0, 1, 2, 3, 47, 48, 49, 57, 200, 4096, 100003}) {
+        std::string bytes(size, '\0');
+        for (auto& c : bytes) c = static_cast<char>(rng());
+        for (const std::string& text : {Base64Encode(bytes), Base64EncodeLines(bytes)}) {
+            std::string t = text;
+            ASSERT_TRUE(Base64DecodeInPlace(t)) << size;
+            EXPECT_EQ(t, bytes) << size;
+        }
     }
 }
 

@@ -139,3 +139,38 @@ TEST(PoolTest, MemoryStatisticsAreOff) {
     ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0), SQLITE_OK);
     EXPECT_EQ(current, 0);
 }
+
+// After a bulk write through the pool the planner's statistics are made anew, so that an index
+// of few distinct values is known for what it is; a few rows written leave them alone.
+TEST(PoolTest, ABulkWriteRefreshesThePlannersStatistics) {
+    test::TempDir dir;
+    const auto path = MakeFile(dir);
+    {
+        Connection c;
+        ASSERT_TRUE(Connection::Open(path, false, &c).ok());
+        ASSERT_TRUE(c.exec("CREATE INDEX ix_t_name ON t(name)").ok());
+    }
+    ConnectionPool pool(path);
+    auto write = [&](int64_t rows) {
+        PooledConnection c;
+        ASSERT_TRUE(pool.acquire(&c).ok());
+        Transaction tx(*c);
+        ASSERT_TRUE(c->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            std::to_string(rows) + ") INSERT INTO t(name) SELECT 'x' FROM n")
+                        .ok());
+        ASSERT_TRUE(tx.commit().ok());
+    };
+    auto statistics = [&] {
+        Connection c;
+        EXPECT_TRUE(Connection::Open(path, false, &c).ok());
+        Stmt s(c, "SELECT stat FROM sqlite_stat1 WHERE idx = 'ix_t_name'");
+        return s.ok() && s.step() ? s.text(0) : std::string();
+    };
+    write(100);
+    EXPECT_EQ(statistics(), "");
+    write(kStatisticsAfterRows);
+    const std::string made = statistics();
+    ASSERT_FALSE(made.empty());
+    // "rows rows-per-name": every row but the first one's name is "x".
+    EXPECT_GT(std::stoll(made.substr(made.find(' ') + 1)), 100) << made;
+}

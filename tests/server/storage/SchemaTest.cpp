@@ -218,6 +218,48 @@ TEST_F(SchemaTest, LookUpsByCodeUseAnIndexEvenInAnOlderFile) {
     exec("INSERT INTO aa_house(name, tablecode) VALUES('a', ''), ('b', ''), ('c', NULL), ('d', NULL)");
 }
 
+// No index leads with a yes/no column: an older file loses its index of the owners' "in use"
+// flag (which a planner without statistics takes for "useflag=0 and tablecode='…'") and gains
+// the partial index that pages the owners in use, and its look-up goes by the house number.
+TEST_F(SchemaTest, AnOlderFileLosesItsIndexOfTheInUseFlag) {
+    exec("DROP INDEX ix_aa_house_inuse");
+    exec("CREATE INDEX ix_aa_house_useflag ON aa_house(useflag)");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+         "INSERT INTO aa_house(name, tablecode, useflag) SELECT 'o' || i, printf('B-%06d', i), i % 20 = 0 FROM n");
+    auto plan = [&] {
+        Stmt s(db, "EXPLAIN QUERY PLAN SELECT houseid FROM aa_house a WHERE (a.useflag = 0 AND a.tablecode = 'B-000123')");
+        std::string detail;
+        while (s.step()) detail += s.text(3) + ";";
+        return detail;
+    };
+    EXPECT_NE(plan().find("ix_aa_house_useflag"), std::string::npos) << plan();
+    Status s = CreateOrMigrate(db, Catalog::Account(), kAccountDbVersion, AccountMigrations());
+    ASSERT_TRUE(s.ok()) << s.message();
+    EXPECT_EQ(number("SELECT count(*) FROM sqlite_master WHERE name = 'ix_aa_house_useflag'"), 0);
+    EXPECT_EQ(number("SELECT count(*) FROM sqlite_master WHERE name = 'ix_aa_house_inuse'"), 1);
+    EXPECT_NE(plan().find("ix_aa_house_tablecode"), std::string::npos) << plan();
+    EXPECT_EQ(number("SELECT count(*) FROM aa_house"), 2000);
+}
+
+// An index that leads with a yes/no column halves the rows at best; a planner without
+// statistics still takes it over a selective one. None of the schema's does.
+TEST_F(SchemaTest, NoIndexLeadsWithAYesNoColumn) {
+    Stmt indexes(db, "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    int checked = 0;
+    while (indexes.step()) {
+        const TableDef* table = Catalog::Account().find(indexes.text(1));
+        ASSERT_NE(table, nullptr) << indexes.text(1);
+        Stmt first(db, "SELECT name FROM pragma_index_info(?) WHERE seqno = 0");
+        first.bind(1, indexes.text(0));
+        ASSERT_TRUE(first.step()) << indexes.text(0);
+        const ColumnDef* c = table->column(first.text(0));
+        ASSERT_NE(c, nullptr) << indexes.text(0);
+        EXPECT_FALSE(c->flag) << indexes.text(0) << " leads with " << c->name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
 TEST(TransactionTest, RollsBackUnlessCommitted) {
     test::TempDir dir;
     Connection db;
