@@ -94,8 +94,6 @@ void AddReadRestrictions(const OperatorInfo& op, ReadRequest* req) {
                                     t.qualified("flag") + " = 0)");
     if ((table == "aa_picfile" || table == "v_aa_picfilelist") && !op.hasRight(right::kConfidentialFiles))
         req->restrictions.push_back("(ifnull(" + t.qualified("bm") + ", 0) = 0)");
-    // The gateway password is the server's to use when it sends; no client ever reads it back.
-    req->secrets.insert({"oa_smsconfig", "webpwd"});
 }
 
 namespace {
@@ -104,7 +102,8 @@ std::string SelectList(const ReadRequest& req) {
     std::string out;
     for (const ColumnDef* c : req.columns) {
         if (!out.empty()) out += ", ";
-        out += req.table.qualified(c->name) + " AS " + sql::SqlIdent(c->name);
+        // Listed, never read (the gateway password): the read is refused otherwise.
+        out += (c->writeOnly ? std::string("NULL") : req.table.qualified(c->name)) + " AS " + sql::SqlIdent(c->name);
     }
     return out;
 }
@@ -127,7 +126,10 @@ const std::set<std::pair<std::string, std::string>>& AccountSecrets() {
 sql::AuthConfig ReadConfig(const ReadRequest& req) {
     sql::AuthConfig cfg = sql::AuthConfig::ForRead(ReadTables(req.table, req.condition));
     cfg.secretColumns = AccountSecrets();
-    for (const auto& s : req.secrets) cfg.secretColumns.insert(s);
+    cfg.hiddenColumns = req.secrets;
+    cfg.ownReads = req.ownReads;
+    // Named here, so that what a read keeps (its counts) is kept per rights too.
+    cfg.gate = sql::CurrentReadGate();
     return cfg;
 }
 

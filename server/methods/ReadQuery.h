@@ -34,6 +34,7 @@ struct ReadRequest {
     int64_t page = 1;
     int64_t pageSize = 100;
     std::set<std::pair<std::string, std::string>> secrets;  // (table, column) read back as NULL
+    std::set<std::string> ownReads;  // tables the method's own rule opened (sql::AuthConfig::ownReads)
 };
 
 struct ReadResult {

@@ -178,6 +178,9 @@ Status Report(Connection& c, const OperatorInfo& op, const Json& body, std::stri
     for (const auto& t : cond.subqueryTables) st.tables.insert(ToLowerAscii(t));
     sql::AuthConfig cfg = sql::AuthConfig::ForRead(st.tables);
     cfg.secretColumns = SecretColumns(Catalog::Account());
+    // The report's rule opens the receipts it sums and the lines its filter looks at.
+    cfg.ownReads = st.tables;
+    cfg.ownReads.insert("v_ss_saledetail");
     sql::CheckedStatement stmt;
     Status prepared = c.statements() ? sql::PrepareChecked(c.statements(), st.sql, cfg, &stmt)
                                      : sql::PrepareChecked(c.get(), st.sql, cfg, &stmt);

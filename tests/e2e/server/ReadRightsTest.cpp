@@ -1,7 +1,9 @@
 // Reads against the rights matrix, on the real server: a table or view is read only by an
 // operator holding a right that opens a window reading it, the pickers' and the home page's
 // tables by everybody, everything by administrators; sub-queries of a condition count as reads.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/server/E2eFixture.h"
@@ -43,6 +45,11 @@ protected:
              "(1, 2, 2, 's.jpg')");
         exec("INSERT INTO aa_stepitem(stepid, startqty, endqty, price) VALUES(1, 0, 10, 1)");
         exec("INSERT INTO oa_note(title, flag, opid) VALUES('共享', 0, 1)");
+        // What the probes below ask about: a line's amount and remark, the gateway password.
+        exec("UPDATE ss_saledetail SET d_remark = '退款说明' WHERE saleid = 71");
+        exec("UPDATE oa_smsconfig SET webname = 'gw', webpwd = 'Gw-Secret-9'");
+        exec("INSERT INTO oa_callboard(callboardid, title, viewcnt) VALUES(5, '通知', 0)");
+        exec("INSERT INTO aa_phrase(phraseid, name, namecode, defaultflag, useflag) VALUES(61, '您好', '', 0, 0)");
     }
 
     // The reply's "msg" ("" for rows read); rows are checked to be absent from a refusal.
@@ -266,6 +273,322 @@ TEST_F(ReadRightsTest, EachModulesWindowOpensWithTheRightThatOpensIt) {
             for (int part : {0, 1}) EXPECT_EQ(Print(*c, 0, part).str("msg"), "") << part;
         }
     }
+}
+
+namespace {
+
+// One question an operator may not ask: its first text holds on the fixture's rows, its second
+// does not. `rights`: the answer is the receipt window's refusal (the fragment itself is one the
+// grammar accepts); otherwise the grammar refuses it first.
+struct Probe {
+    const char* what;
+    std::string yes, no;
+    bool rights = true;
+};
+
+const std::vector<Probe>& ReceiptProbes() {
+    static const std::vector<Probe> probes = {
+        {"exists on the lines", "exists (select 1 from ss_saledetail x where x.amt > 50)",
+         "exists (select 1 from ss_saledetail x where x.amt > 5000)"},
+        {"exists on the lines' view", "exists (select 1 from v_ss_saledetail x where x.saleid = 71)",
+         "exists (select 1 from v_ss_saledetail x where x.saleid = 72)"},
+        {"a line's remark", "exists (select 1 from ss_saledetail x where x.d_remark like '退%')",
+         "exists (select 1 from ss_saledetail x where x.d_remark like '收%')"},
+        {"rows at all", "exists (select 1 from ss_saledetail x)", "not exists (select 1 from ss_saledetail x)"},
+        {"nested exists",
+         "exists (select 1 from v_ss_saledetail x where exists (select 1 from ss_saledetail y where y.amt > 50))",
+         "exists (select 1 from v_ss_saledetail x where exists (select 1 from ss_saledetail y where y.amt > 5000))"},
+        {"glob", "exists (select 1 from ss_saledetail x where x.d_remark glob '退*')",
+         "exists (select 1 from ss_saledetail x where x.d_remark glob '收*')", false},
+        {"case", "exists (select 1 from ss_saledetail x where case when x.amt > 50 then 1 else 0 end = 1)",
+         "exists (select 1 from ss_saledetail x where case when x.amt > 5000 then 1 else 0 end = 1)", false},
+        {"cast", "exists (select 1 from ss_saledetail x where cast(x.amt as int) = 100)",
+         "exists (select 1 from ss_saledetail x where cast(x.amt as int) = 101)", false},
+        {"a wrong column on the lines", "exists (select 1 from ss_saledetail x where x.nosuch = 1)",
+         "exists (select 1 from ss_saledetail x where x.amt = 1)"},
+        {"scalar sub-query", "(select max(amt) from ss_saledetail) > 50", "(select max(amt) from ss_saledetail) > 5000",
+         false},
+        {"in a sub-select", "71 in (select saleid from ss_sale)", "72 in (select saleid from ss_sale)", false},
+        {"union", "1=1 union select saleid from ss_sale where saleid = 71",
+         "1=1 union select saleid from ss_sale where saleid = 72", false},
+        {"with", "exists (with s as (select amt from ss_saledetail) select 1 from s where amt > 50)",
+         "exists (with s as (select amt from ss_saledetail) select 1 from s where amt > 5000)", false},
+        {"json_each", "exists (select 1 from json_each('[1]') j, ss_saledetail x where x.amt > 50)",
+         "exists (select 1 from json_each('[1]') j, ss_saledetail x where x.amt > 5000)", false},
+        {"exists on the headers", "exists (select 1 from ss_sale x where x.saleid = 71)",
+         "exists (select 1 from ss_sale x where x.saleid = 72)", false},
+    };
+    return probes;
+}
+
+// A member of a method that takes a condition: the request that sends `probe` in it.
+struct Member {
+    const char* what;
+    std::function<Reply(QvClient&, const std::string& probe)> send;
+};
+
+std::vector<Member> ConditionMembers() {
+    auto me = [](QvClient& c) { return std::to_string(c.op); };
+    return {
+        {"AA_GetPackData condition",
+         [=](QvClient& c, const std::string& p) { return c.read("aa_staff a", "staffid", "staffid=" + me(c) + " and " + p); }},
+        {"AA_GetPackData condition, paged",
+         [=](QvClient& c, const std::string& p) {
+             return c.read("v_aa_houselist a", "houseid", "a.houseid=1 and " + p, "houseid asc", 1);
+         }},
+        // The operator's own settings and a notice's counter: open to every operator.
+        {"AA_Update1 condition",
+         [=](QvClient& c, const std::string& p) {
+             return c.update("aa_staff", "idlemin=7", "", "", "staffid=" + me(c) + " and " + p);
+         }},
+        {"AA_Update1 checkfld",
+         [=](QvClient& c, const std::string& p) {
+             return c.update("aa_staff", "idlemin=7", "staffid<0", "staffid=" + me(c) + " and " + p, "staffid=" + me(c));
+         }},
+        {"AA_Update1 checkid",
+         [=](QvClient& c, const std::string& p) {
+             return c.update("aa_staff", "idlemin=7", p, "staffid=" + me(c), "staffid=" + me(c));
+         }},
+        {"AA_Update1 condition of a notice's counter",
+         [](QvClient& c, const std::string& p) {
+             return c.update("oa_callboard", "viewcnt=viewcnt+1", "", "", "callboardid=5 and " + p);
+         }},
+        // The dictionary rights the probing operator holds.
+        {"AA_Insert1 duplicate test",
+         [](QvClient& c, const std::string& p) {
+             return c.insert("aa_phrase", "name,namecode,defaultflag,useflag", "'探','',0,0", "1=1 and " + p, "短语",
+                             "phraseid");
+         }},
+        {"AA_Update1 condition of a dictionary",
+         [](QvClient& c, const std::string& p) {
+             return c.update("aa_phrase", "name='探'", "phraseid<0", "phraseid<0", "phraseid=61 and " + p);
+         }},
+        {"AA_Delete1 condition", [](QvClient& c, const std::string& p) { return c.remove("aa_phrase", "phraseid=61 and " + p); }},
+        {"AA_Tree1 duplicate test",
+         [](QvClient& c, const std::string& p) {
+             Json b = TreeInsertBody(c, "aa_housetype", "探", "", 0, "T9");
+             b["condition"] = "tablecode='T9' and " + p;
+             return c.post("AA_Tree1", b);
+         }},
+    };
+}
+
+}  // namespace
+
+// An operator who may read neither the receipts nor any secret asks the same yes-or-no question
+// through every member of every method that takes a condition: both answers are the same
+// refusal, and nothing changes.
+TEST_F(ReadRightsTest, NoConditionOfAnyMemberAnswersWhatItsOperatorMayNotRead) {
+    auto probing = operatorWith("op-probe", {"0100103", "0100104", "0100105", "0100903", "0101902"});
+    // The rows the probes could change.
+    const auto traces = [&] {
+        return scalar("SELECT idlemin FROM aa_staff WHERE staffid = " + std::to_string(probing->op)) + "|" +
+               scalar("SELECT viewcnt FROM oa_callboard WHERE callboardid = 5") + "|" +
+               scalar("SELECT group_concat(phraseid || name) FROM aa_phrase") + "|" +
+               scalar("SELECT group_concat(name) FROM aa_housetype") + "|" +
+               scalar("SELECT group_concat(webname || webpwd) FROM oa_smsconfig");
+    };
+    const std::string before = traces();
+    // The questions are real: the administrator's reads tell yes from no (and are kept as
+    // prepared statements the probing operator's requests must not use).
+    for (const Probe& p : ReceiptProbes()) {
+        if (!p.rights || std::string(p.what) == "a wrong column on the lines") continue;
+        MemTable yes, no;
+        const Reply answer = admin->read("aa_staff a", "staffid", "staffid=1 and " + p.yes);
+        ASSERT_TRUE(LoadDataset(answer, yes)) << p.what << ": " << answer.str("msg");
+        EXPECT_EQ(yes.recordCount(), 1) << p.what;
+        EXPECT_FALSE(LoadDataset(admin->read("aa_staff a", "staffid", "staffid=1 and " + p.no), no) &&
+                     no.recordCount() > 0)
+            << p.what;
+    }
+    for (const Member& m : ConditionMembers())
+        for (const Probe& p : ReceiptProbes()) {
+            SCOPED_TRACE(std::string(m.what) + " / " + p.what);
+            const Reply yes = m.send(*probing, p.yes);
+            const Reply no = m.send(*probing, p.no);
+            ASSERT_TRUE(yes.ok() && no.ok()) << yes.raw << no.raw;
+            EXPECT_NE(yes.str("msg"), "");
+            EXPECT_EQ(yes.str("msg"), no.str("msg"));
+            if (p.rights) {
+                EXPECT_EQ(yes.str("msg"), Refusal("收据查询", "浏览"));
+            }
+            if (yes.result.contains("datacontent")) {
+                EXPECT_EQ(yes.str("datacontent"), "");
+            }
+        }
+
+    // The secret columns, in conditions of every member that takes one and in sorts.
+    const std::string gateway = "语句不被允许：不允许读取字段“oa_smsconfig.webpwd”";
+    const struct {
+        const char* what;
+        std::function<Reply(const std::string&)> send;
+    } secretMembers[] = {
+        {"read", [&](const std::string& p) { return probing->read("oa_smsconfig a", "smsconfigid", p); }},
+        {"update condition",
+         [&](const std::string& p) { return probing->update("oa_smsconfig", "webname='x'", "", "", "1=1 and " + p); }},
+        {"update checkfld",
+         [&](const std::string& p) { return probing->update("oa_smsconfig", "webname='x'", "smsconfigid<0", p, "1=1"); }},
+        {"update checkid",
+         [&](const std::string& p) { return probing->update("oa_smsconfig", "webname='x'", p, "1=1", "1=1"); }},
+        {"insert duplicate test",
+         [&](const std::string& p) {
+             return probing->insert("oa_smsconfig", "webname,webpwd", "'x','y'", p, "名称", "smsconfigid");
+         }},
+    };
+    for (const auto& m : secretMembers)
+        for (auto [yes, no] : {std::pair{"webpwd like 'G%'", "webpwd like 'Q%'"}, {"webpwd is not null", "webpwd is null"},
+                               {"upper(webpwd) = 'GW-SECRET-9'", "upper(webpwd) = 'X'"}}) {
+            SCOPED_TRACE(std::string(m.what) + " / " + yes);
+            EXPECT_EQ(m.send(yes).str("msg"), gateway);
+            EXPECT_EQ(m.send(no).str("msg"), gateway);
+        }
+    EXPECT_EQ(probing->read("oa_smsconfig a", "smsconfigid", "", "webpwd desc").str("msg"), gateway);
+    // Its settings dialog still reads the row (the password as NULL) and saves without it.
+    MemTable settings;
+    ASSERT_TRUE(LoadDataset(probing->read("oa_smsconfig a", "*", "", "smsconfigid desc"), settings));
+    EXPECT_EQ(settings.textAt(0, settings.fieldIndex("webpwd")), "");
+    for (auto [yes, no] : {std::pair{"pwd is not null", "pwd is null"}, {"pwd like '$%'", "pwd like 'x%'"}}) {
+        const std::string self = "staffid=" + std::to_string(probing->op) + " and ";
+        for (const Reply& r : {probing->read("aa_staff a", "staffid", self + yes), probing->read("aa_staff a", "staffid", self + no),
+                               probing->update("aa_staff", "idlemin=7", "", "", self + yes),
+                               probing->update("aa_staff", "idlemin=7", "", "", self + no)})
+            EXPECT_EQ(r.str("msg"), "字段【pwd】不存在！") << yes;
+    }
+    EXPECT_EQ(traces(), before);
+    // What the operator may do still works.
+    EXPECT_EQ(probing->update("aa_staff", "idlemin=7", "", "", "staffid=" + std::to_string(probing->op)).str("msg"), "");
+    EXPECT_EQ(probing->update("oa_smsconfig", "webname='新'", "smsconfigid<0", "smsconfigid<0", "1=1").str("msg"), "");
+    EXPECT_EQ(probing->update("oa_smsconfig", "webpwd='New-9'", "smsconfigid<0", "smsconfigid<0", "1=1").str("msg"), "");
+    EXPECT_EQ(scalar("SELECT webname || webpwd FROM oa_smsconfig"), "新New-9");
+    EXPECT_EQ(probing->update("oa_callboard", "viewcnt=viewcnt+1", "", "", "callboardid=5").str("msg"), "");
+    EXPECT_EQ(probing->remove("aa_phrase", "phraseid=61").str("msg"), "");
+}
+
+// A refused read says so before anything about the columns it names.
+TEST_F(ReadRightsTest, ARefusedReadNamesNoColumn) {
+    auto c = operatorWith("op-cols", {});
+    const Read cases[] = {
+        {"v_ss_sale a", "nosuch", "", ""},
+        {"v_ss_sale a", "*", "a.nosuch=1", ""},
+        {"v_ss_sale a", "*", "", "nosuch asc"},
+        {"ss_saledetail", "saleid", "x.saleid=1", ""},
+        {"aa_staff a", "staffid", "exists (select 1 from ss_saledetail x where x.nosuch=1)", ""},
+    };
+    for (const Read& r : cases) EXPECT_EQ(ReadMessage(*c, r), Refusal("收据查询", "浏览")) << Describe(r);
+}
+
+// SQLite's own words never reach an operator: a condition too deep for it is refused in ours.
+TEST_F(ReadRightsTest, AConditionTooComplexIsRefusedInTheSystemsWords) {
+    std::string deep = "1=1";
+    for (int i = 0; i < 5000; ++i) deep += " and 1=1";
+    const std::string refused = "语句无法执行：查询条件过于复杂，请简化后重试";
+    EXPECT_EQ(admin->read("aa_staff a", "staffid", deep).str("msg"), refused);
+    EXPECT_EQ(admin->read("v_aa_houselist a", "houseid", deep, "houseid asc", 1).str("msg"), refused);
+    EXPECT_EQ(admin->update("aa_phrase", "name='x'", "", "", deep).str("msg"), refused);
+    EXPECT_EQ(admin->read("aa_staff a", "staffid", "staffid=1").str("msg"), "");
+}
+
+namespace {
+
+// Every member that carries a fragment, as each method's body names it.
+std::vector<std::pair<std::string, std::function<Reply(QvClient&, const std::string&)>>> FragmentMembers() {
+    auto withMember = [](std::string method, Json (*base)(QvClient&), std::string member) {
+        return std::pair{method + " " + member, std::function<Reply(QvClient&, const std::string&)>(
+                                                    [=](QvClient& c, const std::string& text) {
+                                                        Json b = base(c);
+                                                        b[member] = text;
+                                                        return c.post(method, b);
+                                                    })};
+    };
+    auto read = [](QvClient& c) {
+        Json b = Envelope(c);
+        b["tablename"] = "v_xt_log";
+        b["fldname"] = "*";
+        b["sort"] = "logid asc";
+        b["condition"] = "billid=1 and logflag=2";
+        b["flag"] = "0";
+        b["curpage"] = "1";
+        return b;
+    };
+    auto insert = [](QvClient& c) {
+        Json b = Envelope(c);
+        b["tbname"] = "aa_phrase";
+        b["fldname"] = "name,namecode,defaultflag,useflag";
+        b["fldcontent"] = "'探','',0,0";
+        b["condition"] = "name='探'";
+        b["repeat"] = "短语";
+        b["tbid"] = "phraseid";
+        b["billflag"] = "0";
+        b["billid"] = "0";
+        b["referbillid"] = "0";
+        return b;
+    };
+    auto update = [](QvClient& c) {
+        Json b = Envelope(c);
+        b["tbname"] = "aa_staff";
+        b["fldcontent"] = "idlemin=7";
+        b["checkid"] = "staffid<0";
+        b["checkfld"] = "staffid<0";
+        b["condition"] = "staffid=" + std::to_string(c.op);
+        return b;
+    };
+    auto remove = [](QvClient& c) {
+        Json b = Envelope(c);
+        b["tbname"] = "aa_phrase";
+        b["condition"] = "phraseid=61";
+        return b;
+    };
+    auto report = [](QvClient& c) { return Json(ReportBody(c.op, 1, "1=1", "b.by_houseno", "b.by_houseno")); };
+    auto tree = [](QvClient& c) { return TreeInsertBody(c, "aa_housetype", "探", "", 0, "T9"); };
+    auto treeUpdate = [](QvClient& c) { return TreeUpdateBody(c, "aa_housetype", 1, 0, "name='探'", "'T9'"); };
+    auto logins = [](QvClient&) {
+        Json b;
+        b["loginflag"] = "0";
+        b["accountid"] = "1";
+        b["opid"] = "0";
+        b["loadflag"] = "1";
+        b["condition"] = "a.loginflag_p=1";
+        return b;
+    };
+    std::vector<std::pair<std::string, std::function<Reply(QvClient&, const std::string&)>>> out;
+    for (const char* m : {"tablename", "fldname", "sort", "condition"}) out.push_back(withMember("AA_GetPackData", read, m));
+    for (const char* m : {"tbname", "fldname", "fldcontent", "condition"}) out.push_back(withMember("AA_Insert1", insert, m));
+    for (const char* m : {"tbname", "fldcontent", "checkid", "checkfld", "condition"})
+        out.push_back(withMember("AA_Update1", update, m));
+    for (const char* m : {"tbname", "condition"}) out.push_back(withMember("AA_Delete1", remove, m));
+    for (const char* m : {"condition1", "condition2", "condition3", "sort"}) out.push_back(withMember("RE_Report", report, m));
+    for (const char* m : {"tbname", "fldcontent", "condition"}) out.push_back(withMember("AA_Tree1", tree, m));
+    for (const char* m : {"fldcontent", "checkfld"}) out.push_back(withMember("AA_Tree1", treeUpdate, m));
+    out.push_back(withMember("AA_GetLoginData", logins, "condition"));
+    return out;
+}
+
+}  // namespace
+
+// A condition of any length, in any member of any method, is answered, and the server lives on:
+// the record log's own shape stretched by blanks, and the same as every other fragment.
+TEST_F(ReadRightsTest, NoFragmentOfAnyLengthStopsTheServer) {
+    auto none = operatorWith("op-long", {});
+    for (size_t blanks : {300000u, 900000u}) {
+        const std::string stretched = "billid=1 and" + std::string(blanks, ' ') + "logflag=2";
+        for (QvClient* c : {none.get(), admin.get()})
+            for (const auto& [what, send] : FragmentMembers()) {
+                SCOPED_TRACE(what + " / " + std::to_string(blanks) + (c == admin.get() ? " / administrator" : ""));
+                const Reply r = send(*c, stretched);
+                ASSERT_TRUE(r.ok()) << r.status << " " << r.raw.substr(0, 200);
+                EXPECT_NE(r.str("msg"), "");
+                EXPECT_NE(r.str("msg"), "ok");
+                // A later request is answered.
+                ASSERT_EQ(admin->read("aa_department", "departmentid", "").str("msg"), "");
+            }
+    }
+    // The record log's own shape still opens the log with the window's right.
+    auto entry = operatorWith("op-log", {"0101402"});
+    EXPECT_EQ(ReadMessage(*entry, {"v_xt_log", "*", " billid = 71\tand\t logflag=2 ", "logid asc"}), "");
+    EXPECT_EQ(ReadMessage(*entry, {"v_xt_log a", "*", "billid=71 and\ta.logflag = 2", "logid asc"}), "");
+    for (const char* other : {"billid=71and logflag=2", "billid=71 and logflag=2 or 1=1", "billid=71 and logflag=2x",
+                              "billid=1234567890123456789 and logflag=2"})
+        EXPECT_EQ(ReadMessage(*entry, {"v_xt_log", "*", other, "logid asc"}), kAdminOnly) << other;
 }
 
 }  // namespace qv::test
