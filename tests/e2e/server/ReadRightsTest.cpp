@@ -490,77 +490,64 @@ TEST_F(ReadRightsTest, AConditionTooComplexIsRefusedInTheSystemsWords) {
 
 namespace {
 
-// Every member that carries a fragment, as each method's body names it.
-std::vector<std::pair<std::string, std::function<Reply(QvClient&, const std::string&)>>> FragmentMembers() {
-    auto withMember = [](std::string method, Json (*base)(QvClient&), std::string member) {
-        return std::pair{method + " " + member, std::function<Reply(QvClient&, const std::string&)>(
-                                                    [=](QvClient& c, const std::string& text) {
-                                                        Json b = base(c);
-                                                        b[member] = text;
-                                                        return c.post(method, b);
-                                                    })};
-    };
-    auto read = [](QvClient& c) {
-        Json b = Envelope(c);
-        b["tablename"] = "v_xt_log";
-        b["fldname"] = "*";
-        b["sort"] = "logid asc";
-        b["condition"] = "billid=1 and logflag=2";
-        b["flag"] = "0";
-        b["curpage"] = "1";
-        return b;
-    };
-    auto insert = [](QvClient& c) {
-        Json b = Envelope(c);
-        b["tbname"] = "aa_phrase";
-        b["fldname"] = "name,namecode,defaultflag,useflag";
-        b["fldcontent"] = "'探','',0,0";
-        b["condition"] = "name='探'";
-        b["repeat"] = "短语";
-        b["tbid"] = "phraseid";
-        b["billflag"] = "0";
-        b["billid"] = "0";
-        b["referbillid"] = "0";
-        return b;
-    };
-    auto update = [](QvClient& c) {
-        Json b = Envelope(c);
-        b["tbname"] = "aa_staff";
-        b["fldcontent"] = "idlemin=7";
-        b["checkid"] = "staffid<0";
-        b["checkfld"] = "staffid<0";
-        b["condition"] = "staffid=" + std::to_string(c.op);
-        return b;
-    };
-    auto remove = [](QvClient& c) {
-        Json b = Envelope(c);
-        b["tbname"] = "aa_phrase";
-        b["condition"] = "phraseid=61";
-        return b;
+// Every member that carries a fragment, with `text` in it and the rest as its window sends it.
+using Send = std::function<Reply(QvClient&, const std::string& text)>;
+std::vector<std::pair<std::string, Send>> FragmentMembers() {
+    const std::string fields = "name,namecode,defaultflag,useflag", values = "'探','',0,0";
+    auto me = [](const QvClient& c) { return "staffid=" + std::to_string(c.op); };
+    auto posted = [](std::string method, std::function<Json(QvClient&)> base, std::string member) {
+        return Send([=](QvClient& c, const std::string& text) {
+            Json b = base(c);
+            b[member] = text;
+            return c.post(method, b);
+        });
     };
     auto report = [](QvClient& c) { return Json(ReportBody(c.op, 1, "1=1", "b.by_houseno", "b.by_houseno")); };
     auto tree = [](QvClient& c) { return TreeInsertBody(c, "aa_housetype", "探", "", 0, "T9"); };
     auto treeUpdate = [](QvClient& c) { return TreeUpdateBody(c, "aa_housetype", 1, 0, "name='探'", "'T9'"); };
     auto logins = [](QvClient&) {
         Json b;
-        b["loginflag"] = "0";
         b["accountid"] = "1";
         b["opid"] = "0";
         b["loadflag"] = "1";
-        b["condition"] = "a.loginflag_p=1";
         return b;
     };
-    std::vector<std::pair<std::string, std::function<Reply(QvClient&, const std::string&)>>> out;
-    for (const char* m : {"tablename", "fldname", "sort", "condition"}) out.push_back(withMember("AA_GetPackData", read, m));
-    for (const char* m : {"tbname", "fldname", "fldcontent", "condition"}) out.push_back(withMember("AA_Insert1", insert, m));
-    for (const char* m : {"tbname", "fldcontent", "checkid", "checkfld", "condition"})
-        out.push_back(withMember("AA_Update1", update, m));
-    for (const char* m : {"tbname", "condition"}) out.push_back(withMember("AA_Delete1", remove, m));
-    for (const char* m : {"condition1", "condition2", "condition3", "sort"}) out.push_back(withMember("RE_Report", report, m));
-    for (const char* m : {"tbname", "fldcontent", "condition"}) out.push_back(withMember("AA_Tree1", tree, m));
-    for (const char* m : {"fldcontent", "checkfld"}) out.push_back(withMember("AA_Tree1", treeUpdate, m));
-    out.push_back(withMember("AA_GetLoginData", logins, "condition"));
-    return out;
+    return {
+        {"AA_GetPackData tablename", [](QvClient& c, const std::string& t) { return c.read(t, "*", "", ""); }},
+        {"AA_GetPackData fldname",
+         [](QvClient& c, const std::string& t) { return c.read("v_xt_log", t, "billid=1 and logflag=2", "logid asc"); }},
+        {"AA_GetPackData sort",
+         [](QvClient& c, const std::string& t) { return c.read("v_xt_log", "*", "billid=1 and logflag=2", t, 1); }},
+        {"AA_GetPackData condition", [](QvClient& c, const std::string& t) { return c.read("v_xt_log", "*", t, "", 1); }},
+        {"AA_Insert1 tbname",
+         [=](QvClient& c, const std::string& t) { return c.insert(t, fields, values, "name='探'", "短语", "phraseid"); }},
+        {"AA_Insert1 fldname",
+         [=](QvClient& c, const std::string& t) { return c.insert("aa_phrase", t, values, "", "短语", "phraseid"); }},
+        {"AA_Insert1 fldcontent",
+         [=](QvClient& c, const std::string& t) { return c.insert("aa_phrase", fields, t, "", "短语", "phraseid"); }},
+        {"AA_Insert1 condition",
+         [=](QvClient& c, const std::string& t) { return c.insert("aa_phrase", fields, values, t, "短语", "phraseid"); }},
+        {"AA_Update1 tbname", [=](QvClient& c, const std::string& t) { return c.update(t, "idlemin=7", "", "", me(c)); }},
+        {"AA_Update1 fldcontent", [=](QvClient& c, const std::string& t) { return c.update("aa_staff", t, "", "", me(c)); }},
+        {"AA_Update1 checkid",
+         [=](QvClient& c, const std::string& t) { return c.update("aa_staff", "idlemin=7", t, me(c), me(c)); }},
+        {"AA_Update1 checkfld",
+         [=](QvClient& c, const std::string& t) { return c.update("aa_staff", "idlemin=7", "staffid<0", t, me(c)); }},
+        {"AA_Update1 condition",
+         [](QvClient& c, const std::string& t) { return c.update("aa_staff", "idlemin=7", "", "", t); }},
+        {"AA_Delete1 tbname", [](QvClient& c, const std::string& t) { return c.remove(t, "phraseid=61"); }},
+        {"AA_Delete1 condition", [](QvClient& c, const std::string& t) { return c.remove("aa_phrase", t); }},
+        {"RE_Report condition1", posted("RE_Report", report, "condition1")},
+        {"RE_Report condition2", posted("RE_Report", report, "condition2")},
+        {"RE_Report condition3", posted("RE_Report", report, "condition3")},
+        {"RE_Report sort", posted("RE_Report", report, "sort")},
+        {"AA_Tree1 tbname", posted("AA_Tree1", tree, "tbname")},
+        {"AA_Tree1 fldcontent", posted("AA_Tree1", tree, "fldcontent")},
+        {"AA_Tree1 condition", posted("AA_Tree1", tree, "condition")},
+        {"AA_Tree1 fldcontent of an update", posted("AA_Tree1", treeUpdate, "fldcontent")},
+        {"AA_Tree1 checkfld", posted("AA_Tree1", treeUpdate, "checkfld")},
+        {"AA_GetLoginData condition", posted("AA_GetLoginData", logins, "condition")},
+    };
 }
 
 }  // namespace
