@@ -9,6 +9,7 @@
 #include "tests/e2e/server/E2eFixture.h"
 #include "tests/e2e/server/MethodBodies.h"
 #include "tests/e2e/server/ReceiptSupport.h"
+#include "tests/server/support/EditMulitBodies.h"
 
 namespace qv::test {
 
@@ -370,6 +371,33 @@ std::vector<Member> ConditionMembers() {
              b["condition"] = "tablecode='T9' and " + p;
              return c.post("AA_Tree1", b);
          }},
+        // The owner editor's save: its duplicate tests and those of its fixed charge items.
+        {"AA_EditMulit condition of a new owner",
+         [](QvClient& c, const std::string& p) {
+             OwnerSave s = NewOwner(c.op, "探", "Q9");
+             s.condition = "tablecode='A101' and " + p;
+             return c.post("AA_EditMulit", OwnerSaveBody(s));
+         }},
+        {"AA_EditMulit checkfld",
+         [](QvClient& c, const std::string& p) {
+             return c.post("AA_EditMulit", OwnerSaveBody(OwnerUpdate(c.op, 1, "name='探',", "houseid=2 and " + p)));
+         }},
+        {"AA_EditMulit duplicate test of a new fixed item",
+         [](QvClient& c, const std::string& p) {
+             OwnerSave s = OwnerUpdate(c.op, 1, "name='张三',");
+             s.rows.inserts = {{"chargeitemid,price", "2,1"}};
+             Json b = OwnerSaveBody(s);
+             b["insertdata0"][2] = "houseid=1 and " + p;
+             return c.post("AA_EditMulit", b);
+         }},
+        {"AA_EditMulit duplicate test of an edited fixed item",
+         [](QvClient& c, const std::string& p) {
+             OwnerSave s = OwnerUpdate(c.op, 1, "name='张三',");
+             s.rows.edits = {{"price=3", 1}};
+             Json b = OwnerSaveBody(s);
+             b["editdata0"][2] = "houseid=1 and " + p;
+             return c.post("AA_EditMulit", b);
+         }},
     };
 }
 
@@ -379,13 +407,16 @@ std::vector<Member> ConditionMembers() {
 // through every member of every method that takes a condition: both answers are the same
 // refusal, and nothing changes.
 TEST_F(ReadRightsTest, NoConditionOfAnyMemberAnswersWhatItsOperatorMayNotRead) {
-    auto probing = operatorWith("op-probe", {"0100103", "0100104", "0100105", "0100903", "0101902"});
+    auto probing = operatorWith("op-probe", {"0100103", "0100104", "0100105", "0100903", "0101002", "0101003", "0101004",
+                                             "0101902"});
     // The rows the probes could change.
     const auto traces = [&] {
         return scalar("SELECT idlemin FROM aa_staff WHERE staffid = " + std::to_string(probing->op)) + "|" +
                scalar("SELECT viewcnt FROM oa_callboard WHERE callboardid = 5") + "|" +
                scalar("SELECT group_concat(phraseid || name) FROM aa_phrase") + "|" +
                scalar("SELECT group_concat(name) FROM aa_housetype") + "|" +
+               scalar("SELECT group_concat(houseid || name) FROM aa_house") + "|" +
+               scalar("SELECT group_concat(housechargeitemid || chargeitemid || price) FROM aa_housechargeitem") + "|" +
                scalar("SELECT group_concat(webname || webpwd) FROM oa_smsconfig");
     };
     const std::string before = traces();
@@ -462,6 +493,28 @@ TEST_F(ReadRightsTest, NoConditionOfAnyMemberAnswersWhatItsOperatorMayNotRead) {
     EXPECT_EQ(scalar("SELECT webname || webpwd FROM oa_smsconfig"), "新New-9");
     EXPECT_EQ(probing->update("oa_callboard", "viewcnt=viewcnt+1", "", "", "callboardid=5").str("msg"), "");
     EXPECT_EQ(probing->remove("aa_phrase", "phraseid=61").str("msg"), "");
+    OwnerSave item = OwnerUpdate(probing->op, 1, "name='张三',");
+    item.rows.inserts = {{"chargeitemid,price", "2,1"}};
+    EXPECT_EQ(probing->post("AA_EditMulit", OwnerSaveBody(item)).str("msg"), "");
+
+    // The statistics filter the lines their window shows, and no other table.
+    auto stats = operatorWith("op-stats", {"0101802"});
+    for (const Probe& p : ReceiptProbes()) {
+        SCOPED_TRACE(std::string("RE_Report condition1 / ") + p.what);
+        if (p.yes.find("ss_saledetail") == std::string::npos || p.yes.find("v_ss_saledetail") != std::string::npos)
+            continue;
+        const Reply yes = stats->post("RE_Report", ReportBody(stats->op, 1, "1=1 and " + p.yes, "b.by_houseno", "b.by_houseno"));
+        const Reply no = stats->post("RE_Report", ReportBody(stats->op, 1, "1=1 and " + p.no, "b.by_houseno", "b.by_houseno"));
+        EXPECT_NE(yes.str("msg"), "");
+        EXPECT_EQ(yes.str("msg"), no.str("msg"));
+        EXPECT_EQ(yes.str("datacontent"), "");
+    }
+    MemTable lines;
+    EXPECT_TRUE(LoadDataset(stats->post("RE_Report", ReportBody(stats->op, 1,
+                                                                "exists (select 1 from v_ss_saledetail x where "
+                                                                "b.saleid=x.saleid and x.by_chargeitemno like '%SF%')",
+                                                                "b.by_houseno", "b.by_houseno")),
+                            lines));
 }
 
 // A refused read says so before anything about the columns it names.
