@@ -120,10 +120,9 @@ Status Connection::exec(std::string_view sql) {
     char* err = nullptr;
     int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
         if (std::string damaged = DamagedFileText(db_); !damaged.empty()) return Status::Error(damaged);
-        return Status::Error("数据库错误：" + msg);
+        return Status::Error("数据库错误：" + sql::SqliteErrorText(db_));
     }
     return Status::Ok();
 }

@@ -163,6 +163,25 @@ TEST(AuthorizerTest, RefusesAnythingButTheMethodsAction) {
     EXPECT_EQ(db.Query("SELECT count(*) FROM aa_house", read), "2");
 }
 
+// SQLite's own English never reaches a message: each error comes in the system's words.
+TEST(AuthorizerTest, SqlitesErrorsComeInTheSystemsWords) {
+    SqlTestDb db;
+    const AuthConfig read = SqlTestDb::ReadConfig();
+    std::string deep = "SELECT houseid FROM aa_house WHERE 1=1";
+    for (int i = 0; i < 5000; ++i) deep += " AND 1=1";
+    const struct {
+        std::string sql;
+        const char* message;
+    } cases[] = {
+        {deep, "ERROR: 语句无法执行：查询条件过于复杂，请简化后重试"},
+        {"SELECT nosuch FROM aa_house", "ERROR: 语句无法执行：字段【nosuch】不存在"},
+        {"SELECT houseid FROM aa_house, aa_house", "ERROR: 语句无法执行：字段【houseid】不明确，请加上表的别名"},
+        {"SELECT substr() FROM aa_house", "ERROR: 语句无法执行：函数的参数个数不正确"},
+        {"SELECT houseid FROM aa_house WHERE sum(houseid) > 1", "ERROR: 语句无法执行：统计函数的用法不正确"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(db.Query(k.sql, read), k.message) << k.sql.substr(0, 60);
+}
+
 TEST(AuthorizerTest, AllowedViewNeedsNoRightsOnItsTables) {
     SqlTestDb db;
     const AuthConfig read = AuthConfig::ForRead({"v_aa_houselist"});
