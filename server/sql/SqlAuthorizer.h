@@ -21,8 +21,10 @@
 // frame passes without them: the table a write changes, and the tables in ownReads (those the
 // method's own rule opened, e.g. the receipt a print right prints). A read of no column
 // (count(*), exists(select 1 from t)) of a table is allowed when the table passes, or when a view
-// the statement reads draws on it (SQLite names the view's base table then, without context). Actions inside triggers are allowed when the trigger is in trustedTriggers (list
-// every trigger the schema has on a table the method writes, or its writes are refused).
+// the statement reads draws on it (SQLite names the view's base table then, without context).
+//
+// Actions inside triggers are allowed when the trigger is in trustedTriggers (list every trigger
+// the schema has on a table the method writes, or its writes are refused).
 //
 // SQLITE_INSERT names no column, so the authorizer cannot keep secret columns out of an insert:
 // the caller refuses them in the column list (AuthConfig::IsSecret).
