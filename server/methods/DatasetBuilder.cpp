@@ -4,6 +4,7 @@
 
 #include "common/DatasetStream.h"
 #include "common/TextForms.h"
+#include "server/sql/SqlErrorText.h"
 
 namespace qv::server {
 
@@ -83,7 +84,7 @@ Status LoadRows(sqlite3_stmt* stmt, MemTable& table, int64_t* rowCount) {
     }
     if (rc != SQLITE_DONE) {
         table.abortLoad();
-        return Status::Error(std::string("读取数据失败：") + sqlite3_errmsg(sqlite3_db_handle(stmt)));
+        return Status::Error("读取数据失败：" + sql::SqliteErrorText(sqlite3_db_handle(stmt)));
     }
     table.endLoad();
     if (rowCount) *rowCount = rows;
@@ -103,7 +104,7 @@ Status EncodeRows(sqlite3_stmt* stmt, const std::vector<ColumnDef>& columns, std
         for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = ReadValue(stmt, i, columns[static_cast<size_t>(i)].type);
         writer.addRow(values.data(), values.size());
     }
-    if (rc != SQLITE_DONE) return Status::Error(std::string("读取数据失败：") + sqlite3_errmsg(sqlite3_db_handle(stmt)));
+    if (rc != SQLITE_DONE) return Status::Error("读取数据失败：" + sql::SqliteErrorText(sqlite3_db_handle(stmt)));
     if (rowCount) *rowCount = writer.rows();
     // Room for the reply around the text, which is then built in the text's own buffer.
     *datacontent = writer.finish(kReplyRoom);

@@ -2,6 +2,7 @@
 
 #include "common/protocol/Methods.h"
 #include "server/methods/BodyParse.h"
+#include "server/methods/ReadRights.h"
 #include "server/session/Cookies.h"
 #include "common/TextForms.h"
 #include <algorithm>
@@ -177,6 +178,8 @@ DispatchResult Dispatcher::handle(const std::string& method, std::string body, c
     if (info->access != Access::Public) {
         if (Status refusal = Admit(ctx, info->access); !refusal) return refuse(refusal.message());
     }
+    // Every statement the request prepares from what it sent reads only what its operator may.
+    sql::ReadGateScope gate(ctx.session ? OperatorReadGate(ctx.op) : nullptr);
     try {
         info->handler(ctx);
     } catch (const std::exception& e) {

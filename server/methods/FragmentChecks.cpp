@@ -53,6 +53,10 @@ Status CheckConditionColumns(const sql::Condition& cond, const TableUse& main, c
         const TableDef* t = catalog.find(name);
         if (!t || t->internal || !SubqueryTables().count(ToLowerAscii(name)))
             return Status::Error("查询条件中的表【" + name + "】不允许使用！");
+        // The operator's rights on the table come before anything about its columns.
+        if (const auto& gate = sql::CurrentReadGate())
+            if (std::string refusal = gate->refusalOf(ToLowerAscii(name)); !refusal.empty())
+                return Status::Error(refusal);
         subs.push_back(t);
     }
     for (const auto& ref : cond.columns) {
@@ -96,12 +100,22 @@ std::set<std::string> ReadTables(const TableUse& main, const sql::Condition& con
     return tables;
 }
 
-std::set<std::pair<std::string, std::string>> SecretColumns(const Catalog& catalog) {
+namespace {
+std::set<std::pair<std::string, std::string>> ColumnsWhere(const Catalog& catalog, bool (*pick)(const ColumnDef&)) {
     std::set<std::pair<std::string, std::string>> out;
     for (const auto& t : catalog.all())
         for (const auto& c : t.columns)
-            if (c.secret) out.insert({ToLowerAscii(t.name), ToLowerAscii(c.name)});
+            if (pick(c)) out.insert({ToLowerAscii(t.name), ToLowerAscii(c.name)});
     return out;
+}
+}  // namespace
+
+std::set<std::pair<std::string, std::string>> SecretColumns(const Catalog& catalog) {
+    return ColumnsWhere(catalog, [](const ColumnDef& c) { return c.secret || c.writeOnly; });
+}
+
+std::set<std::pair<std::string, std::string>> UnwritableColumns(const Catalog& catalog) {
+    return ColumnsWhere(catalog, [](const ColumnDef& c) { return c.secret; });
 }
 
 }  // namespace qv::server

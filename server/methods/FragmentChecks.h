@@ -34,7 +34,8 @@ Status ResolveTable(std::string_view text, const Catalog& catalog, TableUse* out
 const std::set<std::string>& SubqueryTables();
 
 // Columns named by a condition must exist (visible) in the table they refer to: the main
-// table for its qualifier or none, a sub-query table otherwise. `only` (when not empty)
+// table for its qualifier or none, a sub-query table otherwise. A sub-query's table must pass
+// the request's read gate first (its refusal is the answer). `only` (when not empty)
 // further limits the accepted names to "qualifier.name" entries.
 Status CheckConditionColumns(const sql::Condition& cond, const TableUse& main, const Catalog& catalog,
                              const std::set<std::string>& only = {});
@@ -51,7 +52,9 @@ std::string AndAll(const std::vector<std::string>& terms);
 // The tables a statement over `main` with `cond` reads.
 std::set<std::string> ReadTables(const TableUse& main, const sql::Condition& cond);
 
-// Secret (table, column) pairs of the schema, for the authorizer.
+// The schema's columns that no client fragment reads (secret and write-only ones), for the
+// authorizer; and those that none writes either (secret ones), for an UPDATE's own config.
 std::set<std::pair<std::string, std::string>> SecretColumns(const Catalog& catalog);
+std::set<std::pair<std::string, std::string>> UnwritableColumns(const Catalog& catalog);
 
 }  // namespace qv::server

@@ -6,6 +6,7 @@
 // "PR_Printed/": the client sends it once a receipt's pages went to the printer, so
 // every workstation sees the receipt printed and the "no reprint" setting has a count
 // to go by.
+#include "common/TextForms.h"
 #include "common/protocol/Methods.h"
 #include "server/methods/MethodContext.h"
 #include "server/methods/ReadQuery.h"
@@ -24,6 +25,8 @@ Status ReadReceipt(MethodContext& ctx, bool lines, int64_t key, const std::strin
     Status s = BuildReadRequest(Catalog::Account(), lines ? "v_ss_saledetail" : "v_ss_sale", fields,
                                 lines ? "by_chargeitemno" : "", condition, &req);
     if (!s) return s;
+    // The print right checked before is what opens the receipt here.
+    req.ownReads.insert(ToLowerAscii(req.table.def->name));
     AddReadRestrictions(ctx.op, &req);
     return RunRead(*ctx.db, req, result, ctx.account);
 }

@@ -15,6 +15,11 @@ void GetPackData(MethodContext& ctx) {
     ctx.reply["datacontent"] = "";
     ctx.reply["datapage"] = "0";
     ctx.reply["datacount"] = "0";
+    // The rights on the table come first: a refused read tells nothing of its columns.
+    TableUse named;
+    if (Status s = ResolveTable(ctx.str("tablename"), Catalog::Account(), &named); !s) return ctx.msg(s.message());
+    if (Status refusal = MainTableRefusal(ctx.op, named.def->name, ctx.str("condition")); !refusal)
+        return ctx.msg(refusal.message());
     ReadRequest req;
     Status s = BuildReadRequest(Catalog::Account(), ctx.str("tablename"), ctx.str("fldname"), ctx.str("sort"),
                                 ctx.str("condition"), &req);
@@ -22,7 +27,7 @@ void GetPackData(MethodContext& ctx) {
         ctx.msg(s.message());
         return;
     }
-    if (Status refusal = ReadRefusal(ctx.op, req, ctx.str("condition")); !refusal) {
+    if (Status refusal = ReadRefusal(ctx.op, &req, ctx.str("condition")); !refusal) {
         ctx.msg(refusal.message());
         return;
     }

@@ -145,8 +145,6 @@ void AddReadRestrictions(const OperatorInfo& op, ReadRequest* req) {
         if (!op.hasRight(right::kConfidentialFiles)) req->restrictions.push_back("(ifnull(" + t.qualified("bm") + ", 0) = 0)");
     }
     req->hiddenColumns = ClosedColumns(op, table);
-    // The gateway password is the server's to use when it sends; no client ever reads it back.
-    req->secrets.insert({"oa_smsconfig", "webpwd"});
 }
 
 namespace {
@@ -155,7 +153,9 @@ std::string SelectList(const ReadRequest& req) {
     std::string out;
     for (const ColumnDef* c : req.columns) {
         if (!out.empty()) out += ", ";
-        const bool hidden = req.hiddenColumns.count(ToLowerAscii(c->name)) > 0;
+        // Closed to the operator (hiddenColumns), or listed and never read (the gateway password):
+        // the read of a write-only column is refused otherwise.
+        const bool hidden = c->writeOnly || req.hiddenColumns.count(ToLowerAscii(c->name)) > 0;
         out += (hidden ? std::string("NULL") : req.table.qualified(c->name)) + " AS " + sql::SqlIdent(c->name);
     }
     return out;
@@ -180,7 +180,13 @@ sql::AuthConfig ReadConfig(const ReadRequest& req) {
     sql::AuthConfig cfg = sql::AuthConfig::ForRead(ReadTables(req.table, req.condition));
     cfg.readTables.insert(req.restrictionReads.begin(), req.restrictionReads.end());
     cfg.secretColumns = AccountSecrets();
-    for (const auto& s : req.secrets) cfg.secretColumns.insert(s);
+    cfg.hiddenColumns = req.secrets;
+    cfg.ownReads = req.ownReads;
+    // The restrictions are the server's own: the tables they look up pass without the read gate
+    // (the client's own names were checked before).
+    cfg.ownReads.insert(req.restrictionReads.begin(), req.restrictionReads.end());
+    // Named here, so that what a read keeps (its counts) is kept per rights too.
+    cfg.gate = sql::CurrentReadGate();
     return cfg;
 }
 

@@ -36,6 +36,7 @@ struct ReadRequest {
     std::set<std::pair<std::string, std::string>> secrets;  // (table, column) read back as NULL
     std::set<std::string> hiddenColumns;    // columns of `table` (lower case) answered as NULL
     std::set<std::string> restrictionReads;  // tables the restrictions' sub-queries read
+    std::set<std::string> ownReads;  // tables the method's own rule opened (sql::AuthConfig::ownReads)
 };
 
 struct ReadResult {

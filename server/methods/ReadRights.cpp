@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 
 #include "common/TextForms.h"
 #include "common/protocol/ReadRights.h"
+#include "server/methods/FragmentChecks.h"
 
 namespace qv::server {
 
@@ -17,8 +17,83 @@ bool HoldsAny(const OperatorInfo& op, const std::vector<std::string>& rights) {
     return false;
 }
 
+// A cursor over the record log's condition: blanks, words, whole numbers. It only moves forward
+// and looks at each character once, whatever the length of the text.
+class ShapeReader {
+public:
+    explicit ShapeReader(std::string_view text) : text_(text) {}
+    // At least one blank when `required`.
+    bool blanks(bool required) {
+        const size_t start = pos_;
+        while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+        return !required || pos_ > start;
+    }
+    bool word(std::string_view w) {
+        if (text_.size() - pos_ < w.size() || !EqualsIgnoreCase(text_.substr(pos_, w.size()), w)) return false;
+        pos_ += w.size();
+        return pos_ == text_.size() || !IsWordChar(text_[pos_]);
+    }
+    // "name" or "alias.name".
+    bool column(std::string_view name) {
+        const size_t start = pos_;
+        if (word(name)) return true;
+        pos_ = start;
+        while (pos_ < text_.size() && IsWordChar(text_[pos_])) ++pos_;
+        if (pos_ == start || pos_ >= text_.size() || text_[pos_] != '.') return false;
+        ++pos_;
+        return word(name);
+    }
+    bool equals() {
+        blanks(false);
+        if (pos_ >= text_.size() || text_[pos_] != '=') return false;
+        ++pos_;
+        blanks(false);
+        return true;
+    }
+    // 1 to `maxDigits` digits.
+    std::optional<int64_t> number(size_t maxDigits) {
+        const size_t start = pos_;
+        int64_t v = 0;
+        while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9' && pos_ - start < maxDigits)
+            v = v * 10 + (text_[pos_++] - '0');
+        if (pos_ == start || (pos_ < text_.size() && IsWordChar(text_[pos_]))) return std::nullopt;
+        return v;
+    }
+    bool atEnd() const { return pos_ == text_.size(); }
+
+private:
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    static bool IsWordChar(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    }
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<const sql::ReadGate> OperatorReadGate(const OperatorInfo& op) {
+    auto gate = std::make_shared<sql::ReadGate>();
+    static const auto secrets = SecretColumns(Catalog::Account());
+    gate->secretColumns = secrets;
+    if (op.admin) {
+        gate->key = "admin";
+        return gate;
+    }
+    // The decision depends only on the windows whose reads the operator's rights open.
+    gate->key = "windows:";
+    const auto& windows = rights::WindowReadsTable();
+    for (size_t i = 0; i < windows.size(); ++i)
+        if (HoldsAny(op, windows[i].rights)) gate->key += std::to_string(i) + ",";
+    gate->refusal = [op](const std::string& table) {
+        Status s = TableRefusal(op, table);
+        return s ? std::string() : s.message();
+    };
+    return gate;
+}
+
 Status TableRefusal(const OperatorInfo& op, const std::string& table) {
-    if (rights::IsOpenReadTable(table)) return Status::Ok();
+    if (op.admin || rights::IsOpenReadTable(table)) return Status::Ok();
     const auto windows = rights::WindowsReading(table);
     for (const rights::WindowReads* w : windows)
         if (HoldsAny(op, w->rights)) return Status::Ok();
@@ -27,17 +102,28 @@ Status TableRefusal(const OperatorInfo& op, const std::string& table) {
         rights::ReadRefusalText(windows.empty() ? std::vector<std::string>{} : windows.front()->rights));
 }
 
-// The kind of a record's own operation log: the condition the operation log window sends,
-// and nothing else, on the log view.
-std::optional<int> RecordLogKind(const ReadRequest& req, std::string_view condition) {
-    if (ToLowerAscii(req.table.def->name) != "v_xt_log") return std::nullopt;
-    static const std::regex shape(R"(^\s*(?:\w+\.)?billid\s*=\s*\d{1,18}\s+and\s+(?:\w+\.)?logflag\s*=\s*(\d{1,9})\s*$)",
-                                  std::regex::icase);
-    std::cmatch m;
-    if (!std::regex_match(condition.data(), condition.data() + condition.size(), m, shape)) return std::nullopt;
-    return std::stoi(m[1].str());
+std::optional<int> RecordLogKind(std::string_view table, std::string_view condition) {
+    if (ToLowerAscii(table) != "v_xt_log") return std::nullopt;
+    ShapeReader r(condition);
+    r.blanks(false);
+    if (!r.column("billid") || !r.equals() || !r.number(18) || !r.blanks(true) || !r.word("and") || !r.blanks(true) ||
+        !r.column("logflag") || !r.equals())
+        return std::nullopt;
+    const std::optional<int64_t> kind = r.number(9);
+    r.blanks(false);
+    if (!kind || !r.atEnd()) return std::nullopt;
+    return static_cast<int>(*kind);
 }
 
+namespace {
+// The record log's own rule, when the read is one.
+std::optional<Status> RecordLogRefusal(const OperatorInfo& op, std::string_view table, std::string_view condition) {
+    const auto kind = RecordLogKind(table, condition);
+    if (!kind) return std::nullopt;
+    const rights::RecordLogReads* log = rights::RecordLogOf(*kind);
+    if (!log) return Status::Error(rights::AdminRefusalText());
+    return HoldsAny(op, log->rights) ? Status::Ok() : Status::Error(rights::ReadRefusalText(log->rights));
+}
 }  // namespace
 
 std::set<std::string> ClosedColumns(const OperatorInfo& op, const std::string& table) {
@@ -60,18 +146,23 @@ Status ClosedColumnRefusal(const OperatorInfo& op, const std::set<std::string>& 
     return Status::Ok();
 }
 
-Status ReadRefusal(const OperatorInfo& op, const ReadRequest& req, std::string_view condition) {
+Status MainTableRefusal(const OperatorInfo& op, std::string_view table, std::string_view condition) {
     if (op.admin) return Status::Ok();
-    if (const auto kind = RecordLogKind(req, condition)) {
-        const rights::RecordLogReads* log = rights::RecordLogOf(*kind);
-        if (!log) return Status::Error(rights::AdminRefusalText());
-        return HoldsAny(op, log->rights) ? Status::Ok() : Status::Error(rights::ReadRefusalText(log->rights));
+    if (auto log = RecordLogRefusal(op, table, condition)) return *log;
+    return TableRefusal(op, ToLowerAscii(table));
+}
+
+Status ReadRefusal(const OperatorInfo& op, ReadRequest* req, std::string_view condition) {
+    if (op.admin) return Status::Ok();
+    if (auto log = RecordLogRefusal(op, req->table.def->name, condition)) {
+        if (*log) req->ownReads.insert(ToLowerAscii(req->table.def->name));
+        return *log;
     }
-    const std::set<std::string> tables = ReadTables(req.table, req.condition);
+    const std::set<std::string> tables = ReadTables(req->table, req->condition);
     for (const std::string& table : tables)
         if (Status refusal = TableRefusal(op, table); !refusal) return refusal;
-    std::vector<sql::ColumnRef> named = req.condition.columns;
-    for (const sql::SortItem& item : req.sort.items) named.push_back(item.column);
+    std::vector<sql::ColumnRef> named = req->condition.columns;
+    for (const sql::SortItem& item : req->sort.items) named.push_back(item.column);
     return ClosedColumnRefusal(op, tables, named);
 }
 

@@ -58,9 +58,17 @@ bool IsGrouping(const std::string& sql) {
 
 std::string RefText(const sql::ColumnRef& r) { return r.qualifier.empty() ? r.name : r.qualifier + "." + r.name; }
 
+// The lines the statistics window filters by are the report's own; any other table a sub-query
+// reads needs the operator's right, asked before its columns.
+const char* kOwnLines = "v_ss_saledetail";
+
 Status CheckCondition(const sql::Condition& cond, bool detail) {
     std::vector<const TableDef*> subs;
-    for (const auto& name : cond.subqueryTables) subs.push_back(Catalog::Account().find(name));
+    for (const auto& name : cond.subqueryTables) {
+        if (const auto& gate = sql::CurrentReadGate(); gate && ToLowerAscii(name) != kOwnLines)
+            if (std::string refusal = gate->refusalOf(ToLowerAscii(name)); !refusal.empty()) return Status::Error(refusal);
+        subs.push_back(Catalog::Account().find(name));
+    }
     for (const auto& ref : cond.columns) {
         bool known = false;
         if (ref.qualifier == "b") known = Headers().visibleColumn(ref.name) != nullptr;
@@ -175,9 +183,13 @@ Status Report(Connection& c, const OperatorInfo& op, const Json& body, std::stri
     Status built = detail ? DetailStatement(sort, where, &st)
                           : TotalStatement(MemberText(body, "condition2"), MemberText(body, "condition3"), sort, where, &st);
     if (!built) return built;
+    // The report's rule opens the receipts it sums and the lines its filter looks at.
+    std::set<std::string> own = st.tables;
+    own.insert(kOwnLines);
     for (const auto& t : cond.subqueryTables) st.tables.insert(ToLowerAscii(t));
     sql::AuthConfig cfg = sql::AuthConfig::ForRead(st.tables);
     cfg.secretColumns = SecretColumns(Catalog::Account());
+    cfg.ownReads = std::move(own);
     sql::CheckedStatement stmt;
     Status prepared = c.statements() ? sql::PrepareChecked(c.statements(), st.sql, cfg, &stmt)
                                      : sql::PrepareChecked(c.get(), st.sql, cfg, &stmt);

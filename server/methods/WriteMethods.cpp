@@ -204,7 +204,7 @@ void Update(MethodContext& ctx) {
     if (Status s = AnyRowMatches(*ctx.db, t, checkfld, checkid, &dup); !s) return ctx.msg(s.message());
     if (dup) return ctx.msg(DuplicateText("", checkfld, cols, params));
     sql::AuthConfig cfg = sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Update, ToLowerAscii(def.name), {});
-    cfg.secretColumns = SecretColumns(Catalog::Account());  // and never a password column
+    cfg.secretColumns = UnwritableColumns(Catalog::Account());  // and never a password column
     if (Status s = RunForKeys(*ctx.db, "UPDATE " + def.name + " SET " + set.sql, def, keys, params, cfg); !s)
         return ctx.msg(s.message());
     // The owner directory's batch updates appear in each owner's operation log.

@@ -104,10 +104,17 @@ bool ParseCommaSeparated(ExpressionParser& p, Item item, const char* separatorEr
 // Tokenizes text, runs parse(p, result) over it and stores the result when it succeeds; *out is
 // left empty otherwise. Every refusal starts with prefix and gives the lexer's reason,
 // emptyMessage for a text without tokens (when not null), or the parser's reason.
+// A fragment longer than `limit` bytes is refused before it is looked at.
 template <class Result, class Parse>
 Status ParseFragment(std::string_view text, const std::string& prefix, const char* emptyMessage, Result* out,
-                     Parse parse, const ConditionOptions& options = NoOptions()) {
+                     Parse parse, const ConditionOptions& options = NoOptions(),
+                     std::size_t limit = kMaxFragmentBytes) {
     *out = Result{};
+    if (text.size() > limit)
+        return Status::Error(prefix + "内容过长（不能超过" +
+                             (limit % (1024 * 1024) == 0 ? std::to_string(limit / (1024 * 1024)) + "MB"
+                                                          : std::to_string(limit / 1024) + "KB") +
+                             "）");
     std::vector<Token> tokens;
     if (Status s = Tokenize(text, &tokens); !s) return Status::Error(prefix + s.message());
     ExpressionParser p(text, std::move(tokens), options);
@@ -239,26 +246,30 @@ Status ParseValueList(std::string_view text, bool allowEmpty, std::vector<SqlVal
         out->clear();
         return Status::Ok();
     }
-    return ParseFragment(text, "数据值无法识别：", nullptr, out, [&](ExpressionParser& p, std::vector<SqlValue>& values) {
-        auto value = [&] {
-            if (p.peek().kind == Kind::Comma || p.atEnd()) {
-                if (!allowEmpty) return p.fail("缺少数值");
-                values.emplace_back(std::monostate{});
+    return ParseFragment(
+        text, "数据值无法识别：", nullptr, out,
+        [&](ExpressionParser& p, std::vector<SqlValue>& values) {
+            auto value = [&] {
+                if (p.peek().kind == Kind::Comma || p.atEnd()) {
+                    if (!allowEmpty) return p.fail("缺少数值");
+                    values.emplace_back(std::monostate{});
+                    return true;
+                }
+                SqlValue v;
+                if (!ParseLiteralAt(p, &v)) return false;
+                values.push_back(std::move(v));
                 return true;
-            }
-            SqlValue v;
-            if (!ParseLiteralAt(p, &v)) return false;
-            values.push_back(std::move(v));
-            return true;
-        };
-        return ParseCommaSeparated(p, value, "数值之间应以逗号分隔");
-    });
+            };
+            return ParseCommaSeparated(p, value, "数值之间应以逗号分隔");
+        },
+        NoOptions(), kMaxDataFragmentBytes);
 }
 
 Status ParseLiteral(std::string_view text, SqlValue* out) {
-    return ParseFragment(text, "数据值无法识别：", "数值为空", out, [](ExpressionParser& p, SqlValue& v) {
-        return ParseLiteralAt(p, &v) && (p.atEnd() || p.unexpected());
-    });
+    return ParseFragment(
+        text, "数据值无法识别：", "数值为空", out,
+        [](ExpressionParser& p, SqlValue& v) { return ParseLiteralAt(p, &v) && (p.atEnd() || p.unexpected()); },
+        NoOptions(), kMaxDataFragmentBytes);
 }
 
 void AppendSetItem(SetItem item, SetList* list) {
@@ -270,22 +281,25 @@ void AppendSetItem(SetItem item, SetList* list) {
 }
 
 Status ParseSetList(std::string_view text, SetList* out) {
-    return ParseFragment(text, "更新内容无法识别：", "更新内容为空", out, [](ExpressionParser& p, SetList& result) {
-        auto taken = [&](const std::string& name) {
-            return std::any_of(result.items.begin(), result.items.end(),
-                               [&](const SetItem& s) { return s.column == name; });
-        };
-        auto setItem = [&] {
-            SetItem item;
-            if (!ParseOwnColumnName(p, taken, &item.column)) return false;
-            if (!p.peek().isOp("=")) return p.fail("字段名之后应为“=”");
-            p.advance();
-            if (!ParseSetValue(p, &item)) return false;
-            AppendSetItem(std::move(item), &result);
-            return true;
-        };
-        return ParseCommaSeparated(p, setItem, "各项之间应以逗号分隔");
-    });
+    return ParseFragment(
+        text, "更新内容无法识别：", "更新内容为空", out,
+        [](ExpressionParser& p, SetList& result) {
+            auto taken = [&](const std::string& name) {
+                return std::any_of(result.items.begin(), result.items.end(),
+                                   [&](const SetItem& s) { return s.column == name; });
+            };
+            auto setItem = [&] {
+                SetItem item;
+                if (!ParseOwnColumnName(p, taken, &item.column)) return false;
+                if (!p.peek().isOp("=")) return p.fail("字段名之后应为“=”");
+                p.advance();
+                if (!ParseSetValue(p, &item)) return false;
+                AppendSetItem(std::move(item), &result);
+                return true;
+            };
+            return ParseCommaSeparated(p, setItem, "各项之间应以逗号分隔");
+        },
+        NoOptions(), kMaxDataFragmentBytes);
 }
 
 Status TranslateSelectList(std::string_view text, SelectList* out) {

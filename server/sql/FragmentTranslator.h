@@ -28,6 +28,12 @@
 
 namespace qv::sql {
 
+// The longest fragment accepted, in bytes: a table name, field list, condition, sort or any other
+// fragment of names and expressions; and a value list, SET list or literal, whose texts are the
+// data being written. Longer ones are refused before they are looked at.
+inline constexpr std::size_t kMaxFragmentBytes = 64 * 1024;
+inline constexpr std::size_t kMaxDataFragmentBytes = 4 * 1024 * 1024;
+
 // A column named in a fragment, lower-cased; qualifier is the alias before the dot, or "".
 struct ColumnRef {
     std::string qualifier;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/sql/SqlErrorText.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/StatementCache.h"
 
@@ -25,6 +26,14 @@ int Deny(AuthState* state, std::string why) {
     if (state->denial.empty()) state->denial = std::move(why);
     return SQLITE_DENY;
 }
+
+// A refusal of the read gate: the operator's rights text, as it stands.
+int Refuse(AuthState* state, std::string refusal) {
+    if (state->refusal.empty()) state->refusal = std::move(refusal);
+    return SQLITE_DENY;
+}
+
+thread_local std::shared_ptr<const ReadGate> tGate;
 
 bool IsBlankTail(const char* tail) {
     for (; tail && *tail; ++tail)
@@ -160,8 +169,22 @@ std::string AuthConfig::key() const {
     }
     k += '|';
     for (const auto& t : trustedTriggers) k.append(t).push_back(',');
+    k += '|';
+    for (const auto& [t, c] : hiddenColumns) k.append(t).append(".").append(c).push_back(',');
+    k += '|';
+    for (const auto& t : ownReads) k.append(t).push_back(',');
+    k += '|';
+    if (gate) k += gate->key;
     return k;
 }
+
+ReadGateScope::ReadGateScope(std::shared_ptr<const ReadGate> gate) : previous_(std::move(tGate)) {
+    tGate = std::move(gate);
+}
+
+ReadGateScope::~ReadGateScope() { tGate = std::move(previous_); }
+
+const std::shared_ptr<const ReadGate>& CurrentReadGate() { return tGate; }
 
 AuthConfig AuthConfig::ForRead(std::set<std::string> tables) {
     AuthConfig c;
@@ -201,14 +224,35 @@ int AuthorizerCallback(void* pUserData, int action, const char* a3, const char* 
     case SQLITE_READ: {
         const std::string table = Lower(a3);
         const std::string column = Lower(a4);
-        // count(*) reads no column: SQLite names the view's base table without context then.
-        if (column.empty()) return SQLITE_OK;
+        const ReadGate* gate = cfg->gate.get();
+        // The rights on what the statement names: the view for what its body reads.
+        const auto gateRefusal = [&](const std::string& named) -> std::string {
+            const bool ownFrame = named == cfg->writeTable || cfg->ownReads.count(named) > 0;
+            if (!gate || ownFrame || inTrigger) return {};
+            auto [it, added] = state->gateAnswers.try_emplace(named);
+            if (added) it->second = gate->refusalOf(named);
+            return it->second;
+        };
+        // A read of no column shows which rows there are: a view's base table then comes without
+        // the view as context, and passes when a view of this statement draws on it.
+        if (column.empty()) {
+            if (state->viewTables.count(table)) return SQLITE_OK;
+            if (std::string refusal = gateRefusal(table); !refusal.empty()) return Refuse(state, std::move(refusal));
+            return SQLITE_OK;
+        }
         // A read through a view names the view as its context; the view is ours.
-        const bool allowed = ctx.empty() ? cfg->readTables.count(table) > 0
-                                         : (cfg->readTables.count(ctx) > 0 || inTrigger);
-        if (!allowed)
-            return Deny(state, "不允许读取“" + (ctx.empty() || inTrigger ? table : ctx) + "”");
-        if (cfg->IsSecret(table, column)) return SQLITE_IGNORE;
+        if (!ctx.empty()) {
+            if (!cfg->readTables.count(ctx) && !inTrigger) return Deny(state, "不允许读取“" + ctx + "”");
+            if (std::string refusal = gateRefusal(ctx); !refusal.empty()) return Refuse(state, std::move(refusal));
+            state->viewTables.insert(table);
+            const bool secret = cfg->IsSecret(table, column) || (gate && gate->secretColumns.count({table, column}));
+            return secret ? SQLITE_IGNORE : SQLITE_OK;
+        }
+        if (!cfg->readTables.count(table)) return Deny(state, "不允许读取“" + table + "”");
+        if (std::string refusal = gateRefusal(table); !refusal.empty()) return Refuse(state, std::move(refusal));
+        if (cfg->IsSecret(table, column) || (gate && gate->secretColumns.count({table, column})))
+            return Deny(state, "不允许读取字段“" + table + "." + column + "”");
+        if (cfg->hiddenColumns.count({table, column})) return SQLITE_IGNORE;
         return SQLITE_OK;
     }
     case SQLITE_FUNCTION: {
@@ -313,12 +357,16 @@ namespace {
 Status PrepareUnder(sqlite3* db, std::string_view sql, AuthState* state, unsigned flags, sqlite3_stmt** stmt) {
     *stmt = nullptr;
     state->denial.clear();
+    state->refusal.clear();
+    state->viewTables.clear();
+    state->gateAnswers.clear();
     state->clockDependent = false;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), flags, stmt, &tail);
     if (rc != SQLITE_OK) {
-        std::string why = !state->denial.empty() ? "语句不被允许：" + state->denial
-                                                 : std::string("语句无法执行：") + sqlite3_errmsg(db);
+        std::string why = !state->refusal.empty() ? state->refusal
+                          : !state->denial.empty() ? "语句不被允许：" + state->denial
+                                                   : "语句无法执行：" + SqliteErrorText(db);
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
         return Status::Error(why);
@@ -339,6 +387,7 @@ Status PrepareChecked(sqlite3* db, std::string_view sql, const AuthConfig& confi
                       CheckedStatement* out) {
     out->reset();
     auto cfg = std::make_unique<AuthConfig>(config);
+    if (!cfg->gate) cfg->gate = tGate;
     auto state = std::make_unique<AuthState>();
     state->config = cfg.get();
     AuthSlot* slot = FindSlot(db);
@@ -364,6 +413,8 @@ Status PrepareChecked(StatementCache* cache, std::string_view sql, const AuthCon
     sqlite3* db = cache->db();
     AuthSlot* slot = cache->slot();
     std::string key = config.key();
+    // The request's gate, as the config would name it.
+    if (!config.gate && tGate) key += tGate->key;
     key += '\x1f';
     key.append(sql);
     // The same statement twice at once (one still running): the second one stays out of the cache.
@@ -378,6 +429,7 @@ Status PrepareChecked(StatementCache* cache, std::string_view sql, const AuthCon
         return Status::Ok();
     }
     auto cfg = std::make_unique<AuthConfig>(config);
+    if (!cfg->gate) cfg->gate = tGate;
     auto state = std::make_unique<AuthState>();
     state->config = cfg.get();
     AuthState* live = state.get();

@@ -5,20 +5,32 @@
 //   reads  (Action::Read):   SELECT, and READ of the tables and views in readTables;
 //   writes (Insert/Update/Delete): that one action on writeTable only, plus reads of readTables
 //                            (the WHERE of an update/delete, the duplicate tests).
-// Columns in secretColumns are answered SQLITE_IGNORE on read, so they come back NULL (a client
-// reading "*" keeps working, a condition on them matches nothing). Only functions in
+// A statement that reads a column in secretColumns is refused: a secret is never compared,
+// sorted or returned, so no answer depends on it (a read's select list writes NULL for a column
+// it may list but not read). Columns in hiddenColumns come back NULL. Only functions in
 // `functions` may be called. ATTACH/DETACH, PRAGMA, schema changes, transactions, savepoints,
 // recursive CTEs and any database other than "main" are denied.
 //
 // Reads through a view: SQLite reports the view's base tables with the view's name as context;
 // such a read (and a function the view's body calls) is allowed when that view is in readTables:
-// the view itself is our schema. A read of no column (count(*)) is always allowed: it shows row
-// counts only. Actions inside triggers are allowed when the trigger is in trustedTriggers (list
-// every trigger the schema has on a table the method writes, or its writes are refused).
+// the view itself is our schema, and the secret columns its body might read come back NULL.
+//
+// The rights of the request's operator (ReadGate, in force for the request through
+// ReadGateScope): every table and view a statement reads by name must pass them, wherever the
+// statement names it; what a view's body reads counts as the view. Only the statement's own
+// frame passes without them: the table a write changes, and the tables in ownReads (those the
+// method's own rule opened, e.g. the receipt a print right prints). A read of no column
+// (count(*), exists(select 1 from t)) of a table is allowed when the table passes, or when a view
+// the statement reads draws on it (SQLite names the view's base table then, without context).
+//
+// Actions inside triggers are allowed when the trigger is in trustedTriggers (list every trigger
+// the schema has on a table the method writes, or its writes are refused).
 //
 // SQLITE_INSERT names no column, so the authorizer cannot keep secret columns out of an insert:
 // the caller refuses them in the column list (AuthConfig::IsSecret).
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,13 +44,29 @@
 
 namespace qv::sql {
 
+// What the operator of a request may read. Gates with the same key decide alike.
+struct ReadGate {
+    std::string key;
+    // "" when `table` (lower case) may be read, else the refusal, answered as it stands.
+    // Not set: every table may be read (administrators).
+    std::function<std::string(const std::string& table)> refusal;
+    // (table, column) pairs, lower case, refused like AuthConfig::secretColumns in every
+    // statement of the request.
+    std::set<std::pair<std::string, std::string>> secretColumns;
+
+    std::string refusalOf(const std::string& table) const { return refusal ? refusal(table) : std::string(); }
+};
+
 struct AuthConfig {
     enum class Action { Read, Insert, Update, Delete };
     Action action = Action::Read;
     std::set<std::string> readTables;  // tables and views that may be read (lower case)
     std::string writeTable;            // the one table an Insert/Update/Delete may change
-    // (table, column) pairs, lower case, read back as NULL: {"aa_staff","pwd"}, {"oa_smsconfig","webpwd"}.
+    // (table, column) pairs, lower case, whose read refuses the statement: {"aa_staff","pwd"},
+    // {"oa_smsconfig","webpwd"}.
     std::set<std::pair<std::string, std::string>> secretColumns;
+    // (table, column) pairs read back as NULL (a read's own restrictions).
+    std::set<std::pair<std::string, std::string>> hiddenColumns;
     // An UPDATE may set a secret column only when this is true (the password method).
     bool writeSecretColumns = false;
     // Functions that may be called (lower case); none given: the usual list, qv_datediff,
@@ -47,6 +75,11 @@ struct AuthConfig {
     // date, datetime, strftime.
     std::optional<std::set<std::string>> functions;
     std::set<std::string> trustedTriggers;  // triggers whose bodies may do anything on main
+    // Tables and views of the statement's own frame that the method's own rule opened: the
+    // read gate lets them pass.
+    std::set<std::string> ownReads;
+    // The operator's read rights; none: the request's (ReadGateScope), if any.
+    std::shared_ptr<const ReadGate> gate;
 
     static AuthConfig ForRead(std::set<std::string> tables);
     static AuthConfig ForWrite(Action action, std::string table, std::set<std::string> readTables);
@@ -57,10 +90,29 @@ struct AuthConfig {
     std::string key() const;
 };
 
+// Puts `gate` in force for every statement prepared on this thread while the scope lives (the
+// dispatcher opens one per request, from the session's operator); the one before comes back
+// when it ends.
+class ReadGateScope {
+public:
+    explicit ReadGateScope(std::shared_ptr<const ReadGate> gate);
+    ~ReadGateScope();
+    ReadGateScope(const ReadGateScope&) = delete;
+    ReadGateScope& operator=(const ReadGateScope&) = delete;
+
+private:
+    std::shared_ptr<const ReadGate> previous_;
+};
+// The gate in force on this thread (null when none).
+const std::shared_ptr<const ReadGate>& CurrentReadGate();
+
 // The callback itself (pUserData is an AuthState*); exposed for callers that install it themselves.
 struct AuthState {
     const AuthConfig* config = nullptr;
-    std::string denial;  // first refusal seen, for the message (Chinese)
+    std::string denial;   // first refusal seen, for the message (Chinese)
+    std::string refusal;  // a refusal of the read gate, answered as it stands
+    std::set<std::string> viewTables;  // tables the statement's views read
+    std::map<std::string, std::string> gateAnswers;  // the read gate's answers, by table
     // The statement itself (not a view it reads) calls a function of the clock or of chance
     // (qv_getdate, date, datetime, strftime, random, …): its result is not a function of the
     // data alone, so nothing derived from it may be kept.
@@ -125,7 +177,9 @@ private:
 };
 
 // Prepares exactly one statement (sqlite3_prepare_v3, the tail must be blanks only) under config.
-// Refusals and SQLite errors come back as a Chinese message ("语句不被允许：…", "语句无法执行：…").
+// Refusals and SQLite errors come back as a Chinese message ("语句不被允许：…", "语句无法执行：…",
+// SQLite's own words put in ours), a refusal of the read gate as it stands. The config is used
+// with the request's read gate when it has none of its own.
 Status PrepareChecked(sqlite3* db, std::string_view sql, const AuthConfig& config,
                       CheckedStatement* out);
 

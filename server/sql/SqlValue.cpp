@@ -19,8 +19,8 @@ Status BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value) {
         rc = sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     if (rc != SQLITE_OK)
-        return Status::Error("参数绑定失败：第" + std::to_string(index) + "个参数（" +
-                             sqlite3_errstr(rc) + "）");
+        return Status::Error("参数绑定失败：第" + std::to_string(index) + "个参数" +
+                             (rc == SQLITE_TOOBIG ? std::string("过长") : "（数据库错误代码 " + std::to_string(rc) + "）"));
     return Status::Ok();
 }
 

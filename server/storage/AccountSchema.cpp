@@ -141,7 +141,7 @@ void AddAccountTables(Catalog& c) {
                 "dateseparator flag; notype flag; departmentlimit flag; example text100"));
 
     c.add(Table("oa_smsconfig",
-                "smsconfigid key; sendtype int0; defaulttemplet int0; webname text50; webpwd text50; templet1 memo; "
+                "smsconfigid key; sendtype int0; defaulttemplet int0; webname text50; webpwd writeonly50; templet1 memo; "
                 "templet2 memo; templet3 memo; templet4 memo; templet5 memo; templet6 memo"));
 
     c.add(Table("oa_callboard",

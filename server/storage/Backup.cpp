@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "server/sql/SqlErrorText.h"
+
 namespace qv::server {
 
 namespace fs = std::filesystem;
@@ -39,14 +41,14 @@ Status BackupDatabase(Connection& source, const fs::path& target) {
     {
         Closer dest;
         if (sqlite3_open_v2(temp.c_str(), &dest.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            return fail(dest.db ? sqlite3_errmsg(dest.db) : "无法打开备份文件");
+            return fail(dest.db ? sql::SqliteErrorText(dest.db) : "无法打开备份文件");
         sqlite3_backup* b = sqlite3_backup_init(dest.db, "main", source.get(), "main");
-        if (!b) return fail(sqlite3_errmsg(dest.db));
+        if (!b) return fail(sql::SqliteErrorText(dest.db));
         // All pages in one step: the copy is the state of one read transaction.
         int rc = sqlite3_backup_step(b, -1);
         sqlite3_backup_finish(b);
-        if (rc != SQLITE_DONE) return fail(sqlite3_errstr(rc));
-        if (sqlite3_errcode(dest.db) != SQLITE_OK) return fail(sqlite3_errmsg(dest.db));
+        if (rc != SQLITE_DONE) return fail("数据库错误代码 " + std::to_string(rc));
+        if (sqlite3_errcode(dest.db) != SQLITE_OK) return fail(sql::SqliteErrorText(dest.db));
         if (sqlite3_close_v2(dest.db) != SQLITE_OK) return fail("备份文件无法关闭");
         dest.db = nullptr;
     }
@@ -55,9 +57,9 @@ Status BackupDatabase(Connection& source, const fs::path& target) {
         // rollback journal, so that it stands alone as one file.
         Closer dest;
         if (sqlite3_open_v2(temp.c_str(), &dest.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            return fail(dest.db ? sqlite3_errmsg(dest.db) : "无法打开备份文件");
+            return fail(dest.db ? sql::SqliteErrorText(dest.db) : "无法打开备份文件");
         if (sqlite3_exec(dest.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return fail(sqlite3_errmsg(dest.db));
+            return fail(sql::SqliteErrorText(dest.db));
         if (sqlite3_close_v2(dest.db) != SQLITE_OK) return fail("备份文件无法关闭");
         dest.db = nullptr;
         std::error_code e;

@@ -49,8 +49,9 @@ ColumnDef MakeColumn(std::string name, std::string_view type) {
         set(FieldType::WideString, "TEXT");
         c.size = 255;
         c.secret = true;
-    } else if (type.substr(0, 4) == "text") {
-        auto n = ParseInt(type.substr(4));
+    } else if (type.substr(0, 4) == "text" || type.substr(0, 9) == "writeonly") {
+        c.writeOnly = type.front() == 'w';
+        auto n = ParseInt(type.substr(c.writeOnly ? 9 : 4));
         if (!n || *n <= 0) throw std::invalid_argument("bad text size: " + std::string(type));
         set(FieldType::WideString, "TEXT");
         c.size = static_cast<int>(*n);

@@ -21,6 +21,9 @@ struct ColumnDef {
     std::string defaultSql;     // DEFAULT clause value, "" for none
     bool key = false;           // INTEGER PRIMARY KEY AUTOINCREMENT (or the text key of a setting)
     bool secret = false;        // never read or written through client fragments
+    // Written through client fragments, never read back (the gateway password): a read's select
+    // list gives NULL for it, and any other read of it is refused like a secret's.
+    bool writeOnly = false;
     bool flag = false;          // 0/1: any non-zero value is stored as 1
     bool clock = false;         // a view's value that depends on today's date, not on the data alone
 };
@@ -60,7 +63,7 @@ private:
 // Column list in the short form used to write the schema down:
 // "houseid key; name text200; marea float0; useflag flag; birthday date; picfile blob; pwd secret".
 // Types: key, int, int0, float, float0, float1, flag, textN, memo, date, datetime, blob, secret,
-// tkey (a text key). Throws std::invalid_argument on a mistake (the schema is ours: a typo must
+// writeonlyN (a text of N clients write but never read), tkey (a text key). Throws std::invalid_argument on a mistake (the schema is ours: a typo must
 // stop the program at once, not produce a wrong file).
 std::vector<ColumnDef> ParseColumns(std::string_view text);
 

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "server/sql/ChineseCollation.h"
+#include "server/sql/SqlErrorText.h"
 #include "server/sql/SqlFunctions.h"
 
 namespace qv::server {
@@ -42,7 +43,7 @@ std::string DbErrorText(sqlite3* db) {
     if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
         return "数据库正忙，请稍后重试！";
     if ((code & 0xff) == SQLITE_FULL) return "服务器磁盘已满，数据未能保存！";
-    return std::string("数据库错误：") + sqlite3_errmsg(db);
+    return "数据库错误：" + sql::SqliteErrorText(db);
 }
 
 Connection::~Connection() { close(); }
@@ -119,10 +120,9 @@ Status Connection::exec(std::string_view sql) {
     char* err = nullptr;
     int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
         if (std::string damaged = DamagedFileText(db_); !damaged.empty()) return Status::Error(damaged);
-        return Status::Error("数据库错误：" + msg);
+        return Status::Error("数据库错误：" + sql::SqliteErrorText(db_));
     }
     return Status::Ok();
 }

@@ -6,6 +6,7 @@
 #include "common/TextForms.h"
 #include "common/protocol/ReadRights.h"
 #include "common/protocol/RightCodes.h"
+#include "server/methods/ReadRights.h"
 #include "server/storage/Catalog.h"
 
 namespace qv::server {
@@ -30,6 +31,35 @@ TEST(ReadRightsTableTest, EveryClientTableIsOpenOrReadByAWindow) {
     for (const auto& log : rights::RecordLogTable())
         for (const auto& code : log.rights) EXPECT_TRUE(valid(code)) << log.window << " " << code;
     for (const auto& code : rights::PrintPreviewRights()) EXPECT_TRUE(valid(code)) << code;
+}
+
+// A record's own operation log is the log window's condition and nothing else, told apart in
+// one pass over the text however long it is.
+TEST(RecordLogShapeTest, OnlyTheWindowsOwnConditionOpensOneRecordsLog) {
+    const std::string stretched = "billid=1 and" + std::string(1000000, ' ') + "logflag=2";
+    const struct {
+        std::string table, condition;
+        std::optional<int> kind;
+    } cases[] = {
+        {"v_xt_log", "billid=71 and logflag=2", 2},
+        {"V_XT_LOG", " BillID = 71 AND\ta.LogFlag=1 ", 1},
+        {"v_xt_log", "a.billid=123456789012345678 and b.logflag=987654321", 987654321},
+        {"v_xt_log", stretched, 2},
+        {"xt_log", "billid=71 and logflag=2", std::nullopt},
+        {"v_xt_log", "billid=71and logflag=2", std::nullopt},
+        {"v_xt_log", "billid=71 and logflag=2 or 1=1", std::nullopt},
+        {"v_xt_log", "billid=71 and logflag=2x", std::nullopt},
+        {"v_xt_log", "billid=1234567890123456789 and logflag=2", std::nullopt},
+        {"v_xt_log", "billid=71 and logflag=1234567890", std::nullopt},
+        {"v_xt_log", "billidx=71 and logflag=2", std::nullopt},
+        {"v_xt_log", "a.b.billid=71 and logflag=2", std::nullopt},
+        {"v_xt_log", "billid=-71 and logflag=2", std::nullopt},
+        {"v_xt_log", "billid=71 and logflag=", std::nullopt},
+        {"v_xt_log", "", std::nullopt},
+        {"v_xt_log", "billid=1 and" + std::string(1000000, ' ') + "logflag=2 or 1=1", std::nullopt},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(RecordLogKind(k.table, k.condition), k.kind) << k.table << " " << k.condition.substr(0, 60);
 }
 
 }  // namespace qv::server

@@ -122,6 +122,12 @@ AuthConfig SqlTestDb::ReadConfig() {
     return c;
 }
 
+AuthConfig SqlTestDb::HidingConfig() {
+    AuthConfig c = AuthConfig::ForRead(AllTables());
+    c.hiddenColumns = {{"aa_staff", "pwd"}, {"oa_smsconfig", "webpwd"}};
+    return c;
+}
+
 std::string SqlTestDb::Query(const std::string& sql, const AuthConfig& config, int col) {
     CheckedStatement stmt;
     Status s = PrepareChecked(db_, sql, config, &stmt);

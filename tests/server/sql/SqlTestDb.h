@@ -23,8 +23,10 @@ public:
     sqlite3* db() const { return db_; }
     void exec(const std::string& sql);  // trusted set-up statements; fails the test on error
 
-    // Every table and view of the fixture; aa_staff.pwd and oa_smsconfig.webpwd secret.
+    // Every table and view of the fixture; aa_staff.pwd and oa_smsconfig.webpwd secret (a
+    // statement reading them is refused), or only hidden (read back as NULL).
     static AuthConfig ReadConfig();
+    static AuthConfig HidingConfig();
     static std::set<std::string> AllTables();
 
     // Prepares sql under config, steps it through, and returns column `col` of every row joined

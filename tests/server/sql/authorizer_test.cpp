@@ -10,22 +10,95 @@
 namespace qv::sql::test {
 namespace {
 
-TEST(SecretColumnTest, ReadBackEmptyEverywhere) {
+TEST(SecretColumnTest, AStatementReadingOneIsRefusedWhateverItsValue) {
     SqlTestDb db;
     const AuthConfig read = SqlTestDb::ReadConfig();
-    // "*" keeps working: the password column is there, but NULL.
-    EXPECT_EQ(db.Query("SELECT * FROM aa_staff ORDER BY staffid", read, 12), "NULL,NULL,NULL");
-    EXPECT_EQ(db.Query("SELECT * FROM aa_staff ORDER BY staffid", read, 2), "管理员,收款员,离职");
-    // Through a view that shows it, too.
+    EXPECT_EQ(db.Query("SELECT name FROM aa_staff ORDER BY staffid", read), "管理员,收款员,离职");
+    // Selected, compared, sorted: the same refusal, whether the comparison holds or not.
+    const std::string refused = "ERROR: 语句不被允许：不允许读取字段“aa_staff.pwd”";
+    for (const char* where : {"pwd='hash1'", "pwd='nothing'", "pwd like 'h%'", "pwd like 'x%'", "pwd is not null",
+                              "pwd is null"}) {
+        Condition c;
+        ASSERT_TRUE(TranslateCondition(where, {}, &c).ok()) << where;
+        EXPECT_EQ(db.Query("SELECT staffid FROM aa_staff a WHERE " + c.sql, read), refused) << where;
+    }
+    EXPECT_EQ(db.Query("SELECT * FROM aa_staff", read), refused);
+    EXPECT_EQ(db.Query("SELECT name FROM aa_staff ORDER BY pwd", read), refused);
+    EXPECT_EQ(db.Query("SELECT webname FROM oa_smsconfig WHERE webpwd LIKE 's%'", read),
+              "ERROR: 语句不被允许：不允许读取字段“oa_smsconfig.webpwd”");
+    // A view of ours that shows it gives NULL: its body is the schema's, not the client's.
     EXPECT_EQ(db.Query("SELECT pwd FROM v_staff_all ORDER BY staffid", read), "NULL,NULL,NULL");
-    EXPECT_EQ(db.Query("SELECT webpwd, webname FROM oa_smsconfig", read), "NULL");
-    // A condition on it matches nothing, so it cannot be probed either.
-    Condition c;
-    ASSERT_TRUE(TranslateCondition("pwd='hash1' or pwd like 'h%'", {}, &c).ok());
-    EXPECT_EQ(db.Query("SELECT staffid FROM aa_staff a WHERE " + c.sql, read), "");
+    // A read's own hidden columns come back NULL, "*" included.
+    AuthConfig hidden = AuthConfig::ForRead({"aa_staff"});
+    hidden.hiddenColumns = {{"aa_staff", "pwd"}};
+    EXPECT_EQ(db.Query("SELECT * FROM aa_staff ORDER BY staffid", hidden, 12), "NULL,NULL,NULL");
     // Without the secret list (the login method's own read) the value is there.
     AuthConfig login = AuthConfig::ForRead({"aa_staff"});
     EXPECT_EQ(db.Query("SELECT pwd FROM aa_staff WHERE staffid = 1", login), "hash1");
+}
+
+// The operator's read rights hold for every table a statement names, wherever it names it; only
+// the statement's own frame (the table it writes, the method's own reads) and the bodies of the
+// views it may read pass without them.
+TEST(ReadGateTest, EveryTableAStatementNamesPassesTheOperatorsRights) {
+    SqlTestDb db;
+    auto gate = std::make_shared<ReadGate>();
+    gate->key = "no receipts";
+    gate->refusal = [](const std::string& table) {
+        return table.find("ss_sale") != std::string::npos ? std::string("无权查看收据") : std::string();
+    };
+    // An open view whose body draws on the receipts.
+    db.exec("CREATE VIEW v_house_paid AS SELECT h.houseid, (SELECT total(d.amt) FROM ss_saledetail d JOIN ss_sale s "
+            "ON s.saleid = d.saleid WHERE s.houseid = h.houseid) AS paid FROM aa_house h");
+    AuthConfig read = SqlTestDb::ReadConfig();
+    read.readTables.insert("v_house_paid");
+    read.gate = gate;
+    const struct {
+        const char* sql;
+        bool refused;
+    } cases[] = {
+        {"SELECT houseid FROM aa_house", false},
+        {"SELECT count(*) FROM aa_house", false},
+        // The view stands for what its body reads.
+        {"SELECT houseid, paid FROM v_house_paid", false},
+        {"SELECT count(*) FROM v_house_paid", false},
+        {"SELECT saleid FROM ss_sale", true},
+        {"SELECT count(*) FROM ss_sale", true},
+        {"SELECT count(*) FROM v_ss_sale", true},
+        {"SELECT houseid FROM aa_house a WHERE exists (SELECT 1 FROM ss_saledetail x WHERE x.amt > 60)", true},
+        {"SELECT houseid FROM aa_house a WHERE exists (SELECT 1 FROM ss_saledetail x WHERE x.amt > 6000)", true},
+        {"SELECT houseid FROM aa_house a WHERE exists (SELECT 1 FROM ss_saledetail)", true},
+        {"SELECT houseid FROM aa_house a WHERE (SELECT count(*) FROM ss_saledetail) > 3", true},
+        {"SELECT houseid FROM aa_house a WHERE exists (SELECT 1 FROM v_ss_saledetail x WHERE x.saleid = 1)", true},
+        {"SELECT houseid FROM aa_house WHERE houseid IN (SELECT houseid FROM v_ss_sale)", true},
+        {"SELECT houseid FROM aa_house UNION SELECT saleid FROM ss_sale", true},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(db.Query(k.sql, read) == "ERROR: 无权查看收据", k.refused) << k.sql << " → " << db.Query(k.sql, read);
+        AuthConfig open = read;
+        open.gate = nullptr;
+        EXPECT_EQ(db.Query(k.sql, open).rfind("ERROR", 0), std::string::npos) << "without the gate: " << k.sql;
+    }
+    // The method's own reads, and the table a write changes.
+    AuthConfig own = read;
+    own.ownReads = {"v_ss_sale"};
+    EXPECT_EQ(db.Query("SELECT saleid FROM v_ss_sale WHERE saleid = 1", own), "1");
+    EXPECT_EQ(db.Query("SELECT saleid FROM v_ss_sale WHERE exists (SELECT 1 FROM ss_saledetail x WHERE x.saleid = 1)",
+                       own),
+              "ERROR: 无权查看收据");
+    AuthConfig write = AuthConfig::ForWrite(AuthConfig::Action::Update, "ss_sale", {"ss_saledetail"});
+    write.gate = gate;
+    EXPECT_EQ(db.Write("UPDATE ss_sale SET billstate = billstate + ? WHERE saleid = 1", {int64_t{0}}, write), "");
+    EXPECT_EQ(db.Write("UPDATE ss_sale SET billstate = ? WHERE saleid IN (SELECT saleid FROM ss_saledetail)",
+                       {int64_t{0}}, write),
+              "无权查看收据");
+    // The request's gate holds for a config without one, and only while its scope lives.
+    const std::string probe = "SELECT houseid FROM aa_house a WHERE exists (SELECT 1 FROM ss_saledetail x)";
+    {
+        ReadGateScope scope(gate);
+        EXPECT_EQ(db.Query(probe, SqlTestDb::ReadConfig()), "ERROR: 无权查看收据");
+    }
+    EXPECT_EQ(db.Query(probe, SqlTestDb::ReadConfig()).rfind("ERROR", 0), std::string::npos);
 }
 
 TEST(SecretColumnTest, UpdateOnlyWhenAllowed) {
@@ -90,6 +163,25 @@ TEST(AuthorizerTest, RefusesAnythingButTheMethodsAction) {
     EXPECT_EQ(db.Query("SELECT count(*) FROM aa_house", read), "2");
 }
 
+// SQLite's own English never reaches a message: each error comes in the system's words.
+TEST(AuthorizerTest, SqlitesErrorsComeInTheSystemsWords) {
+    SqlTestDb db;
+    const AuthConfig read = SqlTestDb::ReadConfig();
+    std::string deep = "SELECT houseid FROM aa_house WHERE 1=1";
+    for (int i = 0; i < 5000; ++i) deep += " AND 1=1";
+    const struct {
+        std::string sql;
+        const char* message;
+    } cases[] = {
+        {deep, "ERROR: 语句无法执行：查询条件过于复杂，请简化后重试"},
+        {"SELECT nosuch FROM aa_house", "ERROR: 语句无法执行：字段【nosuch】不存在"},
+        {"SELECT houseid FROM aa_house, aa_house", "ERROR: 语句无法执行：字段【houseid】不明确，请加上表的别名"},
+        {"SELECT substr() FROM aa_house", "ERROR: 语句无法执行：函数的参数个数不正确"},
+        {"SELECT houseid FROM aa_house WHERE sum(houseid) > 1", "ERROR: 语句无法执行：统计函数的用法不正确"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(db.Query(k.sql, read), k.message) << k.sql.substr(0, 60);
+}
+
 TEST(AuthorizerTest, AllowedViewNeedsNoRightsOnItsTables) {
     SqlTestDb db;
     const AuthConfig read = AuthConfig::ForRead({"v_aa_houselist"});
@@ -130,7 +222,7 @@ TEST(AuthorizerTest, CallersOwnStatementsRunOnceTheCheckedOneIsGone) {
 }
 
 // A schema change by another connection makes SQLite prepare the statement again on its next
-// step: the secret column must stay hidden then, too.
+// step: the hidden column must stay hidden then, too.
 TEST(AuthorizerTest, RepreparedStatementStaysChecked) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("qv_sql_auth_" + std::to_string(::getpid()) + ".db")).string();
@@ -138,9 +230,9 @@ TEST(AuthorizerTest, RepreparedStatementStaysChecked) {
     {
         SqlTestDb db(path);
         CheckedStatement stmt;
-        ASSERT_TRUE(PrepareChecked(db.db(), "SELECT * FROM aa_staff WHERE staffid = 1", SqlTestDb::ReadConfig(),
-                                   &stmt)
-                        .ok());
+        AuthConfig hidden = AuthConfig::ForRead({"aa_staff"});
+        hidden.hiddenColumns = {{"aa_staff", "pwd"}};
+        ASSERT_TRUE(PrepareChecked(db.db(), "SELECT * FROM aa_staff WHERE staffid = 1", hidden, &stmt).ok());
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE schema_bump (x)", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -28,7 +28,7 @@ std::string ReadKeys(SqlTestDb& db, const std::string& tableText, const std::str
     std::string sql = "SELECT * FROM " + table.table + (table.alias.empty() ? "" : " " + table.alias);
     if (!condition.empty()) sql += " WHERE " + condition.sql;
     if (!sort.sql.empty()) sql += " ORDER BY " + sort.sql;
-    return db.Query(sql, SqlTestDb::ReadConfig());
+    return db.Query(sql, SqlTestDb::HidingConfig());
 }
 
 const ConditionCase kCases[] = {

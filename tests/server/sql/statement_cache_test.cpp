@@ -56,12 +56,14 @@ TEST(StatementCacheTest, TheSameTextUnderOtherRulesIsCheckedAgain) {
         const char* expected;  // or the start of the refusal
     };
     const Case cases[] = {
-        {SqlTestDb::ReadConfig(), "NULL,NULL,NULL"},  // the password hidden
-        {StaffWithPassword(), "hash1,hash2,hash3"},   // the login's own rules: visible
-        {HouseOnly(), "ERROR: 语句不被允许"},          // no right on the table at all
-        {SqlTestDb::ReadConfig(), "NULL,NULL,NULL"},
+        {SqlTestDb::HidingConfig(), "NULL,NULL,NULL"},  // the password hidden
+        {StaffWithPassword(), "hash1,hash2,hash3"},     // the login's own rules: visible
+        {HouseOnly(), "ERROR: 语句不被允许"},            // no right on the table at all
+        {SqlTestDb::ReadConfig(), "ERROR: 语句不被允许"},  // a secret: refused
+        {SqlTestDb::HidingConfig(), "NULL,NULL,NULL"},
         {HouseOnly(), "ERROR: 语句不被允许"},
         {StaffWithPassword(), "hash1,hash2,hash3"},
+        {SqlTestDb::ReadConfig(), "ERROR: 语句不被允许"},
     };
     // Twice round, so that every statement is also taken from the cache.
     for (int round = 0; round < 2; ++round)
@@ -105,7 +107,7 @@ TEST(StatementCacheTest, RulesAreInForceWhileAKeptStatementLivesOnly) {
     d.cache->giveBack(own);
     EXPECT_EQ(sqlite3_exec(d.db.db(), "BEGIN; CREATE TABLE t9 (x); COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     // And the next checked statement is checked again: the authorizer never went away.
-    EXPECT_EQ(d.Query("SELECT * FROM aa_staff ORDER BY staffid", SqlTestDb::ReadConfig(), 12), "NULL,NULL,NULL");
+    EXPECT_EQ(d.Query("SELECT * FROM aa_staff ORDER BY staffid", SqlTestDb::HidingConfig(), 12), "NULL,NULL,NULL");
 }
 
 // Another connection changes the schema: the kept statement is prepared again by SQLite under its
@@ -117,7 +119,7 @@ TEST(StatementCacheTest, ASchemaChangeRepreparesUnderTheStatementsOwnRules) {
     {
         CachedDb d(path);
         const std::string sql = "SELECT * FROM aa_staff WHERE staffid = 1";
-        EXPECT_EQ(d.Query(sql, SqlTestDb::ReadConfig(), 12), "NULL");
+        EXPECT_EQ(d.Query(sql, SqlTestDb::HidingConfig(), 12), "NULL");
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE schema_bump (x)", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -126,10 +128,10 @@ TEST(StatementCacheTest, ASchemaChangeRepreparesUnderTheStatementsOwnRules) {
         // use those rules either.
         CheckedStatement staffRules;
         ASSERT_TRUE(PrepareChecked(d.db.db(), "SELECT pwd FROM aa_staff", StaffWithPassword(), &staffRules).ok());
-        EXPECT_EQ(d.Query(sql, SqlTestDb::ReadConfig(), 12), "NULL");
+        EXPECT_EQ(d.Query(sql, SqlTestDb::HidingConfig(), 12), "NULL");
         staffRules.reset();
-        EXPECT_EQ(d.Query(sql, SqlTestDb::ReadConfig(), 12), "NULL");
-        EXPECT_EQ(d.Query(sql, SqlTestDb::ReadConfig(), 2), "管理员");
+        EXPECT_EQ(d.Query(sql, SqlTestDb::HidingConfig(), 12), "NULL");
+        EXPECT_EQ(d.Query(sql, SqlTestDb::HidingConfig(), 2), "管理员");
     }
     std::filesystem::remove(path);
 }

@@ -105,7 +105,7 @@ TEST(PoolTest, AConnectionGivenBackKeepsItsAuthorizerAndStatements) {
     const auto path = MakeFile(dir);
     ConnectionPool pool(path);
     sql::AuthConfig read = sql::AuthConfig::ForRead({"t"});
-    read.secretColumns = {{"t", "pwd"}};
+    read.hiddenColumns = {{"t", "pwd"}};
     sqlite3* first = nullptr;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
