@@ -1,15 +1,29 @@
 // "AA_GetPackData/": read a table or view, one page or whole.
 #include "server/methods/MethodContext.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "common/TextForms.h"
 #include "common/protocol/Methods.h"
+#include "common/protocol/ReadRights.h"
 #include "server/methods/ReadQuery.h"
 #include "server/methods/ReadRights.h"
 
 namespace qv::server {
 
 namespace {
+
+// A window that reads only the table's columns holds its right (common/protocol/ReadRights.h).
+bool MayReadShape(const OperatorInfo& op, const ReadRequest& req) {
+    const std::string table = ToLowerAscii(req.table.def->name);
+    for (const rights::WindowReads& w : rights::ShapeReadsTable()) {
+        if (std::find(w.tables.begin(), w.tables.end(), table) == w.tables.end()) continue;
+        for (const std::string& code : w.rights)
+            if (op.hasRight(code)) return true;
+    }
+    return false;
+}
 
 void GetPackData(MethodContext& ctx) {
     ctx.reply["datacontent"] = "";
@@ -23,8 +37,14 @@ void GetPackData(MethodContext& ctx) {
         return;
     }
     if (Status refusal = ReadRefusal(ctx.op, req, ctx.str("condition")); !refusal) {
-        ctx.msg(refusal.message());
-        return;
+        if (!MayReadShape(ctx.op, req)) {
+            ctx.msg(refusal.message());
+            return;
+        }
+        // The columns only: nothing of the client's condition or sort runs, and no row comes.
+        req.condition = sql::Condition{};
+        req.sort = sql::Sort{};
+        req.restrictions.push_back("(0 = 1)");
     }
     AddReadRestrictions(ctx.op, &req);
     // Flag 1 is one page; 0, 3 and anything else read every row.
