@@ -244,6 +244,7 @@ TEST_F(AttachmentDialogsE2E, TheBulkImportWorksWithItsOwnRightAndARefusedReadSay
         choose(d, {file});
         ASSERT_EQ(d.FDM_Master1.recordCount(), 1);
         SaveShot(&d, QStringLiteral("Clt_InputFile1_import_right_only"));
+        SaveShot(&d, QStringLiteral("Clt_InputFile1_import_right_only_screen"), ShotOf::Screen);
         QTest::mouseClick(d.BitBtn4, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return Idle(d) && States(d) != std::vector<int>{0}; }));
         EXPECT_EQ(States(d), std::vector<int>{kUploadDone});
