@@ -51,6 +51,12 @@ const std::vector<WindowReads>& WindowReadsTable() {
     return table;
 }
 
+const std::vector<WindowReads>& ShapeReadsTable() {
+    // 导入业主图文 lists the files picked on this computer in the attachment table's shape.
+    static const std::vector<WindowReads> table = {{"导入业主图文", {R(kImportHousePictures, kInsert)}, {"aa_picfile"}}};
+    return table;
+}
+
 const std::vector<std::string>& OpenReadTables() {
     static const std::vector<std::string> tables = {
         // Residential areas and the dictionaries with the tier schemes' lines (pickers, the

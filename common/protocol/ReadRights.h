@@ -21,6 +21,10 @@ struct WindowReads {
 // the first of them names the refusal.
 const std::vector<WindowReads>& WindowReadsTable();
 
+// Windows that read only the columns of a table (the empty grid they fill with rows of their
+// own): with the window's right such a read answers the columns and no row, whatever it asks.
+const std::vector<WindowReads>& ShapeReadsTable();
+
 // Tables and views every logged-in operator reads: areas, dictionaries and tier schemes,
 // category trees, charge items, staff names, owners for the pickers, notices, the reminder
 // lists of the home page, grid layouts and the settings read after login.

@@ -14,6 +14,8 @@
 #include "common/text/Pinyin.h"
 #include "server/sql/SqlValue.h"
 #include "common/TextForms.h"
+#include "server/methods/MasterDetailRules.h"
+#include "server/methods/TreeRules.h"
 #include "server/methods/WriteRules.h"
 
 namespace qv::server {
@@ -54,20 +56,44 @@ Status RefreshKeys(Connection& c, std::string* summary) {
     return Status::Ok();
 }
 
-// "namecode" of every row with a name: the pinyin initials, as the client makes them when a
-// name is typed (imported rows come without).
-Status RefreshNameCodes(Connection& c, std::string* summary) {
-    int64_t changed = 0;
+// The update right of the window that edits a table's rows: the generic write's, the category
+// tree's, the owner or staff editor's; "" when no window of an operator edits it.
+std::string UpdateRightOf(const std::string& table) {
+    if (const WriteRule* w = FindWriteRule(table); w && w->update.kind == Permission::Kind::Right) return w->update.code;
+    if (const TreeTable* t = FindTreeTable(table)) return t->updateRight;
+    for (int64_t billid : {2, 3})
+        if (const MasterDetailPair* p = FindMasterDetailPair(billid);
+            p && p->master == table && p->update.kind == Permission::Kind::Right)
+            return p->update.code;
+    return {};
+}
+
+// The tables with a mnemonic code that the operator may edit.
+std::vector<const TableDef*> NameCodeTables(const OperatorInfo& op) {
+    std::vector<const TableDef*> out;
     for (const auto& t : Catalog::Account().all()) {
         if (t.view || t.internal || !t.hasColumn("name") || !t.hasColumn("namecode")) continue;
+        const std::string right = UpdateRightOf(t.name);
+        if (op.admin || (!right.empty() && op.hasRight(right))) out.push_back(&t);
+    }
+    return out;
+}
+
+// "namecode" of every row with a name and without a code in `tables`: the pinyin initials, as
+// the editors fill an empty code when a name is typed (imported rows come without). A typed
+// code stays.
+Status RefreshNameCodes(Connection& c, const std::vector<const TableDef*>& tables, std::string* summary) {
+    int64_t changed = 0;
+    for (const TableDef* table : tables) {
+        const TableDef& t = *table;
         std::vector<std::pair<int64_t, std::string>> updates;
         {
-            Stmt rows(c, "SELECT " + sql::SqlIdent(t.key()) + ", name, ifnull(namecode, '') FROM " + t.name +
-                             " WHERE ifnull(name, '') <> ''");
+            Stmt rows(c, "SELECT " + sql::SqlIdent(t.key()) + ", name FROM " + t.name +
+                             " WHERE ifnull(name, '') <> '' AND ifnull(namecode, '') = ''");
             if (!rows.ok()) return Status::Error(rows.error());
             while (rows.step()) {
                 std::string code = MakeNameCode(rows.text(1));
-                if (code != rows.text(2)) updates.emplace_back(rows.int64(0), std::move(code));
+                if (!code.empty()) updates.emplace_back(rows.int64(0), std::move(code));
             }
             if (!rows.error().empty()) return Status::Error(rows.error());
         }
@@ -88,15 +114,17 @@ void Refresh(MethodContext& ctx) {
     ctx.reply["msg"] = "";
     if (Status e = CheckMethodRule(MethodRuleOf(method::kRefresh), ctx.op); !e) return ctx.msg(e.message());
     const auto kind = ctx.integer("refreshflag");
-    Status (*work)(Connection&, std::string*) = nullptr;
-    if (kind == 0) work = RefreshViews;
-    else if (kind == 1) work = RefreshKeys;
-    else if (kind == 2) work = RefreshNameCodes;
-    else return ctx.msg("刷新类型不正确：" + ctx.str("refreshflag"));
+    if (kind != 0 && kind != 1 && kind != 2) return ctx.msg("刷新类型不正确：" + ctx.str("refreshflag"));
+    // The codes are the rows' data: filled only where the operator may edit the rows.
+    const std::vector<const TableDef*> codeTables = NameCodeTables(ctx.op);
+    if (kind == 2 && codeTables.empty()) return ctx.msg(RefusalText("修改"));
     Transaction tx(*ctx.db);
     if (!tx.begun()) return ctx.msg(tx.beginStatus().message());
     std::string summary;
-    if (Status s = work(*ctx.db, &summary); !s) return ctx.msg("刷新失败！" + s.message());
+    Status done = kind == 0   ? RefreshViews(*ctx.db, &summary)
+                  : kind == 1 ? RefreshKeys(*ctx.db, &summary)
+                              : RefreshNameCodes(*ctx.db, codeTables, &summary);
+    if (!done) return ctx.msg("刷新失败！" + done.message());
     if (Status s = tx.commit(); !s) return ctx.msg("刷新失败！" + s.message());
     ctx.msg("刷新成功！" + summary);
 }

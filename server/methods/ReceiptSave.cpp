@@ -69,6 +69,10 @@ Status ReceiptSaveRun::run() {
         if (stored) {
             // A repeat: the first result, and nothing stored again.
             if (stored->opid != op_.staffId) return Status::Error("该保存请求的标识已被其他操作员使用，请重新保存！");
+            // The same key with other contents is no repeat: answering the first receipt would
+            // drop what changed without a word.
+            if (!stored->bodyDigest.empty() && stored->bodyDigest != BodyDigest(body_.dump()))
+                return Status::Error("该保存请求的标识已用于内容不同的收据（上次保存可能已成功），请到收据查询中核对后重新开单！");
             saleid_ = stored->saleid;
             return Status::Ok();
         }
@@ -76,7 +80,7 @@ Status ReceiptSaveRun::run() {
     Status e = flag_ == UpdateFlag::Insert ? storeInsert() : storeUpdate();
     if (!e) return e;  // the transaction rolls back
     if (flag_ == UpdateFlag::Insert && !key_.empty())
-        if (Status s = StoreSaveKey(c_, key_, {op_.staffId, saleid_}); !s) return s;
+        if (Status s = StoreSaveKey(c_, key_, {op_.staffId, saleid_, BodyDigest(body_.dump())}); !s) return s;
     return tx.commit();
 }
 

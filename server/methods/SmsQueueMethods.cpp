@@ -1,10 +1,14 @@
 // "AA_OA_Mysms/": finished message texts into the queue ("sm_sms", state waiting) and the
 // message counters of the records they refer to raised, all messages of a request in one
 // transaction. Sending them through the gateway is the queue's later work, not this method's.
+// A receipt's automatic message (kinds 1 and 2) is one message to the number the receipt holds,
+// queued by who may save (1) or print (2) the receipt, once: while its message count is 0, as
+// the client sends it after the save or the print.
 #include "server/methods/MethodContext.h"
 
 #include "common/protocol/Methods.h"
 #include "common/TextForms.h"
+#include "server/methods/ReadRights.h"
 #include "server/methods/ValueCoercion.h"
 #include "server/methods/WriteRules.h"
 #include "server/methods/WriteSupport.h"
@@ -69,6 +73,47 @@ bool IsMobileNumber(const std::string& s) {
 
 std::string Nth(size_t i) { return "第" + std::to_string(i + 1) + "条短信"; }
 
+// The number of a receipt's phone text as the client takes it: blanks removed, the first 11
+// characters when they start with a mobile prefix and are all digits; "" otherwise.
+std::string MobileOf(const std::string& phone) {
+    std::string s;
+    for (char ch : phone)
+        if (ch != ' ') s += ch;
+    if (s.size() < 11) return {};
+    s.resize(11);
+    return IsMobileNumber(s) ? s : std::string();
+}
+
+// Who may queue a receipt's automatic message: kind 1 follows the save of a new receipt (the
+// entry or the import), kind 2 its print.
+Status AutomaticRefusal(const OperatorInfo& op, int64_t type) {
+    if (type == 2) return PrintDataRefusal(op, 1);
+    Status entry = CheckMethodRule(MethodRuleOf("AA_EditBill/receipt-new"), op);
+    if (entry.ok() || CheckMethodRule(MethodRuleOf("AA_EditBill/receipt-import"), op).ok()) return Status::Ok();
+    return entry;
+}
+
+// The receipt a message of kind 1 or 2 names, as its sender may reach it: a receipt outside
+// the operator's own area is as missing as one that is not there, so the refusal tells nothing
+// about which receipts exist. Raises its count from 0 to 1 inside the caller's transaction.
+Status TakeAutomaticMessage(MethodContext& ctx, const Message& m, const std::string& now, std::string* code) {
+    const std::string missing = Nth(0) + "引用的收据不存在（可能已被删除），请刷新后重试！";
+    Stmt find(*ctx.db, "SELECT billcode, departmentid, ifnull(phone, ''), ifnull(dj_smsqty, 0) FROM ss_sale WHERE saleid = ?");
+    find.bind(1, m.referId);
+    if (!find.step()) return find.error().empty() ? Status::Error(missing) : Status::Error(find.error());
+    if (ctx.op.limitedToOwnArea() && (find.isNull(1) || find.int64(1) != ctx.op.departmentId))
+        return Status::Error(missing);
+    if (MobileOf(find.text(2)) != m.mobile) return Status::Error(Nth(0) + "的手机号码不是该收据的联系电话！");
+    if (find.int64(3) != 0) return Status::Error("该收据的短信已加入过发送队列，不能重复加入！");
+    *code = find.text(0);
+    Stmt raise(*ctx.db, "UPDATE ss_sale SET dj_smsqty = 1, dj_smsdate = ? WHERE saleid = ? AND ifnull(dj_smsqty, 0) = 0");
+    raise.bind(1, now).bind(2, m.referId);
+    if (Status s = raise.run(); !s) return s;
+    // A message queued meanwhile by another request took the one message.
+    if (ctx.db->changes() != 1) return Status::Error("该收据的短信已加入过发送队列，不能重复加入！");
+    return Status::Ok();
+}
+
 Status ReadMessage(const Json& body, size_t i, Message* out) {
     auto it = body.find("snddata" + std::to_string(i));
     if (it == body.end()) return Status::Error("短信数据不完整：缺少snddata" + std::to_string(i) + "！");
@@ -96,10 +141,12 @@ void QueueMessages(MethodContext& ctx) {
     if (!ref) return ctx.msg("短信来源类型不正确！");
     // The automatic message of a receipt follows its save or print; the composers need the right.
     const bool automatic = type == 1 || type == 2;
-    const MethodRule& rule = MethodRuleOf(automatic ? "AA_OA_Mysms/receipt" : "AA_OA_Mysms/bulk");
-    if (Status e = CheckMethodRule(rule, ctx.op); !e) return ctx.msg(e.message());
+    if (Status e = automatic ? AutomaticRefusal(ctx.op, type) : CheckMethodRule(MethodRuleOf("AA_OA_Mysms/bulk"), ctx.op);
+        !e)
+        return ctx.msg(e.message());
     const auto count = ctx.integer("sndcnt");
     if (!count || *count < 1) return ctx.msg("短信条数不正确！");
+    if (automatic && *count != 1) return ctx.msg("收据的自动短信一次只能加入1条！");
     if (*count > kMaxMessages) return ctx.msg("一次最多加入" + std::to_string(kMaxMessages) + "条短信，请分批发送！");
 
     const TableDef& sms = *Catalog::Account().find("sm_sms");
@@ -123,7 +170,10 @@ void QueueMessages(MethodContext& ctx) {
         const Message& m = messages[i];
         std::string code;
         int64_t referId = 0;
-        if (*ref->table) {
+        if (automatic) {
+            if (Status e = TakeAutomaticMessage(ctx, m, now, &code); !e) return ctx.msg(e.message());
+            referId = m.referId;
+        } else if (*ref->table) {
             Stmt find(*ctx.db, ref->codeSql);
             find.bind(1, m.referId);
             if (!find.step()) {
@@ -132,7 +182,7 @@ void QueueMessages(MethodContext& ctx) {
             }
             code = find.text(0);
             // The lists the composers send from show only the operator's own area.
-            if (!automatic && ctx.op.limitedToOwnArea() && (find.isNull(1) || find.int64(1) != ctx.op.departmentId))
+            if (ctx.op.limitedToOwnArea() && (find.isNull(1) || find.int64(1) != ctx.op.departmentId))
                 return ctx.msg(Nth(i) + "引用的" + ref->missing + "不属于您的小区！");
             referId = m.referId;
             Stmt raise(*ctx.db, std::string("UPDATE ") + ref->table + " SET " + ref->counter + " = ifnull(" +

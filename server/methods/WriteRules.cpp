@@ -103,10 +103,9 @@ std::map<std::string, MethodRule> BuildMethodRules() {
     // A layout is replaced or copied with the right that opens the column editor.
     add({method::kColCfg, R(kGridLayout, right::kInsert), "表格列配置", "新增", {"aa_stafflvcfg"}});
     add({method::kColCopy, R(kGridLayout, right::kInsert), "表格列配置", "新增", {"aa_stafflvcfg"}});
-    // The automatic message of a receipt follows its save or print and needs no right of its own;
-    // the composers need the right to send messages.
+    // The composers need the right to send messages; the automatic message of a receipt needs the
+    // right to save or to print that receipt.
     const std::vector<std::string> smsTables = {"sm_sms", "ss_sale", "aa_housechargeitem", "aa_house"};
-    add({"AA_OA_Mysms/receipt", Permission::Anyone(), "", "", smsTables});
     add({"AA_OA_Mysms/bulk", R(kSendSms, right::kInsert), "发送短信", "新增", smsTables});
     add({"AA_EditBill/settings", Permission::Admin(), "", "", {"xt_accountset", "xt_billconfig"}});
     add({method::kBakMyData, R(kBackup, right::kInsert), "备份数据", "新增", {}});

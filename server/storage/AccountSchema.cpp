@@ -180,8 +180,8 @@ void AddAccountTables(Catalog& c) {
     c.add(std::move(counters));
 
     // Keys of repeated saves ("Idempotency-Key" of a new receipt): the first result of a key is
-    // the answer to every repeat, for a week.
-    TableDef saveKeys = Table("qv_savekey", "savekey tkey; opid int; saleid int; createtime datetime",
+    // the answer to every repeat of the same body (its digest kept beside), for a week.
+    TableDef saveKeys = Table("qv_savekey", "savekey tkey; opid int; saleid int; createtime datetime; bodyhash text100",
                               {"CREATE INDEX ix_qv_savekey_time ON qv_savekey(createtime)"});
     saveKeys.internal = true;
     c.add(std::move(saveKeys));

@@ -184,7 +184,10 @@ void PR_GetPrintData(MemTable& target, int styleFlag1, int styleFlag2, int part,
         const auto reply = PostRequest(Clt_DM1->NHP_Print, MethodPath(method::kPrintData), body);
         if (!reply) return;
         const auto content = ResultText(*reply, "datacontent");
-        if (!content || content->isEmpty()) return;
+        if (!content || content->isEmpty()) {
+            if (const QString msg = ResultText(*reply, "msg").value_or(QString()); !msg.isEmpty()) ReportReadRefusal(msg);
+            return;
+        }
         MemTable loaded;
         if (LoadDatacontent(*reply, "datacontent", loaded)) target.copyFrom(loaded);
     } catch (...) {

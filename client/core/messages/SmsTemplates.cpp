@@ -28,6 +28,7 @@ QString SM_ReplaceSmsTemplate(int type, int id, const QString& templ) {
 
 SmsFilled SM_ReplaceSmsTemplateRecord(int type, int id, const QString& templ) {
     SmsFilled out{templ, std::nullopt};
+    QString quiet;  // the filler shows nothing of a refused read
     const auto source = SmsRecordSourceFor(type, id);
     if (!source || !Clt_DM1) return out;
     QString text = templ;
@@ -36,7 +37,7 @@ SmsFilled SM_ReplaceSmsTemplateRecord(int type, int id, const QString& templ) {
             SharedPairLock lock(Clt_DM1->Lock_SmsTmplate1);
             MemTable& rec = Clt_DM1->FDM_SmsTmplate1;
             GetPackData(rec, Clt_DM1->NHP_SmsTmplate1, 0, source->table, QStringLiteral("*"), source->sort, 1,
-                        source->condition);
+                        source->condition, &quiet);
             if (!rec.isOpen() || rec.isEmpty()) return out;
             text = FillSmsPlaceholders(text, SmsRecordPlaceholders(type), rec, 0);
             SmsRecordRow row;
@@ -48,7 +49,7 @@ SmsFilled SM_ReplaceSmsTemplateRecord(int type, int id, const QString& templ) {
             SharedPairLock lock(Clt_DM1->Lock_SmsTmplate2);
             MemTable& lines = Clt_DM1->FDM_SmsTmplate2;
             GetPackData(lines, Clt_DM1->NHP_SmsTmplate2, 0, QStringLiteral("v_ss_saledetail a"), QStringLiteral("*"),
-                        QStringLiteral("by_chargeitemno asc"), 1, QStringLiteral("saleid=") + QString::number(id));
+                        QStringLiteral("by_chargeitemno asc"), 1, QStringLiteral("saleid=") + QString::number(id), &quiet);
             // Without lines the placeholder stays as written.
             if (lines.isOpen() && !lines.isEmpty())
                 text.replace(SmsDetailPlaceholder(), BuildSmsDetailText(lines, gSmsTemplet2));
@@ -63,6 +64,7 @@ SmsFilled SM_ReplaceSmsTemplateRecord(int type, int id, const QString& templ) {
 BillSmsResult SM_AddBillSmsQueue(int trigger, int saleId, QString* serverMessage) {
     if (!Clt_DM1) return BillSmsResult::Failed;
     try {
+        QString quiet;  // the automatic message shows nothing, also of a refused read
         QString mobile, linkman;
         int64_t count = 0;
         {
@@ -70,7 +72,7 @@ BillSmsResult SM_AddBillSmsQueue(int trigger, int saleId, QString* serverMessage
             MemTable& rec = Clt_DM1->FDM_SmsTmplate1;
             GetPackData(rec, Clt_DM1->NHP_SmsTmplate1, 0, QStringLiteral("ss_sale a"),
                         QStringLiteral("saleid,phone,linkman,dj_smsqty"), QStringLiteral("saleid desc"), 1,
-                        QStringLiteral("saleid=") + QString::number(saleId));
+                        QStringLiteral("saleid=") + QString::number(saleId), &quiet);
             if (!rec.isOpen() || rec.isEmpty()) return BillSmsResult::NotQueued;
             const int fPhone = rec.fieldIndex("phone"), fLink = rec.fieldIndex("linkman");
             const int fCount = rec.fieldIndex("dj_smsqty");

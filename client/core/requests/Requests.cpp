@@ -24,6 +24,9 @@ std::shared_ptr<const RequestFailHook> FailHook() {
     return g_failHook;
 }
 
+std::mutex g_refusalLock;
+std::shared_ptr<const ReadRefusalHandler> g_refusalHandler;
+
 std::string Utf8(const QString& s) {
     const QByteArray b = s.toUtf8();
     return std::string(b.constData(), static_cast<size_t>(b.size()));
@@ -78,6 +81,25 @@ std::optional<Json> PostRequest(HttpClient& http, const QString& method, const R
     } catch (...) {
         return std::nullopt;
     }
+}
+
+void SetReadRefusalHandler(ReadRefusalHandler handler) {
+    auto h = handler ? std::make_shared<const ReadRefusalHandler>(std::move(handler)) : nullptr;
+    std::lock_guard<std::mutex> lock(g_refusalLock);
+    g_refusalHandler = std::move(h);
+}
+
+void ReportReadRefusal(const QString& message, QString* refusal) {
+    if (refusal) {
+        *refusal = message;
+        return;
+    }
+    std::shared_ptr<const ReadRefusalHandler> h;
+    {
+        std::lock_guard<std::mutex> lock(g_refusalLock);
+        h = g_refusalHandler;
+    }
+    if (h) (*h)(message);
 }
 
 void SetRequestFailHook(RequestFailHook hook) {
@@ -153,7 +175,8 @@ bool LoadDatacontent(const Json& result, const char* member, MemTable& dest) {
 }
 
 void GetPackData(MemTable& dest, HttpClient& http, int flag, const QString& tablename, const QString& fldname,
-                 const QString& sort, int curpage, const QString& condition) {
+                 const QString& sort, int curpage, const QString& condition, QString* refusal) {
+    if (refusal) refusal->clear();
     dest.close();
     gPageCount = 0;
     gRowCount = 0;
@@ -171,6 +194,12 @@ void GetPackData(MemTable& dest, HttpClient& http, int flag, const QString& tabl
         std::string_view content;
         const auto result = ReadResultObject(*text, "datacontent", &content);
         if (!result) return;
+        if (content.empty() && ResultText(*result, "datacontent").value_or(QString()).isEmpty()) {
+            // No rows with a text: the server said why.
+            if (const QString msg = ResultText(*result, "msg").value_or(QString()); !msg.isEmpty())
+                ReportReadRefusal(msg, refusal);
+            return;
+        }
         if (content.empty() ? !LoadDatacontent(*result, "datacontent", dest) : !DecodeDatacontent(content, dest).ok())
             return;
         const auto pages = ResultInt(*result, "datapage");

@@ -72,11 +72,21 @@ QString PostForMessage(HttpClient& http, const QString& method, const RequestBod
 // empty or not Base64.
 std::optional<std::string> PostGetFile(HttpClient& http, const QString& fileflag, const QString& fileuid);
 
+// A read the server refused: a reply with a "msg" and no rows. The handler set here hears of it
+// on the requesting thread (the program shows it in a box, so that no list stays empty without
+// a word); a read given `refusal` hands the text to its caller instead. Nothing is told while
+// no handler is set.
+using ReadRefusalHandler = std::function<void(const QString& message)>;
+void SetReadRefusalHandler(ReadRefusalHandler handler);  // an empty handler ends it
+// The refusal of a read: into `refusal` when given, else to the handler.
+void ReportReadRefusal(const QString& message, QString* refusal = nullptr);
+
 // ---- the four generic table requests ----
 // Reads a page of a table or view into dest ("AA_GetPackData/"). dest is closed
-// and the paging counters zeroed before sending.
+// and the paging counters zeroed before sending. A refusal goes to `refusal` when given
+// (cleared first), else to the read refusal handler.
 void GetPackData(MemTable& dest, HttpClient& http, int flag, const QString& tablename, const QString& fldname,
-                 const QString& sort, int curpage, const QString& condition);
+                 const QString& sort, int curpage, const QString& condition, QString* refusal = nullptr);
 // Inserts one row ("AA_Insert1/"): the server's "msg" (empty = done) or
 // "保存失败！". With reload > 0 and a new key, dest then holds the new row read
 // from reloadTable.

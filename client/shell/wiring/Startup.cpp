@@ -25,6 +25,7 @@
 #include "client/shell/startup/LoginLogic.h"
 #include "client/shell/startup/StartupLogic.h"
 #include "client/shell/wiring/ShellWiring.h"
+#include "client/core/jobs/ReadRefusalBoxes.h"
 
 namespace qv {
 
@@ -43,6 +44,8 @@ void Prepare() {
     // From here on a crash leaves its line in the error log instead of vanishing without a word.
     InstallCrashLog(gExeDir, &gAccountId, &gOperatorId);
     InitGlobalTexts();
+    // A read the server refuses says so in a box instead of leaving its list empty.
+    InstallReadRefusalBoxes();
     gAppTitle = QString::fromUtf8(kAppTitle);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));

@@ -70,19 +70,41 @@ TEST_F(MaintenanceTest, RefreshingTheKeysRaisesCountersBehindTheirTable) {
     EXPECT_NE(refresh(*admin, "1").str("msg").find("修正0个"), std::string::npos);
 }
 
-TEST_F(MaintenanceTest, RefreshingTheCodesGivesEveryNamedRowItsInitials) {
+// A row without a code gets the initials of its name; a typed code is the user's and stays.
+TEST_F(MaintenanceTest, RefreshingTheCodesFillsEveryNamedRowWithoutOne) {
     exec("INSERT INTO aa_department(departmentid, name, namecode, useflag) VALUES(5, '东方3号楼', '', 0), "
-         "(6, '西区', 'WRONG', 0), (7, '', '', 0)");
-    exec("INSERT INTO aa_house(houseid, name, tablecode, useflag) VALUES(8, '张三', 'A-1', 0)");
+         "(6, '西区', 'CUSTOMCODE', 0), (7, '', '', 0)");
+    exec("INSERT INTO aa_house(houseid, name, namecode, tablecode, useflag) VALUES(8, '张三', NULL, 'A-1', 0), "
+         "(9, '王一丰', 'CUSTOMCODE', 'A-2', 0)");
     exec("UPDATE aa_chargetype SET namecode = NULL WHERE name = '现金'");
     Reply r = refresh(*admin, "2");
     EXPECT_EQ(r.str("msg").rfind("刷新成功！", 0), 0u) << r.str("msg");
     EXPECT_EQ(scalar("SELECT group_concat(namecode, ',') FROM (SELECT namecode FROM aa_department ORDER BY departmentid)"),
-              "DF3HL,XQ,");
-    EXPECT_EQ(scalar("SELECT namecode FROM aa_house WHERE houseid = 8"), "ZS");
+              "DF3HL,CUSTOMCODE,");
+    EXPECT_EQ(scalar("SELECT group_concat(namecode, ',') FROM (SELECT namecode FROM aa_house ORDER BY houseid)"),
+              "ZS,CUSTOMCODE");
     EXPECT_EQ(scalar("SELECT namecode FROM aa_chargetype WHERE name = '现金'"), "XJ");
     EXPECT_NE(refresh(*admin, "2").str("msg").find("已更新0条"), std::string::npos);
     EXPECT_NE(refresh(*admin, "7").str("msg").find("刷新类型不正确"), std::string::npos);
+}
+
+// The codes are data of their rows: an operator fills them only in the tables whose editor he
+// may save with, and one who may edit none of them is refused.
+TEST_F(MaintenanceTest, RefreshingTheCodesNeedsTheRightThatEditsTheRows) {
+    exec("INSERT INTO aa_department(departmentid, name, namecode, useflag) VALUES(5, '东方', '', 0)");
+    exec("INSERT INTO aa_house(houseid, name, namecode, tablecode, useflag) VALUES(8, '张三', '', 'A-1', 0)");
+    auto none = LoggedIn(server->baseUrl(), addOperator("rf-0", "pw-rf-0", {}), "pw-rf-0");
+    auto owners = LoggedIn(server->baseUrl(), addOperator("rf-h", "pw-rf-h", {"0101004"}), "pw-rf-h");
+    auto codes = [&] {
+        return scalar("SELECT namecode FROM aa_department WHERE departmentid = 5") + "|" +
+               scalar("SELECT namecode FROM aa_house WHERE houseid = 8");
+    };
+    EXPECT_EQ(refresh(*none, "2").str("msg"), "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料中添加【修改】权限！");
+    EXPECT_EQ(codes(), "|");
+    EXPECT_EQ(refresh(*owners, "2").str("msg"), "刷新成功！已更新1条记录的首拼码。");
+    EXPECT_EQ(codes(), "|ZS");
+    EXPECT_EQ(refresh(*admin, "2").str("msg").rfind("刷新成功！", 0), 0u);
+    EXPECT_EQ(codes(), "DF|ZS");
 }
 
 TEST_F(MaintenanceTest, ABackupDownloadsByteForByte) {

@@ -224,7 +224,7 @@ TEST_F(ReadRightsTest, EachModulesWindowOpensWithTheRightThatOpensIt) {
          {{"v_aa_picfilelist a", "*", "referbilltype=0 and refermasterid=1", "picfileid asc"},
           {"aa_picfile a", "*", "referbilltype=0 and refermasterid=1", "picfileid asc"}}},
         {"0101203", "导入业主资料", {{"aa_house a", "houseid", "a.tablecode='A101'", ""}, kHouses}},
-        {"0101303", "导入业主图文", {{"aa_house a", "houseid", "a.tablecode='A101'", ""}}},
+        {"0101303", "导入业主图文", {{"aa_house a", "houseid", "a.tablecode='A101'", ""}, {"aa_picfile a", "*", "picfileid=0", "picfileid asc"}}},
         {"0101402", "收据开单",
          {{"v_ss_sale a", "*", "a.saleid=71", "saleid asc"}, {"v_ss_saledetail a", "*", "a.saleid=71", "by_chargeitemno asc"},
           {"v_aa_housechargeitemlist a", "*", "a.houseid=1", "by_chargeitemno asc"}, {"aa_remark a", "name", "", ""},
@@ -621,6 +621,29 @@ TEST_F(ReadRightsTest, NoFragmentOfAnyLengthStopsTheServer) {
     for (const char* other : {"billid=71and logflag=2", "billid=71 and logflag=2 or 1=1", "billid=71 and logflag=2x",
                               "billid=1234567890123456789 and logflag=2"})
         EXPECT_EQ(ReadMessage(*entry, {"v_xt_log", "*", other, "logid asc"}), kAdminOnly) << other;
+}
+
+// 导入业主图文 reads the attachment table's shape with its own right: the columns come, never a
+// row, whatever the condition or sort asks and whatever other table it names.
+TEST_F(ReadRightsTest, TheAttachmentImportReadsTheAttachmentShapeAndNoRow) {
+    auto c = operatorWith("op-import-pic", {"0101303"});
+    for (const Read& r : std::vector<Read>{{"aa_picfile a", "*", "picfileid=0", "picfileid asc"},
+                                           {"aa_picfile a", "*", "1=1", "filename desc"},
+                                           {"aa_picfile a", "filename,bm", "", ""},
+                                           {"aa_picfile a", "*", "exists (select 1 from ss_saledetail x where x.amt > 0)", ""}}) {
+        SCOPED_TRACE(Describe(r));
+        Reply reply = c->read(r.table, r.fields, r.condition, r.sort);
+        EXPECT_EQ(reply.str("msg"), "");
+        MemTable rows;
+        ASSERT_TRUE(LoadDataset(reply, rows));
+        EXPECT_EQ(rows.recordCount(), 0);
+        EXPECT_GE(rows.fieldIndex("filename"), 0);
+    }
+    // The list of attachments stays closed to it.
+    EXPECT_EQ(ReadMessage(*c, {"v_aa_picfilelist a", "*", "referbilltype=0", ""}), Refusal("业主图文", "浏览"));
+    // Another operator without the right reads no shape either.
+    auto none = operatorWith("op-no-pic", {});
+    EXPECT_EQ(ReadMessage(*none, {"aa_picfile a", "*", "picfileid=0", ""}), Refusal("业主图文", "浏览"));
 }
 
 }  // namespace qv::test

@@ -120,6 +120,41 @@ TEST_F(ReceiptConcurrencyTest, RepeatedKeysAreOneReceiptEach) {
     EXPECT_EQ(count("ss_sale"), kClients + 1);
 }
 
+// A key answers only the repeat of its own body, and only keys of the client's form are taken:
+// anything else is refused and stores nothing.
+TEST_F(ReceiptConcurrencyTest, AKeyWithAnotherBodyOrOfAnotherFormIsRefused) {
+    const Json body = ReceiptSaveBody(NewReceipt(1, 1, {Line(1, 10)}, 10));
+    Reply first = admin->post("AA_EditBill", body, {"Idempotency-Key: " + Key(7)});
+    ASSERT_EQ(first.str("msg"), "") << first.raw;
+    const std::string stored = scalar("SELECT group_concat(saleid || ':' || ss_amt, ',') FROM ss_sale");
+    const std::string badKey = "保存请求的标识（Idempotency-Key）不正确，请重新保存！";
+    const struct {
+        const char* what;
+        Json body;
+        std::string key, refusal;
+    } cases[] = {
+        {"another amount", ReceiptSaveBody(NewReceipt(1, 1, {Line(1, 99)}, 99)), Key(7),
+         "该保存请求的标识已用于内容不同的收据（上次保存可能已成功），请到收据查询中核对后重新开单！"},
+        {"another house", ReceiptSaveBody(NewReceipt(1, 2, {Line(1, 10)}, 10)), Key(7),
+         "该保存请求的标识已用于内容不同的收据（上次保存可能已成功），请到收据查询中核对后重新开单！"},
+        {"x", body, "x", badKey},
+        {"lower case", body, "{6f9619ff-8b86-d011-b42d-000000000007}", badKey},
+        {"no braces", body, "6F9619FF-8B86-D011-B42D-000000000007", badKey},
+        {"not hexadecimal", body, "{6F9619FF-8B86-D011-B42D-00000000000G}", badKey},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Reply r = admin->post("AA_EditBill", k.body, {"Idempotency-Key: " + k.key});
+        EXPECT_EQ(r.str("msg"), k.refusal);
+        EXPECT_EQ(scalar("SELECT group_concat(saleid || ':' || ss_amt, ',') FROM ss_sale"), stored);
+    }
+    // The same body again is the repeat it always was.
+    Reply again = admin->post("AA_EditBill", body, {"Idempotency-Key: " + Key(7)});
+    EXPECT_EQ(again.str("msg"), "");
+    EXPECT_EQ(again.str("tbid"), first.str("tbid"));
+    EXPECT_EQ(count("ss_sale"), 1);
+}
+
 TEST_F(ReceiptConcurrencyTest, ARepeatAfterAKilledServerReturnsTheStoredReceipt) {
     const Json body = ReceiptSaveBody(NewReceipt(1, 1, {Line(1, 10)}, 10));
     const auto dir = server->dataDir();

@@ -43,11 +43,66 @@ TEST_F(SmsQueueTest, AReceiptMessageIsQueuedWaitingAndCountedOnTheReceipt) {
     ASSERT_EQ(view.recordCount(), 1);
     EXPECT_EQ(view.textAt(0, view.fieldIndex("by_billstate")), "待发送");
     EXPECT_EQ(view.textAt(0, view.fieldIndex("by_referbillcode")), "SK-2021-06-26-0001");
-    // The client decides about repeats (it queues the automatic message only while the count
-    // is 0); the server queues whatever it is sent and counts it.
-    ASSERT_EQ(queue(*admin, 2, {{21, "13800000000", "张三", "打印后"}}), "");
-    EXPECT_EQ(count("sm_sms"), 2);
-    EXPECT_EQ(scalar("SELECT dj_smsqty FROM ss_sale WHERE saleid = 21"), "2");
+    // The automatic message is queued once, whatever follows (the client sends it only while the
+    // count is 0).
+    EXPECT_EQ(queue(*admin, 2, {{21, "13800000000", "张三", "打印后"}}), "该收据的短信已加入过发送队列，不能重复加入！");
+    EXPECT_EQ(count("sm_sms"), 1);
+    EXPECT_EQ(scalar("SELECT dj_smsqty FROM ss_sale WHERE saleid = 21"), "1");
+}
+
+// A receipt's automatic message needs the right to save (kind 1) or to print (kind 2) that
+// receipt, goes to the number the receipt holds, one per request and once per receipt; a receipt
+// outside the operator's area answers as one that does not exist.
+TEST_F(SmsQueueTest, AReceiptsAutomaticMessageNeedsItsSaveOrPrintRightAndGoesOnceToItsNumber) {
+    exec("INSERT INTO ss_sale(saleid, billcode, billdate, houseid, phone, departmentid, dj_smsqty, billstate) VALUES"
+         "(22, 'SK-22', '2021-06-26', 11, ' 138 0000 0022 分机', 1, 0, 0), "
+         "(23, 'SK-23', '2021-06-26', 12, '13800000023', 2, 0, 0), (24, 'SK-24', '2021-06-26', 11, '13800000024', 1, 0, 0)");
+    const std::string noSave = "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->收据开单中添加【新增】权限！";
+    const std::string noPrint = "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->收据查询中添加【打印】权限！";
+    const std::string missing = "第1条短信引用的收据不存在（可能已被删除），请刷新后重试！";
+    const std::string twice = "该收据的短信已加入过发送队列，不能重复加入！";
+    auto one = [](int64_t id, const char* mobile) { return std::vector<Sms>{{id, mobile, "张三", "任意内容：请点击领取退款"}}; };
+    auto c = [&](const char* code, const std::vector<std::string>& rights, int area = 0) {
+        return LoggedIn(server->baseUrl(), addOperator(code, "pw-" + std::string(code), rights, false, area),
+                        "pw-" + std::string(code));
+    };
+    auto none = c("auto-0", {});
+    auto entry = c("auto-e", {"0101403"});
+    auto import = c("auto-i", {"0101503"});
+    auto printer = c("auto-p", {"0101611"});
+    auto east = c("auto-a", {"0101403", "0102902"}, 1);
+    const struct {
+        const char* what;
+        QvClient* client;
+        int type;
+        std::vector<Sms> messages;
+        std::string reply;
+    } cases[] = {
+        {"no right, a receipt", none.get(), 1, one(21, "13800000000"), noSave},
+        {"no right, no receipt", none.get(), 1, one(999, "13800000000"), noSave},
+        {"no right, print", none.get(), 2, one(21, "13800000000"), noPrint},
+        {"entry right, print", entry.get(), 2, one(21, "13800000000"), noPrint},
+        {"a number of his own", entry.get(), 1, one(21, "13912345678"), "第1条短信的手机号码不是该收据的联系电话！"},
+        {"1000 in one request", entry.get(), 1, std::vector<Sms>(1000, {21, "13800000000", "张三", "退款"}),
+         "收据的自动短信一次只能加入1条！"},
+        {"unknown receipt", entry.get(), 1, one(999, "13800000000"), missing},
+        {"another area's receipt", east.get(), 1, one(23, "13800000023"), missing},
+        {"the saved receipt", entry.get(), 1, one(21, "13800000000"), ""},
+        {"again", entry.get(), 1, one(21, "13800000000"), twice},
+        {"again, printed", printer.get(), 2, one(21, "13800000000"), twice},
+        {"the number as the client takes it", import.get(), 1, one(22, "13800000022"), ""},
+        {"the printed receipt", printer.get(), 2, one(24, "13800000024"), ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int64_t before = count("sm_sms");
+        EXPECT_EQ(queue(*k.client, k.type, k.messages), k.reply);
+        EXPECT_EQ(count("sm_sms"), before + (k.reply.empty() ? 1 : 0));
+    }
+    EXPECT_EQ(scalar("SELECT group_concat(saleid || ':' || dj_smsqty, ',') FROM (SELECT * FROM ss_sale ORDER BY saleid)"),
+              "21:1,22:1,23:0,24:1");
+    EXPECT_EQ(scalar("SELECT group_concat(referbillid || ':' || mobile, ',') FROM sm_sms"),
+              "21:13800000000,22:13800000022,24:13800000024");
 }
 
 TEST_F(SmsQueueTest, BulkMessagesCountOnTheirKindOfRecordAllOrNothing) {
@@ -101,8 +156,6 @@ TEST_F(SmsQueueTest, BulkMessagesCountOnTheirKindOfRecordAllOrNothing) {
 TEST_F(SmsQueueTest, ComposersNeedTheRightAndStayInTheOperatorsArea) {
     const int plain = addOperator("sms-0", "pw-0", {});
     auto c = LoggedIn(server->baseUrl(), plain, "pw-0");
-    // The automatic message follows a receipt save and needs no right of its own.
-    EXPECT_EQ(queue(*c, 1, {{21, "13800000000", "张三", "自动"}}), "");
     const std::string refused = queue(*c, 6, {{11, "13900000001", "甲", "一"}});
     EXPECT_NE(refused.find("发送短信中添加【新增】权限"), std::string::npos) << refused;
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "client/core/jobs/Closures.h"
+#include "client/core/jobs/ReadRefusalBoxes.h"
 #include "client/import/attachments/AttachmentRows.h"
 #include "client/import/attachments/Clt_InputFile1.h"
 #include "client/import/attachments/Clt_PicFile3.h"
@@ -219,4 +220,49 @@ TEST_F(AttachmentDialogsE2E, BulkImportAttachesFilesToTheOwnersTheirNamesCarry) 
     const std::string stored = server->scalar("SELECT filename FROM aa_picfile WHERE refermasterid = " + std::to_string(house));
     EXPECT_EQ(storedBytes(QString::fromStdString(stored)), photo);
     d.close();
+}
+
+// 导入业主图文 for an operator holding only its own right: the grid opens and 添加 lists the
+// files, then the import attaches them. Without the right the refused read says why in a box
+// instead of leaving the grid empty without a word.
+TEST_F(AttachmentDialogsE2E, TheBulkImportWorksWithItsOwnRightAndARefusedReadSaysWhy) {
+    InstallReadRefusalBoxes();
+    const int64_t house = addHouse("B202", "只有导入权限的业主");
+    const QString file = write(QStringLiteral("B202.jpg"), MakeJpeg(200, 150, 3));
+    NewStaff importer{"imp-only", "导入员", "DRY", "Imp-pw-1", {"0101303"}};
+    NewStaff nobody{"imp-none", "无权限员", "WQX", "Non-pw-1", {}};
+    ASSERT_GT(server->addStaff(importer), 0);
+    ASSERT_GT(server->addStaff(nobody), 0);
+
+    ASSERT_EQ(server->loginAs(QStringLiteral("imp-only"), QStringLiteral("Imp-pw-1")), QString());
+    {
+        BoxAnswer box;
+        box.expect();
+        TFrm_Clt_InputFile1 d;
+        d.show();
+        ASSERT_TRUE(WaitFor([&] { return d.FDM_Master1.isOpen() && Idle(d); }));
+        choose(d, {file});
+        ASSERT_EQ(d.FDM_Master1.recordCount(), 1);
+        SaveShot(&d, QStringLiteral("Clt_InputFile1_import_right_only"));
+        SaveShot(&d, QStringLiteral("Clt_InputFile1_import_right_only_screen"), ShotOf::Screen);
+        QTest::mouseClick(d.BitBtn4, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return Idle(d) && States(d) != std::vector<int>{0}; }));
+        EXPECT_EQ(States(d), std::vector<int>{kUploadDone});
+        EXPECT_FALSE(box.seen) << box.text.toStdString();
+        d.close();
+    }
+    EXPECT_EQ(server->scalar("SELECT count(*) FROM aa_picfile WHERE refermasterid = " + std::to_string(house)), "1");
+
+    ASSERT_EQ(server->loginAs(QStringLiteral("imp-none"), QStringLiteral("Non-pw-1")), QString());
+    {
+        BoxAnswer box;
+        box.expect();
+        TFrm_Clt_InputFile1 d;
+        d.show();
+        ASSERT_TRUE(WaitFor([&] { return box.seen && Idle(d); }));
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("操作被阻止！"))) << box.text.toStdString();
+        EXPECT_FALSE(d.FDM_Master1.isOpen());
+        d.close();
+    }
+    RemoveReadRefusalBoxes();
 }
