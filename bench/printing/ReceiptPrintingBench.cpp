@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     std::vector<double> printRuns, readRuns;
     for (int r = 0; r < reps; ++r) {
         auto t0 = Clock::now();
-        const auto missed = PR_PrintSelBills(keys, nullptr, QString(), style.recId);
+        const auto missed = PR_PrintSelBills(keys, nullptr, QString(), style.recId, PrintSettings::FromSession());
         const bool written = report::ExportPdf(PrintReportEngine().prepared(), pdf).ok;
         auto t1 = Clock::now();
         if (!missed.empty() || !written || PrintReportEngine().prepared().pageCount() < receipts) {

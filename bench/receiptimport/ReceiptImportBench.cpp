@@ -118,7 +118,7 @@ struct RunResult {
 
 RunResult Import(const sheet::Sheet& sheet) {
     HttpClient save;
-    ServerReceiptImport server(save);
+    ServerReceiptImport server(save, SmsSettings::FromSession());
     ReceiptImportBackend b = server.Backend();
     RunResult out;
     Clock clock;

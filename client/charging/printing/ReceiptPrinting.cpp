@@ -62,8 +62,8 @@ void FillPrintTables(const PrintCfgRow& style, const QString& condition) {
         PR_GetPrintData(PrintTable(k), style.flag1, style.flag2, 1, condition);
 }
 
-void SetTitle(report::ReportEngine& engine, const PrintCfgRow& style) {
-    engine.setTitle((gUseAccountName ? gAccountName : gCompanyName) + style.mydefineName);
+void SetTitle(report::ReportEngine& engine, const PrintCfgRow& style, const PrintSettings& settings) {
+    engine.setTitle(settings.titleName + style.mydefineName);
 }
 
 void RaisePrintCount(MemTable* billSet, const QString& keyField, int64_t billId) {
@@ -76,8 +76,15 @@ void RaisePrintCount(MemTable* billSet, const QString& keyField, int64_t billId)
     billSet->post();
 }
 
-void QueuePrintedSms(int64_t billId) {
-    if (billId > 0 && gSmsSendType == 2) SM_AddBillSmsQueue(2, static_cast<int>(billId));
+void QueuePrintedSms(int64_t billId, const SmsSettings& sms) {
+    if (billId > 0 && sms.sendType == 2) SM_AddBillSmsQueue(2, static_cast<int>(billId), sms);
+}
+
+// The master row of the bill just read: without it the form would print empty.
+bool MasterRowArrived(int64_t billId) {
+    const MemTable& t = PrintTable(1);
+    if (!t.isOpen() || t.recordCount() == 0) return false;
+    return !t.hasField("saleid") || CellInt(t, 0, "saleid") == billId;
 }
 
 // The receipt's number: from its master row as just read, else the caller's list, else its key.
@@ -95,8 +102,8 @@ QString BillCodeOf(int64_t billId, const MemTable* billSet = nullptr, const QStr
 
 // With reprints not allowed, a receipt whose stored count (its master row as just
 // read) is above 0 prints no more; "" when it may print.
-QString ReprintRefusal(int64_t billId) {
-    if (billId <= 0 || gRepeatPrint) return {};
+QString ReprintRefusal(int64_t billId, const PrintSettings& settings) {
+    if (billId <= 0 || settings.repeatPrint) return {};
     const MemTable& t = PrintTable(1);
     if (!t.isOpen() || t.isEmpty() || !t.hasField("printqty")) return {};
     const int64_t printed = CellInt(t, 0, "printqty");
@@ -121,13 +128,24 @@ QString RecordPrint(int64_t billId) {
     }
 }
 
+QString RecordFailedText(const QString& code, const QString& failed) {
+    return QStringLiteral("收据【%1】已打印，但打印次数未能记入服务器：%2").arg(code, failed);
+}
+
 // A printed receipt: the caller's list row and the server's count grow by one.
 // "" or the text to show when the server did not take the count.
 QString CountPrint(MemTable* billSet, const QString& keyField, int64_t billId, bool markList) {
     if (markList) RaisePrintCount(billSet, keyField, billId);
     const QString failed = RecordPrint(billId);
     if (failed.isEmpty()) return {};
-    return QStringLiteral("收据【%1】已打印，但打印次数未能记入服务器：%2").arg(BillCodeOf(billId, billSet, keyField), failed);
+    return RecordFailedText(BillCodeOf(billId, billSet, keyField), failed);
+}
+
+// The preview's caption and export name: the receipts' numbers.
+QString BatchName(const std::vector<PrintedBill>& bills) {
+    if (bills.empty()) return {};
+    if (bills.size() == 1) return bills.front().code;
+    return QStringLiteral("%1等%2张收据").arg(bills.front().code).arg(bills.size());
 }
 
 struct PrintResult {
@@ -136,6 +154,23 @@ struct PrintResult {
 };
 
 PrintResult Failure(const QString& reason) { return {PrintOutcome::Failed, QStringLiteral("打印失败！") + reason}; }
+
+}  // namespace
+
+PrintSettings PrintSettings::FromSession() {
+    PrintSettings s;
+    s.titleName = gUseAccountName ? gAccountName : gCompanyName;
+    s.repeatPrint = gRepeatPrint;
+    s.preview = gPrintPreview;
+    s.sms = SmsSettings::FromSession();
+    return s;
+}
+
+QString PR_MissingDataText(const QString& billCode) {
+    return QStringLiteral("收据【%1】的打印数据未能读取（已被删除或服务器没有应答），未打印。").arg(billCode);
+}
+
+namespace {
 
 QWidget* ParentWindow() { return gParent ? gParent.data() : QApplication::activeWindow(); }
 
@@ -197,7 +232,7 @@ void PR_GetPrintData(MemTable& target, int styleFlag1, int styleFlag2, int part,
 namespace {
 
 PrintResult PrintBillLocked(int design, int billId, const QString& condition, const QString& keyField,
-                            MemTable* billSet, int markPrinted, int styleId) {
+                            MemTable* billSet, int markPrinted, int styleId, const PrintSettings& settings) {
     SharedPairLock lock(Clt_DM1->Lock_Print);
     try {
         ClosePrintTables();
@@ -215,15 +250,18 @@ PrintResult PrintBillLocked(int design, int billId, const QString& condition, co
             if (hook) hook(ParentWindow(), engine, TemplatePath(style.printFile).value_or(QString()));
             return {PrintOutcome::NotPrinted, {}};
         }
-        if (QString refused = ReprintRefusal(billId); !refused.isEmpty()) return {PrintOutcome::Refused, refused};
-        SetTitle(engine, style);
-        QueuePrintedSms(billId);
+        if (billId > 0 && !MasterRowArrived(billId))
+            return {PrintOutcome::Refused, PR_MissingDataText(BillCodeOf(billId, billSet, keyField))};
+        if (QString refused = ReprintRefusal(billId, settings); !refused.isEmpty()) return {PrintOutcome::Refused, refused};
+        SetTitle(engine, style, settings);
+        QueuePrintedSms(billId, settings.sms);
         engine.clearPrepared();
         if (!engine.prepare(report::PrepareMode::New)) return Failure(engine.lastError());
         int prints = 0;
-        if (gPrintPreview) {
+        if (settings.preview) {
             // Without reprints the preview prints the receipt once.
-            report::ShowReportPreview(engine, ParentWindow(), &prints, billId > 0 && !gRepeatPrint ? 1 : 0);
+            report::ShowReportPreview(engine, ParentWindow(), &prints, billId > 0 && !settings.repeatPrint ? 1 : 0,
+                                      billId > 0 ? BillCodeOf(billId) : QString());
         } else {
             report::PrintOptions options;
             options.showDialog = false;
@@ -251,15 +289,18 @@ PrintResult PrintBillLocked(int design, int billId, const QString& condition, co
 }  // namespace
 
 PrintOutcome PR_PrintBill(int design, int billId, const QString& condition, const QString& keyField,
-                          MemTable* billSet, int markPrinted, int styleId) {
+                          MemTable* billSet, int markPrinted, int styleId, QString* refusal) {
     if (!Clt_DM1) return PrintOutcome::Failed;
-    const PrintResult r = PrintBillLocked(design, billId, condition, keyField, billSet, markPrinted, styleId);
-    if (!r.message.isEmpty()) ShowHint(r.message);
+    const PrintResult r = PrintBillLocked(design, billId, condition, keyField, billSet, markPrinted, styleId,
+                                          PrintSettings::FromSession());
+    if (refusal && r.outcome == PrintOutcome::Refused) *refusal = r.message;
+    else if (!r.message.isEmpty()) ShowHint(r.message);
     return r.outcome;
 }
 
 std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, MemTable* /*billSet*/,
-                                      const QString& /*keyField*/, int styleId, std::vector<BatchRefusal>* refused) {
+                                      const QString& /*keyField*/, int styleId, const PrintSettings& settings,
+                                      std::vector<BatchRefusal>* refused) {
     std::vector<int64_t> missed;
     if (!Clt_DM1) return missed;
     SharedPairLock lock(Clt_DM1->Lock_Print);
@@ -276,21 +317,21 @@ std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, 
             // A bill never prints with the rows of the one before it.
             ClosePrintTables();
             FillPrintTables(style, QString());
-            if (!PrintTable(1).isOpen() || PrintTable(1).recordCount() == 0) {
+            if (!MasterRowArrived(key)) {
                 missed.push_back(key);
                 continue;
             }
-            if (const QString why = ReprintRefusal(key); !why.isEmpty()) {
+            if (const QString why = ReprintRefusal(key, settings); !why.isEmpty()) {
                 if (refused) refused->push_back({key, why});
                 continue;
             }
-            SetTitle(engine, style);
+            SetTitle(engine, style, settings);
             if (!engine.prepare(first ? report::PrepareMode::New : report::PrepareMode::Append)) {
                 missed.push_back(key);
                 continue;
             }
             first = false;
-            QueuePrintedSms(key);
+            QueuePrintedSms(key, settings.sms);
         }
         if (first) engine.clearPrepared();
     } catch (...) {
@@ -298,8 +339,8 @@ std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, 
     return missed;
 }
 
-int PR_OutputPreparedBills(const std::vector<int64_t>& preparedKeys, MemTable* billSet, const QString& keyField,
-                           QWidget* parent) {
+int PR_OutputPreparedBills(const std::vector<PrintedBill>& prepared, MemTable* billSet, const QString& keyField,
+                           QWidget* parent, const PrintSettings& settings) {
     if (!Clt_DM1) return 0;
     int prints = 0;
     QString message;
@@ -307,8 +348,9 @@ int PR_OutputPreparedBills(const std::vector<int64_t>& preparedKeys, MemTable* b
         SharedPairLock lock(Clt_DM1->Lock_Print);
         report::ReportEngine& engine = PrintReportEngine();
         if (engine.prepared().pageCount() == 0) return 0;
-        if (gPrintPreview) {
-            report::ShowReportPreview(engine, parent ? parent : ParentWindow(), &prints, gRepeatPrint ? 0 : 1);
+        if (settings.preview) {
+            report::ShowReportPreview(engine, parent ? parent : ParentWindow(), &prints, settings.repeatPrint ? 0 : 1,
+                                      BatchName(prepared));
         } else {
             report::PrintOptions options;
             options.printerName = engine.document().printer;
@@ -320,11 +362,22 @@ int PR_OutputPreparedBills(const std::vector<int64_t>& preparedKeys, MemTable* b
             prints = sent ? 1 : 0;
         }
         for (int i = 0; i < prints; ++i)
-            for (int64_t key : preparedKeys)
-                if (QString failed = CountPrint(billSet, keyField, key, true); !failed.isEmpty()) message = failed;
+            for (const PrintedBill& b : prepared) RaisePrintCount(billSet, keyField, b.key);
     }
     if (!message.isEmpty()) ShowHint(message);
     return prints;
+}
+
+QStringList PR_RecordPrints(const std::vector<PrintedBill>& bills, int prints) {
+    QStringList failed;
+    if (!Clt_DM1) return failed;
+    SharedPairLock lock(Clt_DM1->Lock_Print);
+    for (const PrintedBill& b : bills) {
+        QString why;
+        for (int i = 0; i < prints && why.isEmpty(); ++i) why = RecordPrint(b.key);
+        if (!why.isEmpty()) failed << RecordFailedText(b.code, why);
+    }
+    return failed;
 }
 
 }  // namespace qv

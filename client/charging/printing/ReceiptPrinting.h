@@ -6,22 +6,35 @@
 //
 //   PR_PrintBill(0, saleId, "", "saleid", &bills, 1, styleId);   // print or preview
 //   PR_PrintBill(1, 0, "", "", nullptr, 0, styleId);            // the designer
-//   auto missed = PR_PrintSelBills(keys, &bills, "saleid", styleId);
+//   const PrintSettings settings = PrintSettings::FromSession();   // main thread, before the job
+//   auto missed = PR_PrintSelBills(keys, &bills, "saleid", styleId, settings);   // the job
 //   // PrintReportEngine().prepared() now holds every printed bill's pages
 //
 // Output goes to the template's printer, else the default one, without a dialog
 // (or the preview window when gPrintPreview is set); tests switch printing into a PDF file with
 // report::SetPrintTestOutput (client/platform/report/preview/ReportPrinting.h).
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "client/core/messages/SmsTemplates.h"
 #include "client/platform/report/ReportEngine.h"
 #include "common/MemTable.h"
 
 namespace qv {
+
+// The session's settings a print uses, copied on the main thread when it starts: a batch
+// on its job never reads the session's own while 系统设置 loads them again.
+struct PrintSettings {
+    QString titleName;         // the title's start: gAccountName with gUseAccountName, else gCompanyName
+    bool repeatPrint = false;  // gRepeatPrint
+    bool preview = false;      // gPrintPreview
+    SmsSettings sms;           // the message of a printed receipt (sms.sendType 2)
+    static PrintSettings FromSession();
+};
 
 // The data module's report object, bound to FDM_Print1 … FDM_Print5 with the
 // data module's report functions (created on first use; main thread or the
@@ -55,9 +68,15 @@ enum class PrintOutcome {
 // template's printer (the default printer when it names none) or previews.
 // Each print that reached a printer is recorded on the server ("PR_Printed/")
 // and, with markPrinted 1, raises "printqty" of the row of billSet whose
-// keyField equals billId. A failure is shown in a message box.
+// keyField equals billId. A failure is shown in a message box; so is a refusal
+// (a receipt printed before, or whose data did not arrive: nothing prints or counts),
+// unless `refusal` is given: the caller then lists it with others.
 PrintOutcome PR_PrintBill(int design, int billId, const QString& condition, const QString& keyField,
-                          MemTable* billSet, int markPrinted, int styleId);
+                          MemTable* billSet, int markPrinted, int styleId, QString* refusal = nullptr);
+
+// The line that names a receipt left out because its print data did not arrive (deleted
+// meanwhile, or no answer).
+QString PR_MissingDataText(const QString& billCode);
 
 // A receipt the batch left out because it may not print again.
 struct BatchRefusal {
@@ -69,17 +88,28 @@ struct BatchRefusal {
 // prepared first) into one report: PrintReportEngine().prepared() holds their
 // pages afterwards, nothing is shown, printed or counted. A bill whose master
 // row does not arrive is left out (no pages, no message queued); the result
-// lists those keys. A bill that may not print again goes to `refused`.
+// lists those keys. A bill that may not print again goes to `refused`. Runs on
+// the batch's job with the settings taken when it started.
 std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, MemTable* billSet,
-                                      const QString& keyField, int styleId,
+                                      const QString& keyField, int styleId, const PrintSettings& settings,
                                       std::vector<BatchRefusal>* refused = nullptr);
 
-// The pages PR_PrintSelBills prepared, previewed (gPrintPreview) or printed
-// without the dialog; each print that reached a printer counts once for every
-// bill of preparedKeys (list row and server). A failure is shown. The number
-// of prints.
-int PR_OutputPreparedBills(const std::vector<int64_t>& preparedKeys, MemTable* billSet, const QString& keyField,
-                           QWidget* parent);
+// A receipt of a batch: its key and its number.
+struct PrintedBill {
+    int64_t key = 0;
+    QString code;
+};
+
+// Main thread: the pages PR_PrintSelBills prepared, previewed (settings.preview,
+// captioned by the receipts' numbers) or printed without the dialog; each print that
+// reached a printer raises the list row of every bill once. A failure is shown. The
+// number of prints: the job then records them (PR_RecordPrints).
+int PR_OutputPreparedBills(const std::vector<PrintedBill>& prepared, MemTable* billSet, const QString& keyField,
+                           QWidget* parent, const PrintSettings& settings);
+
+// Job thread: `prints` prints of every bill recorded on the server ("PR_Printed/"), under the
+// print lock. The lines of the bills whose count the server did not take.
+QStringList PR_RecordPrints(const std::vector<PrintedBill>& bills, int prints);
 
 // The parent the preview and the designer open over (the active window when unset).
 void SetPrintParentWindow(QWidget* parent);

@@ -32,6 +32,12 @@ struct JobContext {
     bool beforeFirstStep = true;           // main thread: the window does not show the job yet
 };
 
+// Qt's event queue carries a job's steps and its end to the main thread out of the race
+// checker's sight: a job posts while it holds this lock, and the posted closure takes it
+// first, so what the job wrote before is seen ordered before what runs on the main thread.
+std::mutex gPostLock;
+void TakePosted() { std::lock_guard<std::mutex> l(gPostLock); }
+
 // The code a body runs: the lambda inside an anonymous procedure, else the procedure's own class.
 const std::type_info* BodyCode(const _di_TProc& body) {
     if (auto* p = dynamic_cast<TMyAnonymousProcedure*>(body.get()); p && p->Callback) return &p->Callback.target_type();
@@ -216,21 +222,27 @@ bool StartJob(QWidget* window, const _di_TProc& body) {
         ctx->tracker = tracker;
         tracker->started(ctx);
     }
-    QThread* thread = QThread::create([ctx, body] {
+    QThread* thread = QThread::create([ctx, job = _di_TProc(body)]() mutable {
         t_job = ctx;
         try {
-            body->Invoke();
+            job->Invoke();
         } catch (...) {
             // A job reports nothing beyond what its steps showed.
         }
         t_job.reset();
-        if (QCoreApplication* app = QCoreApplication::instance())
+        // What the body holds (copies of the window's texts) goes here, before the end is
+        // handed over: the main thread may free what those copies share as soon as it is.
+        job.reset();
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            std::lock_guard<std::mutex> posting(gPostLock);
             QMetaObject::invokeMethod(
                 app,
                 [ctx] {
+                    TakePosted();
                     if (ctx->tracker) ctx->tracker->finished(ctx);
                 },
                 Qt::QueuedConnection);
+        }
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
@@ -252,9 +264,11 @@ void Synchronize(const _di_TThreadProcedure& proc) {
     // Held by the queued call alone, so that dropping it lets the job go on.
     auto release = std::make_shared<StepRelease>();
     release->call = call;
+    std::unique_lock<std::mutex> posting(gPostLock);
     QMetaObject::invokeMethod(
         app,
         [call, release = std::move(release), proc, ctx, pageCount, rowCount] {
+            TakePosted();
             if (ctx) ctx->beforeFirstStep = false;
             if (ctx && (ctx->gone || !ctx->window)) {  // the window is closed: skip its step
                 call->finish(nullptr);
@@ -277,6 +291,7 @@ void Synchronize(const _di_TThreadProcedure& proc) {
             if (ended && tracker) tracker->waitForJobs();
         },
         Qt::QueuedConnection);
+    posting.unlock();
     call->wait();
     if (call->error) std::rethrow_exception(call->error);
 }

@@ -10,23 +10,22 @@
 
 namespace qv {
 
-QString SM_GetSmsTemplate(int index) {
-    switch (index) {
-        case 0: return gSmsTemplet1;
-        case 1: return gSmsTemplet2;
-        case 2: return gSmsTemplet3;
-        case 3: return gSmsTemplet4;
-        case 4: return gSmsTemplet5;
-        case 5: return gSmsTemplet6;
-        default: return {};
-    }
+SmsSettings SmsSettings::FromSession() {
+    SmsSettings s;
+    s.sendType = gSmsSendType;
+    s.defaultTemplet = gSmsDefaultTemplet;
+    const QString* session[6] = {&gSmsTemplet1, &gSmsTemplet2, &gSmsTemplet3, &gSmsTemplet4, &gSmsTemplet5, &gSmsTemplet6};
+    for (int i = 0; i < 6; ++i) s.templets[i] = *session[i];
+    return s;
 }
 
-QString SM_ReplaceSmsTemplate(int type, int id, const QString& templ) {
-    return SM_ReplaceSmsTemplateRecord(type, id, templ).text;
+QString SM_GetSmsTemplate(int index) { return SmsSettings::FromSession().templ(index); }
+
+QString SM_ReplaceSmsTemplate(int type, int id, const QString& templ, const QString& lineFormat) {
+    return SM_ReplaceSmsTemplateRecord(type, id, templ, lineFormat).text;
 }
 
-SmsFilled SM_ReplaceSmsTemplateRecord(int type, int id, const QString& templ) {
+SmsFilled SM_ReplaceSmsTemplateRecord(int type, int id, const QString& templ, const QString& lineFormat) {
     SmsFilled out{templ, std::nullopt};
     QString quiet;  // the filler shows nothing of a refused read
     const auto source = SmsRecordSourceFor(type, id);
@@ -52,7 +51,7 @@ SmsFilled SM_ReplaceSmsTemplateRecord(int type, int id, const QString& templ) {
                         QStringLiteral("by_chargeitemno asc"), 1, QStringLiteral("saleid=") + QString::number(id), &quiet);
             // Without lines the placeholder stays as written.
             if (lines.isOpen() && !lines.isEmpty())
-                text.replace(SmsDetailPlaceholder(), BuildSmsDetailText(lines, gSmsTemplet2));
+                text.replace(SmsDetailPlaceholder(), BuildSmsDetailText(lines, lineFormat));
         }
     } catch (...) {
         // A failed read leaves what was filled so far; nothing is shown.
@@ -61,7 +60,7 @@ SmsFilled SM_ReplaceSmsTemplateRecord(int type, int id, const QString& templ) {
     return out;
 }
 
-BillSmsResult SM_AddBillSmsQueue(int trigger, int saleId, QString* serverMessage) {
+BillSmsResult SM_AddBillSmsQueue(int trigger, int saleId, const SmsSettings& sms, QString* serverMessage) {
     if (!Clt_DM1) return BillSmsResult::Failed;
     try {
         QString quiet;  // the automatic message shows nothing, also of a refused read
@@ -85,7 +84,7 @@ BillSmsResult SM_AddBillSmsQueue(int trigger, int saleId, QString* serverMessage
             else if (auto s = std::get_if<std::string>(&v)) count = ParseInt(*s).value_or(1);
         }
         if (mobile.isEmpty() || count != 0) return BillSmsResult::NotQueued;
-        const QString text = SM_ReplaceSmsTemplate(trigger, saleId, SM_GetSmsTemplate(gSmsDefaultTemplet));
+        const QString text = SM_ReplaceSmsTemplate(trigger, saleId, sms.templ(sms.defaultTemplet), sms.lineFormat());
         SharedPairLock lock(Clt_DM1->Lock_SendSms);
         const QString msg = PostForMessage(Clt_DM1->NHP_SendSms, MethodPath(method::kQueueSms),
                                            BuildBillSmsRequest(saleId, mobile, linkman, text, trigger),

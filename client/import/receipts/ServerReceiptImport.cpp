@@ -59,7 +59,7 @@ QString NameTable(NameKind kind) { return QString::fromLatin1(LookUpOf(kind).tab
 QString NameFields(NameKind kind) { return QString::fromLatin1(LookUpOf(kind).fields); }
 QString NameCaption(NameKind kind) { return QString::fromUtf16(LookUpOf(kind).caption); }
 
-ServerReceiptImport::ServerReceiptImport(HttpClient& save) : save_(save) {
+ServerReceiptImport::ServerReceiptImport(HttpClient& save, SmsSettings sms) : save_(save), sms_(std::move(sms)) {
     if (Clt_DM1)
         tiers_ = std::make_unique<ServerTierSource>(*Clt_DM1);
     else
@@ -103,7 +103,7 @@ ReceiptImportBackend ServerReceiptImport::Backend() {
         if (!r.ok) out.error = QStringLiteral("连接服务器失败：") + QString::fromStdString(r.error);
         return out;
     };
-    b.queueMessage = [](int saleId) { SM_AddBillSmsQueue(1, saleId); };
+    b.queueMessage = [this](int saleId) { SM_AddBillSmsQueue(1, saleId, sms_); };
     b.tiers = tiers_.get();
     b.receiptStarted = [this] { tiers_->DropCache(); };
     return b;

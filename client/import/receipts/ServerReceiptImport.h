@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "client/core/http/HttpClient.h"
+#include "client/core/messages/SmsTemplates.h"
 #include "client/import/receipts/ReceiptImport.h"
 #include "client/receipts/logic/TierSource.h"
 #include "common/MemTable.h"
@@ -25,8 +26,9 @@ QString NameCaption(NameKind kind);
 
 class ServerReceiptImport {
 public:
-    // save: the wizard's client for the saves (30000 ms). Used on one thread.
-    explicit ServerReceiptImport(HttpClient& save);
+    // save: the wizard's client for the saves (30000 ms); sms: the message settings taken when
+    // the import started. Used on one thread.
+    ServerReceiptImport(HttpClient& save, SmsSettings sms);
     ReceiptImportBackend Backend();
 
     HttpClient NHP_Detail1{kDetailResponseTimeoutMs, kConnectTimeoutMs};  // the empty line table
@@ -36,6 +38,7 @@ public:
 
 private:
     HttpClient& save_;
+    SmsSettings sms_;
     // Without the data module: a tier pair of the run's own.
     HttpClient tierHttp_;
     MemTable tierTable_;

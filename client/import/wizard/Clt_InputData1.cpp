@@ -379,17 +379,22 @@ void TFrm_Clt_InputData1::BitBtn1Click() {
     }
 }
 
-void TFrm_Clt_InputData1::StartImportThread() {
-    StartJob(this, [this] { ImportJob(); });
+ImportSession ImportSession::Take() {
+    return {gBaseUrl, gExeDir, gAccountId, gOperatorId, import::ReceiptImportSettings::FromSession(),
+            SmsSettings::FromSession()};
 }
 
-void TFrm_Clt_InputData1::ImportJob() {
+void TFrm_Clt_InputData1::StartImportThread() {
+    StartJob(this, [this, session = ImportSession::Take()] { ImportJob(session); });
+}
+
+void TFrm_Clt_InputData1::ImportJob(const ImportSession& session) {
     Synchronize([this] { ShowImportWait(true, gTextSaving); });
     const int kind = ImportKind;
     const import::Mapping mapping = CurrentMapping();  // the window is disabled meanwhile
     try {
         import::RunHooks hooks;
-        const std::string url = (gBaseUrl + QStringLiteral("AA_InputData/")).toStdString();
+        const std::string url = (session.baseUrl + QStringLiteral("AA_InputData/")).toStdString();
         hooks.post = [this, url](const RequestBody& body) {
             const HttpResponse r = NHP_Edit1.post(url, body.text());
             import::PostOutcome out;
@@ -400,8 +405,8 @@ void TFrm_Clt_InputData1::ImportJob() {
         };
         hooks.progress = [this](int step, int count) { Synchronize([this, step, count] { StepImportProgress(step, count); }); };
         hooks.addLine = [this](bool failed, const QString& line) { Synchronize([this, failed, line] { AddLine(failed, line); }); };
-        const QString dir = gExeDir;
-        const int account = gAccountId, op = gOperatorId;
+        const QString dir = session.exeDir;
+        const int account = session.accountId, op = session.operatorId;
         hooks.logFailure = [dir, account, op](const QString& line) {
             WriteErrorLog(dir, 0, account, op, QStringLiteral("C_10000"), line);
         };
@@ -409,8 +414,8 @@ void TFrm_Clt_InputData1::ImportJob() {
         std::unique_ptr<import::ServerReceiptImport> server;
         std::unique_ptr<import::ReceiptImportRun> receipts;
         if (kind == import::kReceiptsKind) {
-            server = std::make_unique<import::ServerReceiptImport>(NHP_Edit1);
-            receipts = std::make_unique<import::ReceiptImportRun>(mapping, columns_, import::ReceiptImportSettings::FromSession(),
+            server = std::make_unique<import::ServerReceiptImport>(NHP_Edit1, session.sms);
+            receipts = std::make_unique<import::ReceiptImportRun>(mapping, columns_, session.receipts,
                                                                   server->Backend());
             hooks.units = receipts.get();
         }

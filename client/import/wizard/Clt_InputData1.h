@@ -18,10 +18,22 @@
 
 #include "client/core/http/HttpClient.h"
 #include "client/core/jobs/JobDialog.h"
+#include "client/core/messages/SmsTemplates.h"
 #include "client/import/logic/ImportKinds.h"
+#include "client/import/receipts/ReceiptImport.h"
 #include "client/platform/spreadsheet/SheetData.h"
 
 namespace qv {
+
+// The session values an import uses, copied on the main thread as it starts: the job never
+// reads the session's own while a reload writes them.
+struct ImportSession {
+    QString baseUrl, exeDir;
+    int accountId = 0, operatorId = 0;
+    import::ReceiptImportSettings receipts;
+    SmsSettings sms;
+    static ImportSession Take();
+};
 
 class TFrm_Clt_InputData1 : public JobDialog {
     Q_OBJECT
@@ -77,7 +89,7 @@ public:
     const sheet::Sheet* HeldSheet() const { return held_.get(); }
 
     void StartImportThread();
-    void ImportJob();  // job thread
+    void ImportJob(const ImportSession& session);  // job thread
     void ShowImportWait(bool on, const QString& text);
     void StepImportProgress(int step, int count = 0);
 

@@ -153,7 +153,7 @@ void TFrm_SM_Send2::ComposeSmsRows(int mode) {
             GetPackData(FDM_Master1, NHP_Master1, 0, QStringLiteral("sm_smstmp a"), QStringLiteral("*"),
                         QStringLiteral("smstmpid asc"), 1, QString());
             std::vector<ComposerTarget> targets;
-            QString templ;
+            QString templ, lineFormat;
             const auto m = ComposerModeOf(mode);
             Synchronize([&] {
                 // Without the server's structure the rows still get the fields they need.
@@ -164,6 +164,7 @@ void TFrm_SM_Send2::ComposeSmsRows(int mode) {
                 ClearComposerSort();
                 if (!m || !SourceTable) return;
                 templ = ComposerTemplate(mode);
+                lineFormat = SmsSettings::FromSession().lineFormat();
                 targets = ComposerTargets(*m, *SourceTable, SelectedSourceKeys(m->keyField));
             });
             if (!m || templ.isEmpty()) return;
@@ -171,7 +172,7 @@ void TFrm_SM_Send2::ComposeSmsRows(int mode) {
                 if (JobWindowGone()) return;
                 // A record the server no longer has (or whose read failed) gives no row: its
                 // template would go out unfilled.
-                const SmsFilled filled = SM_ReplaceSmsTemplateRecord(mode, static_cast<int>(t.id), templ);
+                const SmsFilled filled = SM_ReplaceSmsTemplateRecord(mode, static_cast<int>(t.id), templ, lineFormat);
                 if (!filled.record || filled.text.isEmpty()) continue;
                 Synchronize([&] { AddComposerRow(FDM_Master1, *m, t.position, t.phone, filled.text, *filled.record); });
             }

@@ -412,8 +412,8 @@ void TFrm_SS_SaleInfo1::CheckAndSaveBill() {
     FillSessionValues(in);
     in.saveKey = SaveKey;
 
-    // SaveBillJob.
-    StartJob(JobWindow(), [this, in] {
+    // SaveBillJob. The message settings as they are now: a reload may write the session's meanwhile.
+    StartJob(JobWindow(), [this, in, sms = SmsSettings::FromSession()] {
         Synchronize([this] { SetLinesBusy(true, gTextSaving); });
         const BillSaveOutcome out = BuildBillSaveRequest(NHP_Edit1, in, FDM_Detail1);
         Synchronize([this] { SetLinesBusy(false, QString()); });
@@ -432,7 +432,7 @@ void TFrm_SS_SaleInfo1::CheckAndSaveBill() {
             const int saleId = out.saleId;
             Synchronize([this, saleId] { SaleId = saleId; });
             // A reply without a usable key counts as saved, but there is no receipt to print or message.
-            if (saleId > 0 && gSmsSendType == 1) SM_AddBillSmsQueue(1, saleId);
+            if (saleId > 0 && sms.sendType == 1) SM_AddBillSmsQueue(1, saleId, sms);
             Synchronize([this, saleId] {
                 if (saleId > 0 && CheckBox1->isChecked() && BoxPrintStyle->count() > 0 &&
                     BoxPrintStyle->currentIndex() >= 0)

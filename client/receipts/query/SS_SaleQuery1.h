@@ -98,6 +98,7 @@ private:
     void RunStateOperation(int op);
     void StartBillOpThread(const std::vector<SelectedRow>& rows);
     void StartBatchPrintJob(const std::vector<int64_t>& keys);
+    QString ListedBillCode(int64_t key) const;
     std::vector<SelectedRow> SelectedReceipts() const;
     void UpdateHookedCommands();
 

@@ -146,47 +146,60 @@ void TFrm_SS_SaleQuery1::PrintWithStyle(int /*flag2*/, int recId) {
         StartBatchPrintJob(keys);
         return;
     }
+    // The receipts refused on the way are listed together at the end.
+    QString refusals;
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        QString refused;
+        const PrintOutcome out = PR_PrintBill(0, static_cast<int>(*it), QString(), QStringLiteral("saleid"),
+                                              &List->FDM_Master1, 1, PrintStyleId, &refused);
+        if (!refused.isEmpty()) refusals += refused + QStringLiteral("\r\n");
         // A printer that failed fails the same way for the next receipt: one message is enough.
-        if (PR_PrintBill(0, static_cast<int>(*it), QString(), QStringLiteral("saleid"), &List->FDM_Master1, 1,
-                         PrintStyleId) == PrintOutcome::Failed)
-            break;
+        if (out == PrintOutcome::Failed) break;
     }
+    if (!refusals.isEmpty()) ShowFailedRecords(this, refusals);
 }
 
+// The receipt's number in the list, else its key.
+QString TFrm_SS_SaleQuery1::ListedBillCode(int64_t key) const {
+    const MemTable& t = List->FDM_Master1;
+    const int row = t.isOpen() && t.hasField("billcode") ? t.findRow({"saleid"}, {Value{key}}) : -1;
+    return row >= 0 ? QString::fromStdString(t.textAt(row, t.fieldIndex("billcode"))) : QString::number(key);
+}
+
+// The batch takes the session's settings as it starts; its print records go to the server
+// from the job after the output, so the window waits behind the wait text, not frozen.
 void TFrm_SS_SaleQuery1::StartBatchPrintJob(const std::vector<int64_t>& keys) {
     const int style = PrintStyleId;
-    StartJob(this, [this, keys, style] {
-        auto missed = std::make_shared<std::vector<int64_t>>();
-        auto refused = std::make_shared<std::vector<BatchRefusal>>();
+    StartJob(this, [this, keys, style, settings = PrintSettings::FromSession()] {
+        std::vector<int64_t> missed;
+        std::vector<BatchRefusal> refused;
         RunLoadJob(
             List->steps,
-            [this, keys, style, missed, refused] {
-                *missed = PR_PrintSelBills(keys, &List->FDM_Master1, QStringLiteral("saleid"), style, refused.get());
-            },
+            [&] { missed = PR_PrintSelBills(keys, &List->FDM_Master1, QStringLiteral("saleid"), style, settings, &refused); },
             QStringLiteral("正在加载打印报表，请稍候......"), 1);
-        Synchronize([this, keys, missed, refused] {
-            MemTable& t = List->FDM_Master1;
+        std::vector<PrintedBill> prepared;
+        int prints = 0;
+        Synchronize([&] {
+            // The receipts left out, by their numbers, in one list.
             QString text;
-            for (int64_t key : *missed) {
-                // The receipts left out, by their numbers.
-                QString code = QString::number(key);
-                const int row = t.isOpen() ? t.findRow({"saleid"}, {Value{key}}) : -1;
-                if (row >= 0 && t.hasField("billcode"))
-                    code = QString::fromStdString(t.textAt(row, t.fieldIndex("billcode")));
-                text += code + QStringLiteral("：未能读取打印数据\r\n");
-            }
-            for (const BatchRefusal& r : *refused) text += r.reason + QStringLiteral("\r\n");
+            for (int64_t key : missed) text += PR_MissingDataText(ListedBillCode(key)) + QStringLiteral("\r\n");
+            for (const BatchRefusal& r : refused) text += r.reason + QStringLiteral("\r\n");
             if (!text.isEmpty()) ShowFailedRecords(this, text);
-            std::vector<int64_t> prepared;
             for (int64_t key : keys) {
-                const bool left = std::find(missed->begin(), missed->end(), key) != missed->end() ||
-                                  std::any_of(refused->begin(), refused->end(),
+                const bool left = std::find(missed.begin(), missed.end(), key) != missed.end() ||
+                                  std::any_of(refused.begin(), refused.end(),
                                               [key](const BatchRefusal& r) { return r.key == key; });
-                if (!left) prepared.push_back(key);
+                if (!left) prepared.push_back({key, ListedBillCode(key)});
             }
-            PR_OutputPreparedBills(prepared, &List->FDM_Master1, QStringLiteral("saleid"), this);
+            prints = PR_OutputPreparedBills(prepared, &List->FDM_Master1, QStringLiteral("saleid"), this, settings);
         });
+        if (prints <= 0) return;
+        QStringList failed;
+        RunLoadJob(List->steps, [&] { failed = PR_RecordPrints(prepared, prints); }, gTextSaving, 1);
+        if (!failed.isEmpty())
+            Synchronize([this, text = failed.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")] {
+                ShowFailedRecords(this, text);
+            });
     });
 }
 

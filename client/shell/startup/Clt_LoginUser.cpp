@@ -212,9 +212,9 @@ void TFrm_Clt_LoginUser::LoginThread() {
     LoginOutcome out;
     out.message = QStringLiteral("登陆错误！");
     try {
-        out = PostLogin(NHP_User, request_);
+        out = PostLogin(NHP_User, request_, [](const std::function<void()>& step) { Synchronize(step); });
     } catch (...) {
-        gLoggedIn = false;
+        Synchronize([] { gLoggedIn = false; });
     }
     Synchronize(MakeSyncProcedure2(wait, [this](bool on, QString t) { ShowLoginWait(on, t); }, false, QString()));
     _di_TThreadProcedure show;
@@ -224,17 +224,21 @@ void TFrm_Clt_LoginUser::LoginThread() {
     }
     if (!out.message.isEmpty())
         Synchronize(MakeSyncProcedure1Str(show, [this](QString t) { ShowResult(t); }, out.message));
-    gAccountName = accountName_;
-    gAccountId = request_.accountId;
-    gOperatorName = operatorName_;
-    gOperatorId = request_.operatorId;
+    // On the main thread, and only what changed: after a lock the session is the same, and the
+    // jobs of the open windows go on reading it.
+    Synchronize([this] {
+        if (gAccountName != accountName_) gAccountName = accountName_;
+        if (gAccountId != request_.accountId) gAccountId = request_.accountId;
+        if (gOperatorName != operatorName_) gOperatorName = operatorName_;
+        if (gOperatorId != request_.operatorId) gOperatorId = request_.operatorId;
+    });
     if (request_.password.isEmpty()) {
         bool set = false;
         Synchronize([this, &set] { set = SetFirstPassword(); });
         if (!set) {
             // Without a password the session is of no use: it ends, the dialog stays.
             SendLogout(NHP_User);
-            gLoggedIn = false;
+            Synchronize([] { gLoggedIn = false; });
             return;
         }
     }

@@ -56,9 +56,23 @@ RequestBody LoginUserBody(const LoginRequest& r) {
     return b;
 }
 
-LoginOutcome PostLogin(HttpClient& http, const LoginRequest& r) {
+namespace {
+
+template <typename T>
+void Take(T& global, const T& value) {
+    if (global != value) global = value;
+}
+
+}  // namespace
+
+LoginOutcome PostLogin(HttpClient& http, const LoginRequest& r,
+                       const std::function<void(const std::function<void()>&)>& onMain) {
+    const auto apply = [&onMain](const std::function<void()>& step) {
+        if (onMain) onMain(step);
+        else step();
+    };
     LoginOutcome out;
-    gLoggedIn = false;
+    apply([] { Take(gLoggedIn, false); });
     out.message = QStringLiteral("登陆错误！");
     const ResponseTimeoutAtLeast waitForTurn(http, kPasswordCheckResponseTimeoutMs);
     const std::optional<Json> reply = PostRequest(http, MethodPath(method::kLoginUser), LoginUserBody(r));
@@ -69,6 +83,9 @@ LoginOutcome PostLogin(HttpClient& http, const LoginRequest& r) {
     if (!msg) return out;
     out.message = *msg;
     if (*result >= 2) return out;
+    QString roleName = gRoleName, rightDetail = gRightDetail, departmentName = gDepartmentName,
+            printWayName = gPrintWayName;
+    int idleMinutes = gIdleLockMinutes, departmentId = gDepartmentId, printWayId = gPrintWayId;
     if (*result <= 0) {
         // Each value is taken as it is read; a missing one ends the login refused.
         const auto text = [&](const char* m, QString& into) {
@@ -81,13 +98,23 @@ LoginOutcome PostLogin(HttpClient& http, const LoginRequest& r) {
             if (v) into = *v;
             return v.has_value();
         };
-        if (!text("rightname", gRoleName) || !text("rightdetail", gRightDetail) ||
-            !number("leavemin", gIdleLockMinutes) || !number("departmentid", gDepartmentId) ||
-            !text("departmentname", gDepartmentName) || !number("printwayid", gPrintWayId) ||
-            !text("printwayname", gPrintWayName))
-            return out;
+        const bool whole = text("rightname", roleName) && text("rightdetail", rightDetail) &&
+                           number("leavemin", idleMinutes) && number("departmentid", departmentId) &&
+                           text("departmentname", departmentName) && number("printwayid", printWayId) &&
+                           text("printwayname", printWayName);
+        // What was read before a missing value is kept, as it always was.
+        apply([&] {
+            Take(gRoleName, roleName);
+            Take(gRightDetail, rightDetail);
+            Take(gIdleLockMinutes, idleMinutes);
+            Take(gDepartmentId, departmentId);
+            Take(gDepartmentName, departmentName);
+            Take(gPrintWayId, printWayId);
+            Take(gPrintWayName, printWayName);
+        });
+        if (!whole) return out;
     }
-    gLoggedIn = true;
+    apply([] { Take(gLoggedIn, true); });
     out.loggedIn = true;
     return out;
 }

@@ -3,6 +3,7 @@
 // ("AA_GetLoginData/") with their conditions, and the login itself
 // ("XT_LoginUser/") with what its reply does to the session.
 #include <QString>
+#include <functional>
 
 #include "client/core/http/HttpClient.h"
 #include "client/core/requests/Requests.h"
@@ -38,7 +39,11 @@ struct LoginOutcome {
     QString message;  // shown when refused, and after a login when not empty
 };
 // Posts the login and applies its reply: gLoggedIn, and with "myresult" 0
-// or less the role, rights, idle minutes, area and print way.
-LoginOutcome PostLogin(HttpClient& http, const LoginRequest& r);
+// or less the role, rights, idle minutes, area and print way. A job passes
+// `onMain` (Synchronize): the values are then written on the main thread, and
+// only those that changed, since the open windows' jobs read them (a lock's
+// login gives the same ones back).
+LoginOutcome PostLogin(HttpClient& http, const LoginRequest& r,
+                       const std::function<void(const std::function<void()>&)>& onMain = {});
 
 }  // namespace qv

@@ -4,6 +4,15 @@ namespace qv::test {
 
 RecordingProxy::RecordingProxy(int serverPort) : serverPort_(serverPort) {
     front_.on("/", [this](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::unique_lock l(m_);
+            if (!held_.empty() && req.path.find("/" + held_ + "/") != std::string::npos &&
+                req.body.find(heldPart_) != std::string::npos) {
+                waiting_.fetch_add(1, std::memory_order_relaxed);
+                cv_.wait(l, [&] { return held_.empty(); });
+                waiting_.fetch_sub(1, std::memory_order_relaxed);
+            }
+        }
         httplib::Client back("127.0.0.1", serverPort_);
         back.set_read_timeout(30, 0);
         httplib::Headers headers;
@@ -19,6 +28,22 @@ RecordingProxy::RecordingProxy(int serverPort) : serverPort_(serverPort) {
             if (k == "Set-Cookie") res.headers.emplace(k, v);
         res.set_content(r->body, "application/json");
     });
+}
+
+RecordingProxy::~RecordingProxy() { release(); }
+
+void RecordingProxy::hold(const std::string& method, const std::string& bodyPart) {
+    std::lock_guard l(m_);
+    held_ = method;
+    heldPart_ = bodyPart;
+}
+
+void RecordingProxy::release() {
+    {
+        std::lock_guard l(m_);
+        held_.clear();
+    }
+    cv_.notify_all();
 }
 
 std::vector<std::string> RecordingProxy::bodies(const std::string& method) const {

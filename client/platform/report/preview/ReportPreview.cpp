@@ -68,8 +68,7 @@ QAction* AddAction(QToolBar* bar, const char* name, const QString& text, QStyle:
 
 ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(parent), engine_(engine) {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(engine.document().name.isEmpty() ? QStringLiteral("打印预览")
-                                                    : QStringLiteral("打印预览 - ") + engine.document().name);
+    setDocumentName(engine.document().name);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(1100, 760);
@@ -319,7 +318,14 @@ bool ReportPreview::findNext(const QString& text, bool caseSensitive) {
     return true;
 }
 
+void ReportPreview::setDocumentName(const QString& name) {
+    name_ = name;
+    setWindowTitle(name.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - ") + name);
+}
+
 ReportStatus ReportPreview::exportTo(ExportKind kind, const QString& path) {
+    if (maxPrints_ > 0 && prints_ >= maxPrints_)
+        return ReportStatus::Error(QStringLiteral("系统设置不允许重复打印！"));
     const int n = pageCount();
     std::unique_ptr<QProgressDialog> progress;
     if (n > 3 && isVisible()) {
@@ -338,12 +344,16 @@ ReportStatus ReportPreview::exportTo(ExportKind kind, const QString& path) {
     ReportStatus s;
     if (kind == ExportKind::Pdf) {
         PdfExportOptions o;
-        o.title = engine_.document().name;
+        o.title = name_;
         s = ExportPdf(engine_.prepared(), path, o, step);
     } else {
         ImageExportOptions o;
         o.format = kind == ExportKind::Jpeg ? ImageFormat::Jpeg : kind == ExportKind::Bmp ? ImageFormat::Bmp : ImageFormat::Gif;
         s = ExportImages(engine_.prepared(), path, o, step);
+    }
+    if (s && maxPrints_ > 0) {
+        ++prints_;
+        setMaxPrints(maxPrints_);
     }
     showStatus(s ? QStringLiteral("已导出到 %1").arg(QFileInfo(path).fileName()) : s.text());
     return s;
@@ -352,7 +362,7 @@ ReportStatus ReportPreview::exportTo(ExportKind kind, const QString& path) {
 void ReportPreview::exportChosen(ExportKind kind) {
     const KindInfo info = Info(kind);
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString base = engine_.document().name.isEmpty() ? QStringLiteral("报表") : engine_.document().name;
+    const QString base = name_.isEmpty() ? QStringLiteral("报表") : name_;
     QString path = chooser_ ? chooser_(kind, QDir(dir).filePath(base + QLatin1Char('.') + QLatin1String(info.suffix))) : QString();
     if (path.isEmpty()) return;
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -364,8 +374,9 @@ void ReportPreview::exportChosen(ExportKind kind) {
 
 void ReportPreview::setMaxPrints(int maxPrints) {
     maxPrints_ = maxPrints;
-    if (auto* print = findChild<QAction*>(QStringLiteral("print")))
-        print->setEnabled(maxPrints_ <= 0 || prints_ < maxPrints_);
+    const bool more = maxPrints_ <= 0 || prints_ < maxPrints_;
+    if (auto* print = findChild<QAction*>(QStringLiteral("print"))) print->setEnabled(more);
+    if (auto* exportButton = findChild<QToolButton*>(QStringLiteral("export"))) exportButton->setEnabled(more);
 }
 
 ReportStatus ReportPreview::printReport(bool showDialog) {
@@ -412,9 +423,10 @@ void ReportPreview::showStatus(const QString& message) {
 
 QString ReportPreview::statusText() const { return status_->text(); }
 
-int ShowReportPreview(ReportEngine& engine, QWidget* parent, int* prints, int maxPrints) {
+int ShowReportPreview(ReportEngine& engine, QWidget* parent, int* prints, int maxPrints, const QString& name) {
     ReportPreview preview(engine, parent);
     preview.setMaxPrints(maxPrints);
+    if (!name.isEmpty()) preview.setDocumentName(name);
     const int result = preview.exec();
     if (prints) *prints = preview.printCount();
     return result;

@@ -51,9 +51,13 @@ public:
 
     ReportStatus exportTo(ExportKind kind, const QString& path);
     ReportStatus printReport(bool showDialog);
-    int printCount() const { return prints_; }  // prints that went to a printer from this window
-    // At most this many prints from this window (0: no limit); once reached, 打印 is off.
+    // Prints that went to a printer from this window; under a limit, exports too.
+    int printCount() const { return prints_; }
+    // At most this many prints from this window (0: no limit); once reached, 打印 and 导出
+    // are off. Under a limit an export is a copy of the document as a print is: it counts.
     void setMaxPrints(int maxPrints);
+    // The name the caption and an export's file take instead of the template's (a receipt's number).
+    void setDocumentName(const QString& name);
     void applyPageSettings(const PageSettings& settings);
 
     PreviewCanvas* canvas() const { return canvas_; }
@@ -95,10 +99,13 @@ private:
     QString message_;
     int prints_ = 0;
     int maxPrints_ = 0;
+    QString name_;
 };
 
 // Shows the engine's prepared report in a modal preview window; `prints`, when
-// given, receives how many times it was printed from there (at most maxPrints, 0: no limit).
-int ShowReportPreview(ReportEngine& engine, QWidget* parent = nullptr, int* prints = nullptr, int maxPrints = 0);
+// given, receives how many times it was printed from there (at most maxPrints, 0: no limit;
+// see setMaxPrints); a non-empty name captions it (setDocumentName).
+int ShowReportPreview(ReportEngine& engine, QWidget* parent = nullptr, int* prints = nullptr, int maxPrints = 0,
+                      const QString& name = QString());
 
 }  // namespace qv::report

@@ -98,8 +98,8 @@ ReportStatus PrintReport(const PreparedReport& report, const PrintOptions& optio
     if (info.isNull()) {
         // A printer the template names is named in the message, whatever else is installed.
         if (!byDefault) return ReportStatus::Error(QStringLiteral("找不到打印机“%1”").arg(name));
-        if (installed.isEmpty()) return ReportStatus::Error(QStringLiteral("没有可用的打印机"));
-        return ReportStatus::Error(QStringLiteral("没有设置默认打印机，请在系统的打印机设置中指定一台"));
+        if (installed.isEmpty()) return ReportStatus::Error(QStringLiteral("没有可用的打印机。"));
+        return ReportStatus::Error(QStringLiteral("没有设置默认打印机，请在系统的打印机设置中指定一台。"));
     }
     printer.setPrinterName(info.printerName());
     int from = 1, to = 0;

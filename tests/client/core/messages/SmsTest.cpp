@@ -88,7 +88,7 @@ TEST(SmsFillRules, QueueRequestMembers) {
 }
 
 TEST_F(Sms, AReceiptWithTwoLines) {
-    const QString text = SM_ReplaceSmsTemplate(1, 12, SM_GetSmsTemplate(0));
+    const QString text = SM_ReplaceSmsTemplate(1, 12, SM_GetSmsTemplate(0), gSmsTemplet2);
     EXPECT_EQ(text, QStringLiteral("王五您好，您于2021-06-26交费168.5元：物业费120元、水费48.5元。单号SK-20210626-0001"));
     EXPECT_EQ(app.readTables(), (std::vector<std::string>{"v_ss_sale a", "v_ss_saledetail a"}));
     const Json lines = BodyOf(app.calls("AA_GetPackData")[1]);
@@ -98,18 +98,18 @@ TEST_F(Sms, AReceiptWithTwoLines) {
 
 TEST_F(Sms, WhatComesBackUnchanged) {
     // No placeholders: one read of the record, nothing more.
-    EXPECT_EQ(SM_ReplaceSmsTemplate(1, 12, QStringLiteral("谢谢")), QStringLiteral("谢谢"));
+    EXPECT_EQ(SM_ReplaceSmsTemplate(1, 12, QStringLiteral("谢谢"), gSmsTemplet2), QStringLiteral("谢谢"));
     EXPECT_EQ(app.readTables().size(), 1u);
     // Type 4 and types above 8: nothing is read.
     app.server.clear();
-    EXPECT_EQ(SM_ReplaceSmsTemplate(4, 12, QStringLiteral("<门牌号>")), QStringLiteral("<门牌号>"));
-    EXPECT_EQ(SM_ReplaceSmsTemplate(9, 12, QStringLiteral("<门牌号>")), QStringLiteral("<门牌号>"));
+    EXPECT_EQ(SM_ReplaceSmsTemplate(4, 12, QStringLiteral("<门牌号>"), gSmsTemplet2), QStringLiteral("<门牌号>"));
+    EXPECT_EQ(SM_ReplaceSmsTemplate(9, 12, QStringLiteral("<门牌号>"), gSmsTemplet2), QStringLiteral("<门牌号>"));
     EXPECT_TRUE(app.readTables().empty());
     // A receipt without lines keeps the detail placeholder; a missing receipt keeps everything.
     app.table("v_ss_saledetail", {Lines().fields, {}});
-    EXPECT_EQ(SM_ReplaceSmsTemplate(1, 12, QStringLiteral("<门牌号>:<收费明细>")), QStringLiteral("A101:<收费明细>"));
+    EXPECT_EQ(SM_ReplaceSmsTemplate(1, 12, QStringLiteral("<门牌号>:<收费明细>"), gSmsTemplet2), QStringLiteral("A101:<收费明细>"));
     app.table("v_ss_sale", {Receipt("", "0").fields, {}});
-    EXPECT_EQ(SM_ReplaceSmsTemplate(1, 12, QStringLiteral("<门牌号>")), QStringLiteral("<门牌号>"));
+    EXPECT_EQ(SM_ReplaceSmsTemplate(1, 12, QStringLiteral("<门牌号>"), gSmsTemplet2), QStringLiteral("<门牌号>"));
     // Templates by index.
     EXPECT_EQ(SM_GetSmsTemplate(2), QStringLiteral("三"));
     EXPECT_EQ(SM_GetSmsTemplate(-1), QString());
@@ -118,7 +118,7 @@ TEST_F(Sms, WhatComesBackUnchanged) {
 
 TEST_F(Sms, QueueingOnlyReceiptsWithAMobileAndNoMessageYet) {
     app.reply("AA_OA_Mysms", R"({"result":[{"msg":""}]})");
-    EXPECT_EQ(SM_AddBillSmsQueue(1, 12), BillSmsResult::Queued);
+    EXPECT_EQ(SM_AddBillSmsQueue(1, 12, SmsSettings::FromSession()), BillSmsResult::Queued);
     ASSERT_EQ(app.calls("AA_OA_Mysms").size(), 1u);
     const Json b = BodyOf(app.calls("AA_OA_Mysms")[0]);
     // The mobile number without its spaces, the filled text, the trigger.
@@ -135,7 +135,7 @@ TEST_F(Sms, QueueingOnlyReceiptsWithAMobileAndNoMessageYet) {
     for (const Case& c : skipped) {
         app.table("ss_sale", Receipt(c.phone, c.count));
         app.server.clear();
-        EXPECT_EQ(SM_AddBillSmsQueue(2, 12), BillSmsResult::NotQueued) << c.phone << "/" << c.count;
+        EXPECT_EQ(SM_AddBillSmsQueue(2, 12, SmsSettings::FromSession()), BillSmsResult::NotQueued) << c.phone << "/" << c.count;
         EXPECT_TRUE(app.calls("AA_OA_Mysms").empty()) << c.phone;
     }
 }
@@ -144,11 +144,11 @@ TEST_F(Sms, AnEmptyDefaultTemplateStillQueues) {
     gSmsDefaultTemplet = 7;  // outside 0 to 5: an empty text
     app.reply("AA_OA_Mysms", R"({"result":[{"msg":"短信账户余额不足"}]})");
     QString msg;
-    EXPECT_EQ(SM_AddBillSmsQueue(2, 12, &msg), BillSmsResult::Failed);
+    EXPECT_EQ(SM_AddBillSmsQueue(2, 12, SmsSettings::FromSession(), &msg), BillSmsResult::Failed);
     EXPECT_EQ(msg, QStringLiteral("短信账户余额不足"));
     ASSERT_EQ(app.calls("AA_OA_Mysms").size(), 1u);
     EXPECT_EQ(BodyOf(app.calls("AA_OA_Mysms")[0])["snddata0"][3], "");
     // No server at all: the call ends quietly.
     gBaseUrl = QStringLiteral("http://127.0.0.1:%1/QRVSrv/22.2/TServerMethods1/").arg(ClosedPort());
-    EXPECT_EQ(SM_AddBillSmsQueue(1, 12), BillSmsResult::NotQueued);
+    EXPECT_EQ(SM_AddBillSmsQueue(1, 12, SmsSettings::FromSession()), BillSmsResult::NotQueued);
 }

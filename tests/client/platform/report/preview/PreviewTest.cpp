@@ -201,6 +201,68 @@ TEST_F(PreviewFixture, APrintLimitTurnsPrintOffOnceReached) {
     EXPECT_EQ(PrintTestJobs(), 1);
 }
 
+// Under a limit an export is a copy as a print is: whichever comes first is the one allowed,
+// and then both are off and refused.
+TEST_F(PreviewFixture, UnderAPrintLimitAnExportIsThePrintAllowed) {
+    struct Case {
+        const char* first;
+        int jobs;  // prints that reached the printer
+    } cases[] = {{"export_pdf", 0}, {"print", 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.first);
+        preview = std::make_unique<ReportPreview>(engine);
+        SetPrintTestOutput(dir.filePath(QStringLiteral("limit.pdf")));
+        const int jobsBefore = PrintTestJobs();
+        preview->setFileChooser([&](ReportPreview::ExportKind, const QString&) { return dir.filePath(QStringLiteral("copy.pdf")); });
+        preview->setMaxPrints(1);
+        auto* print = preview->findChild<QAction*>(QStringLiteral("print"));
+        auto* exportButton = preview->findChild<QWidget*>(QStringLiteral("export"));
+        ASSERT_TRUE(print && exportButton);
+        Trigger(k.first);
+        EXPECT_EQ(preview->printCount(), 1);
+        EXPECT_EQ(PrintTestJobs() - jobsBefore, k.jobs);
+        EXPECT_FALSE(print->isEnabled());
+        EXPECT_FALSE(exportButton->isEnabled());
+        for (const ReportStatus& again : {preview->printReport(false),
+                                          preview->exportTo(ReportPreview::ExportKind::Pdf, dir.filePath(QStringLiteral("again.pdf")))}) {
+            EXPECT_FALSE(again.ok);
+            EXPECT_EQ(again.text(), QStringLiteral("系统设置不允许重复打印！"));
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("again.pdf"))));
+        EXPECT_EQ(preview->printCount(), 1);
+    }
+    // Without a limit exports are no prints.
+    preview = std::make_unique<ReportPreview>(engine);
+    ASSERT_TRUE(preview->exportTo(ReportPreview::ExportKind::Pdf, dir.filePath(QStringLiteral("free.pdf"))).ok);
+    EXPECT_EQ(preview->printCount(), 0);
+}
+
+// A document name given by the caller (the receipts' numbers) captions the window and names
+// the export's file and its PDF title in place of the template's name.
+TEST_F(PreviewFixture, TheCallersNameCaptionsThePreviewAndNamesTheExport) {
+    QString asked;
+    preview->setFileChooser([&](ReportPreview::ExportKind, const QString& suggested) {
+        asked = QFileInfo(suggested).fileName();
+        return dir.filePath(QStringLiteral("named.pdf"));
+    });
+    preview->setDocumentName(QStringLiteral("SK0003等3张收据"));
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("打印预览 - SK0003等3张收据"));
+    Trigger("export_pdf");
+    EXPECT_EQ(asked, QStringLiteral("SK0003等3张收据.pdf"));
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("named.pdf"))});
+    EXPECT_TRUE(info.contains(QStringLiteral("SK0003等3张收据"))) << info.toStdString();
+}
+
+// Without a print system there is no printer at all: the message says so, as a sentence.
+TEST_F(PreviewFixture, WithoutAnyPrinterThePrintSaysSo) {
+    qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("no-print-system.sock")).toLocal8Bit());
+    SetPrintTestOutput(QString());
+    const ReportStatus s = PrintReport(engine.prepared(), PrintOptions{});
+    qunsetenv("CUPS_SERVER");
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.text(), QStringLiteral("没有可用的打印机。"));
+}
+
 TEST_F(PreviewFixture, PageSetupMovesThePagesToTheNewPaper) {
     // The dialog itself: a paper and the orientation give the sheet's size.
     PageSetupDialog dialog(engine.document().page);

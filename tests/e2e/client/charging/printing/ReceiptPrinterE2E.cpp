@@ -122,7 +122,7 @@ TEST_F(ReceiptPrinterE2E, APrintThatCannotGoOutSaysWhyAndCountsNothing) {
              namePrinter(QString());
              ASSERT_EQ(Printer().clearDefault(), QString());
          },
-         QStringLiteral("打印失败！没有设置默认打印机")},
+         QStringLiteral("打印失败！没有设置默认打印机，请在系统的打印机设置中指定一台。")},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -131,7 +131,7 @@ TEST_F(ReceiptPrinterE2E, APrintThatCannotGoOutSaysWhyAndCountsNothing) {
         box.expect();
         EXPECT_EQ(PR_PrintBill(0, 71, QString(), QStringLiteral("saleid"), &bills, 1, styleId), PrintOutcome::Failed);
         EXPECT_TRUE(box.seen);
-        EXPECT_TRUE(box.text.startsWith(k.message)) << box.text.toStdString();
+        EXPECT_EQ(box.text, k.message);
         EXPECT_EQ(ListQty(bills, 71), 0);
         EXPECT_EQ(storedQty(71), "0");
     }
@@ -149,14 +149,18 @@ TEST_F(ReceiptPrinterE2E, ATemplateThatNamesAPrinterPrintsThere) {
 TEST_F(ReceiptPrinterE2E, ABatchGoesOutAsOneJobAndCountsEachReceiptOnce) {
     MemTable bills;
     readBills(bills);
-    const std::vector<int64_t> missed = PR_PrintSelBills({71, 73}, &bills, QStringLiteral("saleid"), styleId);
+    const PrintSettings settings = PrintSettings::FromSession();
+    const std::vector<int64_t> missed = PR_PrintSelBills({71, 73}, &bills, QStringLiteral("saleid"), styleId, settings);
     EXPECT_TRUE(missed.empty());
     EXPECT_EQ(ListQty(bills, 71), 0) << "prepared is not printed";
     EXPECT_EQ(storedQty(71), "0");
-    EXPECT_EQ(PR_OutputPreparedBills({71, 73}, &bills, QStringLiteral("saleid"), nullptr), 1);
+    const std::vector<PrintedBill> prepared{{71, QStringLiteral("PSK-071")}, {73, QStringLiteral("PSK-073")}};
+    EXPECT_EQ(PR_OutputPreparedBills(prepared, &bills, QStringLiteral("saleid"), nullptr, settings), 1);
     const QStringList jobs = Printer().takeJobs(1);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(test::PdfPageCount(jobs[0]), 2);
+    EXPECT_EQ(storedQty(71), "0") << "the job records the prints";
+    EXPECT_EQ(PR_RecordPrints(prepared, 1), QStringList());
     for (int key : {71, 73}) {
         EXPECT_EQ(ListQty(bills, key), 1) << key;
         EXPECT_EQ(storedQty(key), "1") << key;
@@ -183,10 +187,13 @@ TEST_F(ReceiptPrinterE2E, WithoutReprintsAReceiptPrintedOnceIsRefusedByItsStored
 
     // A batch leaves it out and prints the others.
     std::vector<BatchRefusal> refused;
-    EXPECT_TRUE(PR_PrintSelBills({71, 73}, &other, QStringLiteral("saleid"), styleId, &refused).empty());
+    const PrintSettings settings = PrintSettings::FromSession();
+    EXPECT_TRUE(PR_PrintSelBills({71, 73}, &other, QStringLiteral("saleid"), styleId, settings, &refused).empty());
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].key, 71);
-    EXPECT_EQ(PR_OutputPreparedBills({73}, &other, QStringLiteral("saleid"), nullptr), 1);
+    const std::vector<PrintedBill> prepared{{73, QStringLiteral("PSK-073")}};
+    EXPECT_EQ(PR_OutputPreparedBills(prepared, &other, QStringLiteral("saleid"), nullptr, settings), 1);
+    EXPECT_EQ(PR_RecordPrints(prepared, 1), QStringList());
     const QStringList jobs = Printer().takeJobs(1);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(test::PdfPageCount(jobs[0]), 1);

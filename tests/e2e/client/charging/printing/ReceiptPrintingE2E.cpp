@@ -10,6 +10,7 @@
 #include "client/platform/report/designer/ReportDesigner.h"
 #include "client/core/requests/Requests.h"
 #include "client/platform/report/ReportExport.h"
+#include "client/platform/report/preview/ReportPreview.h"
 #include "client/platform/report/preview/ReportPrinting.h"
 #include "tests/e2e/client/charging/printing/PrintFixture.h"
 #include "tests/support/client/BoxAnswer.h"
@@ -173,7 +174,8 @@ TEST_F(ReceiptPrintingE2E, ABatchPrintsEachReceiptWithItsOwnDataAndReturnsTheOne
         if (k.removeSecond) {
             ASSERT_EQ(server->exec("DELETE FROM ss_sale WHERE saleid=72"), "");
         }
-        const std::vector<int64_t> missed = PR_PrintSelBills({71, 72, 73}, &bills, QStringLiteral("saleid"), styleId);
+        const std::vector<int64_t> missed = PR_PrintSelBills({71, 72, 73}, &bills, QStringLiteral("saleid"), styleId,
+                                                              PrintSettings::FromSession());
         EXPECT_EQ(missed, k.missed);
         const QString pdf = out.filePath(QString::fromUtf8(k.name) + QStringLiteral(".pdf"));
         ASSERT_TRUE(report::ExportPdf(PrintReportEngine().prepared(), pdf).ok);
@@ -274,7 +276,127 @@ TEST_F(ReceiptPrintingE2E, AStyleWhoseFileIsMissingOrNoPlainNamePrintsNothing) {
         EXPECT_TRUE(box.seen && box.text.startsWith(QStringLiteral("打印失败！"))) << box.text.toStdString();
     }
     EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=71"), "1") << "only the print that went out";
-    EXPECT_EQ(PR_PrintSelBills({71}, nullptr, QStringLiteral("saleid"), styleId), std::vector<int64_t>{71});
+    EXPECT_EQ(PR_PrintSelBills({71}, nullptr, QStringLiteral("saleid"), styleId, PrintSettings::FromSession()),
+              std::vector<int64_t>{71});
+}
+
+// Another desk deleted the receipt after this list was read: its print is refused with its
+// number, nothing prints, nothing is counted and no message is queued.
+TEST_F(ReceiptPrintingE2E, AReceiptWhoseDataDidNotArriveIsRefusedByItsNumberAndNothingPrints) {
+    MemTable bills;
+    readBills(bills);
+    ASSERT_EQ(server->exec("DELETE FROM ss_saledetail WHERE saleid=72; DELETE FROM ss_sale WHERE saleid=72"), "");
+    QTemporaryDir out;
+    report::SetPrintTestOutput(out.filePath(QStringLiteral("gone.pdf")));
+    gSmsSendType = 2;
+    int queued = 0;
+    SetRequestFailHook([&](const QString& m, const Json&) {
+        if (m == QStringLiteral("AA_OA_Mysms/")) ++queued;
+        return false;
+    });
+    for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview);
+        gPrintPreview = preview;
+        BoxAnswer box;
+        box.expect();
+        EXPECT_EQ(PR_PrintBill(0, 72, QString(), QStringLiteral("saleid"), &bills, 1, styleId), PrintOutcome::Refused);
+        EXPECT_TRUE(box.seen);
+        EXPECT_EQ(box.text, PR_MissingDataText(QStringLiteral("PSK-072")));
+        EXPECT_EQ(box.text, QStringLiteral("收据【PSK-072】的打印数据未能读取（已被删除或服务器没有应答），未打印。"));
+        // Listed with others instead of a box of its own when the caller asks.
+        QString refusal;
+        EXPECT_EQ(PR_PrintBill(0, 72, QString(), QStringLiteral("saleid"), &bills, 1, styleId, &refusal),
+                  PrintOutcome::Refused);
+        EXPECT_EQ(refusal, box.text);
+    }
+    EXPECT_EQ(report::PrintTestJobs(), 0);
+    EXPECT_EQ(PrintQty(bills, 72), 0);
+    EXPECT_EQ(queued, 0);
+    EXPECT_EQ(server->scalar("SELECT sum(printqty) FROM ss_sale"), "0");
+}
+
+// A line with a start and no end prints its start alone, without a dangling "至".
+TEST_F(ReceiptPrintingE2E, TheSampleReceiptPrintsAPeriodOnlyAsFarAsItIsKnown) {
+    ASSERT_EQ(server->exec("UPDATE ss_saledetail SET startdate='2026-12-17', enddate=NULL WHERE saleid=73; "
+                           "UPDATE ss_saledetail SET startdate='2026-05-01', enddate='2026-05-31' WHERE saleid=72"),
+              "");
+    QTemporaryDir out;
+    report::SetPrintTestOutput(out.filePath(QStringLiteral("print.pdf")));
+    struct Case {
+        int saleId;
+        QString shown, notShown;
+    } cases[] = {{73, QStringLiteral("2026-12-17"), QStringLiteral("2026-12-17至")},
+                 {72, QStringLiteral("2026-05-01至2026-05-31"), QString()}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.saleId);
+        EXPECT_EQ(PR_PrintBill(0, k.saleId, QString(), QString(), nullptr, 0, styleId), PrintOutcome::Printed);
+        const QString pages = out.filePath(QStringLiteral("pages%1.pdf").arg(k.saleId));
+        ASSERT_TRUE(report::ExportPdf(PrintReportEngine().prepared(), pages).ok);
+        const QString text = PdfText(pages);
+        EXPECT_TRUE(text.contains(k.shown)) << text.toStdString();
+        if (!k.notShown.isEmpty()) {
+            EXPECT_FALSE(text.contains(k.notShown)) << text.toStdString();
+        }
+    }
+}
+
+// Without reprints the preview's export is the receipt's one print: it counts in the list and
+// on the server, and the receipt prints no more. The preview and its file are named by the
+// receipt's number (by the numbers for a batch), not by the template.
+TEST_F(ReceiptPrintingE2E, WithoutReprintsThePreviewsExportCountsAndItIsNamedByTheReceipt) {
+    gPrintPreview = true;
+    gRepeatPrint = false;
+    MemTable bills;
+    readBills(bills);
+    QTemporaryDir out;
+    struct Seen {
+        QString caption, suggested;
+        bool printOn = true, exportOn = true;
+    };
+    const auto exportInPreview = [&](Seen& seen) {
+        OnNextModal([&](QWidget* m) {
+            auto* p = qobject_cast<report::ReportPreview*>(m);
+            if (!p) return;
+            seen.caption = p->windowTitle();
+            p->setFileChooser([&](report::ReportPreview::ExportKind, const QString& suggested) {
+                seen.suggested = QFileInfo(suggested).fileName();
+                return out.filePath(QStringLiteral("exported.pdf"));
+            });
+            if (QAction* a = p->findChild<QAction*>(QStringLiteral("export_pdf"))) a->trigger();
+            seen.printOn = p->findChild<QAction*>(QStringLiteral("print"))->isEnabled();
+            seen.exportOn = p->findChild<QWidget*>(QStringLiteral("export"))->isEnabled();
+            p->reject();
+        });
+    };
+    Seen one;
+    exportInPreview(one);
+    EXPECT_EQ(PR_PrintBill(0, 71, QString(), QStringLiteral("saleid"), &bills, 1, styleId), PrintOutcome::Printed);
+    EXPECT_EQ(one.caption, QStringLiteral("打印预览 - PSK-071"));
+    EXPECT_EQ(one.suggested, QStringLiteral("PSK-071.pdf"));
+    EXPECT_FALSE(one.printOn);
+    EXPECT_FALSE(one.exportOn);
+    EXPECT_TRUE(PdfText(out.filePath(QStringLiteral("exported.pdf"))).contains(QStringLiteral("PSK-071")));
+    EXPECT_EQ(PrintQty(bills, 71), 1);
+    EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=71"), "1");
+    BoxAnswer box;
+    box.expect();
+    EXPECT_EQ(PR_PrintBill(0, 71, QString(), QStringLiteral("saleid"), &bills, 1, styleId), PrintOutcome::Refused);
+    EXPECT_TRUE(box.seen);
+
+    // A batch of two: named by the first number and the count.
+    const PrintSettings settings = PrintSettings::FromSession();
+    ASSERT_TRUE(PR_PrintSelBills({72, 73}, &bills, QStringLiteral("saleid"), styleId, settings).empty());
+    Seen batch;
+    exportInPreview(batch);
+    const std::vector<PrintedBill> prepared{{73, QStringLiteral("PSK-073")}, {72, QStringLiteral("PSK-072")}};
+    EXPECT_EQ(PR_OutputPreparedBills(prepared, &bills, QStringLiteral("saleid"), nullptr, settings), 1);
+    EXPECT_EQ(batch.caption, QStringLiteral("打印预览 - PSK-073等2张收据"));
+    EXPECT_EQ(batch.suggested, QStringLiteral("PSK-073等2张收据.pdf"));
+    EXPECT_EQ(PR_RecordPrints(prepared, 1), QStringList());
+    for (int64_t key : {72, 73}) {
+        EXPECT_EQ(PrintQty(bills, key), 1) << key;
+        EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=" + std::to_string(key)), "1") << key;
+    }
 }
 
 }  // namespace

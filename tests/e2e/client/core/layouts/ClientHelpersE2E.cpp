@@ -350,10 +350,10 @@ TEST_F(HelpersE2E, AReceiptsMessageIsBuiltAndQueuedOnce) {
 
     const QString expected =
         QStringLiteral("王五（A101）您好，您已交物业费120元、水费48.5元，合计168.5元（壹佰陆拾捌元伍角），单号SK-20210626-0001。");
-    EXPECT_EQ(SM_ReplaceSmsTemplate(1, static_cast<int>(sale), SM_GetSmsTemplate(0)), expected);
+    EXPECT_EQ(SM_ReplaceSmsTemplate(1, static_cast<int>(sale), SM_GetSmsTemplate(0), gSmsTemplet2), expected);
 
     QString msg;
-    EXPECT_EQ(SM_AddBillSmsQueue(1, static_cast<int>(sale), &msg), BillSmsResult::Queued) << msg.toStdString();
+    EXPECT_EQ(SM_AddBillSmsQueue(1, static_cast<int>(sale), SmsSettings::FromSession(), &msg), BillSmsResult::Queued) << msg.toStdString();
     EXPECT_EQ(server.scalar("SELECT count(*) FROM sm_sms"), "1");
     EXPECT_EQ(server.scalar("SELECT mobile || '|' || linkman || '|' || referbilltype || '|' || referbillid || '|' || "
                             "billcode || '|' || billstate FROM sm_sms"),
@@ -363,7 +363,7 @@ TEST_F(HelpersE2E, AReceiptsMessageIsBuiltAndQueuedOnce) {
     EXPECT_NE(server.scalar("SELECT dj_smsdate FROM ss_sale WHERE saleid = " + std::to_string(sale)), "NULL");
 
     // Printing after saving does not queue it again.
-    EXPECT_EQ(SM_AddBillSmsQueue(2, static_cast<int>(sale)), BillSmsResult::NotQueued);
+    EXPECT_EQ(SM_AddBillSmsQueue(2, static_cast<int>(sale), SmsSettings::FromSession()), BillSmsResult::NotQueued);
     EXPECT_EQ(server.scalar("SELECT count(*) FROM sm_sms"), "1");
     gSmsTemplet1.clear();
     gSmsTemplet2.clear();

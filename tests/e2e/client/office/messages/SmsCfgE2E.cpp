@@ -160,7 +160,7 @@ TEST_F(SmsCfgE2e, AReceiptSavedAfterTheSaveFollowsTheNewSettingsWithoutALogin) {
     // What the receipt entry does after its save when the send type is 1.
     const int id = saveReceipt(QStringLiteral("甲"), QStringLiteral("13800000011"));
     ASSERT_GT(id, 0);
-    EXPECT_EQ(SM_AddBillSmsQueue(1, id), BillSmsResult::Queued);
+    EXPECT_EQ(SM_AddBillSmsQueue(1, id, SmsSettings::FromSession()), BillSmsResult::Queued);
     EXPECT_EQ(scalar("SELECT content || '|' || referbilltype FROM sm_sms"), "新格式A101|1");
 }
 

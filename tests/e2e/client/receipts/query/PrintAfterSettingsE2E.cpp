@@ -2,7 +2,9 @@
 // real server, three rounds: 收据查询's 打印 → 标准收据 shows the preview and 关闭 closes it,
 // 系统设置 sets 打印前预览 to 0 and saves (the session loads again with the windows open),
 // then 打印 → 标准收据 prints at once and the print is counted; 系统设置 turns the preview
-// on again for the next round. The last save reads back after a fresh login.
+// on again for the next round. The last save reads back after a fresh login. And a batch
+// print held in the middle by the server while 系统设置 saves and the session loads again:
+// it prints with the settings it started with.
 #include <algorithm>
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include "client/shell/startup/SessionSettings.h"
 #include "tests/e2e/client/receipts/query/QueryE2eFixture.h"
 #include "tests/support/e2e/MainWindowTest.h"
+#include "tests/support/e2e/RecordingProxy.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -55,6 +58,8 @@ protected:
         ASSERT_EQ(server->exec("UPDATE xt_accountset SET cfgvalues = '1' WHERE cfgkey = 'printpreview'"), "");
         style = addStyle(QStringLiteral("标准收据"));
         report::SetPrintTestOutput(out_.filePath(QStringLiteral("print.pdf")));
+        beforeShell();
+        if (HasFatalFailure()) return;
         StartShell();
         OpenMainWindow(main);
     }
@@ -65,22 +70,28 @@ protected:
         gPrintPreview = false;
         QueryPrintE2e::TearDown();
     }
+    virtual void beforeShell() {}
     bool mainIdle() { return main->isEnabled() && RunningJobCount(main.get()) == 0 && NoModal(); }
 
-    // 系统 → 系统设置: the row the user reads as 打印前预览 gets the value, then 保存(&S).
+    bool setPreview(const char* value) { return saveSetting(QStringLiteral("打印前预览"), value); }
+    // 系统 → 系统设置: the row the user reads as `caption` gets the value, then 保存(&S).
     // True when the dialog said it saved and the session has loaded again.
-    bool setPreview(const char* value) {
+    bool saveSetting(const QString& caption, const char* value) {
         bool saved = false;
         OnNextModal([&](QWidget* w) {
             auto* dlg = qobject_cast<TFrm_Clt_SysCfg*>(w);
             if (!dlg) return;
-            if (!WaitFor([&] { return dlg->FDM_Master1.recordCount() > 0 && dlg->isEnabled() && dlg->BitBtn4->isEnabled(); }))
+            // The dialog's table is read once its load job has ended.
+            if (!WaitFor([&] {
+                    return RunningJobCount(dlg) == 0 && dlg->isEnabled() && dlg->FDM_Master1.recordCount() > 0 &&
+                           dlg->BitBtn4->isEnabled();
+                }))
                 return dlg->reject();
             DataGrid* g = dlg->cxGDBTV_M1;
             const int nameCol = g->columnOfField(QStringLiteral("name"));
             int row = -1;
             for (int r = 0; r < g->rowCount(); ++r)
-                if (g->cellText(r, nameCol) == QStringLiteral("打印前预览")) row = r;
+                if (g->cellText(r, nameCol) == caption) row = r;
             EXPECT_GE(row, 0);
             if (row < 0) return dlg->reject();
             GridModel* m = g->gridModel();
@@ -135,16 +146,20 @@ protected:
         if (at == ids.end()) return seen;
         ClickRow(w->List->cxGrid1, static_cast<int>(at - ids.begin()));
         EXPECT_TRUE(WaitFor([&] { return ListIdle(w, w->List); }));
+        chooseStyle(w);
+        EXPECT_TRUE(WaitFor([&] { return ListIdle(w, w->List) && NoModal(); }, 60000));
+        return seen;
+    }
+    // 打印 and the 标准收据 item of its menu, on the rows selected.
+    void chooseStyle(TFrm_SS_SaleQuery1* w) {
         QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
         QMenu* menu = w->PM_Print;
         EXPECT_TRUE(menu && WaitFor([&] { return menu->isVisible(); }));
-        if (!menu) return seen;
+        if (!menu) return;
         QAction* item = menu->findChild<QAction*>(QStringLiteral("DefaultName_") + QString::number(style));
         EXPECT_TRUE(item && item->text() == QStringLiteral("标准收据"));
-        if (!item) return seen;
+        if (!item) return;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        EXPECT_TRUE(WaitFor([&] { return ListIdle(w, w->List) && NoModal(); }, 60000));
-        return seen;
     }
 
     QTemporaryDir out_;
@@ -207,6 +222,66 @@ TEST_F(PrintAfterSettings, ThePreviewClosedAndTurnedOffTheNextPrintGoesStraightT
     const int row = settings.findRow({"cfgkey"}, {Value{std::string("printpreview")}});
     ASSERT_GE(row, 0);
     EXPECT_EQ(settings.textAt(row, settings.fieldIndex("cfgvalues")), "0");
+}
+
+// The client talks to the server through a proxy that can hold the print data back; the
+// account set prints batches as one report, without the preview, titled by the company.
+class PrintDuringReload : public PrintAfterSettings {
+protected:
+    void beforeShell() override {
+        proxy = std::make_unique<RecordingProxy>(server->port());
+        UseServer(QStringLiteral("127.0.0.1"), proxy->port());
+        ASSERT_EQ(server->loginAdmin(), QString());
+        gAccountName = QStringLiteral("演示账套");  // as the login window names it
+        ASSERT_EQ(server->exec("UPDATE xt_accountset SET cfgvalues = '1' WHERE cfgkey = 'printfixed';"
+                               "UPDATE xt_accountset SET cfgvalues = '0' WHERE cfgkey IN ('printpreview', 'useaccountname')"),
+                  "");
+    }
+    void TearDown() override {
+        if (proxy) proxy->release();
+        PrintAfterSettings::TearDown();
+        gPrintFixed = gUseAccountName = false;
+    }
+    std::unique_ptr<RecordingProxy> proxy;
+};
+
+TEST_F(PrintDuringReload, ABatchPrintsWithTheSettingsItStartedWithWhileTheyLoadAgain) {
+    const int receipts[] = {save(today, 1, 61, {{1, 11, "甲"}}), save(today, 2, 62, {{2, 22, "乙"}}),
+                            save(today, 3, 61, {{3, 33, "丙"}})};
+    QPointer<TFrm_SS_SaleQuery1> w = openQuery();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(gPrintFixed && !gPrintPreview && !gUseAccountName);
+    const QString account = gAccountName;
+    ASSERT_FALSE(account.isEmpty());
+    w->List->cxGrid1->selectAllRows();
+
+    // The batch prints the first receipt and waits for the server's print data of the second
+    // (the middle one in either order).
+    proxy->hold("PR_Print", "\"tbid\":\"" + std::to_string(receipts[1]) + "\"");
+    chooseStyle(w);
+    ASSERT_TRUE(WaitFor([&] { return proxy->waiting() > 0; }, 60000));
+    // Meanwhile 收据标题使用账套名称 is turned on and the session loads again.
+    ASSERT_TRUE(saveSetting(QStringLiteral("收据标题使用账套名称"), "1"));
+    EXPECT_TRUE(gUseAccountName);
+    proxy->release();
+    ASSERT_TRUE(WaitFor([&] { return ListIdle(w, w->List) && NoModal(); }, 60000));
+
+    EXPECT_EQ(report::PrintTestJobs(), 1);
+    const QString text = PdfText(report::PrintTestOutput());
+    for (int id : receipts) {
+        EXPECT_TRUE(text.contains(QString::fromStdString(code(id)))) << id;
+        EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=" + std::to_string(id)), "1") << id;
+        EXPECT_EQ(PrintQty(w->List, id), 1) << id;
+    }
+    EXPECT_FALSE(text.contains(account)) << "every receipt of the batch is titled as when it started";
+
+    // The next batch takes the new setting.
+    w->List->cxGrid1->selectAllRows();
+    gRepeatPrint = true;
+    chooseStyle(w);
+    ASSERT_TRUE(WaitFor([&] { return ListIdle(w, w->List) && NoModal(); }, 60000));
+    EXPECT_EQ(report::PrintTestJobs(), 2);
+    EXPECT_EQ(PdfText(report::PrintTestOutput()).count(account), 3);
 }
 
 }  // namespace

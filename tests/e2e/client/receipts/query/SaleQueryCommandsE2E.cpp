@@ -7,9 +7,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -46,6 +50,8 @@ protected:
             if (method == QStringLiteral("PR_Print/") && body.value("flag2", "") == "0")
                 printed_.push_back(std::stoi(body.value("tbid", "0")));
             if (method == QStringLiteral("AA_GetPackData/")) reads_.push_back(body.value("condition", ""));
+            if (method == QStringLiteral("PR_Printed/"))
+                recorded_.push_back({std::stoi(body.value("tbid", "0")), QThread::currentThread() == qApp->thread()});
             return false;
         });
     }
@@ -79,6 +85,14 @@ protected:
         std::lock_guard lock(m_);
         return reads_;
     }
+    struct Recorded {
+        int id;
+        bool onMainThread;
+    };
+    std::vector<Recorded> recorded() {
+        std::lock_guard lock(m_);
+        return recorded_;
+    }
     // Three receipts of today, listed c, b, a, all ticked.
     TFrm_SS_SaleQuery1* three() {
         a = save(today, 1, 61, {{1, 11, "甲"}});
@@ -97,6 +111,38 @@ private:
     std::mutex m_;
     std::vector<int> printed_;
     std::vector<std::string> reads_;
+    std::vector<Recorded> recorded_;
+};
+
+// Every modal window that opens while it lives: the failed-records list is read and closed,
+// a message box read and answered.
+class ModalLog {
+public:
+    ModalLog() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m) return;
+            if (auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m)) {
+                lists << info->Memo1->toPlainText().trimmed();
+                const bool screen = QGuiApplication::platformName() != QLatin1String("offscreen");
+                SaveShot(info, QStringLiteral("query-refused-list-%1").arg(++shots_), screen ? ShotOf::Screen : ShotOf::Window);
+                info->BitBtn3->click();
+            } else if (auto* box = qobject_cast<QMessageBox*>(m)) {
+                boxes << box->text();
+                box->accept();
+            } else if (auto* d = qobject_cast<QDialog*>(m)) {
+                boxes << QString::fromLatin1(m->metaObject()->className());
+                d->reject();
+            }
+        });
+        timer_.start();
+    }
+    QStringList lists, boxes;
+
+private:
+    QTimer timer_;
+    static inline int shots_ = 0;
 };
 
 TEST_F(SaleQueryCommandsE2E, PrintsEachSelectedReceiptOrOneReportOfAll) {
@@ -128,30 +174,79 @@ TEST_F(SaleQueryCommandsE2E, PrintsEachSelectedReceiptOrOneReportOfAll) {
     EXPECT_EQ(w->PrintStyleId, style);
 }
 
-TEST_F(SaleQueryCommandsE2E, ABatchListsTheReceiptItCouldNotReadAndPrintsTheOthers) {
+// Another desk deleted b after this list was read, and d was printed there already (no
+// reprints): one by one and as one report, both are named in one list, the others print,
+// and nothing is printed or counted for b or d.
+TEST_F(SaleQueryCommandsE2E, TheReceiptsGoneOrPrintedBeforeAreListedInOneDialogAndTheOthersPrint) {
+    const int style = addStyle(QStringLiteral("标准收据"));
+    gRepeatPrint = false;
+    for (bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed);
+        a = save(today, 1, 61, {{1, 11, "甲"}});
+        b = save(today, 2, 62, {{2, 22, "乙"}});
+        c = save(today, 3, 61, {{3, 33, "丙"}});
+        const int d = save(today, 1, 61, {{2, 44, "丁"}});
+        TFrm_SS_SaleQuery1* w = open();
+        w->List->cxGrid1->selectAllRows();
+        ASSERT_EQ(Ids(w->List).size(), 4u);
+        ASSERT_EQ(server->exec("UPDATE ss_sale SET printqty=1 WHERE saleid=" + std::to_string(d)), "");
+        const std::string gone = code(b);
+        ASSERT_EQ(server->exec("DELETE FROM ss_saledetail WHERE saleid=" + std::to_string(b) +
+                               "; DELETE FROM ss_sale WHERE saleid=" + std::to_string(b)),
+                  "");
+        gPrintFixed = fixed;
+        const QString pdf = out_.filePath(QStringLiteral("batch%1.pdf").arg(fixed));
+        report::SetPrintTestOutput(pdf);
+        ModalLog modals;
+        printWith(w, style);
+        ASSERT_TRUE(WaitFor([&] { return NoModal() && ListIdle(w, w->List); }));
+        SaveShot(w, QStringLiteral("query-after-print-%1").arg(fixed ? QStringLiteral("batch") : QStringLiteral("single")));
+        EXPECT_EQ(modals.boxes, QStringList());
+        ASSERT_EQ(modals.lists.size(), 1);
+        const QStringList lines = modals.lists[0].split(QRegularExpression(QStringLiteral("[\r\n]+")));
+        EXPECT_EQ(lines.size(), 2) << modals.lists[0].toStdString();
+        EXPECT_TRUE(lines.contains(PR_MissingDataText(QString::fromStdString(gone)))) << modals.lists[0].toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("收据【%1】已打印过 1 次，系统设置不允许重复打印！")
+                                       .arg(QString::fromStdString(code(d)))));
+        EXPECT_EQ(report::PrintTestJobs(), fixed ? 1 : 2);
+        // One by one the file holds the last print (c); as one report a and c.
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromStdString(code(c))));
+        EXPECT_EQ(text.contains(QString::fromStdString(code(a))), fixed);
+        EXPECT_FALSE(text.contains(QString::fromStdString(gone)));
+        EXPECT_FALSE(text.contains(QString::fromStdString(code(d))));
+        for (int id : {a, c}) {
+            EXPECT_EQ(PrintQty(w->List, id), 1) << id;
+            EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=" + std::to_string(id)), "1") << id;
+        }
+        EXPECT_EQ(PrintQty(w->List, b), 0) << "nothing counted for the receipt gone";
+        EXPECT_EQ(PrintQty(w->List, d), 0) << "the list as it was read";
+        EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=" + std::to_string(d)), "1");
+        ASSERT_EQ(server->exec("DELETE FROM ss_saledetail; DELETE FROM ss_sale"), "");  // the next round's own
+    }
+}
+
+// A batch's print records go to the server from its job, one for each receipt printed,
+// never from the main thread; the list's counts rise once.
+TEST_F(SaleQueryCommandsE2E, ABatchSendsItsPrintRecordsFromItsJob) {
     const int style = addStyle(QStringLiteral("标准收据"));
     TFrm_SS_SaleQuery1* w = three();
-    const std::string gone = code(b);
-    ASSERT_EQ(server->exec("DELETE FROM ss_saledetail WHERE saleid=" + std::to_string(b) +
-                           "; DELETE FROM ss_sale WHERE saleid=" + std::to_string(b)),
-              "");
     gPrintFixed = true;
-    const QString pdf = out_.filePath(QStringLiteral("batch.pdf"));
-    report::SetPrintTestOutput(pdf);
-    QString listed;
-    OnNextModal([&](QWidget* m) {
-        if (auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m)) {
-            listed = info->Memo1->toPlainText();
-            info->BitBtn3->click();
-        }
-    });
+    report::SetPrintTestOutput(out_.filePath(QStringLiteral("batch.pdf")));
     printWith(w, style);
-    EXPECT_EQ(listed.trimmed(), QString::fromStdString(gone) + QStringLiteral("：未能读取打印数据"));
+    ASSERT_TRUE(WaitFor([&] { return ListIdle(w, w->List) && recorded().size() == 3; }));
     EXPECT_EQ(report::PrintTestJobs(), 1);
-    const QString text = PdfText(pdf);
-    EXPECT_TRUE(text.contains(QString::fromStdString(code(a))));
-    EXPECT_TRUE(text.contains(QString::fromStdString(code(c))));
-    EXPECT_FALSE(text.contains(QString::fromStdString(gone)));
+    std::vector<int> ids;
+    for (const Recorded& r : recorded()) {
+        ids.push_back(r.id);
+        EXPECT_FALSE(r.onMainThread) << r.id;
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{a, b, c}));
+    for (int id : {a, b, c}) {
+        EXPECT_EQ(PrintQty(w->List, id), 1) << id;
+        EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=" + std::to_string(id)), "1") << id;
+    }
 }
 
 TEST_F(SaleQueryCommandsE2E, PreviewsInsteadOfPrintingSingleAndBatch) {
