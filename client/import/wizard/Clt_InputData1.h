@@ -19,6 +19,7 @@
 #include "client/core/http/HttpClient.h"
 #include "client/core/jobs/JobDialog.h"
 #include "client/import/logic/ImportKinds.h"
+#include "client/import/logic/ImportRun.h"
 #include "client/platform/spreadsheet/SheetData.h"
 
 namespace qv {
@@ -79,6 +80,7 @@ public:
     void StartImportThread();
     void ImportJob();  // job thread
     void ShowImportWait(bool on, const QString& text);
+    // 0 shows the bar for count rows, 1 steps it by count rows, 2 hides it.
     void StepImportProgress(int step, int count = 0);
 
 protected:
@@ -90,7 +92,7 @@ private:
     void ShowPage(int page);
     void FillMapping();
     void ExportList(QTreeWidget* list, const QString& fileName);
-    void AddLine(bool failed, const QString& line);
+    void AddLines(const import::RunBatch& batch);
 
     std::unique_ptr<sheet::Workbook> book_;  // the chosen file's sheets
     std::unique_ptr<sheet::Sheet> held_;     // the sheet of pages 2 and 3
