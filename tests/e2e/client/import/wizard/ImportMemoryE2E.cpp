@@ -1,6 +1,7 @@
 // 业主资料 from the real main window with its home page open, against the real server: an import
 // of 2 000 owners through the wizard window keeps the client's memory within 50 MB of what it
-// was before the run, at every moment of the run and after it.
+// was before the run, at every moment of the run and after it. Run on a display of its own
+// (xvfb-run), where the web view draws as it does for a user.
 #include <unistd.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QWebEngineView>
 
 #include "client/core/jobs/Closures.h"
 #include "client/core/session/Globals.h"
@@ -61,6 +63,9 @@ protected:
 
 TEST_F(ImportMemory, TwoThousandOwnersThroughTheWizardGrowTheClientByLessThan50Mb) {
     if (IsSkipped()) return;
+    // Only on a real display does the web view hand the main thread a frame of the whole page
+    // for each change it shows (the test's run under Xvfb).
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
     ASSERT_TRUE(WaitFor([&] { return homePage() && homePage()->PageBuilds() > 0; }, 60000)) << "the home page shows";
     QByteArray csv = "*门牌号,*业主姓名,联系电话\n";
     for (int i = 1; i <= kRows; ++i) csv += QStringLiteral("M-%1,内存业主%1,139%2\n").arg(i).arg(i, 8, 10, QChar('0')).toUtf8();
@@ -86,13 +91,14 @@ TEST_F(ImportMemory, TwoThousandOwnersThroughTheWizardGrowTheClientByLessThan50M
         before = peak = ResidentMb();
         QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
         // Rows that each grow the client by megabytes would take gigabytes: past the bound the
-        // server goes, and the rest of the rows fail at once.
+        // server goes and the web view is hidden, and the rest of the rows fail at once.
         WaitFor(
             [&] {
                 peak = std::max(peak, ResidentMb());
                 if (bounded && peak - before > kBoundMb) {
                     bounded = false;
                     server->kill();
+                    homePage()->CppWebBrowser1->hide();
                 }
                 return RunningJobCount(w) == 0 && w->isEnabled() && !w->ProgressBar1->isVisible();
             },
