@@ -167,8 +167,6 @@ void TFrm_XT_Welcome::UpdatePageVisibility() {
     if (Page->isVisible() != seen) Page->setVisible(seen);
 }
 
-bool TFrm_XT_Welcome::PageDrawn() const { return Page->isVisible(); }
-
 // ---- load job ----
 
 void TFrm_XT_Welcome::StartLoadJob() {

@@ -98,11 +98,10 @@ public:
     void RunLinkAction(const HomeLinkAction& action);
     void OpenWarnList(int kind);
 
-    // Whether the view is drawing: false while nothing of the page can be seen (the main
-    // window minimised, its child window hidden, minimised or covered by other child windows).
-    bool PageDrawn() const;
-    // Looks again at what covers the page and lets the view draw or not; called on every
-    // change of the placement (deferred, once for a burst of them).
+    // Looks again at what covers the page and lets the view draw or not (Page->isVisible()):
+    // not while nothing of the page can be seen (the main window minimised, its child window
+    // hidden, minimised or covered by other child windows). Called on every change of the
+    // placement (deferred, once for a burst of them).
     void UpdatePageVisibility();
 
 signals:

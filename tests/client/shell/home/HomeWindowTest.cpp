@@ -311,31 +311,31 @@ TEST_F(HomeWindowTest, ThePageIsNotDrawnWhileNothingOfItCanBeSeen) {
     ASSERT_TRUE(Loaded(w));
     if (!ViewShowsPage(w)) GTEST_SKIP() << "Qt WebEngine does not run on this machine";
     auto state = [&] { return RunScript(w->Page, QStringLiteral("document.visibilityState")).toString(); };
-    ASSERT_TRUE(WaitFor([&] { return w->PageDrawn(); }));
+    ASSERT_TRUE(WaitFor([&] { return w->Page->isVisible(); }));
     EXPECT_EQ(state(), QStringLiteral("visible"));
 
     auto* part = area->addSubWindow(new QWidget);
     part->setGeometry(0, 0, 300, 200);
     part->show();
     QTest::qWait(50);
-    EXPECT_TRUE(w->PageDrawn()) << "partly covered";
+    EXPECT_TRUE(w->Page->isVisible()) << "partly covered";
 
     auto* cover = area->addSubWindow(new QWidget);
     cover->setGeometry(area->viewport()->rect());
     cover->show();
-    ASSERT_TRUE(WaitFor([&] { return !w->PageDrawn(); })) << "covered whole";
+    ASSERT_TRUE(WaitFor([&] { return !w->Page->isVisible(); })) << "covered whole";
     EXPECT_EQ(state(), QStringLiteral("hidden"));
     cover->close();
-    ASSERT_TRUE(WaitFor([&] { return w->PageDrawn(); })) << "uncovered";
+    ASSERT_TRUE(WaitFor([&] { return w->Page->isVisible(); })) << "uncovered";
     EXPECT_EQ(state(), QStringLiteral("visible"));
 
     frame->showMinimized();
-    ASSERT_TRUE(WaitFor([&] { return !w->PageDrawn(); })) << "its window minimised";
+    ASSERT_TRUE(WaitFor([&] { return !w->Page->isVisible(); })) << "its window minimised";
     frame->showMaximized();
-    ASSERT_TRUE(WaitFor([&] { return w->PageDrawn(); }));
+    ASSERT_TRUE(WaitFor([&] { return w->Page->isVisible(); }));
 
     main.showMinimized();
-    ASSERT_TRUE(WaitFor([&] { return !w->PageDrawn(); })) << "the main window minimised";
+    ASSERT_TRUE(WaitFor([&] { return !w->Page->isVisible(); })) << "the main window minimised";
     main.showNormal();
-    ASSERT_TRUE(WaitFor([&] { return w->PageDrawn(); })) << "the main window back";
+    ASSERT_TRUE(WaitFor([&] { return w->Page->isVisible(); })) << "the main window back";
 }
