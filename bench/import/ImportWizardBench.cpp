@@ -9,6 +9,7 @@
 //
 //   build/bin/bench_import_wizard [--rows 20000]
 // (offscreen unless QT_QPA_PLATFORM names a platform; under Xvfb: QT_QPA_PLATFORM=xcb)
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "bench/import/OwnerRows.h"
 #include "client/core/http/HttpClient.h"
@@ -49,6 +51,15 @@ using namespace qv::bench;
 namespace {
 
 double ResidentMb() { return test::ProcessStatusMb(::getpid(), "VmRSS:"); }
+
+// The heaps' blocks in use and their free memory, MB: what grows when freed blocks cannot be reused.
+std::string HeapText() {
+    const struct mallinfo2 m = ::mallinfo2();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(heaps: %.1f MB in use, %.1f MB free)", static_cast<double>(m.uordblks) / 1048576.0,
+                  static_cast<double>(m.fordblks) / 1048576.0);
+    return buf;
+}
 
 bool CopyTree(const QString& from, const QString& to) {
     QDir src(from);
@@ -102,7 +113,7 @@ void DriveWizard(TFrm_Clt_InputData1* w, const QString& book, int rows, WindowRu
                  120000))
         return w->BitBtn4->click();
     out.before = out.peak = ResidentMb();
-    std::printf("  resident memory before the run:       %8.1f MB\n", out.before);
+    std::printf("  resident memory before the run:       %8.1f MB %s\n", out.before, HeapText().c_str());
     QElapsedTimer t;
     t.start();
     QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
@@ -112,7 +123,7 @@ void DriveWizard(TFrm_Clt_InputData1* w, const QString& book, int rows, WindowRu
             const double now = ResidentMb();
             out.peak = std::max(out.peak, now);
             while (w->ProgressBar1->value() >= nextMark && nextMark <= rows) {
-                std::printf("    after %6d rows:                  %8.1f MB\n", nextMark, now);
+                std::printf("    after %6d rows:                  %8.1f MB %s\n", nextMark, now, HeapText().c_str());
                 nextMark += 2000;
             }
             return RunningJobCount(w) == 0 && w->isEnabled() && !w->ProgressBar1->isVisible();
@@ -172,7 +183,7 @@ int Bench(int rows) {
     const double start = ResidentMb();
     std::printf("owner import of %d rows through the wizard window, main window and home page open (%s)\n", rows,
                 qPrintable(QApplication::platformName()));
-    std::printf("  resident memory at the start:         %8.1f MB\n", start);
+    std::printf("  resident memory at the start:         %8.1f MB %s\n", start, HeapText().c_str());
     WindowRun run;
     OnNextModal([&](QWidget* modal) {
         if (auto* w = qobject_cast<TFrm_Clt_InputData1*>(modal)) DriveWizard(w, *book, rows, run);
@@ -181,6 +192,7 @@ int Bench(int rows) {
     WaitFor([&] { return run.done && NoModal(); }, 3600 * 1000);
     QTest::qWait(1000);
     const double closed = ResidentMb();
+    const std::string closedHeap = HeapText();
     const std::string stored = server->scalar("SELECT count(*) FROM aa_house WHERE tablecode LIKE 'B-%'");
     test::CloseMainWindow(main);
     test::StopShell();
@@ -191,7 +203,7 @@ int Bench(int rows) {
     }
     std::printf("  resident memory after the run:        %8.1f MB (at most %.1f MB during it)\n", run.afterRun,
                 run.peak);
-    std::printf("  resident memory after closing:        %8.1f MB\n", closed);
+    std::printf("  resident memory after closing:        %8.1f MB %s\n", closed, closedHeap.c_str());
     std::printf("  growth from the start, after closing: %8.1f MB  (target: under 50 MB)\n", closed - start);
     std::printf("  rows listed %d, stored %s; the windowless run imported %d\n", run.listed, stored.c_str(),
                 anchorImported);

@@ -425,6 +425,8 @@ void TFrm_Clt_InputData1::ImportJob() {
 }
 
 void TFrm_Clt_InputData1::ShowImportWait(bool on, const QString& text) {
+    if (!on) ShowRunLines();
+    pendingLines_.clear();
     for (QTreeWidget* list : {ListView3, ListView2}) list->setUpdatesEnabled(!on);
     SetDialogWaiting(this, on, text);
 }
@@ -443,11 +445,19 @@ void TFrm_Clt_InputData1::StepImportProgress(int step, int count) {
 }
 
 void TFrm_Clt_InputData1::AddLines(const import::RunBatch& batch) {
+    pendingLines_.insert(pendingLines_.end(), batch.lines.begin(), batch.lines.end());
+}
+
+void TFrm_Clt_InputData1::ShowRunLines() {
+    // The lists do not repaint during the run, so their items are made once it has ended: made
+    // a few at a time between the frames the home page draws meanwhile, each would keep a freed
+    // frame's place in the heap from being given back.
     QList<QTreeWidgetItem*> done, failed;
-    for (const auto& [isFailure, line] : batch.lines)
+    for (const auto& [isFailure, line] : pendingLines_)
         (isFailure ? failed : done).append(new QTreeWidgetItem(QStringList{line}));
     ListView3->addTopLevelItems(done);
     ListView2->addTopLevelItems(failed);
+    pendingLines_ = {};
 }
 
 void TFrm_Clt_InputData1::ExportList(QTreeWidget* list, const QString& fileName) {
@@ -470,6 +480,8 @@ void RunDataImportWizard(QWidget* mainWindow, int kind) {
     w->ImportKind = kind;
     w->exec();
     delete w.data();
+    // The workbook the wizard held goes back to the system with it.
+    ReturnFreeHeap();
 }
 
 }  // namespace qv

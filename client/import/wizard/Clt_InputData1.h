@@ -92,11 +92,14 @@ private:
     void ShowPage(int page);
     void FillMapping();
     void ExportList(QTreeWidget* list, const QString& fileName);
+    // The run's lines are held until it ends (the lists are frozen meanwhile), then listed.
     void AddLines(const import::RunBatch& batch);
+    void ShowRunLines();
 
     std::unique_ptr<sheet::Workbook> book_;  // the chosen file's sheets
     std::unique_ptr<sheet::Sheet> held_;     // the sheet of pages 2 and 3
     QStringList columns_;
+    std::vector<std::pair<bool, QString>> pendingLines_;  // failed, line
 };
 
 // Opens the wizard modally for one kind (the ribbon's 业主资料, 导入收费项目 and 批量导入收据).

@@ -8,9 +8,10 @@ namespace qv {
 
 void UseOwnMappingsForLargeBlocks() {
 #if defined(__GLIBC__)
-    // A fixed threshold: the default one rises to the size of each freed mapping, and the
-    // frames then come from the heap again.
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // glibc's own first threshold, kept: by default it rises to the size of each freed
+    // mapping, and the frames then come from the heap again. The parts of a frame (a layer
+    // of a few hundred KB) count as large too.
+    ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
 #endif
 }
 

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-// Blocks of 1 MB and more are mapped on their own and unmapped when freed. Call once at
+// Blocks of 128 KB and more are mapped on their own and unmapped when freed. Call once at
 // start, before the first window.
 void UseOwnMappingsForLargeBlocks();
 
