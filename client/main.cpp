@@ -3,10 +3,13 @@
 // module, the connection and login dialogs, the main window.
 #include <QApplication>
 
+#include "client/platform/system/HeapUse.h"
 #include "client/platform/widgets/QtChinese.h"
 #include "client/shell/wiring/Startup.h"
 
 int main(int argc, char** argv) {
+    // The web view's frames in mappings of their own, not in holes of the heap.
+    qv::UseOwnMappingsForLargeBlocks();
     // The home page's web view shares its GL context; Qt WebEngine asks for it before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Qt's own dialogs show their dates in Chinese like the rest of the program.

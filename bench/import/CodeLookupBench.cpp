@@ -98,19 +98,12 @@ ImportResult Import(const sheet::Sheet& s) {
     const std::string url = (gBaseUrl + QStringLiteral("AA_InputData/")).toStdString();
     ImportResult out;
     import::RunHooks hooks;
-    hooks.post = [&](const RequestBody& body) {
-        const HttpResponse r = http.post(url, body.text());
-        import::PostOutcome o;
-        o.delivered = r.ok;
-        o.body = r.body;
-        if (!r.ok) o.error = QStringLiteral("连接服务器失败：") + QString::fromStdString(r.error);
-        return o;
-    };
+    hooks.post = [&](const RequestBody& body) { return import::PostImportRow(http, url, body); };
     hooks.progress = [](int, int) {};
-    hooks.addLine = [&](bool failed, const QString& line) {
+    hooks.addBatch = import::EachLine([&](bool failed, const QString& line) {
         (failed ? out.refused : out.imported) += 1;
         if (failed && out.firstRefusal.isEmpty()) out.firstRefusal = line;
-    };
+    });
     hooks.logFailure = [](const QString&) {};
     QElapsedTimer t;
     t.start();

@@ -23,54 +23,14 @@
 #include "client/core/session/Globals.h"
 #include "client/import/logic/ImportRun.h"
 #include "client/platform/spreadsheet/SheetReader.h"
+#include "bench/import/OwnerRows.h"
 #include "tests/support/client/SofficeCsv.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
+using namespace qv::bench;
 
 namespace {
-
-const char* const kAreas[] = {"测速东区", "测速西区", "测速南区", "测速北区", "测速中区"};
-const char* const kTypes[] = {"测速住宅", "测速商铺", "测速车位"};
-
-struct OwnerRow {
-    std::string code, name, sex, phone, birthday, remark;
-    int type = 0, area = 0;
-    double marea = 0;
-    int units = 1, floors = 1;
-};
-
-OwnerRow RowOf(int i) {
-    OwnerRow r;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "B-%06d", i);
-    r.code = buf;
-    r.name = "测速业主" + std::to_string(i);
-    r.sex = i % 2 ? "男" : "女";
-    std::snprintf(buf, sizeof buf, "138%08d", i);
-    r.phone = buf;
-    std::snprintf(buf, sizeof buf, "19%02d-%02d-%02d", 50 + i % 50, 1 + i % 12, 1 + i % 28);
-    r.birthday = buf;
-    r.type = i % 3;
-    r.area = i % 5;
-    r.marea = 60 + (i % 400) * 0.25;
-    r.units = 1 + i % 6;
-    r.floors = 1 + i % 30;
-    r.remark = i % 7 ? "" : "一楼带院";
-    return r;
-}
-
-QString MakeCsv(int rows) {
-    QString csv = QStringLiteral("*门牌号,*业主姓名,性别,联系电话,出生日期,类别,所属小区,面积,单元,楼层,备注\n");
-    for (int i = 1; i <= rows; ++i) {
-        const OwnerRow r = RowOf(i);
-        csv += QString::fromStdString(r.code + "," + r.name + "," + r.sex + "," + r.phone + "," + r.birthday + "," +
-                                      kTypes[r.type] + "," + kAreas[r.area] + ",") +
-               QString::number(r.marea) + u',' + QString::number(r.units) + u',' + QString::number(r.floors) + u',' +
-               QString::fromStdString(r.remark) + u'\n';
-    }
-    return csv;
-}
 
 bool Exec(sqlite3* db, const char* sql) {
     char* err = nullptr;
@@ -203,15 +163,7 @@ int main(int argc, char** argv) {
     const import::Mapping mapping = import::BuildMapping(import::kOwnersKind, columns);
 
     auto server = std::make_unique<test::RealServer>();
-    std::string seed;
-    for (const char* a : kAreas) seed += std::string("INSERT INTO aa_department(name, useflag) VALUES('") + a + "', 0);";
-    int type = 0;
-    for (const char* k : kTypes) {
-        const std::string n = std::to_string(++type);
-        seed += std::string("INSERT INTO aa_housetype(parentid, name, tablecode, levelcode) VALUES(-1, '") + k + "', 'CS" +
-                n + "', '9" + n + "');";
-    }
-    if (const std::string e = server->exec(seed); !e.empty() || !server->loginAdmin().isEmpty()) {
+    if (const std::string e = server->exec(SeedSql()); !e.empty() || !server->loginAdmin().isEmpty()) {
         std::fprintf(stderr, "seeding or login failed: %s\n", e.c_str());
         return 1;
     }
@@ -226,26 +178,21 @@ int main(int argc, char** argv) {
     const std::string url = (gBaseUrl + QStringLiteral("AA_InputData/")).toStdString();
     int imported = 0, refused = 0;
     QString firstRefusal;
-    import::RunHooks hooks;
-    hooks.post = [&](const RequestBody& body) {
-        const HttpResponse r = http.post(url, body.text());
-        import::PostOutcome out;
-        out.delivered = r.ok;
-        out.body = r.body;
-        if (!r.ok) out.error = QStringLiteral("连接服务器失败：") + QString::fromStdString(r.error);
-        return out;
-    };
     // The time each row's request was answered, for the rates over the first and last rows.
     std::vector<qint64> rowDone;
     rowDone.reserve(static_cast<size_t>(rows));
     QElapsedTimer clock;
-    hooks.progress = [&](int step, int) {
-        if (step == 1) rowDone.push_back(clock.nsecsElapsed());
+    import::RunHooks hooks;
+    hooks.post = [&](const RequestBody& body) {
+        import::PostOutcome out = import::PostImportRow(http, url, body);
+        rowDone.push_back(clock.nsecsElapsed());
+        return out;
     };
-    hooks.addLine = [&](bool failed, const QString& line) {
+    hooks.progress = [](int, int) {};
+    hooks.addBatch = import::EachLine([&](bool failed, const QString& line) {
         (failed ? refused : imported) += 1;
         if (failed && firstRefusal.isEmpty()) firstRefusal = line;
-    };
+    });
     hooks.logFailure = [](const QString&) {};
     t.restart();
     clock.start();

@@ -143,10 +143,10 @@ RunResult Import(const sheet::Sheet& sheet) {
     RunHooks hooks;
     hooks.post = [](const RequestBody&) { return PostOutcome{}; };
     hooks.progress = [](int, int) {};
-    hooks.addLine = [&](bool failed, const QString& line) {
+    hooks.addBatch = EachLine([&](bool failed, const QString& line) {
         ++(failed ? out.failed : out.saved);
         if (failed && out.failed <= 3) std::fprintf(stderr, "  %s\n", qPrintable(line));
-    };
+    });
     hooks.logFailure = [](const QString&) {};
     hooks.units = &run;
     QElapsedTimer t;

@@ -2,6 +2,7 @@
 
 #include "client/core/session/Globals.h"
 #include "client/import/logic/ImportCells.h"
+#include "client/platform/spreadsheet/SheetReader.h"
 
 namespace qv::import {
 
@@ -81,6 +82,20 @@ sheet::Workbook BuildImportTemplate(int kind) {
     s.rows = {heading, sample};
     book.sheets.push_back(s);
     return book;
+}
+
+QStringList MappingColumns(const sheet::Sheet& sheet) {
+    const std::vector<std::string> names = sheet::HeadingNames(sheet);
+    std::vector<bool> used(names.size(), false);
+    for (const sheet::Row& row : sheet.rows)
+        row.forEachCell([&](size_t col, const sheet::Cell& cell) {
+            if (col < used.size() && !used[col])
+                used[col] = !QString::fromStdString(sheet::CellText(cell)).trimmed().isEmpty();
+        });
+    QStringList out;
+    for (size_t c = 0; c < names.size(); ++c)
+        if (used[c]) out << QString::fromStdString(names[c]);
+    return out;
 }
 
 Mapping BuildMapping(int kind, const QStringList& columns) {

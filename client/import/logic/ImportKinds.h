@@ -40,6 +40,11 @@ struct MappingRow {
 };
 using Mapping = std::vector<MappingRow>;
 
+// The columns a mapping offers, by their heading names in column order: those with a
+// heading or with text in any row. A sheet that has a formatted cell far to the right
+// is as wide as that cell; the empty columns before it are not offered.
+QStringList MappingColumns(const sheet::Sheet& sheet);
+
 // A fresh mapping of the kind over the sheet's column names, each row set to
 // the first column named like its caption with or without its "*".
 Mapping BuildMapping(int kind, const QStringList& columns);

@@ -1,5 +1,6 @@
 #include "client/import/logic/ImportRun.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include "client/import/logic/ImportCells.h"
@@ -33,6 +34,15 @@ QString ResultLine(bool failed, int rowNo, const QString& message) {
            QStringLiteral(")") + (failed ? message : QString());
 }
 
+PostOutcome PostImportRow(HttpClient& http, const std::string& url, const RequestBody& body) {
+    const HttpResponse r = http.post(url, body.text());
+    PostOutcome out;
+    out.delivered = r.ok;
+    out.body = r.body;
+    if (!r.ok) out.error = QStringLiteral("连接服务器失败：") + QString::fromStdString(r.error);
+    return out;
+}
+
 namespace {
 
 // The row's message: "" imported, else why not ("" too for a reply nobody can read).
@@ -47,6 +57,12 @@ std::pair<bool, QString> RowOutcome(const PostOutcome& out) {
 
 }  // namespace
 
+std::function<void(const RunBatch&)> EachLine(std::function<void(bool failed, const QString& line)> line) {
+    return [line = std::move(line)](const RunBatch& batch) {
+        for (const auto& [failed, text] : batch.lines) line(failed, text);
+    };
+}
+
 void RunDataImport(int kind, const sheet::Sheet& sheet, const Mapping& mapping, const RunHooks& hooks) {
     const QStringList columns = [&] {
         QStringList c;
@@ -55,9 +71,18 @@ void RunDataImport(int kind, const sheet::Sheet& sheet, const Mapping& mapping, 
     }();
     const int rows = sheet.rows.empty() ? 0 : static_cast<int>(sheet.rows.size()) - 1;
     QStringList failures;
+    RunBatch batch;
+    auto lastBatch = std::chrono::steady_clock::now();
+    auto handOver = [&] {
+        if (batch.lines.empty() && batch.rows == 0) return;
+        RunBatch out = std::move(batch);
+        batch = RunBatch{};
+        lastBatch = std::chrono::steady_clock::now();
+        hooks.addBatch(out);
+    };
     auto add = [&](bool failed, const QString& line) {
         if (failed) failures << line;
-        hooks.addLine(failed, line);
+        batch.lines.emplace_back(failed, line);
     };
     hooks.progress(0, rows);
     int n = 2;
@@ -78,12 +103,15 @@ void RunDataImport(int kind, const sheet::Sheet& sheet, const Mapping& mapping, 
                 const auto [failed, message] = RowOutcome(hooks.post(body));
                 add(failed, ResultLine(failed, n, message));
             }
-            hooks.progress(1, 0);
+            ++batch.rows;
+            if (batch.rows >= hooks.batchRows || std::chrono::steady_clock::now() - lastBatch >= hooks.batchInterval)
+                handOver();
         }
         if (units) hooks.units->End(result);
     } catch (const std::exception& e) {
         add(true, QStringLiteral("导入中止于行(") + QString::number(n) + QStringLiteral(")") + QString::fromUtf8(e.what()));
     }
+    handOver();
     for (const QString& line : failures) hooks.logFailure(line);
     hooks.progress(2, 0);
 }

@@ -19,6 +19,7 @@
 #include "client/import/receipts/ServerReceiptImport.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "client/platform/system/DesktopOpen.h"
+#include "client/platform/system/HeapUse.h"
 
 namespace qv {
 
@@ -280,7 +281,8 @@ import::Mapping TFrm_Clt_InputData1::CurrentMapping() const {
 }
 
 void TFrm_Clt_InputData1::FillMapping() {
-    const import::Mapping m = import::BuildMapping(ImportKind, columns_);
+    const QStringList offered = import::MappingColumns(*held_);
+    const import::Mapping m = import::BuildMapping(ImportKind, offered);
     ValueListEditor1->clearContents();
     ValueListEditor1->setRowCount(static_cast<int>(m.size()));
     for (int r = 0; r < static_cast<int>(m.size()); ++r) {
@@ -290,8 +292,10 @@ void TFrm_Clt_InputData1::FillMapping() {
         auto* box = new QComboBox;
         box->setObjectName(QStringLiteral("MappingBox%1").arg(r));
         box->setMaxVisibleItems(20);
+        // A list of 20 rows in every style (some styles open a list as tall as the screen).
+        box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         box->addItem(QString());
-        box->addItems(columns_);
+        box->addItems(offered);
         box->setCurrentIndex(std::max(0, box->findText(m[static_cast<size_t>(r)].column)));
         box->installEventFilter(this);
         ValueListEditor1->setCellWidget(r, 1, box);
@@ -395,16 +399,14 @@ void TFrm_Clt_InputData1::ImportJob(const ImportSession& session) {
     try {
         import::RunHooks hooks;
         const std::string url = (session.baseUrl + QStringLiteral("AA_InputData/")).toStdString();
-        hooks.post = [this, url](const RequestBody& body) {
-            const HttpResponse r = NHP_Edit1.post(url, body.text());
-            import::PostOutcome out;
-            out.delivered = r.ok;
-            out.body = r.body;
-            if (!r.ok) out.error = QStringLiteral("连接服务器失败：") + QString::fromStdString(r.error);
-            return out;
-        };
+        hooks.post = [this, url](const RequestBody& body) { return import::PostImportRow(NHP_Edit1, url, body); };
         hooks.progress = [this](int step, int count) { Synchronize([this, step, count] { StepImportProgress(step, count); }); };
-        hooks.addLine = [this](bool failed, const QString& line) { Synchronize([this, failed, line] { AddLine(failed, line); }); };
+        hooks.addBatch = [this](const import::RunBatch& batch) {
+            Synchronize([this, &batch] {
+                AddLines(batch);
+                StepImportProgress(1, batch.rows);
+            });
+        };
         const QString dir = session.exeDir;
         const int account = session.accountId, op = session.operatorId;
         hooks.logFailure = [dir, account, op](const QString& line) {
@@ -422,10 +424,14 @@ void TFrm_Clt_InputData1::ImportJob(const ImportSession& session) {
         import::RunDataImport(kind, *held_, mapping, hooks);
     } catch (...) {
     }
+    // A large run leaves the heap's free blocks behind; they go back to the system.
+    ReturnFreeHeap();
     Synchronize([this] { ShowImportWait(false, QString()); });
 }
 
 void TFrm_Clt_InputData1::ShowImportWait(bool on, const QString& text) {
+    if (!on) ShowRunLines();
+    pendingLines_.clear();
     for (QTreeWidget* list : {ListView3, ListView2}) list->setUpdatesEnabled(!on);
     SetDialogWaiting(this, on, text);
 }
@@ -436,15 +442,27 @@ void TFrm_Clt_InputData1::StepImportProgress(int step, int count) {
         ProgressBar1->setValue(0);
         ProgressBar1->show();
     } else if (step == 1) {
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
+        ProgressBar1->setValue(ProgressBar1->value() + count);
     } else {
         ProgressBar1->setValue(0);
         ProgressBar1->hide();
     }
 }
 
-void TFrm_Clt_InputData1::AddLine(bool failed, const QString& line) {
-    (failed ? ListView2 : ListView3)->addTopLevelItem(new QTreeWidgetItem(QStringList{line}));
+void TFrm_Clt_InputData1::AddLines(const import::RunBatch& batch) {
+    pendingLines_.insert(pendingLines_.end(), batch.lines.begin(), batch.lines.end());
+}
+
+void TFrm_Clt_InputData1::ShowRunLines() {
+    // The lists do not repaint during the run, so their items are made once it has ended: made
+    // a few at a time between the frames the home page draws meanwhile, each would keep a freed
+    // frame's place in the heap from being given back.
+    QList<QTreeWidgetItem*> done, failed;
+    for (const auto& [isFailure, line] : pendingLines_)
+        (isFailure ? failed : done).append(new QTreeWidgetItem(QStringList{line}));
+    ListView3->addTopLevelItems(done);
+    ListView2->addTopLevelItems(failed);
+    pendingLines_ = {};
 }
 
 void TFrm_Clt_InputData1::ExportList(QTreeWidget* list, const QString& fileName) {
@@ -467,6 +485,8 @@ void RunDataImportWizard(QWidget* mainWindow, int kind) {
     w->ImportKind = kind;
     w->exec();
     delete w.data();
+    // The workbook the wizard held goes back to the system with it.
+    ReturnFreeHeap();
 }
 
 }  // namespace qv

@@ -20,6 +20,7 @@
 #include "client/core/jobs/JobDialog.h"
 #include "client/core/messages/SmsTemplates.h"
 #include "client/import/logic/ImportKinds.h"
+#include "client/import/logic/ImportRun.h"
 #include "client/import/receipts/ReceiptImport.h"
 #include "client/platform/spreadsheet/SheetData.h"
 
@@ -91,6 +92,7 @@ public:
     void StartImportThread();
     void ImportJob(const ImportSession& session);  // job thread
     void ShowImportWait(bool on, const QString& text);
+    // 0 shows the bar for count rows, 1 steps it by count rows, 2 hides it.
     void StepImportProgress(int step, int count = 0);
 
 protected:
@@ -102,11 +104,14 @@ private:
     void ShowPage(int page);
     void FillMapping();
     void ExportList(QTreeWidget* list, const QString& fileName);
-    void AddLine(bool failed, const QString& line);
+    // The run's lines are held until it ends (the lists are frozen meanwhile), then listed.
+    void AddLines(const import::RunBatch& batch);
+    void ShowRunLines();
 
     std::unique_ptr<sheet::Workbook> book_;  // the chosen file's sheets
     std::unique_ptr<sheet::Sheet> held_;     // the sheet of pages 2 and 3
     QStringList columns_;
+    std::vector<std::pair<bool, QString>> pendingLines_;  // failed, line
 };
 
 // Opens the wizard modally for one kind (the ribbon's 业主资料, 导入收费项目 and 批量导入收据).

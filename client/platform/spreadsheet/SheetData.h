@@ -57,6 +57,11 @@ public:
         while (!entries_.empty() && pred(entries_.back().cell)) entries_.pop_back();
     }
     size_t cellCount() const { return entries_.size(); }
+    // f(column, cell) for each cell the row holds, in column order (no empty ones between).
+    template <class F>
+    void forEachCell(F f) const {
+        for (const Entry& e : entries_) f(static_cast<size_t>(e.col), e.cell);
+    }
 
     // Every column from 0 to size() - 1, an empty cell where there is none.
     class const_iterator {

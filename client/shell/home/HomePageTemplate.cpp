@@ -82,10 +82,10 @@ QString BuildTemplate() {
         "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\n"
         "<tr><td class=\"TD_Report_Title\">内部公告</td></tr>\n"
         "<tr><td>\n"
-        "<marquee id=\"noticeScroll\" direction=\"up\" behavior=\"scroll\" scrolldelay=\"4\" scrollamount=\"1\" "
-        "height=\"260\" onmouseover=\"this.stop()\" onmouseout=\"this.start()\">\n"
+        // The notices scroll upwards as a marquee would, a line at a time (navigator.js).
+        "<div id=\"noticeScroll\" class=\"noticeScroll\" style=\"height:260px;\">\n"
         "<ul style=\"list-style:none;margin:10px;padding:0;\">$nbgg$</ul>\n"
-        "</marquee>\n"
+        "</div>\n"
         "</td></tr>\n"
         "<tr><td class=\"TD_Report_Title\">系统提醒</td></tr>\n"
         "<tr><td>&nbsp;</td></tr>\n"
@@ -101,7 +101,7 @@ QString BuildTemplate() {
     t += QStringLiteral(
         "</ul>\n</td></tr>\n</table>\n"
         "</td>\n</tr>\n</table>\n"
-        "<script type=\"text/javascript\">setFullHeight(\"mainTable\");</script>\n"
+        "<script type=\"text/javascript\">setFullHeight(\"mainTable\");scrollNotices(\"noticeScroll\");</script>\n"
         "</body>\n</html>\n");
     return t;
 }

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include "client/core/session/Globals.h"
 #include "client/shell/home/HomePageBuilder.h"
 #include "client/shell/home/HomeRequests.h"
+#include "client/shell/home/HomeVisibility.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/platform/localdb/LocalDb.h"
 #include "client/shell/home/PrintStyleSync.h"
@@ -76,6 +79,92 @@ void TFrm_XT_Welcome::resizeEvent(QResizeEvent* e) {
     AID_Tree->move(width() - AID_Tree->width() - 12, 8);
     AID_Tree->raise();
     EnsureMinChildSize(this);
+}
+
+// ---- drawing only while seen ----
+
+void TFrm_XT_Welcome::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    WatchPlacement();
+    PlacementChanged();
+}
+
+void TFrm_XT_Welcome::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    PlacementChanged();
+}
+
+void TFrm_XT_Welcome::WatchPlacement() {
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (frame != frame_) {
+        frame_ = frame;
+        area_ = frame ? frame->mdiArea() : nullptr;
+        if (area_) {
+            area_->viewport()->installEventFilter(this);
+            for (QMdiSubWindow* s : area_->subWindowList()) s->installEventFilter(this);
+            connect(area_, &QMdiArea::subWindowActivated, this, &TFrm_XT_Welcome::PlacementChanged,
+                    Qt::UniqueConnection);
+        }
+    }
+    if (window() != top_) {
+        top_ = window();
+        top_->installEventFilter(this);
+    }
+}
+
+bool TFrm_XT_Welcome::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (area_ && watched == area_->viewport())
+                if (auto* s = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child()))
+                    s->installEventFilter(this);
+            PlacementChanged();
+            break;
+        case QEvent::ChildRemoved:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+        case QEvent::ZOrderChange:
+            PlacementChanged();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrm_XT_Welcome::PlacementChanged() {
+    if (visibilityPending_) return;
+    visibilityPending_ = true;
+    QPointer<TFrm_XT_Welcome> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->visibilityPending_ = false;
+        self->UpdatePageVisibility();
+    });
+}
+
+void TFrm_XT_Welcome::UpdatePageVisibility() {
+    HomePagePlacement p;
+    QWidget* top = window();
+    p.mainMinimised = !top->isVisible() || top->isMinimized();
+    p.shown = isVisible();
+    if (frame_ && area_ && frame_->mdiArea() == area_) {
+        p.shown = p.shown && !frame_->isMinimized();
+        p.frame = frame_->geometry();
+        p.area = area_->viewport()->rect();
+        bool above = false;
+        for (QMdiSubWindow* s : area_->subWindowList(QMdiArea::StackingOrder)) {
+            if (s == frame_) above = true;
+            else if (above && s->isVisible()) p.above.push_back(s->geometry());
+        }
+    } else {
+        p.frame = p.area = rect();
+    }
+    const bool seen = HomePageSeen(p);
+    if (Page->isVisible() != seen) Page->setVisible(seen);
 }
 
 // ---- load job ----

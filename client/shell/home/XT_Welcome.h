@@ -21,6 +21,8 @@
 #include "client/shell/home/PrintStyleSync.h"
 #include "client/core/jobs/WaitSteps.h"
 
+class QMdiArea;
+class QMdiSubWindow;
 class QWebEngineView;
 
 namespace qv {
@@ -96,16 +98,33 @@ public:
     void RunLinkAction(const HomeLinkAction& action);
     void OpenWarnList(int kind);
 
+    // Looks again at what covers the page and lets the view draw or not (Page->isVisible()):
+    // not while nothing of the page can be seen (the main window minimised, its child window
+    // hidden, minimised or covered by other child windows). Called on every change of the
+    // placement (deferred, once for a burst of them).
+    void UpdatePageVisibility();
+
 signals:
     void pageBuilt();
     void syncFinished(const QString& result);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SyncJob();
     std::vector<PrintCfgRow> ServerStyles() const;
+    // Watches the child window, the child area and the main window the page is in.
+    void WatchPlacement();
+    void PlacementChanged();
+
+    QPointer<QMdiSubWindow> frame_;
+    QPointer<QMdiArea> area_;
+    QPointer<QWidget> top_;
+    bool visibilityPending_ = false;
 
     mutable std::mutex stylesLock_;
     std::vector<PrintCfgRow> serverStyles_;  // of the last load; the synchronisation works on them

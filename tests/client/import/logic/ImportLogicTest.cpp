@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <string>
 
 #include "client/core/session/Globals.h"
 #include "client/import/logic/ImportCells.h"
@@ -29,6 +31,7 @@ struct Recorder {
     std::vector<std::pair<bool, QString>> lines;
     QStringList logged;
     std::vector<std::pair<int, int>> progress;
+    std::vector<std::pair<int, int>> batches;  // lines, rows of each batch handed over
     std::function<PostOutcome(const RequestBody&)> answer;
 
     RunHooks hooks() {
@@ -38,7 +41,10 @@ struct Recorder {
             return answer(b);
         };
         h.progress = [this](int step, int count) { progress.push_back({step, count}); };
-        h.addLine = [this](bool failed, const QString& line) { lines.push_back({failed, line}); };
+        h.addBatch = [this](const RunBatch& b) {
+            lines.insert(lines.end(), b.lines.begin(), b.lines.end());
+            batches.push_back({static_cast<int>(b.lines.size()), b.rows});
+        };
         h.logFailure = [this](const QString& line) { logged << line; };
         return h;
     }
@@ -99,7 +105,9 @@ TEST(ImportRun, EveryRowIsListedWithItsSheetRowAndFailuresAreLoggedInOrder) {
         {false, "导入成功！行(2)"}, {true, "导入失败！行(3)【*门牌号】不能为空！"}, {true, "导入失败！行(4)"}};
     EXPECT_EQ(rec.lines, lines);
     EXPECT_EQ(rec.logged, (QStringList{"导入失败！行(3)【*门牌号】不能为空！", "导入失败！行(4)"}));
-    EXPECT_EQ(rec.progress, (std::vector<std::pair<int, int>>{{0, 3}, {1, 0}, {1, 0}, {1, 0}, {2, 0}}));
+    EXPECT_EQ(rec.progress, (std::vector<std::pair<int, int>>{{0, 3}, {2, 0}}));
+    // A short run is handed over at its end, in one batch.
+    EXPECT_EQ(rec.batches, (std::vector<std::pair<int, int>>{{3, 3}}));
     EXPECT_NE(rec.bodies[2].find("\"inputdata\":[\"A-3\",\"王五\",\"2024-03-05\",\"\"]"), std::string::npos)
         << rec.bodies[2];
 }
@@ -173,4 +181,58 @@ TEST(ImportCells, ANumberOfMoreThanFifteenDigitsBoundForATextRefusesItsRowWithTh
     EXPECT_TRUE(ImpreciseNumberRefusal(BuildMapping(kOwnersKind, wide), wide, row, 2).startsWith("单元格AB2（身份证号）"));
     EXPECT_EQ(SignificantDigits(110101199003074513.0), 17);
     EXPECT_EQ(SignificantDigits(13800000000.0), 3);
+}
+
+// The window gets the lines and the rows done in batches, not a step for each row: every
+// batchRows rows, whenever batchInterval has passed, and what is left at the end; the lines
+// keep their order across batches and the error log gets every failure once.
+TEST(ImportRun, ResultsAndProgressReachTheWindowInBatches) {
+    sheet::Sheet s;
+    s.rows.push_back(OwnerSheet().rows[0]);
+    for (int i = 1; i <= 7; ++i) s.rows.push_back({Cell::Str("B-" + std::to_string(i)), Cell::Str("业主")});
+    struct Case {
+        const char* name;
+        int rows;
+        std::chrono::milliseconds interval;
+        std::vector<std::pair<int, int>> batches;
+    } cases[] = {
+        {"every 3 rows", 3, std::chrono::hours(1), {{3, 3}, {3, 3}, {1, 1}}},
+        {"more rows than the sheet's", 500, std::chrono::hours(1), {{7, 7}}},
+        {"the interval passed at each row", 500, std::chrono::milliseconds(0),
+         {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder rec;
+        int calls = 0;
+        rec.answer = [&](const RequestBody&) {
+            return Reply(calls++ % 2 ? "{\"result\":[{\"msg\":\"门牌号已存在\"}]}" : "{\"result\":[{\"msg\":\"\"}]}");
+        };
+        RunHooks h = rec.hooks();
+        h.batchRows = c.rows;
+        h.batchInterval = c.interval;
+        RunDataImport(kOwnersKind, s, BuildMapping(kOwnersKind, Columns()), h);
+        EXPECT_EQ(rec.batches, c.batches);
+        ASSERT_EQ(rec.lines.size(), 7u);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(rec.lines[static_cast<size_t>(i)].second, ResultLine(i % 2, i + 2, QStringLiteral("门牌号已存在")));
+        EXPECT_EQ(rec.logged.size(), 3);
+        EXPECT_EQ(rec.progress, (std::vector<std::pair<int, int>>{{0, 7}, {2, 0}}));
+    }
+}
+
+// The mapping offers the columns that have a heading or text in some row: a sheet as wide as
+// Excel's last column because of one formatted cell there offers its few columns, not 16 384.
+TEST(ImportKinds, TheMappingOffersTheSheetsUsedColumns) {
+    sheet::Sheet s;
+    sheet::Row heading{Cell::Str("门牌号"), Cell::Str("*业主姓名"), Cell::Blank(), Cell::Str(" "), Cell::Str("面积")};
+    heading.set(16383, Cell::Blank(true));
+    s.rows.push_back(heading);
+    sheet::Row row{Cell::Str("A-1"), Cell::Str("张三"), Cell::Str("一楼"), Cell::Blank(), Cell::Num(88.5)};
+    row.set(9000, Cell::Str("  "));
+    s.rows.push_back(row);
+    s.rows.push_back({Cell::Str("A-2"), Cell::Str("李四"), Cell::Blank(), Cell::Blank(), Cell::Blank(), Cell::Num(3)});
+    ASSERT_EQ(s.columnCount(), 16384);
+    EXPECT_EQ(MappingColumns(s), (QStringList{"门牌号", "*业主姓名", "F3", "面积", "F6"}));
+    EXPECT_TRUE(MappingColumns(sheet::Sheet{}).isEmpty());
 }

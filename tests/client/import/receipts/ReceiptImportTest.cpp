@@ -151,7 +151,7 @@ Outcome RunSheet(const sheet::Sheet& sheet, Backend& backend, ReceiptImportSetti
     RunHooks hooks;
     hooks.post = [](const RequestBody&) -> PostOutcome { throw std::logic_error("no row request for receipts"); };
     hooks.progress = [](int, int) {};
-    hooks.addLine = [&](bool failed, const QString& line) { out.lines << (failed ? "-" : "+") + line; };
+    hooks.addBatch = EachLine([&](bool failed, const QString& line) { out.lines << (failed ? "-" : "+") + line; });
     hooks.logFailure = [&](const QString& line) { out.logged << line; };
     hooks.units = &run;
     RunDataImport(kReceiptsKind, sheet, mapping, hooks);

@@ -150,8 +150,9 @@ TEST(HomePageBuilder, AFileThatCannotBeWrittenKeepsTheOldPage) {
 TEST(HomePageBuilder, TemplateShowsOnlyShippedFilesAndEveryLink) {
     const QString t = HomePageTemplate();
     for (const char* must : {"<title>无标题文档</title>", "href=\"navigator.css\"", "src=\"navigator.js\"",
-                             "id=\"mainTable\"", "setFullHeight(\"mainTable\")", "scroll=\"no\"", "<marquee",
-                             "direction=\"up\"", "scrollamount=\"1\"", "height=\"260\"", ">内部公告<", ">系统提醒<"})
+                             "id=\"mainTable\"", "setFullHeight(\"mainTable\")", "scroll=\"no\"",
+                             "id=\"noticeScroll\"", "height:260px", "scrollNotices(\"noticeScroll\")", ">内部公告<",
+                             ">系统提醒<"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(must))) << must;
     static const QRegularExpression src(QString::fromUtf8(R"re(src="images/([^"]+)")re"));
     QStringList shown;

@@ -6,6 +6,10 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -267,4 +271,71 @@ TEST_F(HomeWindowTest, WithoutCountsThePageIsNotRebuilt) {
     w->StartLoadJob();
     ASSERT_TRUE(Loaded(w.get()));
     EXPECT_TRUE(w->PageText.contains(QStringLiteral("暂无内部公告！")));
+}
+
+// The notices scroll upwards a whole line at a time (the page is drawn anew once a line, not
+// for every pixel), from below the box out at its top; the page holds no marquee.
+TEST_F(HomeWindowTest, NoticesScrollUpwardsALineAtATime) {
+    auto w = Open();
+    ASSERT_TRUE(Loaded(w.get()));
+    if (!ViewShowsPage(w.get())) GTEST_SKIP() << "Qt WebEngine does not run on this machine";
+    EXPECT_EQ(RunScript(w->Page, QStringLiteral("document.getElementsByTagName('marquee').length")).toInt(), 0);
+    const QString offset = QStringLiteral(
+        "(function(){var t=document.querySelector('#noticeScroll ul').style.transform;"
+        "var m=/translateY\\((-?[0-9.]+)px\\)/.exec(t);return m?Number(m[1]):null;})()");
+    const QVariant first = RunScript(w->Page, offset);
+    ASSERT_TRUE(first.isValid() && !first.isNull());
+    EXPECT_EQ(first.toInt(), RunScript(w->Page, QStringLiteral("document.getElementById('noticeScroll').clientHeight")).toInt())
+        << "it starts below the box";
+    QVariant next;
+    ASSERT_TRUE(WaitFor([&] { return (next = RunScript(w->Page, offset)).toInt() != first.toInt(); }, 20000));
+    EXPECT_EQ(first.toInt() - next.toInt(), 24) << "one line up";
+}
+
+// While nothing of the page can be seen the view draws nothing (the page is hidden to the web
+// engine): covered whole by another child window, its own window minimised, or the main window
+// minimised. A window covering part of it leaves it drawing.
+TEST_F(HomeWindowTest, ThePageIsNotDrawnWhileNothingOfItCanBeSeen) {
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    // As the main window's: a window opens at its own size beside a maximised one.
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    main.setCentralWidget(area);
+    main.resize(1000, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    auto home = Open();
+    TFrm_XT_Welcome* w = home.release();
+    QMdiSubWindow* frame = area->addSubWindow(w);
+    frame->showMaximized();
+    ASSERT_TRUE(Loaded(w));
+    if (!ViewShowsPage(w)) GTEST_SKIP() << "Qt WebEngine does not run on this machine";
+    auto state = [&] { return RunScript(w->Page, QStringLiteral("document.visibilityState")).toString(); };
+    ASSERT_TRUE(WaitFor([&] { return w->Page->isVisible(); }));
+    EXPECT_EQ(state(), QStringLiteral("visible"));
+
+    auto* part = area->addSubWindow(new QWidget);
+    part->setGeometry(0, 0, 300, 200);
+    part->show();
+    QTest::qWait(50);
+    EXPECT_TRUE(w->Page->isVisible()) << "partly covered";
+
+    auto* cover = area->addSubWindow(new QWidget);
+    cover->setGeometry(area->viewport()->rect());
+    cover->show();
+    ASSERT_TRUE(WaitFor([&] { return !w->Page->isVisible(); })) << "covered whole";
+    EXPECT_EQ(state(), QStringLiteral("hidden"));
+    cover->close();
+    ASSERT_TRUE(WaitFor([&] { return w->Page->isVisible(); })) << "uncovered";
+    EXPECT_EQ(state(), QStringLiteral("visible"));
+
+    frame->showMinimized();
+    ASSERT_TRUE(WaitFor([&] { return !w->Page->isVisible(); })) << "its window minimised";
+    frame->showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return w->Page->isVisible(); }));
+
+    main.showMinimized();
+    ASSERT_TRUE(WaitFor([&] { return !w->Page->isVisible(); })) << "the main window minimised";
+    main.showNormal();
+    ASSERT_TRUE(WaitFor([&] { return w->Page->isVisible(); })) << "the main window back";
 }

@@ -225,6 +225,48 @@ TEST_F(InputDataWizardE2E, OwnersFromAnXlsThroughAllThreePages) {
     EXPECT_EQ(errorLog().size(), 10);
 }
 
+// A sheet with a cell in Excel's last column (XFD) is 16 384 columns wide: the mapping's lists
+// offer the columns that have a heading or text, not every empty one between, and open 20
+// rows tall with a scroll bar.
+TEST_F(InputDataWizardE2E, AWideSheetOffersItsUsedColumnsInListsOf20Rows) {
+    QByteArray heading = "门牌号,*业主姓名", row = "W-9,宽表";
+    for (int c = 3; c <= 25; ++c) {
+        heading += ",列" + QByteArray::number(c);
+        row += ",";
+    }
+    const QByteArray rest(16384 - 25, ',');
+    const QString book = workbook("wide", heading + "\n" + row + rest + "x\n", "xlsx");
+    TFrm_Clt_InputData1 w;
+    w.ImportKind = 0;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Choose(w, book);
+    NextToMapping(w);
+    ASSERT_EQ(w.HeldSheet()->columnCount(), 16384);
+    QComboBox* box = w.MappingBox(0);
+    ASSERT_NE(box, nullptr);
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    ASSERT_EQ(items.size(), 1 + 25 + 1) << items.mid(0, 30).join(",").toStdString();
+    EXPECT_EQ(items[1], "门牌号");
+    EXPECT_EQ(items[25], "列25");
+    EXPECT_EQ(items.last(), "F16384");
+    EXPECT_EQ(box->currentText(), "门牌号");
+    w.ValueListEditor1->scrollToItem(w.ValueListEditor1->item(0, 0), QAbstractItemView::PositionAtTop);
+    box->showPopup();
+    ASSERT_TRUE(WaitFor([&] { return box->view()->isVisible(); }));
+    QTest::qWait(100);
+    // The rows the list shows whole.
+    int shown = 0;
+    for (int i = 0; i < box->count(); ++i) {
+        const QRect r = box->view()->visualRect(box->model()->index(i, 0));
+        shown += r.isValid() && r.top() >= 0 && r.bottom() < box->view()->viewport()->height() + 2;
+    }
+    SaveShotWithPopup(&w, box->view()->window(), "TFrm_Clt_InputData1_wide");
+    box->hidePopup();
+    EXPECT_EQ(shown, 20);
+}
+
 TEST_F(InputDataWizardE2E, ChargeItemsFromAnXlsx) {
     const QString book = workbook("items",
                                   "*编号,名称,收费类型,单价\n"
