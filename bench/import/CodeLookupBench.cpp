@@ -27,6 +27,7 @@
 #include "client/import/logic/ImportRun.h"
 #include "client/platform/spreadsheet/SheetData.h"
 #include "client/platform/spreadsheet/SheetReader.h"
+#include "bench/import/OwnerRows.h"
 #include "tests/e2e/server/QvClient.h"
 #include "tests/support/e2e/ClientLookUps.h"
 #include "tests/support/e2e/LookUpData.h"
@@ -36,8 +37,8 @@ using namespace qv;
 
 namespace {
 
-const char* const kAreas[] = {"测速东区", "测速西区", "测速南区", "测速北区", "测速中区"};
-const char* const kTypes[] = {"测速住宅", "测速商铺", "测速车位"};
+using bench::kAreas;
+using bench::kTypes;
 
 std::string Code(int i) {
     char buf[32];
@@ -146,15 +147,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
 
     auto server = std::make_unique<test::RealServer>();
-    std::string seed;
-    for (const char* a : kAreas) seed += std::string("INSERT INTO aa_department(name, useflag) VALUES('") + a + "', 0);";
-    int type = 0;
-    for (const char* k : kTypes) {
-        const std::string n = std::to_string(++type);
-        seed += std::string("INSERT INTO aa_housetype(parentid, name, tablecode, levelcode) VALUES(-1, '") + k + "', 'CS" +
-                n + "', '9" + n + "');";
-    }
-    if (const std::string e = server->exec(seed); !e.empty() || !server->loginAdmin().isEmpty()) {
+    if (const std::string e = server->exec(bench::SeedSql()); !e.empty() || !server->loginAdmin().isEmpty()) {
         std::fprintf(stderr, "seeding or login failed: %s\n", e.c_str());
         return 1;
     }

@@ -138,12 +138,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTemporaryDir dir;
-    QFile csv(dir.filePath(QStringLiteral("owners.csv")));
-    if (!dir.isValid() || !csv.open(QIODevice::WriteOnly)) return 1;
-    csv.write(MakeCsv(rows).toUtf8());
-    csv.close();
+    if (!dir.isValid()) return 1;
     QString why;
-    const auto book = qvtest::ConvertCsvWithSoffice(csv.fileName(), QStringLiteral("xlsx"), dir.path(), &why);
+    const auto book =
+        qvtest::WorkbookFromCsv(dir.path(), QStringLiteral("owners"), MakeCsv(rows).toUtf8(), QStringLiteral("xlsx"), &why);
     if (!book) {
         std::fprintf(stderr, "LibreOffice made no workbook: %s\n", why.toStdString().c_str());
         return 1;

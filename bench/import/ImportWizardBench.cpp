@@ -39,6 +39,7 @@
 #include "client/platform/widgets/Ribbon.h"
 #include "client/shell/home/XT_Welcome.h"
 #include "client/shell/main/Main.h"
+#include "tests/support/client/CopyTree.h"
 #include "tests/support/client/SofficeCsv.h"
 #include "tests/support/client/WindowWaits.h"
 #include "tests/support/e2e/MainWindowTest.h"
@@ -61,15 +62,6 @@ std::string HeapText() {
     return buf;
 }
 
-bool CopyTree(const QString& from, const QString& to) {
-    QDir src(from);
-    if (!src.exists() || !QDir().mkpath(to)) return false;
-    for (const QFileInfo& f : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + u'/' + f.fileName();
-        if (f.isDir() ? !CopyTree(f.filePath(), target) : !QFile::copy(f.filePath(), target)) return false;
-    }
-    return true;
-}
 
 std::unique_ptr<test::RealServer> SeededServer() {
     auto server = std::make_unique<test::RealServer>();
@@ -142,12 +134,10 @@ int Bench(int rows) {
         return 1;
     }
     QTemporaryDir dir, program;
-    QFile csv(dir.filePath(QStringLiteral("owners.csv")));
-    if (!dir.isValid() || !program.isValid() || !csv.open(QIODevice::WriteOnly)) return 1;
-    csv.write(MakeCsv(rows).toUtf8());
-    csv.close();
+    if (!dir.isValid() || !program.isValid()) return 1;
     QString why;
-    const auto book = qvtest::ConvertCsvWithSoffice(csv.fileName(), QStringLiteral("xlsx"), dir.path(), &why);
+    const auto book =
+        qvtest::WorkbookFromCsv(dir.path(), QStringLiteral("owners"), MakeCsv(rows).toUtf8(), QStringLiteral("xlsx"), &why);
     if (!book) {
         std::fprintf(stderr, "LibreOffice made no workbook: %s\n", why.toStdString().c_str());
         return 1;
@@ -166,7 +156,7 @@ int Bench(int rows) {
     auto server = SeededServer();
     if (!server) return 1;
     gExeDir = program.path();
-    if (!CopyTree(QStringLiteral(QV_BIN_DIR "/Navigator"), program.filePath(QStringLiteral("Navigator")))) return 1;
+    if (!qvtest::CopyTree(QStringLiteral(QV_BIN_DIR "/Navigator"), program.filePath(QStringLiteral("Navigator")))) return 1;
     test::StartShell();
     std::unique_ptr<TFrm_Main> main;
     test::OpenMainWindow(main);

@@ -39,8 +39,10 @@ void GetPackData(MethodContext& ctx) {
         shapeOnly = true;
     }
     ReadRequest req;
-    Status s = BuildReadRequest(Catalog::Account(), ctx.str("tablename"), ctx.str("fldname"), ctx.str("sort"),
-                                ctx.str("condition"), &req);
+    // A shape read never parses the client's condition or sort: they name nothing it may read.
+    Status s = BuildReadRequest(Catalog::Account(), ctx.str("tablename"), ctx.str("fldname"),
+                                shapeOnly ? std::string() : ctx.str("sort"),
+                                shapeOnly ? std::string() : ctx.str("condition"), &req);
     if (!s) {
         ctx.msg(s.message());
         return;

@@ -17,6 +17,7 @@
 #include "client/import/wizard/Clt_InputData1.h"
 #include "client/shell/home/XT_Welcome.h"
 #include "client/shell/main/Main.h"
+#include "tests/support/client/CopyTree.h"
 #include "tests/support/client/SofficeCsv.h"
 #include "tests/support/client/WindowWaits.h"
 #include "tests/support/e2e/MainWindowTest.h"
@@ -32,17 +33,6 @@ constexpr double kBoundMb = 50;
 
 double ResidentMb() { return ProcessStatusMb(::getpid(), "VmRSS:"); }
 
-// The program folder as installed: the home page's style sheet, script and pictures beside it.
-bool CopyTree(const QString& from, const QString& to) {
-    QDir src(from);
-    if (!src.exists() || !QDir().mkpath(to)) return false;
-    for (const QFileInfo& f : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + u'/' + f.fileName();
-        if (f.isDir() ? !CopyTree(f.filePath(), target) : !QFile::copy(f.filePath(), target)) return false;
-    }
-    return true;
-}
-
 class ImportMemory : public MainWindowTest {
 protected:
     ImportMemory() { openMainAtSetUp = false; }
@@ -50,7 +40,7 @@ protected:
         MainWindowTest::SetUp();
         if (HasFatalFailure()) return;
         if (!qvtest::SofficeAvailable()) GTEST_SKIP() << "soffice is not installed";
-        ASSERT_TRUE(CopyTree(QString(QV_BIN_DIR) + "/Navigator", programDir.filePath("Navigator")));
+        ASSERT_TRUE(qvtest::CopyTree(QString(QV_BIN_DIR) + "/Navigator", programDir.filePath("Navigator")));
         openMain();
     }
     TFrm_XT_Welcome* homePage() const {
