@@ -119,6 +119,8 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
     key.append(std::to_string(reinterpret_cast<uintptr_t>(&catalog))).append(1, '\0');
     key.append(tablename).append(1, '\0').append(fldname).append(1, '\0').append(sort).append(1, '\0');
     key.append(condition);
+    // An operator kept to his area sees other sub-query rows: his gate's key is part of the parse.
+    if (const auto& gate = sql::CurrentReadGate()) key.append(1, '\0').append(gate->key);
     if (auto it = parsed.find(key); it != parsed.end()) {
         *out = it->second;
         return Status::Ok();

@@ -6,6 +6,7 @@
 #include "common/TextForms.h"
 #include "common/protocol/ReadRights.h"
 #include "server/methods/FragmentChecks.h"
+#include "server/sql/SqlValue.h"
 
 namespace qv::server {
 
@@ -89,6 +90,17 @@ std::shared_ptr<const sql::ReadGate> OperatorReadGate(const OperatorInfo& op) {
         Status s = TableRefusal(op, table);
         return s ? std::string() : s.message();
     };
+    if (op.limitedToOwnArea()) {
+        // A condition's sub-query sees only the lines of the operator's own area's receipts.
+        const std::string area = std::to_string(op.departmentId);
+        gate->key += "area:" + area;
+        gate->sourceReads = {"ss_sale"};
+        gate->subquerySource = [area](const std::string& table) -> std::string {
+            if (table != "ss_saledetail" && table != "v_ss_saledetail") return {};
+            return "SELECT * FROM " + sql::SqlIdent(table) + " WHERE saleid IN (SELECT saleid FROM ss_sale " +
+                   "WHERE departmentid = " + area + ")";
+        };
+    }
     return gate;
 }
 

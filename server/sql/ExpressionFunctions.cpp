@@ -3,6 +3,9 @@
 
 #include "server/sql/ExpressionParser.h"
 
+#include "common/TextForms.h"
+#include "server/sql/SqlAuthorizer.h"
+
 namespace qv::sql {
 namespace {
 
@@ -160,8 +163,13 @@ bool ExpressionParser::parseExists(Expr* out) {
     }
     if (!expect(Token::Kind::RParen, ")")) return false;
     subqueryTables_.push_back(tableName);
-    out->sql = "EXISTS (SELECT 1 FROM " + SqlIdent(tableName) +
-               (alias.empty() ? "" : " " + SqlIdent(alias)) + where + ")";
+    // The request may see only some rows of the table (an operator kept to his area): those
+    // rows take the table's place, under the name the condition gives it.
+    std::string from = SqlIdent(tableName) + (alias.empty() ? "" : " " + SqlIdent(alias));
+    if (const auto& gate = CurrentReadGate())
+        if (std::string source = gate->sourceOf(ToLowerAscii(tableName)); !source.empty())
+            from = "(" + source + ") " + SqlIdent(alias.empty() ? tableName : alias);
+    out->sql = "EXISTS (SELECT 1 FROM " + from + where + ")";
     out->type = Type::Bool;
     leave();
     return true;

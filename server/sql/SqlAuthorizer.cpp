@@ -227,7 +227,8 @@ int AuthorizerCallback(void* pUserData, int action, const char* a3, const char* 
         const ReadGate* gate = cfg->gate.get();
         // The rights on what the statement names: the view for what its body reads.
         const auto gateRefusal = [&](const std::string& named) -> std::string {
-            const bool ownFrame = named == cfg->writeTable || cfg->ownReads.count(named) > 0;
+            const bool ownFrame = named == cfg->writeTable || cfg->ownReads.count(named) > 0 ||
+                                  (gate && gate->sourceReads.count(named) > 0);
             if (!gate || ownFrame || inTrigger) return {};
             auto [it, added] = state->gateAnswers.try_emplace(named);
             if (added) it->second = gate->refusalOf(named);
@@ -248,7 +249,8 @@ int AuthorizerCallback(void* pUserData, int action, const char* a3, const char* 
             const bool secret = cfg->IsSecret(table, column) || (gate && gate->secretColumns.count({table, column}));
             return secret ? SQLITE_IGNORE : SQLITE_OK;
         }
-        if (!cfg->readTables.count(table)) return Deny(state, "不允许读取“" + table + "”");
+        if (!cfg->readTables.count(table) && !(gate && gate->sourceReads.count(table)))
+            return Deny(state, "不允许读取“" + table + "”");
         if (std::string refusal = gateRefusal(table); !refusal.empty()) return Refuse(state, std::move(refusal));
         if (cfg->IsSecret(table, column) || (gate && gate->secretColumns.count({table, column})))
             return Deny(state, "不允许读取字段“" + table + "." + column + "”");

@@ -53,8 +53,16 @@ struct ReadGate {
     // (table, column) pairs, lower case, refused like AuthConfig::secretColumns in every
     // statement of the request.
     std::set<std::pair<std::string, std::string>> secretColumns;
+    // The rows of a table (lower case) a condition's sub-query may see, as a SELECT that takes
+    // the table's place ("" or not set: the whole table), and the tables those SELECTs read
+    // (they are the server's own, so they pass without being in a config's reads).
+    std::function<std::string(const std::string& table)> subquerySource;
+    std::set<std::string> sourceReads;
 
     std::string refusalOf(const std::string& table) const { return refusal ? refusal(table) : std::string(); }
+    std::string sourceOf(const std::string& table) const {
+        return subquerySource ? subquerySource(table) : std::string();
+    }
 };
 
 struct AuthConfig {

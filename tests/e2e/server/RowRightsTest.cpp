@@ -137,8 +137,26 @@ TEST_F(RowRightsTest, AnAreaOperatorReadsOnlyWhatHangsOffHisAreasOwnersAndReceip
         {{"v_xt_log", "*", "billid=72 and logflag=2", "logid asc"}, "billcode", {}},
         {{"v_xt_log", "*", "billid=2 and logflag=1", "logid asc"}, "billcode", {}},
         {{"v_xt_log", "*", "billid=71 and logflag=2", "logid asc"}, "billcode", {"SK-71"}},
+        // A condition's sub-query sees his area's lines only: it asks nothing of area 2's.
+        {{"v_ss_sale a", "*", "exists (select 1 from ss_saledetail x where x.saleid = 72 and x.amt > 600)", ""},
+         "saleid",
+         {}},
+        {{"v_ss_sale a", "*", "exists (select 1 from v_ss_saledetail where saleid = 72)", ""}, "saleid", {}},
+        {{"v_ss_sale a", "*", "exists (select 1 from ss_saledetail x where x.saleid = a.saleid and x.amt = 100)", ""},
+         "saleid",
+         {"71"}},
     };
     for (const auto& k : cases) EXPECT_EQ(Column(*east, k.read, k.column), k.expected) << Describe(k.read);
+    // A write's condition alike: his own setting changes the same whatever area 2's lines hold.
+    for (const char* amt : {"600", "6000"}) {
+        SCOPED_TRACE(amt);
+        const std::string me = std::to_string(east->op);
+        exec("UPDATE aa_staff SET idlemin = 0 WHERE staffid = " + me);
+        east->update("aa_staff", "idlemin=7", "", "",
+                     "staffid=" + me + " and exists (select 1 from ss_saledetail x where x.saleid = 72 and x.amt > " +
+                         amt + ")");
+        EXPECT_EQ(scalar("SELECT idlemin FROM aa_staff WHERE staffid = " + me), "0");
+    }
     // The administrator is kept to no area.
     EXPECT_EQ(Column(*admin, {"ss_saledetail", "*", "", "saledetailid asc"}, "saledetailid"), (Values{"711", "721"}));
 
