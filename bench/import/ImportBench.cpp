@@ -24,7 +24,6 @@
 #include "client/import/logic/ImportRun.h"
 #include "client/platform/spreadsheet/SheetReader.h"
 #include "bench/import/OwnerRows.h"
-#include "tests/support/client/SofficeCsv.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -133,19 +132,10 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     HttpClient::GlobalInit();
     QCoreApplication app(argc, argv);
-    if (!qvtest::SofficeAvailable()) {
-        std::fprintf(stderr, "soffice is not installed\n");
-        return 1;
-    }
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
-    QString why;
-    const auto book =
-        qvtest::WorkbookFromCsv(dir.path(), QStringLiteral("owners"), MakeCsv(rows).toUtf8(), QStringLiteral("xlsx"), &why);
-    if (!book) {
-        std::fprintf(stderr, "LibreOffice made no workbook: %s\n", why.toStdString().c_str());
-        return 1;
-    }
+    const auto book = OwnerWorkbook(rows, dir.path());
+    if (!book) return 1;
 
     QElapsedTimer t;
     t.start();

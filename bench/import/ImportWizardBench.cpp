@@ -40,7 +40,6 @@
 #include "client/shell/home/XT_Welcome.h"
 #include "client/shell/main/Main.h"
 #include "tests/support/client/CopyTree.h"
-#include "tests/support/client/SofficeCsv.h"
 #include "tests/support/client/WindowWaits.h"
 #include "tests/support/e2e/MainWindowTest.h"
 #include "tests/support/e2e/ProcessStatus.h"
@@ -129,19 +128,10 @@ void DriveWizard(TFrm_Clt_InputData1* w, const QString& book, int rows, WindowRu
 }
 
 int Bench(int rows) {
-    if (!qvtest::SofficeAvailable()) {
-        std::fprintf(stderr, "soffice is not installed\n");
-        return 1;
-    }
     QTemporaryDir dir, program;
     if (!dir.isValid() || !program.isValid()) return 1;
-    QString why;
-    const auto book =
-        qvtest::WorkbookFromCsv(dir.path(), QStringLiteral("owners"), MakeCsv(rows).toUtf8(), QStringLiteral("xlsx"), &why);
-    if (!book) {
-        std::fprintf(stderr, "LibreOffice made no workbook: %s\n", why.toStdString().c_str());
-        return 1;
-    }
+    const auto book = OwnerWorkbook(rows, dir.path());
+    if (!book) return 1;
     const sheet::ReadResult read = sheet::ReadWorkbook(book->toStdString());
     if (!sheet::IsRead(read)) return 1;
 

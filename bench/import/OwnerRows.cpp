@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tests/support/client/SofficeCsv.h"
+
 namespace qv::bench {
 
 OwnerRow RowOf(int i) {
@@ -46,6 +48,17 @@ std::string SeedSql() {
                 n + "', '9" + n + "');";
     }
     return seed;
+}
+
+std::optional<QString> OwnerWorkbook(int rows, const QString& dir) {
+    if (!qvtest::SofficeAvailable()) {
+        std::fprintf(stderr, "soffice is not installed\n");
+        return std::nullopt;
+    }
+    QString why;
+    auto book = qvtest::WorkbookFromCsv(dir, QStringLiteral("owners"), MakeCsv(rows).toUtf8(), QStringLiteral("xlsx"), &why);
+    if (!book) std::fprintf(stderr, "LibreOffice made no workbook: %s\n", why.toStdString().c_str());
+    return book;
 }
 
 }  // namespace qv::bench

@@ -3,6 +3,7 @@
 // the CSV text LibreOffice turns into the workbook, and the areas and house types the rows
 // name, written into a fresh account set first.
 #include <QString>
+#include <optional>
 #include <string>
 
 namespace qv::bench {
@@ -22,5 +23,8 @@ OwnerRow RowOf(int i);
 QString MakeCsv(int rows);
 // The SQL that adds the areas and house types.
 std::string SeedSql();
+// The .xlsx of rows 1 to rows, made by LibreOffice in `dir`; nothing (and why on stderr) when
+// LibreOffice is missing or made none.
+std::optional<QString> OwnerWorkbook(int rows, const QString& dir);
 
 }  // namespace qv::bench

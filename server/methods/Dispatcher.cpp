@@ -210,14 +210,13 @@ std::string MemberText(const Json& body, const char* member) {
 }
 
 std::string MethodContext::take(const char* member) {
-    if (ownBody_.is_object())
-        if (auto it = ownBody_.find(member); it != ownBody_.end() && it->is_string())
-        {
-            std::string& text = it->get_ref<std::string&>();
-            std::string out = std::move(text);
-            text.clear();
+    if (ownBody_.is_object()) {
+        if (auto it = ownBody_.find(member); it != ownBody_.end() && it->is_string()) {
+            std::string out = std::move(it->get_ref<std::string&>());
+            it->get_ref<std::string&>().clear();
             return out;
         }
+    }
     return MemberText(body, member);
 }
 
