@@ -16,16 +16,27 @@ namespace qv {
 
 namespace {
 
-std::mutex g_failHookLock;
-std::shared_ptr<const RequestFailHook> g_failHook;
+// A hook any thread may call while the main thread sets it: a caller keeps the one it took.
+template <typename F>
+class HookSlot {
+public:
+    void set(F f) {
+        auto h = f ? std::make_shared<const F>(std::move(f)) : nullptr;
+        std::lock_guard<std::mutex> lock(lock_);
+        hook_ = std::move(h);
+    }
+    std::shared_ptr<const F> get() const {
+        std::lock_guard<std::mutex> lock(lock_);
+        return hook_;
+    }
 
-std::shared_ptr<const RequestFailHook> FailHook() {
-    std::lock_guard<std::mutex> lock(g_failHookLock);
-    return g_failHook;
-}
+private:
+    mutable std::mutex lock_;
+    std::shared_ptr<const F> hook_;
+};
 
-std::mutex g_refusalLock;
-std::shared_ptr<const ReadRefusalHandler> g_refusalHandler;
+HookSlot<RequestFailHook> g_failHook;
+HookSlot<ReadRefusalHandler> g_refusalHandler;
 
 std::string Utf8(const QString& s) {
     const QByteArray b = s.toUtf8();
@@ -64,7 +75,7 @@ namespace {
 // The reply's text; nothing when the hook fails the request or the server was not reached.
 std::optional<std::string> PostForText(HttpClient& http, const QString& method, const RequestBody& body,
                                        const HttpHeaders& extraHeaders) {
-    if (const auto hook = FailHook(); hook && (*hook)(method, body.json())) return std::nullopt;
+    if (const auto hook = g_failHook.get(); hook && (*hook)(method, body.json())) return std::nullopt;
     HttpResponse r = http.post(Utf8(gBaseUrl + method), body.text(), extraHeaders);
     if (!r.ok) return std::nullopt;
     return std::move(r.body);
@@ -83,30 +94,17 @@ std::optional<Json> PostRequest(HttpClient& http, const QString& method, const R
     }
 }
 
-void SetReadRefusalHandler(ReadRefusalHandler handler) {
-    auto h = handler ? std::make_shared<const ReadRefusalHandler>(std::move(handler)) : nullptr;
-    std::lock_guard<std::mutex> lock(g_refusalLock);
-    g_refusalHandler = std::move(h);
-}
+void SetReadRefusalHandler(ReadRefusalHandler handler) { g_refusalHandler.set(std::move(handler)); }
 
 void ReportReadRefusal(const QString& message, QString* refusal) {
     if (refusal) {
         *refusal = message;
         return;
     }
-    std::shared_ptr<const ReadRefusalHandler> h;
-    {
-        std::lock_guard<std::mutex> lock(g_refusalLock);
-        h = g_refusalHandler;
-    }
-    if (h) (*h)(message);
+    if (const auto h = g_refusalHandler.get()) (*h)(message);
 }
 
-void SetRequestFailHook(RequestFailHook hook) {
-    auto h = hook ? std::make_shared<const RequestFailHook>(std::move(hook)) : nullptr;
-    std::lock_guard<std::mutex> lock(g_failHookLock);
-    g_failHook = std::move(h);
-}
+void SetRequestFailHook(RequestFailHook hook) { g_failHook.set(std::move(hook)); }
 
 std::optional<QString> ResultText(const Json& result, const char* member) {
     auto it = result.find(member);
