@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QPainter>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -216,11 +217,14 @@ void TOnlineUpgradeCheck::Start() {
                     cancel = cancel_] { Job(source, messages, self, cancel); });
 }
 
+// The bar is set directly: the dialog's own setValue runs the event loop for a
+// modal dialog, and the end of the run (which deletes the dialog) could come in
+// there, under the dialog's feet.
 void TOnlineUpgradeCheck::ShowProgress(std::uint64_t received, std::uint64_t total) {
-    if (!progress_) return;
+    if (!bar_) return;
     const int pc = Percent(received, total);
-    progress_->setMaximum(pc < 0 ? 0 : 100);
-    if (pc >= 0) progress_->setValue(pc);
+    bar_->setMaximum(pc < 0 ? 0 : 100);
+    if (pc >= 0) bar_->setValue(pc);
 }
 
 // Job thread, as the upgrade window's job.
@@ -245,6 +249,9 @@ void TOnlineUpgradeCheck::Job(UpgradeSource source, UpgradeMessages messages, QP
             progress_->setWindowTitle(QStringLiteral("在线升级"));
             progress_->setWindowModality(Qt::WindowModal);
             progress_->setMinimumDuration(0);
+            bar_ = new QProgressBar(progress_);
+            bar_->setRange(0, 100);
+            progress_->setBar(bar_);
             connect(progress_, &QProgressDialog::canceled, this, [c = cancel_] { *c = true; });
             progress_->show();
         });

@@ -22,6 +22,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QProgressBar;
 class QProgressDialog;
 class QSystemTrayIcon;
 
@@ -107,6 +108,7 @@ private:
     void ShowProgress(std::uint64_t received, std::uint64_t total);
 
     QPointer<QProgressDialog> progress_;
+    QPointer<QProgressBar> bar_;  // the dialog's own
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     bool finished_ = false;
 };

@@ -22,7 +22,21 @@ TestWebServer::TestWebServer() : server_(std::make_unique<httplib::Server>()) {
         }
         res.status = it->second.status;
         if (!it->second.location.empty()) res.set_header("Location", it->second.location);
-        res.set_content(it->second.body, "application/octet-stream");
+        if (it->second.heldAfter == 0) {
+            res.set_content(it->second.body, "application/octet-stream");
+            return;
+        }
+        const std::string body = it->second.body;
+        const std::size_t held = it->second.heldAfter;
+        res.set_content_provider(body.size(), "application/octet-stream",
+                                 [this, body, held](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset == held) {
+                                         std::unique_lock wait(mutex_);
+                                         released_.wait(wait, [this] { return release_; });
+                                     }
+                                     const std::size_t end = offset < held ? held : body.size();
+                                     return sink.write(body.data() + offset, end - offset);
+                                 });
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -30,6 +44,7 @@ TestWebServer::TestWebServer() : server_(std::make_unique<httplib::Server>()) {
 }
 
 TestWebServer::~TestWebServer() {
+    Release();
     server_->stop();
     thread_.join();
 }
@@ -37,6 +52,20 @@ TestWebServer::~TestWebServer() {
 void TestWebServer::Put(const std::string& path, std::string body) {
     std::lock_guard lock(mutex_);
     entries_[path] = Entry{200, std::move(body), {}};
+}
+
+void TestWebServer::PutHeld(const std::string& path, std::string body, std::size_t heldAfter) {
+    std::lock_guard lock(mutex_);
+    release_ = false;
+    entries_[path] = Entry{200, std::move(body), {}, heldAfter};
+}
+
+void TestWebServer::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        release_ = true;
+    }
+    released_.notify_all();
 }
 
 void TestWebServer::Redirect(const std::string& path, std::string location) {

@@ -7,10 +7,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "common/Base64.h"
 #include "client/shell/upgrade/Clt_OnlineUpgrade.h"
@@ -270,5 +274,37 @@ TEST_F(OnlineUpgradeTest, RibbonCheckAsksAndClosesTheMainWindowAfterTheStart) {
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(told.isEmpty());
     EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(MarkerWritten());
+}
+
+// The main thread is busy when the second half of the package comes: that
+// progress step and the end of the run (which removes the progress dialog)
+// wait together, and the end must not be handled while the step is being shown.
+TEST_F(OnlineUpgradeTest, TheEndOfTheRunMeetingAProgressStepLeavesNoDialogBehind) {
+    std::string big = package;
+    for (int i = 0; i < 4000; ++i) big += "# padding of the package, so that it comes in two parts\n";
+    const upgrade::UpdateInfo info = Signed(big, keys);
+    web.Put("/down/c/clt.inf", upgrade::SerializeUpdateInfo(info));
+    web.PutHeld("/down/c/" + info.fileName, big, big.size() / 2);
+    QWidget main;
+    main.show();
+    auto* check = new TOnlineUpgradeCheck(&main);
+    check->Source = Source();
+    check->Ask = [](const QString&) { return true; };
+    check->Inform = [](const QString&) {};
+    QPointer<TOnlineUpgradeCheck> alive = check;
+    check->Start();
+    ASSERT_TRUE(WaitFor([&] {
+        auto* dialog = main.findChild<QProgressDialog*>();
+        return dialog && dialog->isVisible() && dialog->value() > 0;
+    }, 20000)) << "the first half is shown";
+    // First in the queue: a step that posts another event while the waiting ones are
+    // handled, as the timers and sockets of the program do all the time.
+    QMetaObject::invokeMethod(
+        &main, [&main] { QMetaObject::invokeMethod(&main, [] {}, Qt::QueuedConnection); }, Qt::QueuedConnection);
+    web.Release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }, 20000));
+    EXPECT_EQ(main.findChild<QProgressDialog*>(), nullptr);
     EXPECT_TRUE(MarkerWritten());
 }
