@@ -88,13 +88,19 @@ def remove_stale(base):
         shutil.rmtree(run, ignore_errors=True)
 
 
+def theirs(state):
+    """The processes of a state that still run as what it names: after a restart of the machine
+    or container the numbers of a left folder's processes may belong to others."""
+    if not state:
+        return []
+    return [state[key] for key, mark in (("supervisor", os.path.basename(__file__)), ("office", state["pipe"]))
+            if alive(state[key]) and mark in cmdline(state[key])]
+
+
 def end_leftovers(state):
     """The supervisor and LibreOffice of a state, when still running (and still theirs)."""
-    if not state:
-        return
-    for key, mark in (("supervisor", os.path.basename(__file__)), ("office", state["pipe"])):
-        if alive(state[key]) and mark in cmdline(state[key]):
-            end_group(state[key], 5)
+    for pid in theirs(state):
+        end_group(pid, 5)
 
 
 def cmdline(pid):
@@ -186,7 +192,7 @@ def ensure_listener(base, watch):
         remove_stale(base)
         run = run_dir(base, watch)
         state = read_state(run)
-        if state and alive(state["supervisor"]) and alive(state["office"]):
+        if state and len(theirs(state)) == 2:
             return state, None
         if os.path.exists(run):
             stop(base, watch)
@@ -265,7 +271,7 @@ def convert(args):
 def stop(base, watch):
     run = run_dir(base, watch)
     state = read_state(run)
-    if state and alive(state["supervisor"]):
+    if state and state["supervisor"] in theirs(state):
         write_atomic(os.path.join(run, "stop"), "")
         deadline = time.monotonic() + 30
         while alive(state["supervisor"]) and time.monotonic() < deadline:
