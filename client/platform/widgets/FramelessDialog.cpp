@@ -11,6 +11,21 @@
 
 namespace qv {
 
+void KeepBorderlessPosition(QWidget* window) {
+    if (!window || !window->isWindow() || !(window->windowFlags() & Qt::FramelessWindowHint))
+        return;
+    QWindow* handle = window->windowHandle();
+    if (!handle || !window->isVisible())
+        return;
+    const QPoint widgetPos = window->geometry().topLeft();
+    if (handle->position() == widgetPos)
+        return;
+    // A request for the position the window already has is not answered, so the native
+    // window is moved by a pixel and back: each move is answered with the position reached.
+    handle->setPosition(widgetPos + QPoint(1, 0));
+    handle->setPosition(widgetPos);
+}
+
 FramelessDialog::FramelessDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), border_(0x8d, 0xb2, 0xe3) {
     setAutoFillBackground(true);
@@ -55,6 +70,14 @@ void FramelessDialog::setEnterChain(const QList<QWidget*>& chain) {
         chain_.append(w);
         w->installEventFilter(this);
     }
+}
+
+bool FramelessDialog::event(QEvent* e) {
+    const bool done = QDialog::event(e);
+    // Activation follows the window manager's placement: from then on the position holds.
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
+        KeepBorderlessPosition(this);
+    return done;
 }
 
 void FramelessDialog::centreOnScreen() {

@@ -9,7 +9,16 @@
 #include <QPointer>
 #include <QSize>
 
+class QWidget;
+
 namespace qv {
+
+// Under X11 a borderless window's native position can be left at a stale (0,0) by the
+// window manager's placement while the widget keeps the position it was moved to, so
+// everything mapped to the screen through it (drop-downs, message boxes) lands at the
+// screen's corner. A borderless top-level has no frame that could explain a difference:
+// the native window is moved to the widget's position again.
+void KeepBorderlessPosition(QWidget* window);
 
 class FramelessDialog : public QDialog {
     Q_OBJECT
@@ -35,6 +44,7 @@ public:
     void centreOnScreen();
 
 protected:
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

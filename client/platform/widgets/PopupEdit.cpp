@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "client/platform/widgets/DrawnIcons.h"
+#include "client/platform/widgets/FramelessDialog.h"
 #include "client/platform/widgets/Localizer.h"
 
 namespace qv {
@@ -100,14 +101,19 @@ bool PopupEdit::isPopupOpen() const { return popup_ && popup_->isVisible(); }
 QWidget* PopupEdit::popupWindow() const { return popup_; }
 
 QRect PopupEdit::popupGeometry(const QSize& size) const {
-    const QPoint below = mapToGlobal(QPoint(0, height()));
+    QWidget* top = window();
+    KeepBorderlessPosition(top);
+    // A borderless window's own position holds even while its native one is being mended.
+    const QPoint below = (top->windowFlags() & Qt::FramelessWindowHint)
+                             ? top->geometry().topLeft() + mapTo(top, QPoint(0, height()))
+                             : mapToGlobal(QPoint(0, height()));
     QRect r(below, size);
     const QScreen* scr = screen();
     if (!scr)
         return r;
     const QRect avail = scr->availableGeometry();
     if (r.bottom() > avail.bottom()) {
-        const QPoint above = mapToGlobal(QPoint(0, 0)) - QPoint(0, size.height());
+        const QPoint above = below - QPoint(0, height() + size.height());
         if (above.y() >= avail.top())
             r.moveTopLeft(above);
     }
