@@ -7,6 +7,7 @@
 #include "common/Base64.h"
 #include "common/TextForms.h"
 #include "common/protocol/Methods.h"
+#include "server/methods/AreaRule.h"
 #include "server/methods/FileNames.h"
 #include "server/methods/ValueCoercion.h"
 #include "server/methods/WriteRules.h"
@@ -42,15 +43,9 @@ Status CheckKindRule(MethodContext& ctx, const char* method, const char* form, i
     return CheckMethodRule(MethodRuleOf(RuleName(method, form, kind)), ctx.op);
 }
 
-// An owner's attachments (and the owner) are out of reach of an operator kept to another
-// residential area; column `areaColumn` of `s` holds the owner's area, null for none.
-bool OutsideOwnArea(const OperatorInfo& op, int64_t kind, const Stmt& s, int areaColumn) {
-    return kind == 0 && op.limitedToOwnArea() && (s.isNull(areaColumn) || s.int64(areaColumn) != op.departmentId);
-}
-
-// Selected with a row of "aa_picfile p": the area of the owner it belongs to.
-constexpr const char* kOwnerAreaJoin =
-    " FROM aa_picfile p LEFT JOIN aa_house h ON p.referbilltype = 0 AND h.houseid = p.refermasterid";
+// Selected with a row of "aa_picfile p": 1 when the operator reaches it (an owner's attachment
+// of another residential area is out of reach of an operator kept to his own), else 0.
+std::string InAreaColumn(const OperatorInfo& op) { return "(" + AreaTermOf(op, "aa_picfile", "p") + ")"; }
 
 // A row of "aa_picfile" as the checks need it.
 struct StoredRow {
@@ -61,12 +56,12 @@ struct StoredRow {
 };
 
 Status LoadRow(MethodContext& ctx, int64_t id, StoredRow* out, bool* found) {
-    Stmt s(*ctx.db, std::string("SELECT p.referbilltype, ifnull(p.bm, 0), ifnull(p.filename, ''), h.departmentid") +
-                        kOwnerAreaJoin + " WHERE p.picfileid = ?");
+    Stmt s(*ctx.db, "SELECT p.referbilltype, ifnull(p.bm, 0), ifnull(p.filename, ''), " + InAreaColumn(ctx.op) +
+                        " FROM aa_picfile p WHERE p.picfileid = ?");
     if (!s.ok()) return Status::Error(s.error());
     s.bind(1, id);
     *found = s.step();
-    if (*found) *out = {s.int64(0), s.int64(1) != 0, s.text(2), OutsideOwnArea(ctx.op, s.int64(0), s, 3)};
+    if (*found) *out = {s.int64(0), s.int64(1) != 0, s.text(2), s.int64(3) == 0};
     return Status::Ok();
 }
 
@@ -108,16 +103,15 @@ Status ReadRowValues(MethodContext& ctx, const char* expected, RowValues* out) {
     return Status::Ok();
 }
 
-// The record an attachment is added to exists (and, for an operator kept to his own area, is
-// an owner of that area); the refusal otherwise.
+// The record an attachment is added to exists and is one the operator reaches (an owner of
+// another area is as missing as one that is not there); the refusal otherwise.
 Status RecordExists(MethodContext& ctx, int64_t kind, int64_t id) {
-    Stmt s(*ctx.db, kind == 0 ? std::string("SELECT departmentid FROM aa_house WHERE houseid = ?")
-                              : std::string("SELECT staffid FROM aa_staff WHERE staffid = ?"));
+    Stmt s(*ctx.db, kind == 0 ? "SELECT 1 FROM aa_house WHERE houseid = ? AND " + AreaTermOf(ctx.op, "aa_house")
+                              : std::string("SELECT 1 FROM aa_staff WHERE staffid = ?"));
     if (!s.ok()) return Status::Error(s.error());
     s.bind(1, id);
     if (!s.step())
         return Status::Error((kind == 0 ? "业主不存在或已被删除：" : "员工不存在或已被删除：") + std::to_string(id));
-    if (OutsideOwnArea(ctx.op, kind, s, 0)) return Status::Error("只能为本小区的业主添加图文！");
     return Status::Ok();
 }
 
@@ -298,12 +292,10 @@ void InputFile(MethodContext& ctx) {
     std::string bytes;
     if (Status e = CheckNewFile(ctx, row, &bytes); !e) return ctx.msg(e.message());
 
-    const bool area = ctx.op.limitedToOwnArea();
-    Stmt find(*ctx.db, "SELECT houseid FROM aa_house WHERE " + field + " = ?" + (area ? " AND departmentid = ?" : "") +
+    Stmt find(*ctx.db, "SELECT houseid FROM aa_house WHERE " + field + " = ? AND " + AreaTermOf(ctx.op, "aa_house") +
                            " ORDER BY houseid LIMIT 2");
     if (!find.ok()) return ctx.msg(find.error());
     find.bind(1, key);
-    if (area) find.bind(2, ctx.op.departmentId);
     std::vector<int64_t> houses;
     while (find.step()) houses.push_back(find.int64(0));
     if (houses.empty()) return ctx.msg("未找到业主：" + key);
@@ -322,14 +314,14 @@ void ServeAttachment(MethodContext& ctx, const std::string& uid) {
     if (!IsPlainFileName(uid) || !ParseFetchName(uid, &name)) return ctx.msg(kBadName);
     // Served only when a row of this account set names it that the operator may read.
     // Another area's owner's file is not there for an operator kept to his own.
-    Stmt rows(*ctx.db, std::string("SELECT p.referbilltype, ifnull(p.bm, 0), h.departmentid") + kOwnerAreaJoin +
-                           " WHERE p.filename = ?");
+    Stmt rows(*ctx.db, "SELECT p.referbilltype, ifnull(p.bm, 0), " + InAreaColumn(ctx.op) +
+                           " FROM aa_picfile p WHERE p.filename = ?");
     if (!rows.ok()) return ctx.msg(rows.error());
     rows.bind(1, name.stored);
     bool named = false, readable = false;
     while (rows.step()) {
         const int64_t kind = rows.int64(0);
-        if (OutsideOwnArea(ctx.op, kind, rows, 2)) continue;
+        if (rows.int64(2) == 0) continue;
         named = true;
         if (kind != 0 && kind != 1) continue;
         const bool confidential = rows.int64(1) != 0;

@@ -6,6 +6,7 @@
 #include "server/session/Cookies.h"
 #include "common/TextForms.h"
 #include <algorithm>
+#include <stdexcept>
 #include <iterator>
 #include <utility>
 
@@ -168,7 +169,7 @@ DispatchResult Dispatcher::handle(const std::string& method, std::string body, c
     // The text is done with once parsed: a large upload is held once, not twice, while it runs.
     std::string().swap(body);
 
-    MethodContext ctx(services_, parsed);
+    MethodContext ctx(services_, std::move(parsed));
     ctx.method = method;
     ctx.token = CookieValue(headers("Cookie"), kSessionCookie);
     ctx.clientAddress = clientAddress;
@@ -209,15 +210,29 @@ std::string MemberText(const Json& body, const char* member) {
     return it->dump();
 }
 
+const Json& MethodContext::readable(const char* member) const {
+    if (bodyTaken_) throw std::logic_error(std::string("request body read after it was taken: ") + member);
+    if (taken_.count(member)) throw std::logic_error(std::string("request member read after it was taken: ") + member);
+    return body_;
+}
+
+const Json& MethodContext::body() const {
+    if (bodyTaken_ || !taken_.empty()) throw std::logic_error("request body read after a part of it was taken");
+    return body_;
+}
+
 std::string MethodContext::take(const char* member) {
-    if (ownBody_.is_object()) {
-        if (auto it = ownBody_.find(member); it != ownBody_.end() && it->is_string()) {
-            std::string out = std::move(it->get_ref<std::string&>());
-            it->get_ref<std::string&>().clear();
-            return out;
-        }
-    }
-    return MemberText(body, member);
+    readable(member);
+    taken_.insert(member);
+    if (body_.is_object())
+        if (auto it = body_.find(member); it != body_.end() && it->is_string()) return std::move(it->get_ref<std::string&>());
+    return MemberText(body_, member);
+}
+
+Json MethodContext::takeBody() {
+    if (bodyTaken_ || !taken_.empty()) throw std::logic_error("request body taken after a part of it was taken");
+    bodyTaken_ = true;
+    return std::move(body_);
 }
 
 std::optional<int64_t> MemberInteger(const Json& body, const char* member) {

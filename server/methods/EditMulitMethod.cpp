@@ -2,12 +2,10 @@
 #include "common/protocol/Methods.h"
 #include "server/methods/MasterDetailSave.h"
 
-#include <utility>
-
 namespace qv::server {
 
 namespace {
-void EditMulit(MethodContext& ctx) { ctx.reply = SaveMasterDetail(*ctx.db, ctx.op, std::move(ctx.ownBody())); }
+void EditMulit(MethodContext& ctx) { ctx.reply = SaveMasterDetail(*ctx.db, ctx.op, ctx.takeBody()); }
 }  // namespace
 
 void RegisterEditMulitMethods(MethodRegistry& r) { r.add({method::kEditMulit, Access::Session, EditMulit}); }

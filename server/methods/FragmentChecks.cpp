@@ -23,6 +23,25 @@ Status ResolveTable(std::string_view text, const Catalog& catalog, TableUse* out
     return Status::Ok();
 }
 
+Status GateRefusal(const std::string& table, const std::set<std::string>& own) {
+    const auto& gate = sql::CurrentReadGate();
+    if (!gate || own.count(table)) return Status::Ok();
+    std::string refusal = gate->refusalOf(table);
+    return refusal.empty() ? Status::Ok() : Status::Error(std::move(refusal));
+}
+
+Status ColumnGateRefusal(const std::set<std::string>& tables, const std::vector<sql::ColumnRef>& named) {
+    const auto& gate = sql::CurrentReadGate();
+    if (!gate) return Status::Ok();
+    for (const sql::ColumnRef& ref : named) {
+        const std::string column = ToLowerAscii(ref.name);
+        for (const std::string& table : tables)
+            if (std::string refusal = gate->columnRefusalOf(table, column); !refusal.empty())
+                return Status::Error(std::move(refusal));
+    }
+    return Status::Ok();
+}
+
 const std::set<std::string>& SubqueryTables() {
     static const std::set<std::string> tables = {"v_ss_saledetail", "ss_saledetail"};
     return tables;
@@ -54,9 +73,7 @@ Status CheckConditionColumns(const sql::Condition& cond, const TableUse& main, c
         if (!t || t->internal || !SubqueryTables().count(ToLowerAscii(name)))
             return Status::Error("查询条件中的表【" + name + "】不允许使用！");
         // The operator's rights on the table come before anything about its columns.
-        if (const auto& gate = sql::CurrentReadGate())
-            if (std::string refusal = gate->refusalOf(ToLowerAscii(name)); !refusal.empty())
-                return Status::Error(refusal);
+        if (Status refusal = GateRefusal(ToLowerAscii(name)); !refusal) return refusal;
         subs.push_back(t);
     }
     for (const auto& ref : cond.columns) {

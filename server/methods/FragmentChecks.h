@@ -30,12 +30,20 @@ struct TableUse {
 // "tablename"/"tbname": a table or view of the schema that clients may name.
 Status ResolveTable(std::string_view text, const Catalog& catalog, TableUse* out);
 
+// The request's read gate (sql::CurrentReadGate) on a name a request uses, where it is resolved:
+// ok when `table` (lower case) may be read or is one of `own` (the method's own rule opened it),
+// else the operator's refusal, as the authorizer would give it. A refused name is answered
+// before anything about the columns the request names.
+Status GateRefusal(const std::string& table, const std::set<std::string>& own = {});
+// The same for the columns a condition or sort names, in any of `tables`.
+Status ColumnGateRefusal(const std::set<std::string>& tables, const std::vector<sql::ColumnRef>& named);
+
 // Tables a condition's "exists (select 1 from T x …)" may read.
 const std::set<std::string>& SubqueryTables();
 
 // Columns named by a condition must exist (visible) in the table they refer to: the main
 // table for its qualifier or none, a sub-query table otherwise. A sub-query's table must pass
-// the request's read gate first (its refusal is the answer). `only` (when not empty)
+// the request's read gate first (GateRefusal: its refusal is the answer). `only` (when not empty)
 // further limits the accepted names to "qualifier.name" entries.
 Status CheckConditionColumns(const sql::Condition& cond, const TableUse& main, const Catalog& catalog,
                              const std::set<std::string>& only = {});

@@ -76,7 +76,7 @@ void SaveLayout(MethodContext& ctx) {
     std::vector<std::vector<sql::SqlValue>> table;
     for (int64_t i = 0; i < *rows; ++i) {
         std::string text;
-        if (Status s = RowText(ctx.body, i, &text); !s) return ctx.msg(s.message());
+        if (Status s = RowText(ctx.body(), i, &text); !s) return ctx.msg(s.message());
         const std::string row = "第" + std::to_string(i + 1) + "行";
         std::vector<sql::SqlValue> raw;
         // Older clients send an empty slot for a null number, newer ones "null": both are NULL.
@@ -124,7 +124,7 @@ void CopyLayout(MethodContext& ctx) {
     std::vector<int64_t> targets;
     for (int64_t i = 0; i < *rows; ++i) {
         std::string text;
-        if (Status s = RowText(ctx.body, i, &text); !s) return ctx.msg(s.message());
+        if (Status s = RowText(ctx.body(), i, &text); !s) return ctx.msg(s.message());
         auto id = ParseInt(text);
         if (!id) return ctx.msg("要复制到的操作员编号不正确：" + text);
         // The operator's own layout stays as it is.

@@ -262,7 +262,7 @@ void InputData(MethodContext& ctx) {
 
     std::vector<const Field*> fields;
     std::vector<std::string> texts;
-    if (Status e = ReadShape(ctx.body, kind, &fields, &texts); !e) return ctx.msg(e.message());
+    if (Status e = ReadShape(ctx.body(), kind, &fields, &texts); !e) return ctx.msg(e.message());
     // A mandatory field the sheet does not map is as empty as an empty cell.
     for (const auto& f : kind.fields) {
         if (f.kind != Kind::Required) continue;

@@ -1,6 +1,7 @@
 #include "server/methods/MasterDetailSave.h"
 
 #include "common/TextForms.h"
+#include "server/methods/AreaRule.h"
 #include "server/methods/MasterDetailRows.h"
 #include "server/methods/OperationLog.h"
 #include "server/methods/ValueCoercion.h"
@@ -246,6 +247,10 @@ Status Save::storeInsert() {
         if (cols_[i]->name == pair_->codeColumn) code = ValueText(values_[i]);
     if (Status e = codeTaken(code, 0); !e) return e;
     if (Status s = InsertValues(c_, def(), cols_, values_, &savedKey_); !s) return s;
+    // The new row is one of his area's; stored rows it changes are the open master's.
+    if (Status e = RowsInArea(c_, op_, pair_->master, {savedKey_}, kAreaMissing); !e) return e;
+    if (openOwner_ > 0 && (!changes_.edits.empty() || !changes_.deletes.empty()))
+        if (Status e = masterExists(); !e) return e;
     if (Status e = ApplyDetailChanges(c_, *pair_, changes_, savedKey_, openOwner_); !e) return e;
     return writeLog(pair_->logInsert);
 }
@@ -263,14 +268,18 @@ Status Save::storeUpdate() {
     if (Status s = RunForKeys(c_, "UPDATE " + def().name + " SET " + set_.sql, def(), {openOwner_}, params_, cfg); !s)
         return s;
     savedKey_ = openOwner_;
+    // Still one of his area's as changed.
+    if (Status e = RowsInArea(c_, op_, pair_->master, {savedKey_}, kAreaMissing); !e) return e;
     if (Status e = ApplyDetailChanges(c_, *pair_, changes_, openOwner_, openOwner_); !e) return e;
     if (pair_->checkAfterUpdate)
         if (Status e = pair_->checkAfterUpdate(c_); !e) return e;
     return writeLog(pair_->logUpdate);
 }
 
+// The open master, as the operator reaches it: another area's is not there for him.
 Status Save::masterExists() const {
-    Stmt s(c_, "SELECT 1 FROM " + def().name + " WHERE " + sql::SqlIdent(def().key()) + " = ?");
+    Stmt s(c_, "SELECT 1 FROM " + def().name + " WHERE " + sql::SqlIdent(def().key()) + " = ? AND " +
+                   AreaTermOf(op_, ToLowerAscii(def().name)));
     if (!s.ok()) return s.status();
     s.bind(1, openOwner_);
     if (s.step()) return Status::Ok();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,12 @@ std::optional<UpdateFlag> MemberUpdateFlag(const Json& body);
 inline constexpr const char* kSessionExpired = "登录已失效，请重新登录！";
 inline constexpr const char* kHashingBusy = "登录的人太多，服务器正忙，请稍后再试！";
 
+// A request as its handler sees it. The context owns the body: a handler reads its members
+// here, and one that moves large members out (take(), takeBody()) cannot read them afterwards by
+// mistake, as an emptied value: such a read throws, which the dispatcher answers as a fault.
 struct MethodContext {
-    MethodContext(Services& s, Json& b) : services(s), body(b), ownBody_(b) {}
+    MethodContext(Services& s, Json b) : services(s), body_(std::move(b)) {}
     Services& services;
-    const Json& body;
     std::string method;
     std::string token;          // session cookie of the request ("" when none)
     std::string clientAddress;  // peer address, for the records
@@ -61,19 +64,28 @@ struct MethodContext {
     std::vector<std::string> setCookies;  // Set-Cookie values
     bool quietLog = false;                // leave the reply's "msg" out of the log (secrets near)
 
-    std::string str(const char* member) const { return MemberText(body, member); }
-    bool has(const char* member) const { return body.is_object() && body.contains(member); }
-    std::optional<int64_t> integer(const char* member) const { return MemberInteger(body, member); }
-    // A text member moved out of the body (which then holds "" there): a file's Base64 is
-    // decoded where it stands instead of in a copy. Anything but a string is MemberText's.
+    // The whole body, while it was not taken.
+    const Json& body() const;
+    std::string str(const char* member) const { return MemberText(readable(member), member); }
+    bool has(const char* member) const {
+        const Json& b = readable(member);
+        return b.is_object() && b.contains(member);
+    }
+    std::optional<int64_t> integer(const char* member) const { return MemberInteger(readable(member), member); }
+    // A text member moved out of the body: a file's Base64 is decoded where it stands instead of
+    // in a copy. Anything but a string is MemberText's. Taken once.
     std::string take(const char* member);
-    // The body for a handler that moves its large members out as it reads them.
-    Json& ownBody() { return ownBody_; }
+    // The whole body, for a handler that moves its large members out as it reads them.
+    Json takeBody();
 
     void msg(const std::string& text) { reply["msg"] = text; }
 
 private:
-    Json& ownBody_;
+    // The body for a read of `member`; throws std::logic_error once it or the body was taken.
+    const Json& readable(const char* member) const;
+    Json body_;
+    std::set<std::string> taken_;
+    bool bodyTaken_ = false;
 };
 
 enum class Access {

@@ -22,11 +22,14 @@ Status ReadReceipt(MethodContext& ctx, bool lines, int64_t key, const std::strin
     ReadRequest req;
     // The key is a checked whole number, so the condition is ours, not the caller's text.
     const std::string condition = "saleid=" + std::to_string(key);
-    Status s = BuildReadRequest(Catalog::Account(), lines ? "v_ss_saledetail" : "v_ss_sale", fields,
-                                lines ? "by_chargeitemno" : "", condition, &req);
-    if (!s) return s;
     // The print right checked before is what opens the receipt here.
-    req.ownReads.insert(ToLowerAscii(req.table.def->name));
+    Status s = BuildReadRequest(Catalog::Account(), lines ? "v_ss_saledetail" : "v_ss_sale", fields,
+                                lines ? "by_chargeitemno" : "", condition, &req,
+                                [](const std::string& table, ReadOpening* opening) {
+                                    opening->own.insert(table);
+                                    return Status::Ok();
+                                });
+    if (!s) return s;
     AddReadRestrictions(ctx.op, &req);
     return RunRead(*ctx.db, req, result, ctx.account);
 }

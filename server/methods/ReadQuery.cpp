@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "server/methods/AreaRule.h"
 #include "server/methods/DatasetBuilder.h"
 #include "server/methods/ReadRights.h"
 #include "server/methods/WriteRules.h"
@@ -18,47 +19,6 @@
 namespace qv::server {
 
 namespace {
-
-// How the rows of a table belong to a residential area, for an operator limited to his own:
-// through the row's own area, or through the owner or the receipt the row hangs off (an
-// attachment of an owner, a fixed charge item, a receipt line, a message or an operation log
-// of an owner or a receipt). Staff are not among them: the staff directory of such an operator
-// lists every area's staff at its root, and their attachments with them. "" for a table whose
-// rows belong to no area; `reads` gets the tables the term reads.
-std::string AreaTerm(const std::string& table, const TableUse& t, int64_t area, std::set<std::string>* reads) {
-    static const std::set<std::string> own = {"v_aa_houselist", "aa_department", "v_ss_sale",
-                                              "v_xt_warnlist",  "aa_house",      "ss_sale"};
-    const std::string n = std::to_string(area);
-    const auto q = [&](const char* column) { return t.qualified(column); };
-    // One look-up by the source's key a row, rather than every receipt of the area listed first.
-    const auto in = [&](const char* column, const char* source, const char* key) {
-        reads->insert(source);
-        return "EXISTS (SELECT 1 FROM " + std::string(source) + " r WHERE r." + key + " = " + q(column) +
-               " AND r.departmentid = " + n + ")";
-    };
-    if (own.count(table)) return "(" + q("departmentid") + " = " + n + ")";
-    if (table == "ss_saledetail" || table == "v_ss_saledetail") return "(" + in("saleid", "ss_sale", "saleid") + ")";
-    if (table == "aa_housechargeitem" || table == "v_aa_housechargeitemlist")
-        return "(" + in("houseid", "aa_house", "houseid") + ")";
-    if (table == "aa_picfile" || table == "v_aa_picfilelist")
-        return "(" + q("referbilltype") + " = 1 OR " + in("refermasterid", "aa_house", "houseid") + ")";
-    if (table == "xt_log" || table == "v_xt_log")
-        return "(ifnull(" + q("logflag") + ", 0) NOT IN (1, 2) OR (" + q("logflag") + " = 1 AND " +
-               in("billid", "aa_house", "houseid") + ") OR (" + q("logflag") + " = 2 AND " +
-               in("billid", "ss_sale", "saleid") + "))";
-    if (table == "sm_sms" || table == "v_oa_sms") {
-        // What "referbilltype" refers to: 1 to 3 a receipt, 5 an owner's charge item, 6 to 8 an
-        // owner; typed numbers and the rest to nothing.
-        reads->insert("aa_housechargeitem");
-        const std::string kind = q("referbilltype");
-        return "(ifnull(" + kind + ", 0) NOT IN (1, 2, 3, 5, 6, 7, 8) OR (" + kind + " IN (1, 2, 3) AND " +
-               in("referbillid", "ss_sale", "saleid") + ") OR (" + kind + " IN (6, 7, 8) AND " +
-               in("referbillid", "aa_house", "houseid") + ") OR (" + kind +
-               " = 5 AND EXISTS (SELECT 1 FROM aa_housechargeitem i JOIN aa_house r ON r.houseid = i.houseid "
-               "WHERE i.housechargeitemid = " + q("referbillid") + " AND r.departmentid = " + n + ")))";
-    }
-    return "";
-}
 
 // The attachment kinds (referbilltype) whose browse right the operator holds: the owners'
 // attachments with 业主图文, the staff members' with 员工图文.
@@ -76,10 +36,9 @@ std::string AttachmentKindTerm(const OperatorInfo& op, const TableUse& t) {
 
 namespace {
 
-Status ParseReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
-                        const std::string& sort, const std::string& condition, ReadRequest* out) {
-    ReadRequest req;
-    if (Status s = ResolveTable(tablename, catalog, &req.table); !s) return s;
+// The fields, sort and condition of a read of `table` (resolved, its rights passed).
+Status ParseReadRequest(const Catalog& catalog, ReadRequest req, const std::string& fldname, const std::string& sort,
+                        const std::string& condition, bool shape, ReadRequest* out) {
     sql::FieldList fields;
     if (Status s = sql::TranslateFieldList(Trim(fldname).empty() ? "*" : fldname, &fields); !s) return s;
     if (fields.star) {
@@ -93,6 +52,13 @@ Status ParseReadRequest(const Catalog& catalog, const std::string& tablename, co
     }
     req.top = fields.limit;
     if (req.top && *req.top < 0) return Status::Error("字段列表无法识别：“top”的行数不能为负数");
+    if (shape) {
+        // The columns only: nothing of the client's condition or sort runs, and no row comes.
+        req.restrictions.push_back("(0 = 1)");
+        req.ownReads.insert(ToLowerAscii(req.table.def->name));
+        *out = std::move(req);
+        return Status::Ok();
+    }
     sql::SortOptions sortOptions;
     sortOptions.isText = [&](const sql::ColumnRef& ref) {
         const ColumnDef* c = req.table.def->visibleColumn(ref.name);
@@ -102,6 +68,11 @@ Status ParseReadRequest(const Catalog& catalog, const std::string& tablename, co
     for (const auto& item : req.sort.items)
         if (Status s = CheckColumn(item.column, req.table); !s) return s;
     if (Status s = TranslateCondition(condition, req.table, catalog, &req.condition); !s) return s;
+    std::vector<sql::ColumnRef> named = req.condition.columns;
+    for (const sql::SortItem& item : req.sort.items) named.push_back(item.column);
+    std::set<std::string> tables = ReadTables(req.table, req.condition);
+    for (const std::string& own : req.ownReads) tables.erase(own);
+    if (Status s = ColumnGateRefusal(tables, named); !s) return s;
     *out = std::move(req);
     return Status::Ok();
 }
@@ -109,23 +80,37 @@ Status ParseReadRequest(const Catalog& catalog, const std::string& tablename, co
 }  // namespace
 
 Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
-                        const std::string& sort, const std::string& condition, ReadRequest* out) {
-    // The parse is a function of the four texts and the schema alone, and a window sends the
-    // same ones again and again: each request thread keeps its recent parses.
+                        const std::string& sort, const std::string& condition, ReadRequest* out,
+                        const ReadOpener& opener) {
+    ReadRequest req;
+    if (Status s = ResolveTable(tablename, catalog, &req.table); !s) return s;
+    const std::string table = ToLowerAscii(req.table.def->name);
+    ReadOpening opening;
+    if (opener)
+        if (Status s = opener(table, &opening); !s) return s;
+    req.ownReads = opening.own;
+    bool shape = false;
+    if (Status refusal = GateRefusal(table, opening.own); !refusal) {
+        if (!opening.shape) return refusal;
+        shape = true;
+    }
+    // The parse is a function of the four texts, the schema and the rights alone, and a window
+    // sends the same ones again and again: each request thread keeps its recent parses.
     thread_local std::unordered_map<std::string, ReadRequest> parsed;
     constexpr size_t kLongestKept = 8 * 1024;
     std::string key;
-    key.reserve(tablename.size() + fldname.size() + sort.size() + condition.size() + 24);
+    key.reserve(tablename.size() + fldname.size() + sort.size() + condition.size() + 64);
     key.append(std::to_string(reinterpret_cast<uintptr_t>(&catalog))).append(1, '\0');
     key.append(tablename).append(1, '\0').append(fldname).append(1, '\0').append(sort).append(1, '\0');
-    key.append(condition);
+    key.append(condition).append(1, '\0').append(shape ? "shape" : "rows");
+    for (const std::string& own : opening.own) key.append(1, '\0').append(own);
     // An operator kept to his area sees other sub-query rows: his gate's key is part of the parse.
     if (const auto& gate = sql::CurrentReadGate()) key.append(1, '\0').append(gate->key);
     if (auto it = parsed.find(key); it != parsed.end()) {
         *out = it->second;
         return Status::Ok();
     }
-    if (Status s = ParseReadRequest(catalog, tablename, fldname, sort, condition, out); !s) return s;
+    if (Status s = ParseReadRequest(catalog, std::move(req), fldname, sort, condition, shape, out); !s) return s;
     // Long texts are not kept: every thread would hold its largest ones until they are pushed out.
     if (key.size() > kLongestKept) return Status::Ok();
     if (parsed.size() >= 64) parsed.clear();
@@ -136,9 +121,8 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
 void AddReadRestrictions(const OperatorInfo& op, ReadRequest* req) {
     const std::string table = ToLowerAscii(req->table.def->name);
     const TableUse& t = req->table;
-    if (op.limitedToOwnArea())
-        if (std::string area = AreaTerm(table, t, op.departmentId, &req->restrictionReads); !area.empty())
-            req->restrictions.push_back(std::move(area));
+    if (std::string area = AreaTerm(op, t, &req->restrictionReads); !area.empty())
+        req->restrictions.push_back(std::move(area));
     if (table == "oa_note" || table == "v_oa_note")
         req->restrictions.push_back("(" + t.qualified("opid") + " = " + std::to_string(op.staffId) + " OR " +
                                     t.qualified("flag") + " = 0)");

@@ -10,6 +10,7 @@
 // starts at the kept key before it. Other orders select the page's keys first (on as few
 // columns as the condition needs) and read the view's columns for those rows only.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -45,10 +46,25 @@ struct ReadResult {
     int64_t pageCount = 0;
 };
 
+// What a method's own rule opens of a read beyond the operator's read rights.
+struct ReadOpening {
+    std::set<std::string> own;  // tables read as the method's own (ReadRequest::ownReads)
+    // The table, when the rights refuse it, is still answered with its columns and no row: the
+    // client's condition and sort are not even parsed.
+    bool shape = false;
+};
+// Asked with the read's table (lower case) once it is resolved: ok with what it opens, or the
+// refusal of the read.
+using ReadOpener = std::function<Status(const std::string& table, ReadOpening* out)>;
+
 // Parses the client's fragments of a read of `table` into a request (field list, sort,
-// condition), checking every name against the schema.
+// condition), once, checking every name against the schema and, as each is met, against the
+// request's read gate (GateRefusal, ColumnGateRefusal): the table first, so that a refused read
+// tells nothing of its columns, then the sub-queries' tables and the columns the condition and
+// sort name. `opener` (may be empty) is the method's own rule.
 Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
-                        const std::string& sort, const std::string& condition, ReadRequest* out);
+                        const std::string& sort, const std::string& condition, ReadRequest* out,
+                        const ReadOpener& opener = {});
 
 // The operator's restrictions on reads of a table: the own residential area (for the rows of
 // a house or a receipt also through the house or receipt they belong to), shared or own notes

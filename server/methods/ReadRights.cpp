@@ -5,6 +5,7 @@
 
 #include "common/TextForms.h"
 #include "common/protocol/ReadRights.h"
+#include "server/methods/AreaRule.h"
 #include "server/methods/FragmentChecks.h"
 #include "server/sql/SqlValue.h"
 
@@ -90,15 +91,29 @@ std::shared_ptr<const sql::ReadGate> OperatorReadGate(const OperatorInfo& op) {
         Status s = TableRefusal(op, table);
         return s ? std::string() : s.message();
     };
+    // And on the columns the operator's rights open.
+    gate->key += "columns:";
+    const auto& columns = rights::ColumnReadsTable();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (HoldsAny(op, columns[i].rights)) gate->key += std::to_string(i) + ",";
+    gate->columnRefusal = [op](const std::string& table, const std::string& column) -> std::string {
+        for (const rights::ColumnReads& c : rights::ColumnReadsTable())
+            if (c.table == table && !HoldsAny(op, c.rights) &&
+                std::find(c.columns.begin(), c.columns.end(), column) != c.columns.end())
+                return rights::ReadRefusalText(c.rights);
+        return {};
+    };
     if (op.limitedToOwnArea()) {
-        // A condition's sub-query sees only the lines of the operator's own area's receipts.
-        const std::string area = std::to_string(op.departmentId);
-        gate->key += "area:" + area;
-        gate->sourceReads = {"ss_sale"};
-        gate->subquerySource = [area](const std::string& table) -> std::string {
-            if (table != "ss_saledetail" && table != "v_ss_saledetail") return {};
-            return "SELECT * FROM " + sql::SqlIdent(table) + " WHERE saleid IN (SELECT saleid FROM ss_sale " +
-                   "WHERE departmentid = " + area + ")";
+        // A condition's sub-query sees only the rows of the operator's own area (AreaTerm).
+        gate->key += "area:" + std::to_string(op.departmentId);
+        for (const std::string& table : SubqueryTables())
+            AreaTerm(op, TableUse{Catalog::Account().find(table), ""}, &gate->sourceReads);
+        gate->subquerySource = [op](const std::string& table) -> std::string {
+            const TableDef* def = SubqueryTables().count(table) ? Catalog::Account().find(table) : nullptr;
+            if (!def) return {};
+            std::set<std::string> reads;
+            const std::string term = AreaTerm(op, TableUse{def, ""}, &reads);
+            return term.empty() ? std::string() : "SELECT * FROM " + sql::SqlIdent(table) + " WHERE " + term;
         };
     }
     return gate;
@@ -146,36 +161,17 @@ std::set<std::string> ClosedColumns(const OperatorInfo& op, const std::string& t
     return out;
 }
 
-Status ClosedColumnRefusal(const OperatorInfo& op, const std::set<std::string>& tables,
-                           const std::vector<sql::ColumnRef>& named) {
+Status ReadOpeningOf(const OperatorInfo& op, const std::string& table, std::string_view condition, ReadOpening* out) {
     if (op.admin) return Status::Ok();
-    for (const rights::ColumnReads& c : rights::ColumnReadsTable()) {
-        if (!tables.count(c.table) || HoldsAny(op, c.rights)) continue;
-        for (const sql::ColumnRef& ref : named)
-            if (std::find(c.columns.begin(), c.columns.end(), ToLowerAscii(ref.name)) != c.columns.end())
-                return Status::Error(rights::ReadRefusalText(c.rights));
+    if (auto log = RecordLogRefusal(op, table, condition)) {
+        if (!*log) return *log;
+        out->own.insert(table);
     }
+    // A window that reads only the table's columns holds its right (common/protocol/ReadRights.h).
+    for (const rights::WindowReads& w : rights::ShapeReadsTable())
+        if (std::find(w.tables.begin(), w.tables.end(), table) != w.tables.end() && HoldsAny(op, w.rights))
+            out->shape = true;
     return Status::Ok();
-}
-
-Status MainTableRefusal(const OperatorInfo& op, std::string_view table, std::string_view condition) {
-    if (op.admin) return Status::Ok();
-    if (auto log = RecordLogRefusal(op, table, condition)) return *log;
-    return TableRefusal(op, ToLowerAscii(table));
-}
-
-Status ReadRefusal(const OperatorInfo& op, ReadRequest* req, std::string_view condition) {
-    if (op.admin) return Status::Ok();
-    if (auto log = RecordLogRefusal(op, req->table.def->name, condition)) {
-        if (*log) req->ownReads.insert(ToLowerAscii(req->table.def->name));
-        return *log;
-    }
-    const std::set<std::string> tables = ReadTables(req->table, req->condition);
-    for (const std::string& table : tables)
-        if (Status refusal = TableRefusal(op, table); !refusal) return refusal;
-    std::vector<sql::ColumnRef> named = req->condition.columns;
-    for (const sql::SortItem& item : req->sort.items) named.push_back(item.column);
-    return ClosedColumnRefusal(op, tables, named);
 }
 
 Status PrintDataRefusal(const OperatorInfo& op, int64_t key) {

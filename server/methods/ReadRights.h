@@ -2,8 +2,9 @@
 // The read check: every table and view a request names — in a read's FROM, in any condition's
 // sub-queries, in the conditions, duplicate tests and key selections of writes — needs a right
 // that opens a window reading it (common/protocol/ReadRights.h); administrators read
-// everything. The read gate carries that rule into the authorizer for every statement of a
-// request; the methods that answer rows check the names first, for the window's refusal text.
+// everything. The read gate carries that rule into every statement of a request: the authorizer
+// asks it, and so does the parse of a request as it meets each name (FragmentChecks.h,
+// GateRefusal), so that a refused read tells nothing of the columns it names.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,21 +30,15 @@ Status TableRefusal(const OperatorInfo& op, const std::string& table);
 // logflag=K", blanks and an alias allowed), and nothing else, on the log view. The kind K.
 std::optional<int> RecordLogKind(std::string_view table, std::string_view condition);
 
-// The refusal of the read of `table` with `condition` (the text the client sent), decided on
-// the names alone, before any column is looked at.
-Status MainTableRefusal(const OperatorInfo& op, std::string_view table, std::string_view condition);
-
-// Ok when `op` may run the read; otherwise the refusal to answer. A record's own operation log
-// becomes the read's own (ReadRequest::ownReads).
-Status ReadRefusal(const OperatorInfo& op, ReadRequest* req, std::string_view condition);
+// What the rule of "AA_GetPackData/" opens of the read of `table` (lower case) with `condition`
+// (the text the client sent) beyond the operator's read rights: a record's own operation log
+// with the rights of the record's window (or that window's refusal), the columns of a table
+// whose shape a window of his reads.
+Status ReadOpeningOf(const OperatorInfo& op, const std::string& table, std::string_view condition, ReadOpening* out);
 
 // The columns of `table` (lower case) the operator's rights do not open
 // (common/protocol/ReadRights.h, ColumnReadsTable): a read answers them as NULL.
 std::set<std::string> ClosedColumns(const OperatorInfo& op, const std::string& table);
-// The refusal when a condition or sort of a request that names `tables` names a column closed
-// to the operator in one of them: its value would show through which rows come back.
-Status ClosedColumnRefusal(const OperatorInfo& op, const std::set<std::string>& tables,
-                           const std::vector<sql::ColumnRef>& named);
 
 // "PR_Print/" for the receipt `key` (0: the print style window's preview and designer).
 Status PrintDataRefusal(const OperatorInfo& op, int64_t key);

@@ -7,8 +7,8 @@
 namespace qv::server {
 
 namespace {
-void YesNoDelBill(MethodContext& ctx) { ctx.reply = ChangeReceiptState(*ctx.db, ctx.op, ctx.body); }
-void Report(MethodContext& ctx) { ctx.reply = RunReceiptReport(*ctx.db, ctx.op, ctx.body); }
+void YesNoDelBill(MethodContext& ctx) { ctx.reply = ChangeReceiptState(*ctx.db, ctx.op, ctx.body()); }
+void Report(MethodContext& ctx) { ctx.reply = RunReceiptReport(*ctx.db, ctx.op, ctx.body()); }
 }  // namespace
 
 void RegisterReceiptMethods(MethodRegistry& r) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/TextForms.h"
+#include "server/methods/AreaRule.h"
 #include "server/methods/DatasetBuilder.h"
 #include "server/methods/FragmentChecks.h"
 #include "server/methods/WriteRules.h"
@@ -65,8 +66,7 @@ const char* kOwnLines = "v_ss_saledetail";
 Status CheckCondition(const sql::Condition& cond, bool detail) {
     std::vector<const TableDef*> subs;
     for (const auto& name : cond.subqueryTables) {
-        if (const auto& gate = sql::CurrentReadGate(); gate && ToLowerAscii(name) != kOwnLines)
-            if (std::string refusal = gate->refusalOf(ToLowerAscii(name)); !refusal.empty()) return Status::Error(refusal);
+        if (Status refusal = GateRefusal(ToLowerAscii(name), {kOwnLines}); !refusal) return refusal;
         subs.push_back(Catalog::Account().find(name));
     }
     for (const auto& ref : cond.columns) {
@@ -175,9 +175,8 @@ Status Report(Connection& c, const OperatorInfo& op, const Json& body, std::stri
     };
     sql::Sort sort;
     if (Status s = sql::TranslateSort(MemberText(body, "sort"), &sort, sortOptions); !s) return s;
-    std::string area;
-    if (op.limitedToOwnArea()) area = "(b.departmentid = " + std::to_string(op.departmentId) + ")";
-    const std::string where = AndAll({cond.sql, area});
+    std::set<std::string> areaReads;
+    const std::string where = AndAll({cond.sql, AreaTerm(op, TableUse{&Headers(), "b"}, &areaReads)});
 
     Statement st;
     Status built = detail ? DetailStatement(sort, where, &st)
@@ -186,7 +185,9 @@ Status Report(Connection& c, const OperatorInfo& op, const Json& body, std::stri
     // The report's rule opens the receipts it sums and the lines its filter looks at.
     std::set<std::string> own = st.tables;
     own.insert(kOwnLines);
+    own.insert(areaReads.begin(), areaReads.end());
     for (const auto& t : cond.subqueryTables) st.tables.insert(ToLowerAscii(t));
+    st.tables.insert(areaReads.begin(), areaReads.end());
     sql::AuthConfig cfg = sql::AuthConfig::ForRead(st.tables);
     cfg.secretColumns = SecretColumns(Catalog::Account());
     cfg.ownReads = std::move(own);

@@ -159,7 +159,7 @@ Status CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
         sum += l.amt;
     }
     if (!r.houseid || *r.houseid == 0) return Status::Error("门牌号不能为空，请重新选择！");
-    if (Status e = Exists(c, "aa_house", "houseid", *r.houseid, "门牌号不存在（可能已被删除），请重新选择！"); !e)
+    if (Status e = Exists(c, "aa_house", "houseid", *r.houseid, kHouseMissing); !e)
         return e;
     for (size_t i = 0; i < r.references.size(); ++i) {
         const auto& id = r.references[i].second;

@@ -51,6 +51,9 @@ Status LoadStoredReceipt(Connection& c, int64_t saleid, StoredReceipt* out, bool
 // − dk − yh), each within half a cent (so the import's unrounded sums pass).
 bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, double yh, double ys, double lineSum);
 
+// The refusal of a receipt whose house is not there.
+inline constexpr const char* kHouseMissing = "门牌号不存在（可能已被删除），请重新选择！";
+
 // Ok when the stored receipt may stay, else the refusal: at least one line, every line with an
 // existing charge item, the house present and existing, every other id present or NULL and
 // existing, the totals as above.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/TextForms.h"
+#include "server/methods/AreaRule.h"
 #include "server/methods/MasterDetailRows.h"
 #include "server/methods/OperationLog.h"
 #include "server/methods/ReceiptRules.h"
@@ -228,7 +229,8 @@ Status ReceiptSaveRun::storeInsert() {
 Status ReceiptSaveRun::storeUpdate() {
     int64_t state = 0;
     {
-        Stmt s(c_, "SELECT billstate FROM ss_sale WHERE saleid = ?");
+        // Another area's receipt is not there for an operator kept to his own.
+        Stmt s(c_, "SELECT billstate FROM ss_sale WHERE saleid = ? AND " + AreaTermOf(op_, "ss_sale"));
         if (!s.ok()) return s.status();
         s.bind(1, saleid_);
         if (!s.step())
@@ -258,6 +260,9 @@ Status ReceiptSaveRun::finish(bool headerChanged) {
     if (Status s = LoadStoredReceipt(c_, saleid_, &stored, &found); !s) return s;
     if (!found) return Status::Error("要修改的单据不存在或已被删除，请刷新后重试！");
     if (Status e = CheckStoredReceipt(c_, stored); !e) return e;
+    // As stored, the receipt and its owner are his area's (for an operator kept to his own).
+    if (Status e = RowsInArea(c_, op_, "ss_sale", {saleid_}, kAreaMissing); !e) return e;
+    if (Status e = RowsInArea(c_, op_, "aa_house", {*stored.houseid}, kHouseMissing); !e) return e;
     const bool changed = headerChanged || !changes_.empty();
     if (changed)
         if (Status s = AdvanceFixedItems(c_, stored); !s) return s;

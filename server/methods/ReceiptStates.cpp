@@ -1,6 +1,7 @@
 #include "server/methods/ReceiptStates.h"
 
 #include "common/TextForms.h"
+#include "server/methods/AreaRule.h"
 #include "server/methods/OperationLog.h"
 #include "server/methods/WriteRules.h"
 
@@ -41,7 +42,8 @@ Status Apply(Connection& c, const OperatorInfo& op, ReceiptOperation what, int64
     int64_t state = 0;
     std::string code;
     {
-        Stmt s(c, "SELECT billstate, billcode FROM ss_sale WHERE saleid = ?");
+        // A receipt of another area is not there for an operator kept to his own, as in his lists.
+        Stmt s(c, "SELECT billstate, billcode FROM ss_sale WHERE saleid = ? AND " + AreaTermOf(op, "ss_sale"));
         if (!s.ok()) return s.status();
         s.bind(1, saleid);
         if (!s.step()) return Status::Error(s.error().empty() ? kMissing : s.error());

@@ -8,6 +8,7 @@
 
 #include "common/protocol/Methods.h"
 #include "common/TextForms.h"
+#include "server/methods/AreaRule.h"
 #include "server/methods/ReadRights.h"
 #include "server/methods/ValueCoercion.h"
 #include "server/methods/WriteRules.h"
@@ -34,22 +35,23 @@ struct Reference {
     const char* key;
     const char* counter;   // message count column
     const char* date;      // date of the last message
-    const char* codeSql;   // SELECT code, area FROM … WHERE key = ?
+    const char* codeSql;   // SELECT code FROM <table> <alias> … WHERE <alias>.key = ?
+    const char* alias;     // of `table` in codeSql
     const char* missing;   // refusal when the record is gone
 };
 
 const Reference* ReferenceOf(int64_t type) {
     static const Reference receipt{"ss_sale", "saleid", "dj_smsqty", "dj_smsdate",
-                                   "SELECT billcode, departmentid FROM ss_sale WHERE saleid = ?", "收据"};
-    static const Reference typed{"", "", "", "", "", ""};
+                                   "SELECT s.billcode FROM ss_sale s WHERE s.saleid = ?", "s", "收据"};
+    static const Reference typed{"", "", "", "", "", "", ""};
     static const Reference charge{"aa_housechargeitem", "housechargeitemid", "sf_smsqty", "sf_smsdate",
-                                  "SELECT h.tablecode, h.departmentid FROM aa_housechargeitem hc "
+                                  "SELECT h.tablecode FROM aa_housechargeitem hc "
                                   "LEFT JOIN aa_house h ON h.houseid = hc.houseid WHERE hc.housechargeitemid = ?",
-                                  "固定收费项目"};
-    static const char* houseSql = "SELECT tablecode, departmentid FROM aa_house WHERE houseid = ?";
-    static const Reference contract{"aa_house", "houseid", "ht_smsqty", "ht_smsdate", houseSql, "业主"};
-    static const Reference birthday{"aa_house", "houseid", "sr_smsqty", "sr_smsdate", houseSql, "业主"};
-    static const Reference owner{"aa_house", "houseid", "yz_smsqty", "yz_smsdate", houseSql, "业主"};
+                                  "hc", "固定收费项目"};
+    static const char* houseSql = "SELECT h.tablecode FROM aa_house h WHERE h.houseid = ?";
+    static const Reference contract{"aa_house", "houseid", "ht_smsqty", "ht_smsdate", houseSql, "h", "业主"};
+    static const Reference birthday{"aa_house", "houseid", "sr_smsqty", "sr_smsdate", houseSql, "h", "业主"};
+    static const Reference owner{"aa_house", "houseid", "yz_smsqty", "yz_smsdate", houseSql, "h", "业主"};
     switch (type) {
     case 1:
     case 2:
@@ -93,18 +95,22 @@ Status AutomaticRefusal(const OperatorInfo& op, int64_t type) {
     return entry;
 }
 
-// The receipt a message of kind 1 or 2 names, as its sender may reach it: a receipt outside
-// the operator's own area is as missing as one that is not there, so the refusal tells nothing
-// about which receipts exist. Raises its count from 0 to 1 inside the caller's transaction.
+// The refusal of a message whose record is not there, or is out of the operator's reach (another
+// residential area): one text for both, so that it tells nothing about which records exist.
+std::string MissingText(size_t i, const Reference& ref) {
+    return Nth(i) + "引用的" + ref.missing + "不存在（可能已被删除），请刷新后重试！";
+}
+
+// The receipt a message of kind 1 or 2 names, as its sender may reach it. Raises its count from
+// 0 to 1 inside the caller's transaction.
 Status TakeAutomaticMessage(MethodContext& ctx, const Message& m, const std::string& now, std::string* code) {
-    const std::string missing = Nth(0) + "引用的收据不存在（可能已被删除），请刷新后重试！";
-    Stmt find(*ctx.db, "SELECT billcode, departmentid, ifnull(phone, ''), ifnull(dj_smsqty, 0) FROM ss_sale WHERE saleid = ?");
+    Stmt find(*ctx.db, "SELECT billcode, ifnull(phone, ''), ifnull(dj_smsqty, 0) FROM ss_sale WHERE saleid = ? AND " +
+                           AreaTermOf(ctx.op, "ss_sale"));
     find.bind(1, m.referId);
-    if (!find.step()) return find.error().empty() ? Status::Error(missing) : Status::Error(find.error());
-    if (ctx.op.limitedToOwnArea() && (find.isNull(1) || find.int64(1) != ctx.op.departmentId))
-        return Status::Error(missing);
-    if (MobileOf(find.text(2)) != m.mobile) return Status::Error(Nth(0) + "的手机号码不是该收据的联系电话！");
-    if (find.int64(3) != 0) return Status::Error("该收据的短信已加入过发送队列，不能重复加入！");
+    if (!find.step())
+        return find.error().empty() ? Status::Error(MissingText(0, *ReferenceOf(1))) : Status::Error(find.error());
+    if (MobileOf(find.text(1)) != m.mobile) return Status::Error(Nth(0) + "的手机号码不是该收据的联系电话！");
+    if (find.int64(2) != 0) return Status::Error("该收据的短信已加入过发送队列，不能重复加入！");
     *code = find.text(0);
     Stmt raise(*ctx.db, "UPDATE ss_sale SET dj_smsqty = 1, dj_smsdate = ? WHERE saleid = ? AND ifnull(dj_smsqty, 0) = 0");
     raise.bind(1, now).bind(2, m.referId);
@@ -152,7 +158,7 @@ void QueueMessages(MethodContext& ctx) {
     const TableDef& sms = *Catalog::Account().find("sm_sms");
     std::vector<Message> messages(static_cast<size_t>(*count));
     for (size_t i = 0; i < messages.size(); ++i) {
-        if (Status e = ReadMessage(ctx.body, i, &messages[i]); !e) return ctx.msg(e.message());
+        if (Status e = ReadMessage(ctx.body(), i, &messages[i]); !e) return ctx.msg(e.message());
         sql::SqlValue v;
         if (Status s = CoerceForColumn(*sms.column("linkman"), messages[i].linkman, &v); !s)
             return ctx.msg(Nth(i) + "：" + s.message());
@@ -174,16 +180,11 @@ void QueueMessages(MethodContext& ctx) {
             if (Status e = TakeAutomaticMessage(ctx, m, now, &code); !e) return ctx.msg(e.message());
             referId = m.referId;
         } else if (*ref->table) {
-            Stmt find(*ctx.db, ref->codeSql);
-            find.bind(1, m.referId);
-            if (!find.step()) {
-                if (!find.error().empty()) return ctx.msg(find.error());
-                return ctx.msg(Nth(i) + "引用的" + ref->missing + "不存在（可能已被删除），请刷新后重试！");
-            }
-            code = find.text(0);
             // The lists the composers send from show only the operator's own area.
-            if (ctx.op.limitedToOwnArea() && (find.isNull(1) || find.int64(1) != ctx.op.departmentId))
-                return ctx.msg(Nth(i) + "引用的" + ref->missing + "不属于您的小区！");
+            Stmt find(*ctx.db, std::string(ref->codeSql) + " AND " + AreaTermOf(ctx.op, ref->table, ref->alias));
+            find.bind(1, m.referId);
+            if (!find.step()) return ctx.msg(find.error().empty() ? MissingText(i, *ref) : find.error());
+            code = find.text(0);
             referId = m.referId;
             Stmt raise(*ctx.db, std::string("UPDATE ") + ref->table + " SET " + ref->counter + " = ifnull(" +
                                     ref->counter + ", 0) + 1, " + ref->date + " = ? WHERE " + ref->key + " = ?");

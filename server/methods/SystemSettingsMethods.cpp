@@ -144,7 +144,7 @@ void SaveSystemSettings(MethodContext& ctx) {
     if (Status e = CheckMethodRule(MethodRuleOf("AA_EditBill/settings"), ctx.op); !e) return ctx.msg(e.message());
     if (ctx.integer("tbcnt").value_or(0) != 2) return ctx.msg("系统设置的数据不完整：应有两个明细表！");
     std::vector<DetailBlock> blocks;
-    if (Status s = ReadDetailBlocks(ctx.body, 2, &blocks); !s) return ctx.msg(s.message());
+    if (Status s = ReadDetailBlocks(ctx.body(), 2, &blocks); !s) return ctx.msg(s.message());
     const EditedTable* tables[] = {&kSettings, &kRules};
     for (size_t i = 0; i < 2; ++i) {
         if (!EqualsIgnoreCase(blocks[i].table, tables[i]->name))
@@ -166,7 +166,7 @@ void EditBill(MethodContext& ctx) {
     const std::string form = ctx.str("modalflag");
     if (form == "100") return SaveSystemSettings(ctx);
     if (form == "1") {
-        ctx.reply = SaveReceipt(*ctx.db, ctx.op, ctx.body, ctx.header ? ctx.header(kIdempotencyHeader) : std::string());
+        ctx.reply = SaveReceipt(*ctx.db, ctx.op, ctx.body(), ctx.header ? ctx.header(kIdempotencyHeader) : std::string());
         return;
     }
     ctx.reply["msg"] = "";

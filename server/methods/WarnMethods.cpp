@@ -2,6 +2,7 @@
 // four reminder lists show on opening: the same conditions, read through the same translator
 // and the same residential-area restriction as the lists' own reads, so a count and its
 // list never disagree.
+#include "server/methods/AreaRule.h"
 #include "server/methods/DatasetBuilder.h"
 
 #include "common/protocol/Methods.h"
@@ -78,9 +79,7 @@ void Warn(MethodContext& ctx) {
     // The balances of the houses in use, in the operator's area when he is limited to it.
     std::string sql = "SELECT round(total(qkamt), 6), round(total(yjamt), 6), round(total(ysamt), 6) "
                       "FROM v_aa_houselist WHERE useflag = 0";
-    if (ctx.op.limitedToOwnArea()) sql += " AND departmentid = ?";
-    Stmt sums(*ctx.db, sql);
-    if (ctx.op.limitedToOwnArea()) sums.bind(1, ctx.op.departmentId);
+    Stmt sums(*ctx.db, sql + " AND " + AreaTermOf(ctx.op, "v_aa_houselist"));
     if (!sums.step()) return ctx.msg(sums.error().empty() ? "无法计算余额！" : sums.error());
 
     MemTable table;

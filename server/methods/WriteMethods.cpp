@@ -3,6 +3,7 @@
 #include "server/storage/BillNumbers.h"
 
 #include "common/protocol/Methods.h"
+#include "server/methods/AreaRule.h"
 #include "server/methods/DeleteRules.h"
 #include "server/methods/MethodContext.h"
 #include "server/methods/OwnerBatchLog.h"
@@ -191,7 +192,7 @@ void Update(MethodContext& ctx) {
     Transaction tx(*ctx.db);
     if (!tx.begun()) return ctx.msg(tx.beginStatus().message());
     std::vector<int64_t> keys;
-    if (Status s = SelectKeys(*ctx.db, t, cond, &keys); !s) return ctx.msg(s.message());
+    if (Status s = SelectKeys(*ctx.db, ctx.op, t, cond, &keys); !s) return ctx.msg(s.message());
     if (keys.empty()) return ctx.msg("要修改的记录不存在或已被删除，请刷新后重试！");
     const std::string ownColumn = narrow ? narrow->ownRowColumn : rule->ownerColumn;
     if (!ownColumn.empty()) {
@@ -206,6 +207,9 @@ void Update(MethodContext& ctx) {
     sql::AuthConfig cfg = sql::AuthConfig::ForWrite(sql::AuthConfig::Action::Update, ToLowerAscii(def.name), {});
     cfg.secretColumns = UnwritableColumns(Catalog::Account());  // and never a password column
     if (Status s = RunForKeys(*ctx.db, "UPDATE " + def.name + " SET " + set.sql, def, keys, params, cfg); !s)
+        return ctx.msg(s.message());
+    // An operator kept to his area leaves the rows in it (a batch update of the area moves none out).
+    if (Status s = RowsInArea(*ctx.db, ctx.op, ToLowerAscii(def.name), keys, kAreaMissing); !s)
         return ctx.msg(s.message());
     // The owner directory's batch updates appear in each owner's operation log.
     if (EqualsIgnoreCase(def.name, "aa_house"))
@@ -231,7 +235,7 @@ void Delete(MethodContext& ctx) {
     Transaction tx(*ctx.db);
     if (!tx.begun()) return ctx.msg(tx.beginStatus().message());
     std::vector<int64_t> keys;
-    if (Status s = SelectKeys(*ctx.db, t, cond, &keys); !s) return ctx.msg(s.message());
+    if (Status s = SelectKeys(*ctx.db, ctx.op, t, cond, &keys); !s) return ctx.msg(s.message());
     // Rows already gone are what the client wanted.
     if (keys.empty()) return;
     if (!rule->ownerColumn.empty()) {

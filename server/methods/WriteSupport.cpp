@@ -1,5 +1,6 @@
 #include "server/methods/WriteSupport.h"
 
+#include "server/methods/AreaRule.h"
 #include "server/sql/SqlValue.h"
 #include "common/TextForms.h"
 
@@ -53,12 +54,19 @@ std::string DuplicateText(const std::string& caption, const sql::Condition& test
     return DuplicateValueText(caption, "");
 }
 
-Status SelectKeys(Connection& c, const TableUse& t, const sql::Condition& cond, std::vector<int64_t>* keys) {
+Status SelectKeys(Connection& c, const OperatorInfo& op, const TableUse& t, const sql::Condition& cond,
+                  std::vector<int64_t>* keys) {
     keys->clear();
+    std::set<std::string> areaReads;
+    const std::string where = AndAll({cond.sql, AreaTerm(op, t, &areaReads)});
     std::string sql = "SELECT " + t.qualified(t.def->key()) + " FROM " + t.fromSql();
-    if (!cond.empty()) sql += " WHERE " + cond.sql;
+    if (!where.empty()) sql += " WHERE " + where;
+    sql::AuthConfig cfg = ReadConfig(t, cond);
+    // The area's look-ups are the server's own.
+    cfg.readTables.insert(areaReads.begin(), areaReads.end());
+    cfg.ownReads.insert(areaReads.begin(), areaReads.end());
     sql::CheckedStatement stmt;
-    if (Status s = Prepare(c, sql, ReadConfig(t, cond), &stmt); !s) return s;
+    if (Status s = Prepare(c, sql, cfg, &stmt); !s) return s;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) keys->push_back(sqlite3_column_int64(stmt.get(), 0));
     if (rc != SQLITE_DONE) return Status::Error(DbErrorText(c.get()));

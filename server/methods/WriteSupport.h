@@ -7,13 +7,16 @@
 
 #include "server/storage/Database.h"
 #include "server/methods/FragmentChecks.h"
+#include "server/methods/Rights.h"
 #include "server/sql/SqlAuthorizer.h"
 
 namespace qv::server {
 
-// Keys of the rows of `t` that the (translated) condition selects, read under the read
+// Keys of the rows of `t` that the (translated) condition selects among those `op` reaches
+// (AreaTerm: an operator kept to his area selects none of another area's), read under the read
 // authorizer.
-Status SelectKeys(Connection& c, const TableUse& t, const sql::Condition& cond, std::vector<int64_t>* keys);
+Status SelectKeys(Connection& c, const OperatorInfo& op, const TableUse& t, const sql::Condition& cond,
+                  std::vector<int64_t>* keys);
 
 // True when some row matches `test` and is not selected by `except` (empty: no exception).
 Status AnyRowMatches(Connection& c, const TableUse& t, const sql::Condition& test, const sql::Condition& except,

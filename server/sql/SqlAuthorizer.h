@@ -50,6 +50,10 @@ struct ReadGate {
     // "" when `table` (lower case) may be read, else the refusal, answered as it stands.
     // Not set: every table may be read (administrators).
     std::function<std::string(const std::string& table)> refusal;
+    // "" when a condition or sort may name `column` of `table` (both lower case), else the
+    // refusal: a column closed to the operator would show its values through which rows come
+    // back. Not set: every column. Asked where a request's names are resolved.
+    std::function<std::string(const std::string& table, const std::string& column)> columnRefusal;
     // (table, column) pairs, lower case, refused like AuthConfig::secretColumns in every
     // statement of the request.
     std::set<std::pair<std::string, std::string>> secretColumns;
@@ -60,6 +64,9 @@ struct ReadGate {
     std::set<std::string> sourceReads;
 
     std::string refusalOf(const std::string& table) const { return refusal ? refusal(table) : std::string(); }
+    std::string columnRefusalOf(const std::string& table, const std::string& column) const {
+        return columnRefusal ? columnRefusal(table, column) : std::string();
+    }
     std::string sourceOf(const std::string& table) const {
         return subquerySource ? subquerySource(table) : std::string();
     }

@@ -207,7 +207,8 @@ TEST_F(AttachmentRulesTest, RequestsAClientNeverWritesAreRefusedAndStoreNothing)
         {"no file data", [](Json& b) { b["filedata"] = ""; }, "图文文件的内容为空！"},
         {"file data not Base64", [](Json& b) { b["filedata"] = "@@@@"; }, "图文文件的内容无法解码！"},
         {"an owner of another area", setValues("," + h + "," + h + ",", "," + std::to_string(otherArea) + "," + std::to_string(otherArea) + ","),
-         "只能为本小区的业主添加图文！", true},
+         // As for an owner who is not there: the answer tells nothing of other areas' owners.
+         "业主不存在或已被删除：" + std::to_string(otherArea), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

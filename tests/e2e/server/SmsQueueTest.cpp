@@ -162,7 +162,9 @@ TEST_F(SmsQueueTest, ComposersNeedTheRightAndStayInTheOperatorsArea) {
     const int limited = addOperator("sms-1", "pw-1", {"0102003", "0102902"}, false, 1);
     auto east = LoggedIn(server->baseUrl(), limited, "pw-1");
     EXPECT_EQ(queue(*east, 6, {{11, "13900000001", "甲", "一"}}), "");
-    EXPECT_NE(queue(*east, 8, {{12, "13900000001", "乙", "二"}}).find("不属于您的小区"), std::string::npos);
+    // Another area's owner is as missing as one that is not there: one text for both.
+    EXPECT_EQ(queue(*east, 8, {{12, "13900000001", "乙", "二"}}), queue(*east, 8, {{999999, "13900000001", "乙", "二"}}));
+    EXPECT_EQ(queue(*east, 8, {{12, "13900000001", "乙", "二"}}), "第1条短信引用的业主不存在（可能已被删除），请刷新后重试！");
     EXPECT_EQ(scalar("SELECT yz_smsqty FROM aa_house WHERE houseid = 12"), "0");
 }
 

@@ -1,10 +1,16 @@
-// Reading the numbered detail blocks, the names a client may give for stored files, and the
-// reply text.
+// Reading the numbered detail blocks, the names a client may give for stored files, the reply
+// text, and the request body a method's context owns.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
 
 #include "server/methods/DetailBlocks.h"
 #include "server/methods/FileNames.h"
 #include "server/methods/Dispatcher.h"
+#include "server/storage/Store.h"
+#include "tests/server/support/TempDir.h"
 
 using namespace qv;
 using namespace qv::server;
@@ -127,4 +133,36 @@ TEST(ReplyTextTest, IsTheLibrarysTextToTheByte) {
     // Anything but an object answers an empty one.
     EXPECT_EQ(Dispatcher::ReplyText(Json::array({1, 2})), "{\"result\":[{}]}");
     EXPECT_EQ(Dispatcher::ReplyText(Json("x")), "{\"result\":[{}]}");
+}
+
+// The context owns the body: a member moved out, or the whole body, is never read afterwards as
+// an emptied value by mistake.
+TEST(MethodContextTest, WhatWasTakenOutOfTheBodyIsNotReadAgain) {
+    qv::test::TempDir dir;
+    std::unique_ptr<Store> store;
+    ASSERT_TRUE(Store::Open({dir.path(), {}, std::string("pw")}, &store).ok());
+    SessionManager sessions(store->system(), store->settings());
+    LoginThrottle throttle(5, std::chrono::seconds(60));
+    Services services{*store, sessions, throttle};
+
+    MethodContext ctx(services, Json::parse(R"({"filedata":"QUJD","name":"x","n":"7"})"));
+    EXPECT_EQ(ctx.take("filedata"), "QUJD");
+    EXPECT_THROW(ctx.str("filedata"), std::logic_error);
+    EXPECT_THROW(ctx.has("filedata"), std::logic_error);
+    EXPECT_THROW(ctx.take("filedata"), std::logic_error);
+    EXPECT_THROW(ctx.body(), std::logic_error);
+    EXPECT_THROW(ctx.takeBody(), std::logic_error);
+    // The other members read as they came.
+    EXPECT_EQ(ctx.str("name"), "x");
+    EXPECT_EQ(ctx.integer("n"), 7);
+
+    MethodContext whole(services, Json::parse(R"({"rows":"1"})"));
+    EXPECT_EQ(whole.body()["rows"], "1");
+    const Json taken = whole.takeBody();
+    EXPECT_EQ(taken["rows"], "1");
+    for (const char* member : {"rows", "other"}) {
+        EXPECT_THROW(whole.str(member), std::logic_error) << member;
+        EXPECT_THROW(whole.integer(member), std::logic_error) << member;
+    }
+    EXPECT_THROW(whole.body(), std::logic_error);
 }
