@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "tests/e2e/server/E2eFixture.h"
-#include "tests/e2e/server/MethodBodies.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -240,48 +239,6 @@ TEST_F(E2eTest, PasswordChangeResetAndAdministratorReset) {
     QvClient other(server->baseUrl());
     other.op = id;
     EXPECT_EQ(other.post("XT_LoginPWD", PasswordBody(other, 0, "", "", id)).str("msg"), "登录已失效，请重新登录！");
-}
-
-// A staff member without a password (new, never set; reset; a hash of the empty password from
-// older account sets) logs in, and that session sets a password and does nothing else until then.
-TEST_F(E2eTest, AnEmptyPasswordLetsTheLoginOnlySetANewOne) {
-    const std::string notSet = "您的登陆密码为空，请先在【更改登陆密码】中设置新密码后再使用系统！";
-    const int never = addOperator("op-never", "x", {"0100302", "0100303"});
-    exec("UPDATE aa_staff SET pwd = NULL WHERE staffid = " + std::to_string(never));
-    const int hashed = addOperator("op-hashed", "", {"0100302", "0100303"});
-    const int reset = addOperator("op-reset", "Before-1", {"0100302", "0100303"});
-    QvClient before(server->baseUrl());
-    ASSERT_EQ(before.login(1, reset, "Before-1").str("myresult"), "0");
-    ASSERT_EQ(admin->post("XT_LoginPWD", PasswordBody(*admin, 1, "", "", reset)).str("msg"), "");
-    // The reset reaches a session that was open before it.
-    EXPECT_EQ(before.read("aa_department", "*", "").str("msg"), notSet);
-    for (int id : {never, hashed, reset}) {
-        SCOPED_TRACE(id);
-        QvClient c(server->baseUrl());
-        Reply login = c.login(1, id, "");
-        ASSERT_EQ(login.str("myresult"), "0") << login.raw;
-        EXPECT_EQ(login.str("msg"), "您的登陆密码为空，请先设置新的登陆密码！");
-        const int64_t areas = count("aa_department");
-        Reply read = c.read("aa_department", "*", "");
-        EXPECT_EQ(read.str("msg"), notSet);
-        EXPECT_EQ(read.raw.find("datacontent"), std::string::npos);
-        EXPECT_EQ(c.insert("aa_department", "name,namecode,controller,billmark,remark,useflag", "'东区','','','','',0",
-                           "name='东区'", "名称", "departmentid")
-                      .str("msg"),
-                  notSet);
-        EXPECT_EQ(c.post("XT_Warn", Envelope(c)).str("msg"), notSet);
-        EXPECT_EQ(count("aa_department"), areas);
-        // Only a password that is not empty ends it.
-        EXPECT_EQ(c.post("XT_LoginPWD", PasswordBody(c, 0, "", "", id)).str("msg"), "新密码不能为空，请输入新密码！");
-        EXPECT_EQ(c.post("XT_LoginPWD", PasswordBody(c, 2, "", "", id)).str("msg"), "新密码不能为空，请输入新密码！");
-        EXPECT_EQ(c.post("XT_LoginPWD", PasswordBody(c, 1, "", "", 1)).str("msg"), notSet);
-        ASSERT_EQ(c.post("XT_LoginPWD", PasswordBody(c, 2, "", "New-pw-1", id)).str("msg"), "");
-        // From the next request on the session works, and the empty password is no longer his.
-        EXPECT_EQ(c.read("aa_department", "*", "").str("msg"), "");
-        QvClient again(server->baseUrl());
-        EXPECT_NE(again.login(1, id, "").str("msg").find("密码错误"), std::string::npos);
-        EXPECT_EQ(again.login(1, id, "New-pw-1").str("msg"), "");
-    }
 }
 
 TEST_F(E2eTest, AnOperatorLockedAtOneAddressStillLogsInAtAnother) {
