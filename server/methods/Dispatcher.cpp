@@ -36,7 +36,6 @@ Status Admit(MethodContext& ctx, Access access) {
         ctx.services.sessions.endOperator(session->accountId, session->opId, "operator");
         return Status::Error("该操作员已离职或不允许登陆，请重新登录！");
     }
-    if (ctx.op.passwordEmpty && access != Access::SessionOldOpId) return Status::Error(kPasswordNotSetText);
     ctx.session = session;
     return Status::Ok();
 }

@@ -93,6 +93,11 @@ Status TranslateCondition(std::string_view text, const TableUse& main, const Cat
                           const std::set<std::string>& only) {
     sql::ConditionOptions options;
     options.subqueryTables = SubqueryTables();
+    // The server writes every date column in its stored form (CoerceForColumn).
+    options.isDate = [&main](const sql::ColumnRef& ref) {
+        const ColumnDef* c = IsMainQualifier(ref.qualifier, main) ? main.def->visibleColumn(ref.name) : nullptr;
+        return c && (c->type == FieldType::Date || c->type == FieldType::DateTime);
+    };
     if (Status s = sql::TranslateCondition(text, options, out); !s) return s;
     if (Status s = CheckConditionColumns(*out, main, catalog, only); !s) {
         *out = {};

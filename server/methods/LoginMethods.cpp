@@ -141,8 +141,7 @@ void Refuse(MethodContext& ctx, const std::string& msg) {
 void AnswerOperator(MethodContext& ctx, const OperatorInfo& op) {
     ctx.reply = Json::object();
     ctx.reply["myresult"] = "0";
-    // Shown by the client after the login, before it asks for the new password.
-    ctx.reply["msg"] = op.passwordEmpty ? "您的登陆密码为空，请先设置新的登陆密码！" : "";
+    ctx.reply["msg"] = "";
     ctx.reply["rightname"] = op.roleName();
     ctx.reply["rightdetail"] = op.rightDetail();
     ctx.reply["leavemin"] = std::to_string(op.idleMinutes);
@@ -176,14 +175,6 @@ Status Authenticate(MethodContext& ctx, int64_t accountId, int64_t opId, const s
         return Status::Error("密码错误，请重新输入！");
     }
     check.right();
-    // An empty password is kept as no hash at all, so that every request sees at once that
-    // the operator has none yet (older account sets hold a hash of it).
-    if (password.empty() && !hash.empty()) {
-        Stmt clear(*c, "UPDATE aa_staff SET pwd = '' WHERE staffid = ?");
-        clear.bind(1, opId);
-        if (Status s = clear.run(); !s) return s;
-    }
-    if (password.empty()) op->passwordEmpty = true;
     return Status::Ok();
 }
 
@@ -250,7 +241,6 @@ void LoginPassword(MethodContext& ctx) {
         check.emplace(ctx.services.throttle, ctx.session->accountId, ctx.op.staffId, address);
         if (Status refusal = check->mayCheck(); !refusal) return ctx.msg(refusal.message());
     } else if (editflag == 1) {
-        if (ctx.op.passwordEmpty) return ctx.msg(kPasswordNotSetText);
         if (!ctx.op.admin) return ctx.msg("操作被阻止！\r\n原因：只有管理员才能重置其他操作员的密码！");
         // A reset needs no old password: one's own password changes only with it, so that
         // a stolen session cannot take the account over.
@@ -275,12 +265,9 @@ void LoginPassword(MethodContext& ctx) {
         check->right();
         if (editflag == 2) newPassword = ctx.str("newpwd");
         if (Utf8Length(newPassword) > 50) return ctx.msg("新密码内容太长，请重新输入！");
-        // The first login with an empty password is there to set one.
-        if (ctx.op.passwordEmpty && newPassword.empty()) return ctx.msg("新密码不能为空，请输入新密码！");
     }
-    // An empty password is stored as none (see Authenticate).
-    const std::string hash = newPassword.empty() ? std::string() : HashPassword(newPassword);
-    if (!newPassword.empty() && hash.empty()) return ctx.msg("密码无法保存！");
+    const std::string hash = HashPassword(newPassword);
+    if (hash.empty()) return ctx.msg("密码无法保存！");
     Transaction tx(*ctx.db);
     if (!tx.begun()) return ctx.msg(tx.beginStatus().message());
     Stmt s(*ctx.db, "UPDATE aa_staff SET pwd = ? WHERE staffid = ?");

@@ -79,21 +79,21 @@ std::vector<const TableDef*> NameCodeTables(const OperatorInfo& op) {
     return out;
 }
 
-// "namecode" of every row with a name and without a code in `tables`: the pinyin initials, as
-// the editors fill an empty code when a name is typed (imported rows come without). A typed
-// code stays.
+// "namecode" of every row with a name in `tables`: the pinyin initials of its current name
+// wherever the code says something else. The editors fill a code only while it is empty, so a
+// renamed row keeps the old name's code until this runs; a row without a name keeps its code.
 Status RefreshNameCodes(Connection& c, const std::vector<const TableDef*>& tables, std::string* summary) {
     int64_t changed = 0;
     for (const TableDef* table : tables) {
         const TableDef& t = *table;
         std::vector<std::pair<int64_t, std::string>> updates;
         {
-            Stmt rows(c, "SELECT " + sql::SqlIdent(t.key()) + ", name FROM " + t.name +
-                             " WHERE ifnull(name, '') <> '' AND ifnull(namecode, '') = ''");
+            Stmt rows(c, "SELECT " + sql::SqlIdent(t.key()) + ", name, ifnull(namecode, '') FROM " + t.name +
+                             " WHERE ifnull(name, '') <> ''");
             if (!rows.ok()) return Status::Error(rows.error());
             while (rows.step()) {
                 std::string code = MakeNameCode(rows.text(1));
-                if (!code.empty()) updates.emplace_back(rows.int64(0), std::move(code));
+                if (code != rows.text(2)) updates.emplace_back(rows.int64(0), std::move(code));
             }
             if (!rows.error().empty()) return Status::Error(rows.error());
         }
@@ -115,7 +115,7 @@ void Refresh(MethodContext& ctx) {
     if (Status e = CheckMethodRule(MethodRuleOf(method::kRefresh), ctx.op); !e) return ctx.msg(e.message());
     const auto kind = ctx.integer("refreshflag");
     if (kind != 0 && kind != 1 && kind != 2) return ctx.msg("刷新类型不正确：" + ctx.str("refreshflag"));
-    // The codes are the rows' data: filled only where the operator may edit the rows.
+    // The codes are the rows' data: refreshed only where the operator may edit the rows.
     const std::vector<const TableDef*> codeTables = NameCodeTables(ctx.op);
     if (kind == 2 && codeTables.empty()) return ctx.msg(RefusalText("修改"));
     Transaction tx(*ctx.db);

@@ -18,7 +18,7 @@ Status LoadOperator(Connection& c, int64_t staffId, OperatorInfo* out, bool* fou
     OperatorInfo op;
     {
         Stmt s(c, "SELECT s.staffid, s.name, s.tablecode, s.gly_flag, s.useflag, s.loginflag_p, s.departmentid, "
-                  "d.name, s.printwayid, w.name, s.idlemin, ifnull(s.pwd, '') = '' FROM aa_staff s "
+                  "d.name, s.printwayid, w.name, s.idlemin FROM aa_staff s "
                   "LEFT JOIN aa_department d ON d.departmentid = s.departmentid "
                   "LEFT JOIN aa_printway w ON w.printwayid = s.printwayid WHERE s.staffid = ?");
         if (!s.ok()) return Status::Error(s.error());
@@ -35,7 +35,6 @@ Status LoadOperator(Connection& c, int64_t staffId, OperatorInfo* out, bool* fou
         op.printWayId = s.isNull(8) ? 0 : s.int64(8);
         op.printWayName = s.isNull(8) ? "" : s.text(9);
         op.idleMinutes = s.int64(10);
-        op.passwordEmpty = s.int64(11) != 0;
     }
     {
         Stmt s(c, "SELECT DISTINCT tablecode FROM xt_authoritydetail WHERE staffid = ? AND tablecode IS NOT NULL");

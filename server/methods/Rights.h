@@ -26,9 +26,6 @@ inline constexpr const char* kOwnAreaOnly = rights::kOwnAreaOnlyCode;           
 inline constexpr const char* kConfidentialFiles = rights::kConfidentialFilesCode;  // 查看保密图文
 }  // namespace right
 
-// The refusal of every request but the password change while the operator's password is empty.
-inline constexpr char kPasswordNotSetText[] = "您的登陆密码为空，请先在【更改登陆密码】中设置新密码后再使用系统！";
-
 struct OperatorInfo {
     int64_t staffId = 0;
     std::string name;
@@ -42,8 +39,6 @@ struct OperatorInfo {
     std::string printWayName;
     int64_t idleMinutes = 0;
     std::set<std::string> rights;  // the 7-digit codes of xt_authoritydetail
-    // No password is set (a new staff member, a reset): a session of his may only set one.
-    bool passwordEmpty = false;
 
     // The client's check: administrators pass, others need the code.
     bool hasRight(const std::string& code) const { return admin || rights.count(code) > 0; }

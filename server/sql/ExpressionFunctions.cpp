@@ -35,16 +35,20 @@ constexpr int kConvertStyles[] = {0, 8, 20, 21, 23, 108, 112, 120, 121};
 
 }  // namespace
 
+const char* DateUnitOf(const Token& token) {
+    if (token.kind != Token::Kind::Word) return nullptr;
+    for (const Unit& k : kUnits)
+        if (token.text == k.word) return k.canonical;
+    return nullptr;
+}
+
 bool ExpressionParser::parseFunction(const std::string& name, std::size_t at, Expr* out) {
     if (!enter()) return false;
     out->type = Type::Value;
     if (name == "datediff" || name == "dateadd") {
         advance();  // "("
         const Token& u = peek();
-        const char* unit = nullptr;
-        if (u.kind == Token::Kind::Word)
-            for (const Unit& k : kUnits)
-                if (u.text == k.word) unit = k.canonical;
+        const char* unit = DateUnitOf(u);
         if (!unit) return fail("不支持的日期单位“" + describe(u) + "”");
         advance();
         if (!expect(Token::Kind::Comma, ",")) return false;

@@ -199,7 +199,9 @@ bool ExpressionParser::parseNot(Expr* out) {
     if (!enter()) return false;
     const std::size_t at = peek().pos;
     Expr inner;
+    ++negated_;
     if (!parseNot(&inner) || !requireBool(inner, at)) return false;
+    --negated_;
     leave();
     out->sql = "(NOT " + inner.sql + ")";
     out->type = Type::Bool;
@@ -208,6 +210,9 @@ bool ExpressionParser::parseNot(Expr* out) {
 
 bool ExpressionParser::parsePredicate(Expr* out) {
     if (peek().isWord("exists")) return parseExists(out);
+    bool range = false;
+    if (!parseDateRange(out, &range)) return false;
+    if (range) return true;
     const std::size_t at = peek().pos;
     Expr left;
     if (!parseAdditive(&left)) return false;

@@ -20,6 +20,9 @@ bool IsReservedWord(std::string_view word);
 // A number token as a value: int64 when it has neither "." nor exponent and fits, else double.
 // False when the value is not finite.
 bool NumberValue(const Token& token, SqlValue* out);
+// The datediff/dateadd unit a word names, in the form the qv_ functions take ("dd" → "day");
+// nullptr when it names none.
+const char* DateUnitOf(const Token& token);
 
 class ExpressionParser {
 public:
@@ -64,6 +67,9 @@ private:
     bool parsePrimary(Expr* out);
     bool parseFunction(const std::string& name, std::size_t at, Expr* out);
     bool parseExists(Expr* out);
+    // A date condition as a range of its column (DateRangeTerms.cpp); *matched false when the
+    // predicate is not one, and then nothing is consumed.
+    bool parseDateRange(Expr* out, bool* matched);
     bool parseArgs(std::vector<Expr>* args);
     bool requireValue(const Expr& e, std::size_t at);
     bool requireBool(const Expr& e, std::size_t at);
@@ -78,6 +84,7 @@ private:
     const ConditionOptions& options_;
     int depth_ = 0;
     int subqueryDepth_ = 0;
+    int negated_ = 0;  // "not"s around the current term
     std::string error_;
     std::vector<ColumnRef> columns_;
     std::vector<std::string> subqueryTables_;

@@ -65,6 +65,10 @@ struct ConditionOptions {
     // When not empty, unqualified columns outside sub-queries get this qualifier
     // ("departmentid=7" → "b.departmentid = 7" in the statistics join).
     std::string defaultQualifier;
+    // Columns of dates stored as the server writes them ('yyyy-mm-dd', 'yyyy-mm-dd hh:mm:ss'):
+    // "datediff(unit, column, getdate()) op n" on one of these becomes a range of the column
+    // that its index answers. Not set: the function form stays.
+    std::function<bool(const ColumnRef&)> isDate;
 };
 struct Condition {
     // The SQLite boolean expression, already enclosed in its own parentheses: "((a.useflag = 0))".

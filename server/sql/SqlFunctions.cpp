@@ -45,6 +45,8 @@ void ResultText(sqlite3_context* ctx, const std::string& s) {
     sqlite3_result_text64(ctx, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+std::string LocalNow() { return FormatDateTime(DateTime::now()); }
+
 // qv_datediff(unit, x, y): boundaries of unit crossed from x to y, as the dialect counts them.
 void DateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const std::string_view unit = TextArg(argv[0]);
@@ -71,6 +73,47 @@ void DateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     sqlite3_result_int64(ctx, r);
+}
+
+// The index of the unit's period that holds d, counted as qv_datediff counts boundaries.
+std::int64_t PeriodOf(std::string_view unit, const DateTime& d) {
+    if (unit == "day") return d.dayNumber();
+    if (unit == "week") return FloorDiv(d.dayNumber() + 4, 7);
+    if (unit == "month") return static_cast<std::int64_t>(d.year()) * 12 + d.month() - 1;
+    return d.year();
+}
+
+// The first day of period p of the unit (the inverse of PeriodOf).
+DateTime PeriodStart(std::string_view unit, std::int64_t p) {
+    if (unit == "day") return DateTime{}.addDays(p);
+    if (unit == "week") return DateTime{}.addDays(p * 7 - 4);
+    if (unit == "month") return DateTime::fromParts(static_cast<int>(FloorDiv(p, 12)), static_cast<int>(p - FloorDiv(p, 12) * 12) + 1, 1);
+    return DateTime::fromParts(static_cast<int>(p), 1, 1);
+}
+
+// qv_datebound(unit, k): the first day, 'yyyy-mm-dd', of the unit's period k periods after the
+// one that holds qv_getdate(). A condition datediff(unit, column, getdate()) compared with a
+// whole number is the column in a range between two of these, which the column's index answers.
+// The period of 1 January of year 1 and those before give kDateBelowAll, those after 9999
+// kDateAboveAll: every stored date compares with them as with the period's true start.
+void DateBound(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const std::string_view unit = TextArg(argv[0]);
+    if (unit != "day" && unit != "week" && unit != "month" && unit != "year") {
+        sqlite3_result_error(ctx, "qv_datebound: unknown unit", -1);
+        return;
+    }
+    auto now = reinterpret_cast<NowFunction>(sqlite3_user_data(ctx));
+    const std::optional<DateTime> today = ParseDateTime(now ? now() : LocalNow());
+    if (!today) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // Far enough for every unit to leave years 1 to 9999, near enough for no sum to overflow.
+    const std::int64_t k = std::clamp<std::int64_t>(sqlite3_value_int64(argv[1]), -8000000, 8000000);
+    const std::int64_t p = PeriodOf(unit, *today) + k;
+    if (p <= PeriodOf(unit, DateTime::fromParts(1, 1, 1))) return ResultText(ctx, kDateBelowAll);
+    if (p > PeriodOf(unit, DateTime::fromParts(9999, 12, 31))) return ResultText(ctx, kDateAboveAll);
+    ResultText(ctx, FormatDate(PeriodStart(unit, p)));
 }
 
 // qv_dateadd(unit, n, d): d moved by n units; 29 February plus a year is 28 February.
@@ -104,8 +147,6 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     ResultText(ctx, d->hasTime ? FormatDateTime(r) : FormatDate(r));
 }
-
-std::string LocalNow() { return FormatDateTime(DateTime::now()); }
 
 void GetDate(sqlite3_context* ctx, int, sqlite3_value**) {
     auto now = reinterpret_cast<NowFunction>(sqlite3_user_data(ctx));
@@ -208,6 +249,7 @@ Status RegisterSqlFunctions(sqlite3* db, NowFunction now) {
         {"qv_dateadd", 3, pure, DateAdd, nullptr},
         {"qv_convert", 3, pure, Convert, nullptr},
         {"qv_getdate", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, GetDate, reinterpret_cast<void*>(now)},
+        {"qv_datebound", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, DateBound, reinterpret_cast<void*>(now)},
     };
     for (const Def& d : defs) {
         const int rc = sqlite3_create_function_v2(db, d.name, d.args, d.flags, d.data, d.fn, nullptr,

@@ -164,7 +164,8 @@ void AddAccountTables(Catalog& c) {
     c.add(Table("xt_log",
                 "logid key; billid int; logflag int0; loginflag int0; opid int; opdate datetime; billcode text50; "
                 "opcontent text500",
-                {"CREATE INDEX ix_xt_log_bill ON xt_log(logflag, billid)"}));
+                {"CREATE INDEX ix_xt_log_bill ON xt_log(logflag, billid)",
+                 "CREATE INDEX ix_xt_log_opdate ON xt_log(opdate)"}));
 
     c.add(Table("aa_picfile",
                 "picfileid key; opid int; opdate datetime; referbilltype int0; refermasterid int; referdetailid int; "

@@ -85,17 +85,10 @@ TFrm_Clt_UserChangePWD::TFrm_Clt_UserChangePWD(QWidget* owner)
     connect(SpeedButton1, &QPushButton::clicked, this, &TFrm_Clt_UserChangePWD::SpeedButton1Click);
 }
 
-void TFrm_Clt_UserChangePWD::SetFirstPassword() {
-    FirstPassword = true;
-    MaskEdit1->clear();
-    MaskEdit1->setEnabled(false);
-    SpeedButton1->setVisible(false);
-}
-
 void TFrm_Clt_UserChangePWD::FirstShow() {
     CentreOnScreen();
     ComboBox1->setText(gOperatorName);
-    (FirstPassword ? MaskEdit2 : MaskEdit1)->setFocus();
+    MaskEdit1->setFocus();
 }
 
 bool TFrm_Clt_UserChangePWD::eventFilter(QObject* watched, QEvent* e) {
@@ -123,8 +116,7 @@ bool TFrm_Clt_UserChangePWD::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFrm_Clt_UserChangePWD::BitBtn1Click() {
-    const QString refusal = FirstPassword && MaskEdit2->text().isEmpty() ? QStringLiteral("新密码不能为空，请输入新密码！")
-                                                                         : CheckNewPassword(MaskEdit2->text(), MaskEdit3->text());
+    const QString refusal = CheckNewPassword(MaskEdit2->text(), MaskEdit3->text());
     if (!refusal.isEmpty()) {
         ShowHint(refusal);
         MaskEdit2->setFocus();

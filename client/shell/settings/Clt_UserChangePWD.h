@@ -25,11 +25,6 @@ public:
     // "editflag" of the request: 2 change, 0 reset to empty.
     int PwdEditFlag = 2;
 
-    // The first password of an operator logged in with an empty one: the old password is empty,
-    // the new one may not be, and 重置密码为空 is gone.
-    void SetFirstPassword();
-    bool FirstPassword = false;
-
     void BitBtn1Click();       // 保存
     void SpeedButton1Click();  // 重置密码为空
     void StartSaveJob();

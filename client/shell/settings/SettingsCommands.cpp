@@ -56,12 +56,6 @@ void OpenUserChangePWD(QWidget* mainWindow) {
     RunModal<TFrm_Clt_UserChangePWD>(mainWindow, [](TFrm_Clt_UserChangePWD&) {});
 }
 
-bool OpenFirstPassword(QWidget* owner) {
-    TFrm_Clt_UserChangePWD dialog(owner);
-    dialog.SetFirstPassword();
-    return dialog.exec() == QDialog::Accepted;
-}
-
 void RefreshServerViews(QWidget* mainWindow) { Refresh(mainWindow, RefreshViews); }
 void RefreshServerKeys(QWidget* mainWindow) { Refresh(mainWindow, RefreshKeys); }
 void RefreshServerNameCodes(QWidget* mainWindow) { Refresh(mainWindow, RefreshNameCodes); }

@@ -45,9 +45,6 @@ void OpenMyCfg(QWidget* mainWindow);
 
 // 更改登陆密码: every operator.
 void OpenUserChangePWD(QWidget* mainWindow);
-// 更改登陆密码 for the first password after a login with an empty one (the login dialog's
-// SetFirstPasswordDialog); true when a new password was saved.
-bool OpenFirstPassword(QWidget* owner);
 
 // 刷新视图, 刷新主键值, 刷新首拼码: the server's maintenance ("XT_Refresh/"
 // refreshflag 0, 1, 2); no right is checked here, the server decides.

@@ -46,15 +46,6 @@ QLabel* BoldLabel(const QString& text, const char* name, QWidget* parent) {
 
 }  // namespace
 
-namespace {
-FirstPasswordDialog& FirstPasswordDialogHook() {
-    static FirstPasswordDialog hook;
-    return hook;
-}
-}  // namespace
-
-void SetFirstPasswordDialog(FirstPasswordDialog dialog) { FirstPasswordDialogHook() = std::move(dialog); }
-
 TFrm_Clt_LoginUser::TFrm_Clt_LoginUser(QWidget* owner)
     : FramelessDialog(gLoginFirstShow ? nullptr : (owner ? owner : Frm_Main.data())), steps_(this) {
     setObjectName(QStringLiteral("Frm_Clt_LoginUser"));
@@ -232,28 +223,12 @@ void TFrm_Clt_LoginUser::LoginThread() {
         if (gOperatorName != operatorName_) gOperatorName = operatorName_;
         if (gOperatorId != request_.operatorId) gOperatorId = request_.operatorId;
     });
-    if (request_.password.isEmpty()) {
-        bool set = false;
-        Synchronize([this, &set] { set = SetFirstPassword(); });
-        if (!set) {
-            // Without a password the session is of no use: it ends, the dialog stays.
-            SendLogout(NHP_User);
-            Synchronize([] { gLoggedIn = false; });
-            return;
-        }
-    }
     if (LoginMode != kLoginLock) {
         RememberedLogin r{gAccountId, gAccountName, gOperatorId, gOperatorName, request_.password};
         WriteRememberedLogin(ConfigIniPath(), r, remember_);
     }
     Synchronize([this] { CloseDialog(); });
 }
-
-bool TFrm_Clt_LoginUser::SetFirstPassword() {
-    const FirstPasswordDialog dialog = FirstPasswordDialogHook();
-    return dialog && dialog(this);
-}
-
 
 // A login that takes more than a moment waits its turn at the server for the password check
 // (many log in at once): the wait window says so while its time counts on.

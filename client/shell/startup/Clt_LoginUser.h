@@ -6,7 +6,6 @@
 // outcome is gLoggedIn and the operator globals.
 #include <QPointer>
 #include <atomic>
-#include <functional>
 
 #include "client/platform/widgets/FramelessDialog.h"
 #include "client/core/http/HttpClient.h"
@@ -28,12 +27,6 @@ class ActivityIndicator;
 class ClickLabel;
 class MemTableModel;
 class PopupEdit;
-
-// After a login with an empty password the session can only set a password: this opens
-// "更改登陆密码" for it (main thread) and says whether a new one was saved. The shell sets it;
-// without one such a login stays refused.
-using FirstPasswordDialog = std::function<bool(QWidget* owner)>;
-void SetFirstPasswordDialog(FirstPasswordDialog dialog);
 
 class TFrm_Clt_LoginUser : public FramelessDialog {
     Q_OBJECT
@@ -91,8 +84,6 @@ public:
     void ShowLoginWait(bool on, const QString& text);
     void ShowPickerBusy(bool on);
     void ShowResult(const QString& text);
-    // The first password after a login with an empty one (SetFirstPasswordDialog); true when set.
-    bool SetFirstPassword();
     void CloseDialog();
 
 protected:

@@ -35,7 +35,6 @@
 #include "client/shell/main/Main.h"
 #include "client/shell/main/ModuleCommands.h"
 #include "client/shell/settings/SettingsCommands.h"
-#include "client/shell/startup/Clt_LoginUser.h"
 #include "client/shell/wiring/ModuleWiring.h"
 
 namespace qv {
@@ -91,7 +90,6 @@ void RegisterShellWindows() {
                                                                           AfterCommand::ReloadSessionWhenSaved));
     RegisterModuleWindow(QStringLiteral("B_T_Wdsz"), Run(OpenMyCfg));
     RegisterModuleWindow(QStringLiteral("B_S_EditMyPWD"), Run(OpenUserChangePWD));
-    SetFirstPasswordDialog(OpenFirstPassword);
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton11"), Run(BackupAccountData));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton7"), Run(RefreshServerViews));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton8"), Run(RefreshServerKeys));

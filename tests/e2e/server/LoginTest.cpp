@@ -242,45 +242,48 @@ TEST_F(E2eTest, PasswordChangeResetAndAdministratorReset) {
     EXPECT_EQ(other.post("XT_LoginPWD", PasswordBody(other, 0, "", "", id)).str("msg"), "登录已失效，请重新登录！");
 }
 
-// A staff member without a password (new, never set; reset; a hash of the empty password from
-// older account sets) logs in, and that session sets a password and does nothing else until then.
-TEST_F(E2eTest, AnEmptyPasswordLetsTheLoginOnlySetANewOne) {
-    const std::string notSet = "您的登陆密码为空，请先在【更改登陆密码】中设置新密码后再使用系统！";
-    const int never = addOperator("op-never", "x", {"0100302", "0100303"});
+// An empty password is a password like any other: however an operator came to have none (never
+// set, given empty, reset by the administrator, reset by himself), he logs in with a whole
+// session, and a session that resets its own password to empty goes on working.
+TEST_F(E2eTest, AnEmptyPasswordLogsInWithAWholeSession) {
+    const std::vector<std::string> rights = {"0100302", "0100303"};
+    const int never = addOperator("op-never", "x", rights);
     exec("UPDATE aa_staff SET pwd = NULL WHERE staffid = " + std::to_string(never));
-    const int hashed = addOperator("op-hashed", "", {"0100302", "0100303"});
-    const int reset = addOperator("op-reset", "Before-1", {"0100302", "0100303"});
-    QvClient before(server->baseUrl());
-    ASSERT_EQ(before.login(1, reset, "Before-1").str("myresult"), "0");
-    ASSERT_EQ(admin->post("XT_LoginPWD", PasswordBody(*admin, 1, "", "", reset)).str("msg"), "");
-    // The reset reaches a session that was open before it.
-    EXPECT_EQ(before.read("aa_department", "*", "").str("msg"), notSet);
-    for (int id : {never, hashed, reset}) {
+    const int given = addOperator("op-given", "", rights);
+    const int byAdmin = addOperator("op-byadmin", "Before-1", rights);
+    ASSERT_EQ(admin->post("XT_LoginPWD", PasswordBody(*admin, 1, "", "", byAdmin)).str("msg"), "");
+    const int byHimself = addOperator("op-himself", "Before-2", rights);
+    QvClient himself(server->baseUrl());
+    ASSERT_EQ(himself.login(1, byHimself, "Before-2").str("myresult"), "0");
+    // 重置密码为空, and the very next requests of that session are answered.
+    ASSERT_EQ(himself.post("XT_LoginPWD", PasswordBody(himself, 0, "Before-2", "", byHimself)).str("msg"), "");
+    EXPECT_EQ(himself.read("aa_department", "*", "").str("msg"), "");
+    EXPECT_NE(scalar("SELECT pwd FROM aa_staff WHERE staffid = " + std::to_string(byHimself)).find("$argon2"),
+              std::string::npos);
+    for (int id : {never, given, byAdmin, byHimself}) {
         SCOPED_TRACE(id);
         QvClient c(server->baseUrl());
         Reply login = c.login(1, id, "");
         ASSERT_EQ(login.str("myresult"), "0") << login.raw;
-        EXPECT_EQ(login.str("msg"), "您的登陆密码为空，请先设置新的登陆密码！");
-        const int64_t areas = count("aa_department");
+        EXPECT_EQ(login.str("msg"), "");
         Reply read = c.read("aa_department", "*", "");
-        EXPECT_EQ(read.str("msg"), notSet);
-        EXPECT_EQ(read.raw.find("datacontent"), std::string::npos);
-        EXPECT_EQ(c.insert("aa_department", "name,namecode,controller,billmark,remark,useflag", "'东区','','','','',0",
-                           "name='东区'", "名称", "departmentid")
+        EXPECT_EQ(read.str("msg"), "");
+        EXPECT_NE(read.raw.find("datacontent"), std::string::npos);
+        const std::string name = "东区" + std::to_string(id);
+        EXPECT_EQ(c.insert("aa_department", "name,namecode,controller,billmark,remark,useflag",
+                           "'" + name + "','','','','',0", "name='" + name + "'", "名称", "departmentid")
                       .str("msg"),
-                  notSet);
-        EXPECT_EQ(c.post("XT_Warn", Envelope(c)).str("msg"), notSet);
-        EXPECT_EQ(count("aa_department"), areas);
-        // Only a password that is not empty ends it.
-        EXPECT_EQ(c.post("XT_LoginPWD", PasswordBody(c, 0, "", "", id)).str("msg"), "新密码不能为空，请输入新密码！");
-        EXPECT_EQ(c.post("XT_LoginPWD", PasswordBody(c, 2, "", "", id)).str("msg"), "新密码不能为空，请输入新密码！");
-        EXPECT_EQ(c.post("XT_LoginPWD", PasswordBody(c, 1, "", "", 1)).str("msg"), notSet);
+                  "");
+        EXPECT_EQ(count("aa_department", "name='" + name + "'"), 1);
+        EXPECT_EQ(c.post("XT_Warn", Envelope(c)).str("msg"), "");
+        // A wrong password is still wrong, and the empty one stays until he sets another.
+        QvClient wrong(server->baseUrl());
+        EXPECT_NE(wrong.login(1, id, "guess").str("msg").find("密码错误"), std::string::npos);
         ASSERT_EQ(c.post("XT_LoginPWD", PasswordBody(c, 2, "", "New-pw-1", id)).str("msg"), "");
-        // From the next request on the session works, and the empty password is no longer his.
         EXPECT_EQ(c.read("aa_department", "*", "").str("msg"), "");
         QvClient again(server->baseUrl());
         EXPECT_NE(again.login(1, id, "").str("msg").find("密码错误"), std::string::npos);
-        EXPECT_EQ(again.login(1, id, "New-pw-1").str("msg"), "");
+        EXPECT_EQ(again.login(1, id, "New-pw-1").str("myresult"), "0");
     }
 }
 

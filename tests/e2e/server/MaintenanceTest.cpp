@@ -70,21 +70,55 @@ TEST_F(MaintenanceTest, RefreshingTheKeysRaisesCountersBehindTheirTable) {
     EXPECT_NE(refresh(*admin, "1").str("msg").find("修正0个"), std::string::npos);
 }
 
-// A row without a code gets the initials of its name; a typed code is the user's and stays.
-TEST_F(MaintenanceTest, RefreshingTheCodesFillsEveryNamedRowWithoutOne) {
+// Every named row gets the initials of its current name wherever its code differs: an empty
+// one, a typed one, the old name's after a rename; a row without a name keeps its code. The
+// summary counts the codes changed.
+TEST_F(MaintenanceTest, RefreshingTheCodesGivesEveryNamedRowTheInitialsOfItsName) {
     exec("INSERT INTO aa_department(departmentid, name, namecode, useflag) VALUES(5, '东方3号楼', '', 0), "
-         "(6, '西区', 'CUSTOMCODE', 0), (7, '', '', 0)");
+         "(6, '西区', 'CUSTOMCODE', 0), (7, '', 'KEEP', 0), (8, '南区', 'NQ', 0)");
     exec("INSERT INTO aa_house(houseid, name, namecode, tablecode, useflag) VALUES(8, '张三', NULL, 'A-1', 0), "
-         "(9, '王一丰', 'CUSTOMCODE', 'A-2', 0)");
+         "(9, '王小明', 'WXM', 'A-2', 0)");
     exec("UPDATE aa_chargetype SET namecode = NULL WHERE name = '现金'");
+    // A rename in the owner editor keeps the code it had.
+    exec("UPDATE aa_house SET name = '李大华' WHERE houseid = 9");
+    const std::string search = " (a.name like '%ldh%' or a.namecode like '%ldh%')";
+    auto found = [&] {
+        Reply r = admin->read("v_aa_houseList a", "a.houseid", search);
+        EXPECT_EQ(r.str("msg"), "");
+        MemTable t;
+        return LoadDataset(r, t) ? t.recordCount() : 0;
+    };
+    EXPECT_EQ(found(), 0);
+    // Every code of every table that has them, to count what the refresh changed.
+    auto allCodes = [&] {
+        std::vector<std::string> out;
+        const std::string tables = scalar(
+            "SELECT group_concat(name, ',') FROM (SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND "
+            "EXISTS (SELECT 1 FROM pragma_table_info(m.name) p WHERE p.name = 'namecode') ORDER BY m.name)");
+        std::stringstream list(tables);
+        for (std::string t; std::getline(list, t, ',');)
+            for (int64_t row = 1, rows = count(t); row <= rows; ++row)
+                out.push_back(t + ":" + scalar("SELECT ifnull(namecode, 'NULL') FROM (SELECT namecode FROM " + t +
+                                                " ORDER BY rowid) LIMIT 1 OFFSET " + std::to_string(row - 1)));
+        return out;
+    };
+    const int64_t before = count("aa_department") + count("aa_house") + count("aa_chargetype");
+    const std::vector<std::string> codesBefore = allCodes();
     Reply r = refresh(*admin, "2");
-    EXPECT_EQ(r.str("msg").rfind("刷新成功！", 0), 0u) << r.str("msg");
+    const std::vector<std::string> codesAfter = allCodes();
+    ASSERT_EQ(codesAfter.size(), codesBefore.size());
+    int changed = 0;
+    for (size_t i = 0; i < codesBefore.size(); ++i) changed += codesBefore[i] != codesAfter[i];
+    EXPECT_GE(changed, 5);
+    EXPECT_EQ(r.str("msg"), "刷新成功！已更新" + std::to_string(changed) + "条记录的首拼码。");
     EXPECT_EQ(scalar("SELECT group_concat(namecode, ',') FROM (SELECT namecode FROM aa_department ORDER BY departmentid)"),
-              "DF3HL,CUSTOMCODE,");
+              "DF3HL,XQ,KEEP,NQ");
     EXPECT_EQ(scalar("SELECT group_concat(namecode, ',') FROM (SELECT namecode FROM aa_house ORDER BY houseid)"),
-              "ZS,CUSTOMCODE");
+              "ZS,LDH");
     EXPECT_EQ(scalar("SELECT namecode FROM aa_chargetype WHERE name = '现金'"), "XJ");
-    EXPECT_NE(refresh(*admin, "2").str("msg").find("已更新0条"), std::string::npos);
+    EXPECT_EQ(found(), 1);
+    EXPECT_EQ(count("aa_department") + count("aa_house") + count("aa_chargetype"), before);
+    EXPECT_EQ(refresh(*admin, "2").str("msg"), "刷新成功！已更新0条记录的首拼码。");
     EXPECT_NE(refresh(*admin, "7").str("msg").find("刷新类型不正确"), std::string::npos);
 }
 

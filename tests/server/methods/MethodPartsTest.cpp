@@ -136,6 +136,32 @@ TEST(FragmentChecksTest, NamesAreCheckedAgainstTheSchema) {
     EXPECT_FALSE(ResolveTable("sqlite_master", Catalog::Account(), &staff).ok());
 }
 
+// The lists' date conditions on a date column of the table read become ranges of it; on a text
+// column, or on a sub-query's column, they stay the function.
+TEST(FragmentChecksTest, DateConditionsOnTheTablesDateColumnsAreRanges) {
+    TableUse t;
+    ASSERT_TRUE(ResolveTable("v_ss_sale a", Catalog::Account(), &t).ok());
+    struct Case {
+        const char* condition;
+        bool range;
+    } cases[] = {
+        {"datediff(day,billdate,getdate())=0", true},
+        {"1=1 and datediff(week,a.billdate,getdate())=1", true},
+        {"datediff(month,a.m_remark,getdate())=0", false},
+        {"exists (select 1 from v_ss_saledetail x where a.saleid=x.saleid and datediff(day,x.startdate,getdate())=0)", false},
+    };
+    for (const auto& c : cases) {
+        sql::Condition cond;
+        ASSERT_TRUE(TranslateCondition(c.condition, t, Catalog::Account(), &cond).ok()) << c.condition;
+        EXPECT_EQ(cond.sql.find("qv_datebound") != std::string::npos, c.range) << cond.sql;
+    }
+    TableUse log;
+    ASSERT_TRUE(ResolveTable("xt_log a", Catalog::Account(), &log).ok());
+    sql::Condition cond;
+    ASSERT_TRUE(TranslateCondition("datediff(week,opdate,getdate())=0", log, Catalog::Account(), &cond).ok());
+    EXPECT_NE(cond.sql.find("qv_datebound"), std::string::npos) << cond.sql;
+}
+
 TEST(DatasetBuilderTest, StoredValuesArriveInTheColumnsTypeOrAsNull) {
     test::TempDir dir;
     Connection c;
