@@ -5,6 +5,7 @@
 // dictionaries) may be walked: with statistics that is what the planner rightly prefers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -133,7 +134,9 @@ TEST(LookUpPlans, EveryClientLookUpFindsItsRowsThroughASelectiveIndex) {
     // its own restrictions (through the server's own builder), the windows their condition.
     server::OperatorInfo limited;
     limited.staffId = 9001;
+    // His area: the owner's, or another one where the office keeps every owner in its first (0).
     limited.departmentId = scalar("SELECT departmentid FROM aa_house WHERE houseid = " + std::to_string(keys.houseId));
+    if (limited.departmentId <= 0) limited.departmentId = std::max<int64_t>(1, scalar("SELECT max(departmentid) FROM aa_department"));
     for (int m = rights::kFirstModule; m <= rights::kLastModule; ++m)
         for (int o = rights::kFirstOperation; o <= rights::kLastOperation; ++o) limited.rights.insert(rights::RightCode(m, o));
     ASSERT_GT(limited.departmentId, 0);
