@@ -75,16 +75,20 @@ int main(int argc, char** argv) {
     }
     gPrintPreview = false;
     std::vector<int64_t> keys;
-    for (int i = 1; i <= receipts; ++i) keys.push_back(i);
+    std::vector<PrintedBill> bills;
+    for (int i = 1; i <= receipts; ++i) {
+        keys.push_back(i);
+        bills.push_back({i, QString::number(i)});
+    }
     const QString pdf = folder.filePath(QStringLiteral("batch.pdf"));
 
     std::vector<double> printRuns, readRuns;
     for (int r = 0; r < reps; ++r) {
         auto t0 = Clock::now();
-        const auto missed = PR_PrintSelBills(keys, nullptr, QString(), style.recId, PrintSettings::FromSession());
+        const PreparedBatch batch = PR_PrintSelBills(bills, style.recId, PrintSettings::FromSession());
         const bool written = report::ExportPdf(PrintReportEngine().prepared(), pdf).ok;
         auto t1 = Clock::now();
-        if (!missed.empty() || !written || PrintReportEngine().prepared().pageCount() < receipts) {
+        if (!batch.leftOut.empty() || !written || PrintReportEngine().prepared().pageCount() < receipts) {
             std::fprintf(stderr, "the batch did not print every receipt\n");
             return 1;
         }

@@ -1,5 +1,6 @@
 #include "common/money/Amounts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -72,8 +73,33 @@ std::string FormatFixed(double value, int decimals) {
     return out;
 }
 
+namespace {
+
+// The shortest decimal text of |value| that reads back as the same double: its digits and the
+// power of ten of the first one (value = 0.digits x 10^point).
+void ShortestDigits(double value, std::string& digits, int& point) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    digits.clear();
+    point = 0;
+    if (ec != std::errc()) return;
+    const char* e = std::find(buf, end, 'e');
+    if (e == end) return;
+    for (const char* q = buf; q < e; ++q)
+        if (*q != '.') digits.push_back(*q);
+    // The exponent ends where the text does: buf is not terminated.
+    const char* x = e + 1;
+    if (x < end && *x == '+') ++x;
+    int exponent = 0;
+    std::from_chars(x, end, exponent);
+    point = exponent + 1;
+}
+
+}  // namespace
+
 double RoundAmount(int mode, double amount) {
     if (!std::isfinite(amount)) return amount;
+    if (amount == 0) return 0.0;
     int n = 2;
     if (mode != 2) {
         const std::string text = FormatGeneral(amount);
@@ -81,11 +107,33 @@ double RoundAmount(int mode, double amount) {
         const size_t c = dot == std::string::npos ? 0 : text.size() - dot - 1;
         n = (c >= 1 && c <= 4) ? static_cast<int>(c) : 2;
     }
-    const double f = std::pow(10.0, n);
-    const double scaled = amount > 0 ? amount * f + 0.500000001 : amount * f - 0.500000001;
-    // Beyond 64-bit integers the amount has no fen left to round.
-    if (std::fabs(scaled) >= 9.2e18) return amount;
-    return static_cast<double>(static_cast<int64_t>(scaled)) / f;
+    // Rounded as the amount is written, not as its binary digits multiply: between 2^52 and 2^53
+    // fen the product with 100 is no longer exact and misrounds whole amounts.
+    std::string digits;
+    int point = 0;
+    ShortestDigits(amount, digits, point);
+    const int keep = point + n;  // digits down to 10^-n
+    if (digits.empty() || keep >= static_cast<int>(digits.size())) return amount;  // nothing below 10^-n
+    std::string kept = keep > 0 ? digits.substr(0, static_cast<size_t>(keep)) : std::string();
+    // The rest in units of 10^-n; a half, or within 0.000000001 of one, goes away from zero.
+    std::string rest = keep >= 0 ? digits.substr(static_cast<size_t>(keep))
+                                 : std::string(static_cast<size_t>(-keep), '0') + digits;
+    rest.resize(9, '0');
+    if (rest >= "499999999") {
+        int i = static_cast<int>(kept.size()) - 1;
+        while (i >= 0 && kept[static_cast<size_t>(i)] == '9') kept[static_cast<size_t>(i--)] = '0';
+        if (i >= 0) ++kept[static_cast<size_t>(i)];
+        else kept.insert(kept.begin(), '1');
+    }
+    if (kept.find_first_not_of('0') == std::string::npos) return 0.0;  // no "-0"
+    // The kept digits are the amount in units of 10^-n, read back as the nearest double.
+    std::string text = amount < 0 ? "-" : "";
+    text += kept;
+    text += "e-" + std::to_string(n);
+    double out = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (read.ec != std::errc()) return amount;
+    return out;
 }
 
 std::string FormatAmount(double amount, int amountDecimals) {

@@ -14,7 +14,9 @@ namespace qv {
 std::string FormatFixed(double value, int decimals);
 
 // Mode 2: two decimals. Any other mode: as many decimals as the shortest text
-// of the amount shows when that is 1 to 4, else 2. Halves, and values within
+// of the amount shows when that is 1 to 4, else 2. The amount is rounded as its
+// shortest decimal text writes it, so every amount of up to 15 significant digits
+// rounds as written (45070239719499 stays whole). Halves, and values within
 // 0.000000001 of a half, round away from zero.
 double RoundAmount(int mode, double amount);
 

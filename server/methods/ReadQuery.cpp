@@ -243,6 +243,22 @@ Status RunCount(Connection& c, const std::string& sql, const sql::AuthConfig& cf
     return Status::Ok();
 }
 
+PagedReadStatements StatementsOf(const ReadRequest& req, const ReadParts& p, KeyOrder order) {
+    PagedReadStatements st;
+    const std::string select = "SELECT " + SelectList(req);
+    const std::string key = req.table.qualified(req.table.def->key());
+    st.count = CountSql(p);
+    st.firstPage = select + p.from + p.order + " LIMIT ?";
+    st.byKeys = select + " FROM " + req.table.fromSql() + " WHERE " + key + " IN (SELECT " + key + p.from + p.order +
+                " LIMIT ? OFFSET ?)" + p.order;
+    if (order != KeyOrder::Other) {
+        st.keyWalk = "SELECT " + key + p.from + p.order + p.top;
+        st.fromAnchor = select + p.from + (p.where.empty() ? " WHERE " : " AND ") + key +
+                        (order == KeyOrder::Ascending ? " >= ?" : " <= ?") + p.order + " LIMIT ? OFFSET ?";
+    }
+    return st;
+}
+
 // The count (and for key-ordered reads the anchors) of a paged read: kept in the pool while the
 // account set's data stays the same, unless the read depends on the clock or runs inside a
 // transaction (its own uncommitted rows).
@@ -250,8 +266,9 @@ Status LoadPageIndex(Connection& c, ConnectionPool* pool, const ReadRequest& req
                      KeyOrder order, std::shared_ptr<const PageIndex>* out) {
     bool keep = pool && sqlite3_get_autocommit(c.get()) != 0 && !NamesClockColumn(req);
     const std::string configKey = p.config.key();
-    const std::string passSql = "SELECT " + req.table.qualified(req.table.def->key()) + p.from + p.order + p.top;
-    const std::string countSql = CountSql(p);
+    const PagedReadStatements st = StatementsOf(req, p, order);
+    const std::string& passSql = st.keyWalk;
+    const std::string& countSql = st.count;
     const uint64_t version = pool ? pool->dataVersion() : 0;
     if (keep) {
         if (order != KeyOrder::Other)
@@ -310,10 +327,13 @@ std::string UnpagedReadSql(const ReadRequest& req) {
     return "SELECT " + SelectList(req) + p.from + p.order + (req.top ? " LIMIT ?" : "");
 }
 
+PagedReadStatements PagedReadSql(const ReadRequest& req) {
+    return StatementsOf(req, PartsOf(req), KeyOrderOf(req));
+}
+
 Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out, ConnectionPool* pool) {
     const ReadParts p = PartsOf(req);
     const std::string select = "SELECT " + SelectList(req);
-    const std::string key = req.table.qualified(req.table.def->key());
 
     std::string sql;
     std::vector<int64_t> params;  // of the "?" in sql, in order
@@ -333,22 +353,21 @@ Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out, Connectio
         int64_t limit = size;
         if (req.top) limit = std::max<int64_t>(0, std::min(size, *req.top - offset));
         if (offset >= total) limit = 0;  // past the last row: no rows, as LIMIT/OFFSET would give
+        const PagedReadStatements st = StatementsOf(req, p, order);
         if (limit == 0) {
             sql = select + p.from + p.order + " LIMIT 0";
         } else if (order != KeyOrder::Other && !index->anchors.empty()) {
             // From the kept key of the row at or before the page's first row.
             const size_t at = static_cast<size_t>(offset / kPageAnchorEvery);
-            sql = select + p.from + (p.where.empty() ? " WHERE " : " AND ") + key +
-                  (order == KeyOrder::Ascending ? " >= ?" : " <= ?") + p.order + " LIMIT ? OFFSET ?";
+            sql = st.fromAnchor;
             params = {index->anchors[at], limit, offset % kPageAnchorEvery};
         } else if (offset == 0) {
-            sql = select + p.from + p.order + " LIMIT ?";
+            sql = st.firstPage;
             params = {limit};
         } else {
             // The page's keys first, on what the condition and the order need; the view's
             // columns for those rows only. The keys are the table's: one row of the view each.
-            sql = select + " FROM " + req.table.fromSql() + " WHERE " + key + " IN (SELECT " + key + p.from + p.order +
-                  " LIMIT ? OFFSET ?)" + p.order;
+            sql = st.byKeys;
             params = {limit, offset};
         }
     } else {

@@ -78,6 +78,14 @@ Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out, Connectio
 // The statement of a read that is not paged, as RunRead runs it (with "top", its one "?").
 std::string UnpagedReadSql(const ReadRequest& req);
 
+// The statements a paged read runs, as RunRead builds them: the count, the first page, a later
+// page through its keys; for reads in key order also the walk over the keys that finds the kept
+// keys and a page from a kept key ("" otherwise).
+struct PagedReadStatements {
+    std::string count, firstPage, byKeys, keyWalk, fromAnchor;
+};
+PagedReadStatements PagedReadSql(const ReadRequest& req);
+
 // The number of rows the request's condition and restrictions select (field list, sort and
 // "top" do not count).
 Status CountRows(Connection& c, const ReadRequest& req, int64_t* out, ConnectionPool* pool = nullptr);

@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "client/charging/printstyles/StyleCatalogue.h"
@@ -298,45 +300,87 @@ PrintOutcome PR_PrintBill(int design, int billId, const QString& condition, cons
     return r.outcome;
 }
 
-std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, MemTable* /*billSet*/,
-                                      const QString& /*keyField*/, int styleId, const PrintSettings& settings,
-                                      std::vector<BatchRefusal>* refused) {
-    std::vector<int64_t> missed;
-    if (!Clt_DM1) return missed;
+QString PR_PrepareFailedText(const QString& billCode, const QString& reason) {
+    return QStringLiteral("收据【%1】的打印报表未能准备（%2），未打印。")
+        .arg(billCode, reason.isEmpty() ? QStringLiteral("报表出错") : reason);
+}
+
+namespace {
+
+// Why a preparation threw, in words for the list.
+QString ThrownText(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("内存不足");
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace
+
+PreparedBatch PR_PrintSelBills(const std::vector<PrintedBill>& selected, int styleId, const PrintSettings& settings) {
+    PreparedBatch out;
+    if (!Clt_DM1) return out;
     SharedPairLock lock(Clt_DM1->Lock_Print);
+    report::ReportEngine& engine = PrintReportEngine();
+    // The receipts not reached when the batch itself fails (the style, the template) are left
+    // out with that reason, never taken as prepared.
+    auto leaveOutRest = [&](size_t from, const QString& reason) {
+        for (size_t i = from; i < selected.size(); ++i) {
+            const PrintedBill& b = selected[selected.size() - 1 - i];
+            out.leftOut.push_back({b.key, PR_PrepareFailedText(b.code, reason)});
+        }
+    };
+    PrintCfgRow style;
     try {
         ClosePrintTables();
-        const PrintCfgRow style = ReadStyle(styleId);
-        report::ReportEngine& engine = PrintReportEngine();
+        style = ReadStyle(styleId);
         LoadTemplate(engine, style);
         engine.clearPrepared();
-        bool first = true;
-        for (auto it = selectedKeys.rbegin(); it != selectedKeys.rend(); ++it) {
-            const int64_t key = *it;
-            gPrintBillId = static_cast<int>(key);
+    } catch (...) {
+        engine.clearPrepared();
+        leaveOutRest(0, ThrownText(std::current_exception()));
+        return out;
+    }
+    for (size_t i = 0; i < selected.size(); ++i) {
+        const PrintedBill& bill = selected[selected.size() - 1 - i];
+        const int pagesBefore = engine.prepared().pageCount();
+        try {
+            gPrintBillId = static_cast<int>(bill.key);
             // A bill never prints with the rows of the one before it.
             ClosePrintTables();
             FillPrintTables(style, QString());
-            if (!MasterRowArrived(key)) {
-                missed.push_back(key);
+            if (!MasterRowArrived(bill.key)) {
+                out.leftOut.push_back({bill.key, PR_MissingDataText(bill.code)});
                 continue;
             }
-            if (const QString why = ReprintRefusal(key, settings); !why.isEmpty()) {
-                if (refused) refused->push_back({key, why});
+            if (const QString why = ReprintRefusal(bill.key, settings); !why.isEmpty()) {
+                out.leftOut.push_back({bill.key, why});
                 continue;
             }
             SetTitle(engine, style, settings);
-            if (!engine.prepare(first ? report::PrepareMode::New : report::PrepareMode::Append)) {
-                missed.push_back(key);
-                continue;
+            if (!engine.prepare(out.prepared.empty() ? report::PrepareMode::New : report::PrepareMode::Append)) {
+                // No template: no receipt from here on can be prepared.
+                leaveOutRest(i, engine.lastError());
+                break;
             }
-            first = false;
-            QueuePrintedSms(key, settings.sms);
+            out.prepared.push_back(bill);
+            QueuePrintedSms(bill.key, settings.sms);
+        } catch (...) {
+            // What this receipt had added goes: the report holds whole receipts only.
+            auto& pages = engine.prepared().pages;
+            if (static_cast<int>(pages.size()) > pagesBefore) pages.erase(pages.begin() + pagesBefore, pages.end());
+            const bool prepared = !out.prepared.empty() && out.prepared.back().key == bill.key;
+            if (prepared) out.prepared.pop_back();
+            out.leftOut.push_back({bill.key, PR_PrepareFailedText(bill.code, ThrownText(std::current_exception()))});
         }
-        if (first) engine.clearPrepared();
-    } catch (...) {
     }
-    return missed;
+    if (out.prepared.empty()) engine.clearPrepared();
+    return out;
 }
 
 int PR_OutputPreparedBills(const std::vector<PrintedBill>& prepared, MemTable* billSet, const QString& keyField,

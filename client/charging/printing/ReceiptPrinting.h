@@ -7,8 +7,8 @@
 //   PR_PrintBill(0, saleId, "", "saleid", &bills, 1, styleId);   // print or preview
 //   PR_PrintBill(1, 0, "", "", nullptr, 0, styleId);            // the designer
 //   const PrintSettings settings = PrintSettings::FromSession();   // main thread, before the job
-//   auto missed = PR_PrintSelBills(keys, &bills, "saleid", styleId, settings);   // the job
-//   // PrintReportEngine().prepared() now holds every printed bill's pages
+//   PreparedBatch batch = PR_PrintSelBills(bills, styleId, settings);   // the job
+//   // PrintReportEngine().prepared() now holds the pages of batch.prepared
 //
 // Output goes to the template's printer, else the default one, without a dialog
 // (or the preview window when gPrintPreview is set); tests switch printing into a PDF file with
@@ -77,28 +77,37 @@ PrintOutcome PR_PrintBill(int design, int billId, const QString& condition, cons
 // The line that names a receipt left out because its print data did not arrive (deleted
 // meanwhile, or no answer).
 QString PR_MissingDataText(const QString& billCode);
-
-// A receipt the batch left out because it may not print again.
-struct BatchRefusal {
-    int64_t key = 0;
-    QString reason;
-};
-
-// The bills (their keys in the order they were selected; the last selected is
-// prepared first) into one report: PrintReportEngine().prepared() holds their
-// pages afterwards, nothing is shown, printed or counted. A bill whose master
-// row does not arrive is left out (no pages, no message queued); the result
-// lists those keys. A bill that may not print again goes to `refused`. Runs on
-// the batch's job with the settings taken when it started.
-std::vector<int64_t> PR_PrintSelBills(const std::vector<int64_t>& selectedKeys, MemTable* billSet,
-                                      const QString& keyField, int styleId, const PrintSettings& settings,
-                                      std::vector<BatchRefusal>* refused = nullptr);
+// The line that names a receipt of a batch whose pages could not be prepared, with the reason.
+QString PR_PrepareFailedText(const QString& billCode, const QString& reason);
 
 // A receipt of a batch: its key and its number.
 struct PrintedBill {
     int64_t key = 0;
     QString code;
 };
+
+// A receipt the batch left out, with the line that says why: its print data did not arrive,
+// it may not print again, or its pages could not be prepared.
+struct BatchRefusal {
+    int64_t key = 0;
+    QString reason;
+};
+
+// What PR_PrintSelBills prepared: the receipts whose pages the report holds, in the order
+// they were prepared, and every other selected receipt with its reason.
+struct PreparedBatch {
+    std::vector<PrintedBill> prepared;
+    std::vector<BatchRefusal> leftOut;
+};
+
+// The bills (in the order they were selected, with the numbers the list shows; the last
+// selected is prepared first) into one report: PrintReportEngine().prepared() holds the pages
+// of exactly the bills in `prepared` afterwards; nothing is shown, printed or counted. A bill
+// whose master row does not arrive, that may not print again, or whose preparation fails (the
+// engine throwing on its data, memory running out) has no pages and is left out with the
+// reason; the batch goes on with the next. Runs on the batch's job with the settings taken
+// when it started.
+PreparedBatch PR_PrintSelBills(const std::vector<PrintedBill>& selected, int styleId, const PrintSettings& settings);
 
 // Main thread: the pages PR_PrintSelBills prepared, previewed (settings.preview,
 // captioned by the receipts' numbers) or printed without the dialog; each print that

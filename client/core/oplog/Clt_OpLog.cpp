@@ -88,8 +88,8 @@ void TFrm_Clt_OpLog::StartLoadJob() {
 
 void TFrm_Clt_OpLog::LoadJob(int id, int flag) {
     RunLoadJob(steps, [this, id, flag] {
-        GetPackData(FDM_Master1, NHP_Master1, 0, QStringLiteral("v_xt_log"), QStringLiteral("*"),
-                    QStringLiteral("logid asc"), 1, OpLogCondition(id, flag));
+        GetPackData(FDM_Master1, NHP_Master1, 0, QString::fromLatin1(kOpLogView), QStringLiteral("*"),
+                    QString::fromLatin1(kOpLogSort), 1, OpLogCondition(id, flag));
         // The rows stand in the server's order.
         Synchronize([this] { ClearGridSort(cxGrid1); });
     });

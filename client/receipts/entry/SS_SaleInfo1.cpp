@@ -28,6 +28,7 @@
 #include "client/receipts/logic/BillSaveRequest.h"
 #include "client/receipts/logic/LineComputation.h"
 #include "client/receipts/logic/ReceiptFields.h"
+#include "client/receipts/logic/ReceiptReads.h"
 #include "client/receipts/logic/TierSource.h"
 
 namespace qv {
@@ -159,8 +160,8 @@ void TFrm_SS_SaleInfo1::StartLoadBillThread() {
             AID_Cmmon->setBusy(true);
         });
         try {
-            GetPackData(FDM_Master1, NHP_Master1, 0, QStringLiteral("v_ss_sale a"), QStringLiteral("*"),
-                        QStringLiteral("saleid asc"), 1, QStringLiteral("saleid=") + QString::number(id));
+            const ReceiptRead r = ReceiptEntryHeaderRead(id);
+            GetPackData(FDM_Master1, NHP_Master1, 0, r.table, QStringLiteral("*"), r.sort, 1, r.condition);
             Synchronize([this] { FillBillHeader(); });
         } catch (...) {
             // The header stays as it was; the indicator goes off below.
@@ -303,8 +304,8 @@ void TFrm_SS_SaleInfo1::StartLinesThread() {
         try {
             const GridLayout layout = ReadGridLayout(kLinesLayout, QString(), false);
             Synchronize([this, &layout] { BuildLineColumns(layout); });
-            GetPackData(FDM_Detail1, NHP_Detail1, 0, QStringLiteral("v_ss_saledetail a"), QStringLiteral("*"),
-                        QStringLiteral("saledetailid asc"), 1, QStringLiteral("saleid=") + QString::number(id));
+            const ReceiptRead lines = ReceiptEntryLinesRead(id);
+            GetPackData(FDM_Detail1, NHP_Detail1, 0, lines.table, QStringLiteral("*"), lines.sort, 1, lines.condition);
             SetFieldsReadOnly(FDM_Detail1, false);
             RememberLoadedAmounts(FDM_Detail1);
             for (const HandOverRead& r : reads) {

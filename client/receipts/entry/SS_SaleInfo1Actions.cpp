@@ -24,6 +24,7 @@
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/receipts/logic/BillSaveRequest.h"
 #include "client/receipts/logic/ReceiptFields.h"
+#include "client/receipts/logic/ReceiptReads.h"
 #include "common/protocol/RightCodes.h"
 #include "common/text/NumberText.h"
 
@@ -326,7 +327,7 @@ void TFrm_SS_SaleInfo1::SpdBillCntClick() {
         ShowHint(CaptionWithoutColon(Label1->text()) + QStringLiteral("不能为空，请重新选择！"));
         return;
     }
-    OpenOwnerHistory(this, QStringLiteral(" a.houseid=") + QString::number(Box_House->tag()),
+    OpenOwnerHistory(this, OwnerConditionOf(Box_House->tag()),
                      Box_House->text() + QStringLiteral("历史收据"));
 }
 

@@ -18,6 +18,7 @@
 #include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridHelpers.h"
+#include "client/receipts/logic/ReceiptReads.h"
 
 namespace qv {
 
@@ -184,8 +185,8 @@ void ReceiptList::StartLoadReceiptsThread() {
                     if (buildQueryCondition) QueryCondition = buildQueryCondition();
                     condition = QueryCondition;
                 });
-                GetPackData(FDM_Master1, NHP_Master1, pager.PagedFlag, QStringLiteral("v_ss_sale a"), fields,
-                            QStringLiteral("saleid desc"), pager.CurPage, condition);
+                const ReceiptRead r = ReceiptListRead(condition);
+                GetPackData(FDM_Master1, NHP_Master1, pager.PagedFlag, r.table, fields, r.sort, pager.CurPage, r.condition);
                 const int pages = gPageCount, rows = gRowCount;
                 Synchronize([this, pager, pages, rows] {
                     // The page shown is the one this read asked for.
@@ -263,8 +264,8 @@ void ReceiptList::StartReceiptLinesThread() {
         auto rows = std::make_shared<MemTable>();
         HttpClient http{30000, 5000};
         try {
-            GetPackData(*rows, http, 0, QStringLiteral("v_ss_saledetail a"), fields,
-                        QStringLiteral("by_chargeitemno asc"), 1, QStringLiteral("saleid=") + QString::number(id));
+            const ReceiptRead r = ReceiptListLinesRead(id);
+            GetPackData(*rows, http, 0, r.table, fields, r.sort, 1, r.condition);
         } catch (...) {
         }
         Synchronize([this, rows, id] {
@@ -286,8 +287,8 @@ void ReceiptList::StartReceiptLinesThread() {
 // ---- one row ----
 
 void ReceiptList::ReloadReceiptRow(int saleId) {
-    GetPackData(FDM_Edit1, NHP_Edit1, 0, QStringLiteral("v_ss_sale a"), MasterFields, QStringLiteral("saleid desc"), 1,
-                QStringLiteral("saleid=") + QString::number(saleId));
+    const ReceiptRead r = ReceiptRowRead(saleId);
+    GetPackData(FDM_Edit1, NHP_Edit1, 0, r.table, MasterFields, r.sort, 1, r.condition);
     Synchronize([this, saleId] {
         MemTable& m = FDM_Master1;
         if (!FDM_Edit1.isOpen() || FDM_Edit1.isEmpty() || !m.isOpen()) return;

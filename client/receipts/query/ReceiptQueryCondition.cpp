@@ -88,6 +88,4 @@ QString OwnerHistoryCondition(const QString& ownerCondition, const QString& depa
     return c;
 }
 
-QString OwnerConditionOf(int houseId) { return QStringLiteral(" a.houseid=") + QString::number(houseId); }
-
 }  // namespace qv

@@ -30,9 +30,7 @@ inline constexpr int kTodayNode = 0;
 // then " and " + the operator's own-area restriction when he has one.
 QString ReceiptQueryCondition(const QString& keywordCondition, const QString& nodeText,
                               const QString& departmentCondition);
-// The owner history: " a.houseid=N" [+ " and " + the own-area restriction].
+// The owner history: the owner's condition (OwnerConditionOf) [+ " and " + the own-area restriction].
 QString OwnerHistoryCondition(const QString& ownerCondition, const QString& departmentCondition);
-// " a.houseid=" + houseId, what the receipt entry's owner history button passes.
-QString OwnerConditionOf(int houseId);
 
 }  // namespace qv

@@ -99,6 +99,9 @@ private:
     void StartBillOpThread(const std::vector<SelectedRow>& rows);
     void StartBatchPrintJob(const std::vector<int64_t>& keys);
     QString ListedBillCode(int64_t key) const;
+    // The batch print's wait: the window only. A print fills none of the list's tables, so
+    // holding them (a reset at the end) would clear the selection the receipts were printed from.
+    TWaitSteps printSteps_{this};
     std::vector<SelectedRow> SelectedReceipts() const;
     void UpdateHookedCommands();
 

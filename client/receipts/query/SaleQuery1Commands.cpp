@@ -167,37 +167,30 @@ QString TFrm_SS_SaleQuery1::ListedBillCode(int64_t key) const {
 }
 
 // The batch takes the session's settings as it starts; its print records go to the server
-// from the job after the output, so the window waits behind the wait text, not frozen.
+// from the job after the output, so the window waits behind the wait text, not frozen. As one
+// by one, the pages go out first and the receipts left out are listed afterwards.
 void TFrm_SS_SaleQuery1::StartBatchPrintJob(const std::vector<int64_t>& keys) {
     const int style = PrintStyleId;
-    StartJob(this, [this, keys, style, settings = PrintSettings::FromSession()] {
-        std::vector<int64_t> missed;
-        std::vector<BatchRefusal> refused;
+    std::vector<PrintedBill> selected;
+    for (int64_t key : keys) selected.push_back({key, ListedBillCode(key)});
+    StartJob(this, [this, selected, style, settings = PrintSettings::FromSession()] {
+        PreparedBatch batch;
         RunLoadJob(
-            List->steps,
-            [&] { missed = PR_PrintSelBills(keys, &List->FDM_Master1, QStringLiteral("saleid"), style, settings, &refused); },
+            printSteps_, [&] { batch = PR_PrintSelBills(selected, style, settings); },
             QStringLiteral("正在加载打印报表，请稍候......"), 1);
-        std::vector<PrintedBill> prepared;
         int prints = 0;
         Synchronize([&] {
-            // The receipts left out, by their numbers, in one list.
-            QString text;
-            for (int64_t key : missed) text += PR_MissingDataText(ListedBillCode(key)) + QStringLiteral("\r\n");
-            for (const BatchRefusal& r : refused) text += r.reason + QStringLiteral("\r\n");
-            if (!text.isEmpty()) ShowFailedRecords(this, text);
-            for (int64_t key : keys) {
-                const bool left = std::find(missed.begin(), missed.end(), key) != missed.end() ||
-                                  std::any_of(refused.begin(), refused.end(),
-                                              [key](const BatchRefusal& r) { return r.key == key; });
-                if (!left) prepared.push_back({key, ListedBillCode(key)});
-            }
-            prints = PR_OutputPreparedBills(prepared, &List->FDM_Master1, QStringLiteral("saleid"), this, settings);
+            prints = PR_OutputPreparedBills(batch.prepared, &List->FDM_Master1, QStringLiteral("saleid"), this, settings);
         });
-        if (prints <= 0) return;
-        QStringList failed;
-        RunLoadJob(List->steps, [&] { failed = PR_RecordPrints(prepared, prints); }, gTextSaving, 1);
-        if (!failed.isEmpty())
-            Synchronize([this, text = failed.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")] {
+        QStringList lines;
+        for (const BatchRefusal& r : batch.leftOut) lines << r.reason;
+        if (prints > 0) {
+            QStringList failed;
+            RunLoadJob(printSteps_, [&] { failed = PR_RecordPrints(batch.prepared, prints); }, gTextSaving, 1);
+            lines << failed;
+        }
+        if (!lines.isEmpty())
+            Synchronize([this, text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")] {
                 ShowFailedRecords(this, text);
             });
     });

@@ -138,7 +138,7 @@ void TFrm_Main::OpenHomePage() {
         homeFrame_ = s;
         s->installEventFilter(this);
         s->showMaximized();
-        AddChildTab();
+        AddChildTab(s);
     }
 }
 
@@ -177,10 +177,11 @@ QMdiSubWindow* TFrm_Main::ShowChildWindow(QWidget* window) {
     return s;
 }
 
-void TFrm_Main::AddChildTab() {
-    QMdiSubWindow* active = MdiArea->currentSubWindow();
-    if (!active) return;
-    NewTabSheet = cxPageControl1->addPage(active);
+void TFrm_Main::AddChildTab(QMdiSubWindow* window) {
+    // The window just opened, not the child area's current one: that is none while the main
+    // window is not the active window (just after the login dialog closes).
+    if (!window) return;
+    NewTabSheet = cxPageControl1->addPage(window);
 }
 
 QStringList TFrm_Main::ChildCaptions() const {

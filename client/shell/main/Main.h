@@ -60,7 +60,8 @@ public:
     bool SelectChildWindow(const QString& caption);
     // Puts a module's window into the child area and shows it.
     QMdiSubWindow* ShowChildWindow(QWidget* window);
-    void AddChildTab();
+    // The page strip's tab of a window ShowChildWindow just opened.
+    void AddChildTab(QMdiSubWindow* window);
     QStringList ChildCaptions() const;
     bool cxPageControl1CanClose(int index);
 

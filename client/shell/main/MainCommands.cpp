@@ -44,8 +44,7 @@ void TFrm_Main::RunModuleCommand(const QString& component) {
         if (component == kReceiptEntry) gReceiptEntryReuse = 0;
         if (!window->create) return;
         if (QWidget* w = window->create(this)) {
-            ShowChildWindow(w);
-            AddChildTab();
+            AddChildTab(ShowChildWindow(w));
         }
         return;
     }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <limits>
 
 #include "common/money/Amounts.h"
@@ -43,7 +46,38 @@ TEST(RoundAmount, ByMode) {
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(qv::RoundAmount(c.mode, c.value), c.rounded) << c.mode << " " << c.value;
     EXPECT_FALSE(std::signbit(qv::RoundAmount(2, -0.004)));
+    EXPECT_FALSE(std::signbit(qv::RoundAmount(2, -0.0)));
     EXPECT_EQ(qv::RoundAmount(2, 1e300), 1e300);  // no fen left to round, and no overflow
+}
+
+// Between 2^52 and 2^53 fen a product with 100 is no longer exact: the amount rounds as written.
+TEST(RoundAmount, EveryAmountOfFifteenDigitsRoundsAsWritten) {
+    struct Case {
+        double value;
+        const char* text;  // the rounded amount's shortest text
+    } cases[] = {
+        {45070239719499, "45070239719499"},       {-45070239719499, "-45070239719499"},
+        {90020000000000.9, "90020000000000.9"},   {45035996273704.95, "45035996273704.95"},
+        {45035996273704.25, "45035996273704.25"}, {99999999999999.9, "99999999999999.9"},
+        {999999999999.995, "1000000000000"},      {12345678901234.5, "12345678901234.5"},
+        {2.675, "2.68"},                          {1.005, "1.01"},
+        {2729950.465, "2729950.47"},              {-2729950.465, "-2729950.47"},
+        {1.004999999995, "1.01"},                 {1.00499999, "1"},
+        {0.1 + 0.2, "0.3"},                       {0.000001, "0"},
+    };
+    for (const auto& c : cases) {
+        char buf[64];
+        const double r = qv::RoundAmount(2, c.value);
+        const auto end = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed).ptr;
+        EXPECT_EQ(std::string(buf, end), c.text) << std::fixed << c.value;
+    }
+    // Every whole amount and every fen up to 15 significant digits rounds to itself.
+    for (int64_t whole : {int64_t{45035996273705}, int64_t{45070239719499}, int64_t{89999999999999}, int64_t{999999999999999}}) {
+        EXPECT_EQ(qv::RoundAmount(2, static_cast<double>(whole)), static_cast<double>(whole)) << whole;
+        EXPECT_EQ(qv::RoundAmount(0, static_cast<double>(whole)), static_cast<double>(whole)) << whole;
+    }
+    EXPECT_EQ(qv::AmountInWords(45070239719499), "肆拾伍万亿零柒佰零贰亿叁仟玖佰柒拾壹万玖仟肆佰玖拾玖元整");
+    EXPECT_EQ(qv::AmountInWords(90020000000000.9), "玖拾万亿零贰佰亿元玖角");
 }
 
 TEST(FormatAmount, ByDecimalsSetting) {
@@ -130,6 +164,7 @@ TEST(AmountInWords, Table) {
         {12345678901234.56, "壹拾贰万亿叁仟肆佰伍拾陆亿柒仟捌佰玖拾万壹仟贰佰叁拾肆元伍角陆分"},
         {-12345678901234.56, "负壹拾贰万亿叁仟肆佰伍拾陆亿柒仟捌佰玖拾万壹仟贰佰叁拾肆元伍角陆分"},
         // The largest amounts whose every fen a double still tells apart (spacing 1/128 fen).
+        {45035996273704.95, "肆拾伍万亿零叁佰伍拾玖亿玖仟陆佰贰拾柒万叁仟柒佰零肆元玖角伍分"},
         {45035996273704.25, "肆拾伍万亿零叁佰伍拾玖亿玖仟陆佰贰拾柒万叁仟柒佰零肆元贰角伍分"},
         {45035996273704.01, "肆拾伍万亿零叁佰伍拾玖亿玖仟陆佰贰拾柒万叁仟柒佰零肆元零壹分"},
         {1.005, "壹元零壹分"},

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "client/core/rights/Rights.h"
+
 namespace qv::test {
 
 struct LookUpKeys {
@@ -18,8 +20,11 @@ struct LookUpKeys {
 struct ClientLookUp {
     std::string what;  // who sends it
     std::string table, fields, sort, condition;
+    bool paged = false;  // read page by page (a list with a pager)
 };
 
-std::vector<ClientLookUp> ClientLookUps(const LookUpKeys& keys);
+// As the windows send them for the session: an operator kept to his area adds his own
+// condition where the windows add it.
+std::vector<ClientLookUp> ClientLookUps(const LookUpKeys& keys, const RightsSession& session = {});
 
 }  // namespace qv::test

@@ -30,6 +30,7 @@
 #include "client/platform/report/preview/PreviewCanvas.h"
 #include "client/platform/report/preview/ReportPrinting.h"
 #include "client/platform/widgets/DrawnIcons.h"
+#include "client/platform/widgets/FileOverwrite.h"
 
 namespace qv::report {
 
@@ -368,6 +369,8 @@ void ReportPreview::exportChosen(ExportKind kind) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool known = suffix == QLatin1String(info.suffix) || (kind == ExportKind::Jpeg && suffix == QLatin1String("jpeg"));
     if (!known) path += QLatin1Char('.') + QLatin1String(info.suffix);
+    // Asked here, of the name the file gets: the dialog saw the name before its suffix.
+    if (QFileInfo::exists(path) && !ConfirmFileOverwrite(this)) return;
     const ReportStatus s = exportTo(kind, path);
     if (!s) QMessageBox::warning(this, QStringLiteral("导出"), s.text());
 }

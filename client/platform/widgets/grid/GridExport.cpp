@@ -11,6 +11,7 @@
 #include "client/platform/widgets/grid/DisplayFormat.h"
 #include "client/platform/widgets/grid/GridModel.h"
 #include "client/platform/widgets/grid/GridValues.h"
+#include "client/platform/widgets/FileOverwrite.h"
 #include "client/platform/spreadsheet/TextWriters.h"
 #include "client/platform/spreadsheet/XlsWriter.h"
 #include "client/platform/spreadsheet/XlsxWriter.h"
@@ -231,10 +232,7 @@ ExportPrompts DefaultExportPrompts() {
         entry = i < 0 ? 1 : i + 1;
         return true;
     };
-    p.confirmOverwrite = [](const QString&) {
-        return QMessageBox::question(nullptr, QStringLiteral("询问"), QStringLiteral("文件名已存在，是否覆盖？"),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    };
+    p.confirmOverwrite = [](const QString&) { return ConfirmFileOverwrite(nullptr); };
     p.showInfo = [](const QString& text) { QMessageBox::information(nullptr, QStringLiteral("提示"), text); };
     p.showError = [](const QString& text) { QMessageBox::warning(nullptr, QStringLiteral("提示"), text); };
     return p;

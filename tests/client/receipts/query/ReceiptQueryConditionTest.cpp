@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "client/core/paging/Pager.h"
+#include "client/receipts/logic/ReceiptReads.h"
 #include "client/receipts/query/ReceiptQueryCondition.h"
 
 using namespace qv;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include "client/platform/system/IdleTime.h"
 #include "client/shell/main/Main.h"
 #include "client/shell/main/ModuleCommands.h"
+#include "client/shell/main/ShellRules.h"
 #include "client/platform/widgets/PageStrip.h"
 #include "client/platform/widgets/Ribbon.h"
 #include "tests/support/client/ShellFixture.h"
@@ -90,8 +92,7 @@ protected:
         return out;
     }
     void openChild(const QString& caption) {
-        main->ShowChildWindow(MakeChild(caption));
-        main->AddChildTab();
+        main->AddChildTab(main->ShowChildWindow(MakeChild(caption)));
     }
     std::unique_ptr<TestMain> main;
 };
@@ -250,6 +251,30 @@ TEST_F(MainWindow, ImportsSuspendTheIdleLockAndSavedSettingsReload) {
     main->RunModuleCommand(QStringLiteral("B_S_SysSet"));
     EXPECT_EQ(main->loads, 1);
     EXPECT_EQ(main->ReloadFlag, 1);
+}
+
+// The home page opens as the login dialog closes, before the main window is the active window
+// (here another window stays active): its tab is on the strip all the same, as is that of a
+// window a command opens then.
+TEST_F(MainWindow, AWindowOpenedWhileTheMainWindowIsInactiveGetsItsTab) {
+    RegisterModuleWindow(QString::fromLatin1(kHomePageWindow),
+                         ChildModuleWindow([](QWidget*) { return MakeChild(QString::fromUtf8(kHomePageCaption)); }));
+    RegisterModuleWindow(QStringLiteral("B_B_ChargeList"),
+                         ChildModuleWindow([](QWidget*) { return MakeChild(QStringLiteral("收费项目")); }));
+    main->UpdateCommandStates();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("登陆"));
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }));
+    ASSERT_FALSE(main->isActiveWindow());
+    main->OpenHomePage();
+    main->RunModuleCommand(QStringLiteral("B_B_ChargeList"));
+    EXPECT_EQ(pages(), (QStringList{QStringLiteral("导航窗口"), QStringLiteral("收费项目")}));
+    EXPECT_EQ(main->ChildCaptions(), (QStringList{QStringLiteral("导航窗口"), QStringLiteral("收费项目")}));
 }
 
 TEST_F(MainWindow, PageStripNeverClosesTheHomePage) {

@@ -23,6 +23,7 @@
 #include "client/platform/report/preview/ReportPreview.h"
 #include "client/platform/report/preview/ReportPrinting.h"
 #include "tests/client/platform/report/ReportFixtures.h"
+#include "tests/support/client/BoxAnswer.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WaitUntil.h"
@@ -160,6 +161,32 @@ TEST_F(PreviewFixture, ExportsGoWhereTheChooserSaysWithoutAsking) {
     EXPECT_EQ(RunTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %h"), dir.filePath(QStringLiteral("导出.jpg"))}),
               QStringLiteral("JPEG 1587"));
     EXPECT_TRUE(preview->statusText().contains(QStringLiteral("已导出到 导出.jpg")));
+}
+
+// A file of that name is replaced only when the user says so, asked as the grid's export asks.
+TEST_F(PreviewFixture, AnExportOverAFileThatExistsAsksBeforeReplacingIt) {
+    const QString path = dir.filePath(QStringLiteral("SK0001.pdf"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
+    preview->setFileChooser([&](ReportPreview::ExportKind, const QString&) { return dir.filePath(QStringLiteral("SK0001")); });
+    const auto content = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    BoxAnswer box;
+    box.expect(QMessageBox::No);
+    Trigger("export_pdf");
+    EXPECT_TRUE(box.seen);
+    EXPECT_EQ(box.text, QStringLiteral("文件名已存在，是否覆盖？"));
+    EXPECT_EQ(content(), QByteArray("kept"));
+    box.expect(QMessageBox::Yes);
+    Trigger("export_pdf");
+    EXPECT_TRUE(box.seen);
+    EXPECT_TRUE(content().startsWith("%PDF"));
+    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).contains(QStringLiteral("SK0003")));
 }
 
 TEST_F(PreviewFixture, PrintingThroughTheTestHookWritesThePages) {

@@ -150,11 +150,14 @@ TEST_F(ReceiptPrinterE2E, ABatchGoesOutAsOneJobAndCountsEachReceiptOnce) {
     MemTable bills;
     readBills(bills);
     const PrintSettings settings = PrintSettings::FromSession();
-    const std::vector<int64_t> missed = PR_PrintSelBills({71, 73}, &bills, QStringLiteral("saleid"), styleId, settings);
-    EXPECT_TRUE(missed.empty());
+    const PreparedBatch batch =
+        PR_PrintSelBills({{71, QStringLiteral("PSK-071")}, {73, QStringLiteral("PSK-073")}}, styleId, settings);
+    EXPECT_TRUE(batch.leftOut.empty());
     EXPECT_EQ(ListQty(bills, 71), 0) << "prepared is not printed";
     EXPECT_EQ(storedQty(71), "0");
-    const std::vector<PrintedBill> prepared{{71, QStringLiteral("PSK-071")}, {73, QStringLiteral("PSK-073")}};
+    const std::vector<PrintedBill>& prepared = batch.prepared;
+    ASSERT_EQ(prepared.size(), 2u);
+    EXPECT_EQ(prepared[0].key, 73) << "the last selected first";
     EXPECT_EQ(PR_OutputPreparedBills(prepared, &bills, QStringLiteral("saleid"), nullptr, settings), 1);
     const QStringList jobs = Printer().takeJobs(1);
     ASSERT_EQ(jobs.size(), 1);
@@ -186,12 +189,15 @@ TEST_F(ReceiptPrinterE2E, WithoutReprintsAReceiptPrintedOnceIsRefusedByItsStored
     EXPECT_EQ(ListQty(other, 71), 0);
 
     // A batch leaves it out and prints the others.
-    std::vector<BatchRefusal> refused;
     const PrintSettings settings = PrintSettings::FromSession();
-    EXPECT_TRUE(PR_PrintSelBills({71, 73}, &other, QStringLiteral("saleid"), styleId, settings, &refused).empty());
-    ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0].key, 71);
-    const std::vector<PrintedBill> prepared{{73, QStringLiteral("PSK-073")}};
+    const PreparedBatch batch =
+        PR_PrintSelBills({{71, QStringLiteral("PSK-071")}, {73, QStringLiteral("PSK-073")}}, styleId, settings);
+    ASSERT_EQ(batch.leftOut.size(), 1u);
+    EXPECT_EQ(batch.leftOut[0].key, 71);
+    EXPECT_EQ(batch.leftOut[0].reason, QStringLiteral("收据【PSK-071】已打印过 1 次，系统设置不允许重复打印！"));
+    const std::vector<PrintedBill>& prepared = batch.prepared;
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(prepared[0].key, 73);
     EXPECT_EQ(PR_OutputPreparedBills(prepared, &other, QStringLiteral("saleid"), nullptr, settings), 1);
     EXPECT_EQ(PR_RecordPrints(prepared, 1), QStringList());
     const QStringList jobs = Printer().takeJobs(1);

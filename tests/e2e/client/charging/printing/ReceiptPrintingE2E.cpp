@@ -169,14 +169,22 @@ TEST_F(ReceiptPrintingE2E, ABatchPrintsEachReceiptWithItsOwnDataAndReturnsTheOne
         bool removeSecond;
         std::vector<int64_t> missed;
     } cases[] = {{"all three", false, {}}, {"second gone", true, {72}}};
+    const std::vector<PrintedBill> selected{
+        {71, QStringLiteral("PSK-071")}, {72, QStringLiteral("PSK-072")}, {73, QStringLiteral("PSK-073")}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         if (k.removeSecond) {
             ASSERT_EQ(server->exec("DELETE FROM ss_sale WHERE saleid=72"), "");
         }
-        const std::vector<int64_t> missed = PR_PrintSelBills({71, 72, 73}, &bills, QStringLiteral("saleid"), styleId,
-                                                              PrintSettings::FromSession());
+        const PreparedBatch batch = PR_PrintSelBills(selected, styleId, PrintSettings::FromSession());
+        std::vector<int64_t> missed, prepared;
+        for (const BatchRefusal& r : batch.leftOut) {
+            missed.push_back(r.key);
+            EXPECT_EQ(r.reason, PR_MissingDataText(QStringLiteral("PSK-0%1").arg(r.key)));
+        }
+        for (const PrintedBill& b : batch.prepared) prepared.push_back(b.key);
         EXPECT_EQ(missed, k.missed);
+        EXPECT_EQ(prepared, k.removeSecond ? (std::vector<int64_t>{73, 71}) : (std::vector<int64_t>{73, 72, 71}));
         const QString pdf = out.filePath(QString::fromUtf8(k.name) + QStringLiteral(".pdf"));
         ASSERT_TRUE(report::ExportPdf(PrintReportEngine().prepared(), pdf).ok);
         // One page per receipt, the last selected first.
@@ -276,8 +284,10 @@ TEST_F(ReceiptPrintingE2E, AStyleWhoseFileIsMissingOrNoPlainNamePrintsNothing) {
         EXPECT_TRUE(box.seen && box.text.startsWith(QStringLiteral("打印失败！"))) << box.text.toStdString();
     }
     EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=71"), "1") << "only the print that went out";
-    EXPECT_EQ(PR_PrintSelBills({71}, nullptr, QStringLiteral("saleid"), styleId, PrintSettings::FromSession()),
-              std::vector<int64_t>{71});
+    const PreparedBatch batch = PR_PrintSelBills({{71, QStringLiteral("PSK-071")}}, styleId, PrintSettings::FromSession());
+    EXPECT_TRUE(batch.prepared.empty());
+    ASSERT_EQ(batch.leftOut.size(), 1u);
+    EXPECT_EQ(batch.leftOut[0].reason, PR_PrepareFailedText(QStringLiteral("PSK-071"), QStringLiteral("报表没有模板内容")));
 }
 
 // Another desk deleted the receipt after this list was read: its print is refused with its
@@ -353,6 +363,7 @@ TEST_F(ReceiptPrintingE2E, WithoutReprintsThePreviewsExportCountsAndItIsNamedByT
         QString caption, suggested;
         bool printOn = true, exportOn = true;
     };
+    int exports = 0;
     const auto exportInPreview = [&](Seen& seen) {
         OnNextModal([&](QWidget* m) {
             auto* p = qobject_cast<report::ReportPreview*>(m);
@@ -360,7 +371,7 @@ TEST_F(ReceiptPrintingE2E, WithoutReprintsThePreviewsExportCountsAndItIsNamedByT
             seen.caption = p->windowTitle();
             p->setFileChooser([&](report::ReportPreview::ExportKind, const QString& suggested) {
                 seen.suggested = QFileInfo(suggested).fileName();
-                return out.filePath(QStringLiteral("exported.pdf"));
+                return out.filePath(QStringLiteral("exported%1.pdf").arg(++exports));
             });
             if (QAction* a = p->findChild<QAction*>(QStringLiteral("export_pdf"))) a->trigger();
             seen.printOn = p->findChild<QAction*>(QStringLiteral("print"))->isEnabled();
@@ -375,7 +386,7 @@ TEST_F(ReceiptPrintingE2E, WithoutReprintsThePreviewsExportCountsAndItIsNamedByT
     EXPECT_EQ(one.suggested, QStringLiteral("PSK-071.pdf"));
     EXPECT_FALSE(one.printOn);
     EXPECT_FALSE(one.exportOn);
-    EXPECT_TRUE(PdfText(out.filePath(QStringLiteral("exported.pdf"))).contains(QStringLiteral("PSK-071")));
+    EXPECT_TRUE(PdfText(out.filePath(QStringLiteral("exported1.pdf"))).contains(QStringLiteral("PSK-071")));
     EXPECT_EQ(PrintQty(bills, 71), 1);
     EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=71"), "1");
     BoxAnswer box;
@@ -385,10 +396,12 @@ TEST_F(ReceiptPrintingE2E, WithoutReprintsThePreviewsExportCountsAndItIsNamedByT
 
     // A batch of two: named by the first number and the count.
     const PrintSettings settings = PrintSettings::FromSession();
-    ASSERT_TRUE(PR_PrintSelBills({72, 73}, &bills, QStringLiteral("saleid"), styleId, settings).empty());
+    const PreparedBatch two =
+        PR_PrintSelBills({{72, QStringLiteral("PSK-072")}, {73, QStringLiteral("PSK-073")}}, styleId, settings);
+    ASSERT_TRUE(two.leftOut.empty());
     Seen batch;
     exportInPreview(batch);
-    const std::vector<PrintedBill> prepared{{73, QStringLiteral("PSK-073")}, {72, QStringLiteral("PSK-072")}};
+    const std::vector<PrintedBill>& prepared = two.prepared;
     EXPECT_EQ(PR_OutputPreparedBills(prepared, &bills, QStringLiteral("saleid"), nullptr, settings), 1);
     EXPECT_EQ(batch.caption, QStringLiteral("打印预览 - PSK-073等2张收据"));
     EXPECT_EQ(batch.suggested, QStringLiteral("PSK-073等2张收据.pdf"));

@@ -5,12 +5,15 @@
 // dictionaries) may be walked: with statistics that is what the planner rightly prefers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
 
+#include "common/protocol/RightCodes.h"
 #include "server/methods/ReadQuery.h"
+#include "server/methods/Rights.h"
 #include "server/storage/Catalog.h"
 #include "server/storage/Database.h"
 #include "tests/support/e2e/ClientLookUps.h"
@@ -127,29 +130,66 @@ TEST(LookUpPlans, EveryClientLookUpFindsItsRowsThroughASelectiveIndex) {
     ASSERT_GT(keys.houseChargeItemId, 0);
     ASSERT_GT(scalar("SELECT count(*) FROM xt_log"), kOwners);
 
+    // An operator with every right but kept to the owner's residential area: the server adds
+    // its own restrictions (through the server's own builder), the windows their condition.
+    server::OperatorInfo limited;
+    limited.staffId = 9001;
+    // His area: the owner's, or another one where the office keeps every owner in its first (0).
+    limited.departmentId = scalar("SELECT departmentid FROM aa_house WHERE houseid = " + std::to_string(keys.houseId));
+    if (limited.departmentId <= 0) limited.departmentId = std::max<int64_t>(1, scalar("SELECT max(departmentid) FROM aa_department"));
+    for (int m = rights::kFirstModule; m <= rights::kLastModule; ++m)
+        for (int o = rights::kFirstOperation; o <= rights::kLastOperation; ++o) limited.rights.insert(rights::RightCode(m, o));
+    ASSERT_GT(limited.departmentId, 0);
+    ASSERT_TRUE(limited.limitedToOwnArea());
+    const RightsSession limitedSession{QString::fromStdString(limited.roleName()),
+                                       QString::fromStdString(limited.rightDetail()),
+                                       static_cast<int>(limited.departmentId)};
+
     Tables tables(db);
-    const std::vector<ClientLookUp> lookUps = ClientLookUps(keys);
-    ASSERT_FALSE(lookUps.empty());
-    for (const ClientLookUp& l : lookUps) {
-        SCOPED_TRACE(l.what + ": " + l.table + " where " + l.condition);
-        server::ReadRequest req;
-        const Status built = server::BuildReadRequest(Catalog::Account(), l.table, l.fields, l.sort, l.condition, &req);
-        ASSERT_TRUE(built.ok()) << built.message();
-        const std::string sql = server::UnpagedReadSql(req);
-        Stmt plan(db, "EXPLAIN QUERY PLAN " + sql);
-        ASSERT_TRUE(plan.ok()) << plan.error() << "\n" << sql;
-        tables.learn(sql);
-        std::string lines;
-        bool bad = false;
-        while (plan.step()) {
-            const std::string detail = plan.text(3);
-            lines += detail + "\n";
-            std::smatch walked;
-            const bool scan = std::regex_search(detail, walked, std::regex(R"(^SCAN (\w+))")) && tables.large(walked[1]);
-            const std::string index = IndexOf(detail);
-            if (scan || (!index.empty() && OneBitIndex(db, index))) bad = true;
+    for (const bool restricted : {false, true}) {
+        const std::vector<ClientLookUp> lookUps = ClientLookUps(keys, restricted ? limitedSession : RightsSession{});
+        ASSERT_FALSE(lookUps.empty());
+        for (const ClientLookUp& l : lookUps) {
+            SCOPED_TRACE(l.what + (restricted ? "（小区限制）" : "") + ": " + l.table + " where " + l.condition);
+            server::ReadRequest req;
+            const Status built = server::BuildReadRequest(Catalog::Account(), l.table, l.fields, l.sort, l.condition, &req);
+            ASSERT_TRUE(built.ok()) << built.message();
+            if (restricted) {
+                server::AddReadRestrictions(limited, &req);
+                EXPECT_FALSE(req.restrictions.empty()) << "every table looked up here belongs to an area";
+            }
+            // The statements the server runs for this read: a paged list's count, its walk over
+            // the keys and its pages, or the one statement of an unpaged read.
+            std::vector<std::pair<std::string, std::string>> statements;
+            if (l.paged) {
+                req.paged = true;
+                const server::PagedReadStatements st = server::PagedReadSql(req);
+                statements = {{"count", st.count}, {"first page", st.firstPage}, {"page by keys", st.byKeys},
+                              {"key walk", st.keyWalk}, {"page from a kept key", st.fromAnchor}};
+                EXPECT_FALSE(st.keyWalk.empty()) << "a paged list reads in key order";
+            } else {
+                statements = {{"read", server::UnpagedReadSql(req)}};
+            }
+            for (const auto& [form, sql] : statements) {
+                if (sql.empty()) continue;
+                SCOPED_TRACE(form);
+                Stmt plan(db, "EXPLAIN QUERY PLAN " + sql);
+                ASSERT_TRUE(plan.ok()) << plan.error() << "\n" << sql;
+                tables.learn(sql);
+                std::string lines;
+                bool bad = false;
+                while (plan.step()) {
+                    const std::string detail = plan.text(3);
+                    lines += detail + "\n";
+                    std::smatch walked;
+                    const bool scan =
+                        std::regex_search(detail, walked, std::regex(R"(^SCAN (\w+))")) && tables.large(walked[1]);
+                    const std::string index = IndexOf(detail);
+                    if (scan || (!index.empty() && OneBitIndex(db, index))) bad = true;
+                }
+                EXPECT_FALSE(bad) << lines << sql;
+            }
         }
-        EXPECT_FALSE(bad) << lines;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <new>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -62,11 +63,18 @@ protected:
         SetCopyReceiptHook({});
         SetBulkSmsHook({});
         SetOwnerHistoryHook({});
+        RestoreReportFunctions();
         gCopyHeaderBillId = gCopyLinesBillId = 0;
         gPrintFixed = gPrintPreview = false;
         QueryPrintE2e::TearDown();
     }
 
+    // The print engine's functions as the data module gives them.
+    static void RestoreReportFunctions() {
+        PrintReportEngine().setUserFunctionHandler([](const QString& name, const QVariantList& params) {
+            return Clt_DM1 ? Clt_DM1->frxReport1UserFunction(name, params) : QVariant();
+        });
+    }
     // Opens 打印's menu and clicks the style's item.
     void printWith(TFrm_SS_SaleQuery1* w, int styleId) {
         QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
@@ -125,6 +133,7 @@ public:
             if (!m) return;
             if (auto* info = qobject_cast<TFrm_Clt_ShowBillInfo*>(m)) {
                 lists << info->Memo1->toPlainText().trimmed();
+                jobsWhenListed << report::PrintTestJobs();
                 const bool screen = QGuiApplication::platformName() != QLatin1String("offscreen");
                 SaveShot(info, QStringLiteral("query-refused-list-%1").arg(++shots_), screen ? ShotOf::Screen : ShotOf::Window);
                 info->BitBtn3->click();
@@ -139,6 +148,7 @@ public:
         timer_.start();
     }
     QStringList lists, boxes;
+    QList<int> jobsWhenListed;  // the print jobs written when each list showed
 
 private:
     QTimer timer_;
@@ -209,6 +219,9 @@ TEST_F(SaleQueryCommandsE2E, TheReceiptsGoneOrPrintedBeforeAreListedInOneDialogA
         EXPECT_TRUE(lines.contains(QStringLiteral("收据【%1】已打印过 1 次，系统设置不允许重复打印！")
                                        .arg(QString::fromStdString(code(d)))));
         EXPECT_EQ(report::PrintTestJobs(), fixed ? 1 : 2);
+        // Both ways the pages go out before the list shows, and the receipts stay selected.
+        EXPECT_EQ(modals.jobsWhenListed.value(0), fixed ? 1 : 2);
+        EXPECT_EQ(w->List->cxGrid1->selectedRows().size(), 4);
         // One by one the file holds the last print (c); as one report a and c.
         const QString text = PdfText(pdf);
         EXPECT_TRUE(text.contains(QString::fromStdString(code(c))));
@@ -223,6 +236,43 @@ TEST_F(SaleQueryCommandsE2E, TheReceiptsGoneOrPrintedBeforeAreListedInOneDialogA
         EXPECT_EQ(PrintQty(w->List, d), 0) << "the list as it was read";
         EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=" + std::to_string(d)), "1");
         ASSERT_EQ(server->exec("DELETE FROM ss_saledetail; DELETE FROM ss_sale"), "");  // the next round's own
+    }
+}
+
+// The engine fails on one receipt's data part way through a batch (memory running out as its
+// amount is put into words): the receipts before and after it print and count, it is listed
+// with the reason and counted nowhere.
+TEST_F(SaleQueryCommandsE2E, ABatchPrintsAndCountsOnlyTheReceiptsItPrepared) {
+    const int style = addStyle(QStringLiteral("标准收据"));
+    TFrm_SS_SaleQuery1* w = three();
+    PrintReportEngine().setUserFunctionHandler([](const QString& name, const QVariantList& params) -> QVariant {
+        if (name == QLatin1String("AMTTOCN") && params.value(0).toDouble() == 22) throw std::bad_alloc();
+        return Clt_DM1->frxReport1UserFunction(name, params);
+    });
+    gPrintFixed = true;
+    const QString pdf = out_.filePath(QStringLiteral("part.pdf"));
+    report::SetPrintTestOutput(pdf);
+    ModalLog modals;
+    printWith(w, style);
+    ASSERT_TRUE(WaitFor([&] { return NoModal() && ListIdle(w, w->List) && recorded().size() >= 2; }));
+    EXPECT_EQ(modals.boxes, QStringList());
+    ASSERT_EQ(modals.lists.size(), 1);
+    EXPECT_EQ(modals.lists[0], PR_PrepareFailedText(QString::fromStdString(code(b)), QStringLiteral("内存不足")));
+    EXPECT_EQ(report::PrintTestJobs(), 1);
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QString::fromStdString(code(a))));
+    EXPECT_TRUE(text.contains(QString::fromStdString(code(c))));
+    EXPECT_FALSE(text.contains(QString::fromStdString(code(b))));
+    std::vector<int> ids;
+    for (const Recorded& r : recorded()) ids.push_back(r.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{a, c}));
+    for (int id : {a, b, c}) {
+        const int expected = id == b ? 0 : 1;
+        EXPECT_EQ(PrintQty(w->List, id), expected) << id;
+        EXPECT_EQ(server->scalar("SELECT printqty FROM ss_sale WHERE saleid=" + std::to_string(id)),
+                  std::to_string(expected))
+            << id;
     }
 }
 
