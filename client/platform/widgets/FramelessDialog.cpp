@@ -9,21 +9,70 @@
 #include <QScreen>
 #include <QWindow>
 
+#if defined(QV_HAVE_XCB)
+#include <QtGui/qguiapplication_platform.h>
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#define QV_USE_XCB 1
+#endif
+#endif
+
+#include <cstdlib>
+#include <optional>
+
 namespace qv {
 
-void KeepBorderlessPosition(QWidget* window) {
-    if (!window || !window->isWindow() || !(window->windowFlags() & Qt::FramelessWindowHint))
+namespace {
+
+// The top-left corner of the window's client area on the root window, as the X server has
+// it at this moment (a round trip), once the window is mapped (before, the window manager
+// may still be placing it); nothing off X11, nor where Qt scales the screen's pixels.
+std::optional<QPoint> ServerPosition(QWidget* window) {
+#if defined(QV_USE_XCB)
+    if (window->devicePixelRatioF() != 1.0)
+        return std::nullopt;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return std::nullopt;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const auto state = xcb_get_window_attributes(c, id);
+    const auto where = xcb_translate_coordinates(c, id, screen->root, 0, 0);
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c, state, nullptr);
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(c, where, nullptr);
+    std::optional<QPoint> at;
+    if (attributes && reply && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+        at = QPoint(reply->dst_x, reply->dst_y);
+    std::free(attributes);
+    std::free(reply);
+    return at;
+#else
+    Q_UNUSED(window);
+    return std::nullopt;
+#endif
+}
+
+}  // namespace
+
+void SyncPlacedPosition(QWidget* window) {
+    if (!window || !window->isWindow() || !window->isVisible())
         return;
     QWindow* handle = window->windowHandle();
-    if (!handle || !window->isVisible())
+    if (!handle)
         return;
-    const QPoint widgetPos = window->geometry().topLeft();
-    if (handle->position() == widgetPos)
+    const std::optional<QPoint> at = ServerPosition(window);
+    if (!at)
         return;
-    // A request for the position the window already has is not answered, so the native
-    // window is moved by a pixel and back: each move is answered with the position reached.
-    handle->setPosition(widgetPos + QPoint(1, 0));
-    handle->setPosition(widgetPos);
+    if (window->geometry().topLeft() != *at)
+        window->move(*at - (window->geometry().topLeft() - window->frameGeometry().topLeft()));
+    // Set at once, so what is mapped through the window from now on starts from *at; the
+    // window manager's answer to the request it makes carries the same place.
+    if (handle->position() != *at)
+        handle->setPosition(*at);
 }
 
 FramelessDialog::FramelessDialog(QWidget* parent)
@@ -73,10 +122,21 @@ void FramelessDialog::setEnterChain(const QList<QWidget*>& chain) {
 }
 
 bool FramelessDialog::event(QEvent* e) {
+    // A box or dialog opened over this one centres itself on it when it is shown: it is
+    // watched, so this one's position is checked just before.
+    if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved) {
+        auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+        if (child && child->isWindow()) {
+            if (e->type() == QEvent::ChildAdded)
+                child->installEventFilter(this);
+            else
+                child->removeEventFilter(this);
+        }
+    }
     const bool done = QDialog::event(e);
-    // Activation follows the window manager's placement: from then on the position holds.
-    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        KeepBorderlessPosition(this);
+    // The window manager has placed the window before it activates it.
+    if (e->type() == QEvent::WindowActivate)
+        SyncPlacedPosition(this);
     return done;
 }
 
@@ -91,6 +151,8 @@ void FramelessDialog::centreOnScreen() {
 
 bool FramelessDialog::eventFilter(QObject* watched, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(watched);
+    if (w && e->type() == QEvent::Show && w->isWindow() && w->parentWidget() == this)
+        SyncPlacedPosition(this);
     if (w && e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&

@@ -13,12 +13,14 @@ class QWidget;
 
 namespace qv {
 
-// Under X11 a borderless window's native position can be left at a stale (0,0) by the
-// window manager's placement while the widget keeps the position it was moved to, so
-// everything mapped to the screen through it (drop-downs, message boxes) lands at the
-// screen's corner. A borderless top-level has no frame that could explain a difference:
-// the native window is moved to the widget's position again.
-void KeepBorderlessPosition(QWidget* window);
+// Under X11, Qt can keep a stale position for a shown top-level: a configure event that
+// it read while the window manager was still placing the window (the frame at (0,0))
+// leaves the window, its widget or both at (0,0) while the window stands elsewhere, and
+// nothing later corrects it. Everything mapped to the screen through it (drop-downs,
+// message boxes centred on it) then lands at the screen's corner. This asks the X server
+// where the window is now and, where Qt thinks otherwise, tells Qt; elsewhere it does
+// nothing. Called just before something is placed relative to the window.
+void SyncPlacedPosition(QWidget* window);
 
 class FramelessDialog : public QDialog {
     Q_OBJECT

@@ -101,12 +101,8 @@ bool PopupEdit::isPopupOpen() const { return popup_ && popup_->isVisible(); }
 QWidget* PopupEdit::popupWindow() const { return popup_; }
 
 QRect PopupEdit::popupGeometry(const QSize& size) const {
-    QWidget* top = window();
-    KeepBorderlessPosition(top);
-    // A borderless window's own position holds even while its native one is being mended.
-    const QPoint below = (top->windowFlags() & Qt::FramelessWindowHint)
-                             ? top->geometry().topLeft() + mapTo(top, QPoint(0, height()))
-                             : mapToGlobal(QPoint(0, height()));
+    SyncPlacedPosition(window());
+    const QPoint below = mapToGlobal(QPoint(0, height()));
     QRect r(below, size);
     const QScreen* scr = screen();
     if (!scr)

@@ -1,7 +1,9 @@
-// The login dialog under a real window manager (openbox on Xvfb, see CMakeLists.txt). The
-// window manager's placement of a borderless window can leave Qt holding the position (0,0)
-// while the window stands centred on the screen; the pickers and message boxes opened from
-// the dialog then appeared at the screen's corner, over the left half of the dialog.
+// The login dialog under a real window manager (openbox on Xvfb, see CMakeLists.txt). Qt can
+// read a configure event while the window manager is still placing a borderless window and
+// keep (0,0) for it while the window stands centred on the screen; the pickers and message
+// boxes opened from the dialog then appeared at the screen's corner, over the left half of
+// the dialog. Each round opens them as soon as the dialog is active, and where they are is
+// read from the X server, not from Qt.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
+#include <optional>
 
 #include "client/platform/widgets/PopupEdit.h"
 #include "client/shell/startup/Clt_LoginUser.h"
@@ -24,7 +27,7 @@ using namespace qv;
 
 namespace {
 
-// Where the X server has the window's top-left corner, as xwininfo reports it.
+// Where the X server has the window's top-left corner (its client area), as xwininfo reports it.
 std::optional<QPoint> PlacedAt(const QWidget& w) {
     QProcess x;
     x.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w.winId())});
@@ -56,23 +59,26 @@ protected:
 
 }  // namespace
 
-// The placement race is lost about one start in three, so the dialog is opened a dozen times.
+// Qt centres a box on its parent less the frame it guesses for the box (10 px left and 40 up,
+// QDialog's rule when no window on the screen shows a frame); openbox then keeps the box
+// where Qt put it, give or take its one-pixel border and a pixel of rounding either way.
+constexpr int kLeftAllowance = 12, kUpAllowance = 42, kOtherWayAllowance = 2;
+
+// The placement race was lost about one start in five, so the dialog is opened many times.
 TEST_F(LoginPlacement, TheOperatorHintAndThePickerOpenAtTheDialogWhereverItWasPlaced) {
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         TFrm_Clt_LoginUser dlg;
         dlg.LoginMode = kLoginStartup;
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-        QTest::qWait(300);
         const std::optional<QPoint> placed = PlacedAt(dlg);
         ASSERT_TRUE(placed.has_value());
-        // Everything the dialog maps to the screen starts from where it really stands.
-        EXPECT_EQ(dlg.mapToGlobal(QPoint(0, 0)), *placed);
 
         // Every box the round raises is answered; the first one's text and place are kept.
         QString hint;
-        QRect hintAt;
+        std::optional<QPoint> hintAt;
+        QSize hintSize;
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -80,7 +86,11 @@ TEST_F(LoginPlacement, TheOperatorHintAndThePickerOpenAtTheDialogWhereverItWasPl
             if (!mb || !mb->isVisible()) return;
             if (hint.isEmpty()) {
                 hint = mb->text();
-                hintAt = mb->geometry();
+                // Where the window manager has put it: it is shown once it is placed.
+                if (QTest::qWaitForWindowExposed(mb)) {
+                    hintAt = PlacedAt(*mb);
+                    hintSize = mb->size();
+                }
             }
             mb->button(QMessageBox::Ok)->click();
         });
@@ -90,18 +100,23 @@ TEST_F(LoginPlacement, TheOperatorHintAndThePickerOpenAtTheDialogWhereverItWasPl
         dlg.Box_LoginUser->openPopup();
         ASSERT_TRUE(WaitFor([&] { return !hint.isEmpty(); }));
         EXPECT_EQ(hint, QStringLiteral("请先选择账套！"));
-        // Near the dialog's centre (Qt sets a box a little above it); at the screen's corner it
-        // was off by the dialog's whole position.
-        const QPoint off = hintAt.center() - QRect(*placed, dlg.size()).center();
-        EXPECT_LE(off.manhattanLength(), 100) << "the hint is off the dialog's centre by " << off.x() << "," << off.y();
+        ASSERT_TRUE(hintAt.has_value());
+        // At the screen's corner it was off by the dialog's whole position.
+        const QPoint off = QRect(*hintAt, hintSize).center() - QRect(*placed, dlg.size()).center();
+        EXPECT_TRUE(off.x() >= -kLeftAllowance && off.x() <= kOtherWayAllowance && off.y() >= -kUpAllowance &&
+                    off.y() <= kOtherWayAllowance)
+            << "the hint is off the dialog's centre by " << off.x() << "," << off.y();
 
         // The account picker hangs just below its box (its list cannot load here: no server).
         dlg.Box_LoginAct->openPopup();
         ASSERT_TRUE(dlg.Box_LoginAct->isPopupOpen());
+        QWidget* popup = dlg.Box_LoginAct->popupWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
         const QPoint below = *placed + dlg.Box_LoginAct->mapTo(&dlg, QPoint(0, dlg.Box_LoginAct->height()));
-        EXPECT_EQ(dlg.Box_LoginAct->popupWindow()->geometry().topLeft(), below);
+        EXPECT_EQ(PlacedAt(*popup), std::optional<QPoint>(below));
         dlg.Box_LoginAct->closePopup();
-        QTest::qWait(200);
+        // The list's failure is told in a box of its own, answered by the poll like the hint.
+        ASSERT_TRUE(WaitFor([&] { return !dlg.PickerLoading(); }));
         dlg.BitBtn2Click();
     }
 }
