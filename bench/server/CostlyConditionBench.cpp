@@ -5,13 +5,15 @@
 //   - a read within the nesting that visits every pair of lines, stopped at a time limit of
 //     --limit seconds, against that limit;
 //   - another operator's login and plain read while one session has 64 such reads running or
-//     waiting, against the same login and read on the idle server.
+//     waiting (on a server whose limit outlasts the run), against the same login and read on
+//     that server idle.
 // Exit 1 when an anchor or a figure fails (a refused plain read, an answered costly one).
 //   bench_costly_condition [--rounds 5] [--limit 5]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,24 @@ double LoginAndRead(const ServerProcess& server, int op, const std::string& pass
     return Seconds(Clock::now() - t0);
 }
 
+// A server with this time limit and 2000 receipts of 100 000 lines.
+std::unique_ptr<ServerProcess> Started(int limit) {
+    const std::filesystem::path config = NewTempPath("qv-bench-costly") += ".conf";
+    std::FILE* f = std::fopen(config.c_str(), "w");
+    if (!f) return nullptr;
+    std::fprintf(f, "query_timeout_seconds=%d\n", limit);
+    std::fclose(f);
+    auto server = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"--config", config.string(), "--admin-password", kPassword});
+    server->ownFile(config);
+    if (!server->running()) {
+        std::printf("server did not start: %s\n", server->output().c_str());
+        return nullptr;
+    }
+    SeedReceiptLines(*server, 2000, 100000);
+    return server;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,22 +74,18 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--limit")) limit = std::max(1, std::atoi(argv[i + 1]));
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    const std::filesystem::path config = NewTempPath("qv-bench-costly") += ".conf";
-    std::FILE* f = std::fopen(config.c_str(), "w");
-    if (!f) return 1;
-    std::fprintf(f, "query_timeout_seconds=%d\n", limit);
-    std::fclose(f);
-    ServerProcess server({"--config", config.string(), "--admin-password", kPassword});
-    server.ownFile(config);
-    if (!server.running()) {
-        std::printf("server did not start: %s\n", server.output().c_str());
-        return 1;
-    }
-    SeedReceiptLines(server, 2000, 100000);
+    // The figures beside the 64 come from a server of their own with a long limit: the 64 stay
+    // outstanding while the other operator is measured, until their sockets close.
+    auto limited = Started(limit), patient = Started(600);
+    if (!limited || !patient) return 1;
+    ServerProcess& server = *limited;
     const int reader = AddReceiptReader(server, "bench-r", kPassword);
-    const int other = AddReceiptReader(server, "bench-o", kPassword);
     QvClient c(server.baseUrl());
-    if (!reader || !other || c.login(1, reader, kPassword).str("myresult") != "0") {
+    const int slowReader = AddReceiptReader(*patient, "bench-r", kPassword);
+    const int other = AddReceiptReader(*patient, "bench-o", kPassword);
+    QvClient slow(patient->baseUrl());
+    if (!reader || !other || !slowReader || c.login(1, reader, kPassword).str("myresult") != "0" ||
+        slow.login(1, slowReader, kPassword).str("myresult") != "0") {
         std::printf("no operators\n");
         return 1;
     }
@@ -105,15 +121,15 @@ int main(int argc, char** argv) {
 
     {
         std::vector<double> idle;
-        for (int i = 0; i < rounds; ++i) idle.push_back(LoginAndRead(server, other, kPassword));
-        const std::string cookie = SessionCookieOf(c);
+        for (int i = 0; i < rounds; ++i) idle.push_back(LoginAndRead(*patient, other, kPassword));
+        const std::string cookie = SessionCookieOf(slow);
         std::vector<RawSocket> sockets;
         for (int i = 0; i < 64; ++i) {
-            sockets.emplace_back(server.port());
-            sockets.back().send(RawRead(c, cookie, "ss_saledetail a", kCrossCondition));
+            sockets.emplace_back(patient->port());
+            sockets.back().send(RawRead(slow, cookie, "ss_saledetail a", kCrossCondition));
         }
         std::vector<double> beside;
-        for (int i = 0; i < rounds; ++i) beside.push_back(LoginAndRead(server, other, kPassword));
+        for (int i = 0; i < rounds; ++i) beside.push_back(LoginAndRead(*patient, other, kPassword));
         size_t answeredMeanwhile = 0;
         for (auto& s : sockets) answeredMeanwhile += s.readable(std::chrono::milliseconds(0)) ? 1 : 0;
         for (auto& s : sockets) s.close();

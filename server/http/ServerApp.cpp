@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include <malloc.h>
@@ -332,11 +333,12 @@ FrontOptions ServerApp::Impl::frontOptions(const ServerOptions& options) {
     o.linePlaces = checkPlaces;
     o.lineShare = checkShare;
     o.lineWait = std::chrono::seconds(Setting(settings, "login_wait_seconds", 0, 3600));
-    // One session holds at most a quarter of the workers: an operator whose requests are slow
-    // (or many at once) leaves the rest to the others. Its further requests wait as long as a
-    // request may run.
+    // One session holds at most a quarter of the workers, and no more than half the cores: an
+    // operator whose requests are slow (or many at once) leaves the rest of both to the others.
+    // Its further requests wait as long as a request may run.
     o.sessionOf = [](std::string_view head) { return CookieValue(HeaderValue(head, "Cookie"), kSessionCookie); };
-    o.sessionShare = std::max<size_t>(2, o.threads / 4);
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    o.sessionShare = std::max<size_t>(2, std::min(o.threads / 4, cores / 2));
     o.sessionWait = std::chrono::seconds(Setting(settings, "query_timeout_seconds", 1, 86400));
     o.sessionBusy = Dispatcher::MessageReply(kSessionBusy);
     return o;

@@ -150,13 +150,13 @@ TEST_F(SessionShareTest, OneSessionsSlowRequestsLeaveWorkersToTheOthersAndStopWh
     EXPECT_EQ(Outcome(other->read("ss_sale a", "saleid", "a.saleid<=10", "", 1)), "rows 10");
     for (auto& s : sockets) EXPECT_FALSE(s.readable(std::chrono::milliseconds(0))) << "a slow request was answered";
 
-    // The slow operator hangs up: the statements that run stop (the log says so, one line each
-    // for at least the session's share of 16 workers), and his next request gets a worker.
+    // The slow operator hangs up: the statements that run stop (the log says so, one line each,
+    // for at least the smallest share a session holds), and his next request gets a worker.
     for (auto& s : sockets) s.close();
     const auto log = server->dataDir() / "server.log";
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a hang guard only
-    while (Occurrences(log, kClientGone) < 4 && std::chrono::steady_clock::now() < giveUp)
+    while (Occurrences(log, kClientGone) < 2 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_GE(Occurrences(log, kClientGone), 4u);
+    EXPECT_GE(Occurrences(log, kClientGone), 2u);
     EXPECT_EQ(Outcome(slow->read("ss_sale a", "saleid", "a.saleid<=10", "", 1)), "rows 10");
 }
