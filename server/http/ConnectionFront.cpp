@@ -392,9 +392,13 @@ const std::string* ConnectionFront::queuedBusy(std::string_view bytes) const {
 // On a worker: the answered request gives its place to the next in line.
 void ConnectionFront::leaveLine(const ConnPtr& c) {
     c->holdsPlace = false;
-    for (auto& next : line_->leave(c->peer)) {
+    serveGranted(line_->leave(c->peer), &ClientConnection::holdsPlace);
+}
+
+void ConnectionFront::serveGranted(const std::vector<ConnPtr>& granted, bool ClientConnection::*holds) {
+    for (auto& next : granted) {
         next->lineBusy = nullptr;
-        next->holdsPlace = true;
+        (*next).*holds = true;
         post(next);
     }
 }
@@ -417,11 +421,7 @@ bool ConnectionFront::takeSessionPlace(const ConnPtr& c) {
 
 void ConnectionFront::leaveSessionLine(const ConnPtr& c) {
     c->holdsSessionPlace = false;
-    for (auto& next : sessionLine_->leave(c->sessionKey)) {
-        next->lineBusy = nullptr;
-        next->holdsSessionPlace = true;
-        post(next);
-    }
+    serveGranted(sessionLine_->leave(c->sessionKey), &ClientConnection::holdsSessionPlace);
 }
 
 // Waits that ran out are answered with the line's busy answer; clients that left are closed.

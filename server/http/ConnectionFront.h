@@ -112,6 +112,8 @@ private:
     void closeConnection(ClientConnection& c);
     const std::string* queuedBusy(std::string_view bytes) const;  // a line's request: its answer
     void leaveLine(const ConnPtr& c);
+    // The connections a freed place went to: each now holds it (the member named) and is served.
+    void serveGranted(const std::vector<ConnPtr>& granted, bool ClientConnection::*holds);
     // False when the request now waits in its session's line (from any thread).
     bool takeSessionPlace(const ConnPtr& c);
     void leaveSessionLine(const ConnPtr& c);

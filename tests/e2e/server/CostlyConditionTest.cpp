@@ -20,13 +20,14 @@ constexpr const char* kClientGone = "客户端已断开连接，已停止执行"
 constexpr int kReceipts = 2000;
 constexpr int kLines = 100000;
 
-// A server of the suite's own, started with these settings.
-ServerProcess* StartWith(const std::string& settings) {
+// A server of the suite's own, started with these settings, with its receipts and lines.
+void StartSeeded(const std::string& settings, ServerProcess** server) {
     const std::filesystem::path config = NewTempPath("qv-costly") += ".conf";
     std::ofstream(config) << settings;
-    auto* s = new ServerProcess({"--config", config.string(), "--admin-password", kAdminPassword});
-    s->ownFile(config);
-    return s;
+    *server = new ServerProcess({"--config", config.string(), "--admin-password", kAdminPassword});
+    (*server)->ownFile(config);
+    ASSERT_TRUE((*server)->running()) << (*server)->output();
+    SeedReceiptLines(**server, kReceipts, kLines);
 }
 
 size_t Occurrences(const std::filesystem::path& file, const std::string& text) {
@@ -60,11 +61,7 @@ std::string Outcome(const Reply& r) {
 // A short time limit: statements within the nesting that still visit every pair of lines.
 class CostlyConditionTest : public E2eTest {
 protected:
-    static void SetUpTestSuite() {
-        server = StartWith("query_timeout_seconds=3\n");
-        ASSERT_TRUE(server->running()) << server->output();
-        SeedReceiptLines(*server, kReceipts, kLines);
-    }
+    static void SetUpTestSuite() { StartSeeded("query_timeout_seconds=3\n", &server); }
 };
 
 TEST_F(CostlyConditionTest, SubqueriesNestNoDeeperThanTheClientsConditions) {
@@ -129,11 +126,7 @@ TEST_F(CostlyConditionTest, ALikeOverAHundredThousandLinesIsAnswered) {
 // the others going is the session's share of the workers.
 class SessionShareTest : public E2eTest {
 protected:
-    static void SetUpTestSuite() {
-        server = StartWith("query_timeout_seconds=600\nhttp_threads=16\n");
-        ASSERT_TRUE(server->running()) << server->output();
-        SeedReceiptLines(*server, kReceipts, kLines);
-    }
+    static void SetUpTestSuite() { StartSeeded("query_timeout_seconds=600\nhttp_threads=16\n", &server); }
 };
 
 TEST_F(SessionShareTest, OneSessionsSlowRequestsLeaveWorkersToTheOthersAndStopWhenItHangsUp) {
