@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "server/http/RequestHead.h"
@@ -94,6 +95,8 @@ void ConnectionFront::CloseAfterReply() {
     if (tCurrent) tCurrent->mustClose = true;
 }
 
+const std::atomic<bool>* ConnectionFront::HungUp() { return tCurrent ? &tCurrent->hungUp : nullptr; }
+
 Status ConnectionFront::listen() {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -130,6 +133,10 @@ Status ConnectionFront::listen() {
 void ConnectionFront::start() {
     pool_ = std::make_unique<WorkerPool>(options_.threads);
     if (!options_.queued.empty()) line_ = std::make_unique<RequestLine>(options_.linePlaces, options_.lineShare);
+    if (options_.sessionShare > 0 && options_.sessionOf)
+        sessionLine_ = std::make_unique<RequestLine>(
+            SIZE_MAX, options_.sessionShare, [](const ClientConnection& c) -> const std::string& { return c.sessionKey; });
+    hangups_ = std::make_unique<HangupWatch>();
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     for (int fd : {listenFd_, wakeFd_}) {
@@ -148,6 +155,7 @@ void ConnectionFront::stop() {
     (void)!::write(wakeFd_, &one, sizeof one);
     poller_.join();
     pool_->shutdown();  // running requests end; connections handed back meanwhile stay in returned_
+    closeWaiting();     // and those a last worker put in a line
     std::vector<ConnPtr> left;
     {
         std::lock_guard<std::mutex> lock(returnMutex_);
@@ -187,10 +195,15 @@ void ConnectionFront::run() {
     // The stop: idle and half-sent connections close now, and nothing new is taken.
     for (auto& [fd, c] : watched_) closeConnection(*c);
     watched_.clear();
-    if (line_)
-        for (auto& c : line_->takeAll()) closeConnection(*c);
+    closeWaiting();
     ::close(listenFd_);
     listenFd_ = -1;
+}
+
+void ConnectionFront::closeWaiting() {
+    for (RequestLine* line : {line_.get(), sessionLine_.get()})
+        if (line)
+            for (auto& c : line->takeAll()) closeConnection(*c);
 }
 
 size_t ConnectionFront::countOf(const std::string& peer) {
@@ -317,6 +330,7 @@ void ConnectionFront::onReadable(const ConnPtr& c) {
         return;
     }
     // A client that closed its sending side after a whole head is still answered.
+    if (!open) c->sentAll = true;
     tryDispatch(c, !open);
 }
 
@@ -336,14 +350,17 @@ void ConnectionFront::tryDispatch(const ConnPtr& c, bool now) {
         bytes.size() - *end < *body.length)
         return;
     forget(c);
-    if (!c->holdsPlace)
+    if (!c->holdsPlace && !c->holdsSessionPlace) {
         if (const std::string* busy = queuedBusy(bytes)) {
             c->deadline = Clock::now() + options_.lineWait;
             c->lineBusy = busy;
             if (!line_->enter(c)) return;  // it waits, holding no worker
             c->lineBusy = nullptr;
             c->holdsPlace = true;
+        } else if (!takeSessionPlace(c)) {
+            return;
         }
+    }
     post(c);
 }
 
@@ -375,24 +392,52 @@ const std::string* ConnectionFront::queuedBusy(std::string_view bytes) const {
 // On a worker: the answered request gives its place to the next in line.
 void ConnectionFront::leaveLine(const ConnPtr& c) {
     c->holdsPlace = false;
-    for (auto& next : line_->leave(c->peer)) {
+    serveGranted(line_->leave(c->peer), &ClientConnection::holdsPlace);
+}
+
+void ConnectionFront::serveGranted(const std::vector<ConnPtr>& granted, bool ClientConnection::*holds) {
+    for (auto& next : granted) {
         next->lineBusy = nullptr;
-        next->holdsPlace = true;
+        (*next).*holds = true;
         post(next);
     }
 }
 
+// A request of a session goes to a worker only while the session holds fewer than its share:
+// one session cannot take every worker, however many requests it sends at once.
+bool ConnectionFront::takeSessionPlace(const ConnPtr& c) {
+    if (!sessionLine_) return true;
+    const std::string_view bytes = c->pending();
+    const auto end = HeadEnd(bytes);
+    c->sessionKey = end ? options_.sessionOf(bytes.substr(0, *end)) : std::string();
+    if (c->sessionKey.empty()) return true;
+    c->deadline = Clock::now() + options_.sessionWait;
+    c->lineBusy = &options_.sessionBusy;
+    if (!sessionLine_->enter(c)) return false;  // it waits, holding no worker
+    c->lineBusy = nullptr;
+    c->holdsSessionPlace = true;
+    return true;
+}
+
+void ConnectionFront::leaveSessionLine(const ConnPtr& c) {
+    c->holdsSessionPlace = false;
+    serveGranted(sessionLine_->leave(c->sessionKey), &ClientConnection::holdsSessionPlace);
+}
+
 // Waits that ran out are answered with the line's busy answer; clients that left are closed.
 void ConnectionFront::endLineWaits(Clock::time_point now) {
-    if (!line_) return;
-    for (auto& c : line_->takeOut(now, [](const ClientConnection& w) { return PeerGone(w.fd); })) {
-        if (c->deadline > now || PeerGone(c->fd)) {
-            closeConnection(*c);
-        } else {
-            const std::string busy = *c->lineBusy;
-            c->lineBusy = nullptr;
-            refuse(c, 200, "OK", busy);
-            noteRefusal("等候计算密码的请求已超时，回复服务器正忙");
+    for (RequestLine* line : {line_.get(), sessionLine_.get()}) {
+        if (!line) continue;
+        for (auto& c : line->takeOut(now, [](const ClientConnection& w) { return PeerGone(w.fd); })) {
+            if (c->deadline > now || PeerGone(c->fd)) {
+                closeConnection(*c);
+            } else {
+                const std::string busy = *c->lineBusy;
+                c->lineBusy = nullptr;
+                refuse(c, 200, "OK", busy);
+                noteRefusal(line == line_.get() ? "等候计算密码的请求已超时，回复服务器正忙"
+                                                : "同一登录的请求等候已超时，回复服务器正忙");
+            }
         }
     }
 }
@@ -454,24 +499,33 @@ void ConnectionFront::serve(const ConnPtr& c) {
         c->mustClose = false;
         ConnectionStream stream(*c, *pool_, stopping_, options_.stream);
         bool closed = false;
+        // A client that closed its sending side on purpose still waits for its answer.
+        c->hungUp = false;
+        const bool watched = !c->sentAll;
+        if (watched) hangups_->add(c->fd, &c->hungUp);
         tCurrent = c.get();
         const bool ok = serve_(stream, stopping_.load(), closed);
         tCurrent = nullptr;
+        if (watched) hangups_->remove(c->fd);
         c->servedOne = true;
         if (c->holdsPlace) leaveLine(c);
+        if (c->holdsSessionPlace) leaveSessionLine(c);
         if (c->mustClose && ok && !stream.failed()) return finish(c, true);
         if (!ok || closed || stream.failed() || c->mustClose || stopping_) return finish(c, false);
         c->compact();
         // A large head or body grew the buffer: the connection does not keep that much.
         if (c->buffer.capacity() > kKeptBuffer) c->buffer.shrink_to_fit();
-        // The client sent its next request already (one that queues goes back to the front).
+        // The client sent its next request already (one that queues goes back to the front, one
+        // of a session at its share waits in the session's line).
         if (HeadEnd(c->pending())) {
             if (queuedBusy(c->pending())) return handBack(c);
+            if (!takeSessionPlace(c)) return;
             continue;
         }
         switch (linger(*c)) {
         case Linger::Next:
             if (queuedBusy(c->pending())) return handBack(c);
+            if (!takeSessionPlace(c)) return;
             continue;
         case Linger::Gone: return finish(c, false);
         case Linger::Later: return handBack(c);

@@ -21,6 +21,7 @@
 #include <httplib.h>
 
 #include "server/http/ConnectionStream.h"
+#include "server/http/HangupWatch.h"
 #include "server/http/RequestLine.h"
 #include "common/Status.h"
 #include "server/http/WorkerPool.h"
@@ -56,6 +57,13 @@ struct FrontOptions {
     std::vector<Queued> queued;
     size_t linePlaces = 1, lineShare = 1;
     std::chrono::milliseconds lineWait{30000};
+    // Every other request that carries a session (`sessionOf` names it from the head, "" for
+    // none) holds at most `sessionShare` workers with the others of its session; the rest wait
+    // in the session's line, at most `sessionWait`, then get `sessionBusy`. 0: no such line.
+    std::function<std::string(std::string_view head)> sessionOf;
+    size_t sessionShare = 0;
+    std::chrono::milliseconds sessionWait{30000};
+    std::string sessionBusy;
 };
 
 class ConnectionFront {
@@ -78,6 +86,8 @@ public:
     // Called from inside a request: the connection closes after this answer, because part of
     // the request was left unread.
     static void CloseAfterReply();
+    // Called from inside a request: true once its client hung up (nullptr outside a request).
+    static const std::atomic<bool>* HungUp();
 
 private:
     using ConnPtr = std::shared_ptr<ClientConnection>;
@@ -102,6 +112,12 @@ private:
     void closeConnection(ClientConnection& c);
     const std::string* queuedBusy(std::string_view bytes) const;  // a line's request: its answer
     void leaveLine(const ConnPtr& c);
+    // The connections a freed place went to: each now holds it (the member named) and is served.
+    void serveGranted(const std::vector<ConnPtr>& granted, bool ClientConnection::*holds);
+    // False when the request now waits in its session's line (from any thread).
+    bool takeSessionPlace(const ConnPtr& c);
+    void leaveSessionLine(const ConnPtr& c);
+    void closeWaiting();  // at the stop
     void endLineWaits(Clock::time_point now);
     size_t countOf(const std::string& peer);
     void noteRefusal(const char* what);  // a refusal, in the log now and then with their count
@@ -113,6 +129,8 @@ private:
     int port_ = 0;
     std::unique_ptr<WorkerPool> pool_;
     std::unique_ptr<RequestLine> line_;
+    std::unique_ptr<RequestLine> sessionLine_;
+    std::unique_ptr<HangupWatch> hangups_;
     std::thread poller_;
     std::atomic<bool> stopping_{false};
 

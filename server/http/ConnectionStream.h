@@ -28,7 +28,11 @@ struct ClientConnection {
     size_t drained = 0;
     bool servedOne = false;  // a whole request came and was answered
     bool holdsPlace = false;  // its request holds a place of the front's request line
-    const std::string* lineBusy = nullptr;  // while waiting in that line: the answer if the wait ends
+    const std::string* lineBusy = nullptr;  // while waiting in a line: the answer if the wait ends
+    std::string sessionKey;          // the session its request carries ("" when none)
+    bool holdsSessionPlace = false;  // its request holds one of its session's places on the workers
+    bool sentAll = false;            // the client closed its sending side after its request
+    std::atomic<bool> hungUp{false};  // the client hung up while its request ran
 
     std::string_view pending() const { return std::string_view(buffer).substr(consumed); }
     void compact() {

@@ -28,9 +28,12 @@ std::optional<size_t> HeadEnd(std::string_view bytes) {
     return at + 4;
 }
 
-AnnouncedBody ReadAnnouncedBody(std::string_view head) {
-    AnnouncedBody out;
-    bool lengthSeen = false;
+namespace {
+
+// Calls `each(name, value)` for the header lines of a complete head, in order, until it
+// returns false.
+template <typename Each>
+void ForEachHeader(std::string_view head, Each each) {
     size_t pos = head.find("\r\n");  // the request line carries no header
     while (pos != std::string_view::npos) {
         pos += 2;
@@ -39,8 +42,16 @@ AnnouncedBody ReadAnnouncedBody(std::string_view head) {
         pos = end;
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string_view name = line.substr(0, colon);
-        const std::string_view value = TrimSpaces(line.substr(colon + 1));
+        if (!each(line.substr(0, colon), TrimSpaces(line.substr(colon + 1)))) return;
+    }
+}
+
+}  // namespace
+
+AnnouncedBody ReadAnnouncedBody(std::string_view head) {
+    AnnouncedBody out;
+    bool lengthSeen = false;
+    ForEachHeader(head, [&](std::string_view name, std::string_view value) {
         if (SameName(name, "Transfer-Encoding")) {
             out.chunked = true;
         } else if (SameName(name, "Content-Length") && !lengthSeen) {
@@ -57,7 +68,18 @@ AnnouncedBody ReadAnnouncedBody(std::string_view head) {
             if (ok) out.length = n;
             else out.badLength = true;
         }
-    }
+        return true;
+    });
+    return out;
+}
+
+std::string_view HeaderValue(std::string_view head, std::string_view name) {
+    std::string_view out;
+    ForEachHeader(head, [&](std::string_view n, std::string_view value) {
+        if (!SameName(n, name)) return true;
+        out = value;
+        return false;
+    });
     return out;
 }
 

@@ -19,6 +19,9 @@ struct AnnouncedBody {
 // The body the complete head `head` announces (the first Content-Length counts).
 AnnouncedBody ReadAnnouncedBody(std::string_view head);
 
+// The value of the first header `name` of the complete head (blanks trimmed; "" when absent).
+std::string_view HeaderValue(std::string_view head, std::string_view name);
+
 // The path the request line names, without its query ("" when the line has none).
 std::string_view RequestPath(std::string_view head);
 

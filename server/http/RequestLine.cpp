@@ -4,21 +4,23 @@
 
 namespace qv::server {
 
-RequestLine::RequestLine(size_t places, size_t perAddress)
-    : places_(std::max<size_t>(1, places)), perAddress_(std::max<size_t>(1, perAddress)) {}
+RequestLine::RequestLine(size_t places, size_t perAddress, KeyOf keyOf)
+    : places_(std::max<size_t>(1, places)), perAddress_(std::max<size_t>(1, perAddress)),
+      keyOf_(keyOf ? std::move(keyOf) : KeyOf([](const ClientConnection& c) -> const std::string& { return c.peer; })) {}
 
 bool RequestLine::enter(const ConnPtr& c) {
+    const std::string& key = keyOf_(*c);
     std::lock_guard<std::mutex> lock(mutex_);
-    auto& queue = waiting_[c->peer];
+    auto& queue = waiting_[key];
     // Behind the address's own earlier requests, never past them.
-    const auto held = held_.find(c->peer);
+    const auto held = held_.find(key);
     if (queue.empty() && taken_ < places_ && (held == held_.end() || held->second < perAddress_)) {
-        waiting_.erase(c->peer);
+        waiting_.erase(key);
         ++taken_;
-        ++held_[c->peer];
+        ++held_[key];
         return true;
     }
-    if (queue.empty()) order_.push_back(c->peer);
+    if (queue.empty()) order_.push_back(key);
     queue.push_back(c);
     return false;
 }

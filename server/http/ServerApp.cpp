@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include <malloc.h>
@@ -17,6 +18,7 @@
 #include "server/storage/PasswordHash.h"
 #include "server/http/RequestHead.h"
 #include "server/http/ServerLog.h"
+#include "server/session/Cookies.h"
 #include "server/session/SessionManager.h"
 #include "server/sms/SmsSender.h"
 #include "server/storage/Store.h"
@@ -30,6 +32,7 @@ constexpr const char* kEndpoint = R"(/QRVSrv/22\.2/TServerMethods1/([A-Za-z0-9_]
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr std::string_view kEndpointPrefix = "/QRVSrv/22.2/TServerMethods1/";
 constexpr const char* kBusy = "服务器连接数已满，请稍后再试！";
+constexpr const char* kSessionBusy = "您同时发出的请求太多，服务器正忙，请稍后再试！";
 
 // The methods that carry files or many rows: only they may send bodies up to the large limit.
 bool CarriesBulk(std::string_view method) {
@@ -197,7 +200,7 @@ void ServerApp::Impl::handle(const httplib::Request& req, std::string&& body, ht
     const std::string method = req.matches[1];
     auto headers = [&req](const std::string& name) { return req.get_header_value(name); };
     const std::string client = req.remote_addr + ":" + std::to_string(req.remote_port);
-    DispatchResult r = dispatcher->handle(method, std::move(body), headers, client);
+    DispatchResult r = dispatcher->handle(method, std::move(body), headers, client, ConnectionFront::HungUp());
     for (const auto& c : r.setCookies) res.set_header("Set-Cookie", c);
     // The body moves into the response: a whole read's reply is too large to copy.
     res.body = std::move(r.body);
@@ -330,6 +333,14 @@ FrontOptions ServerApp::Impl::frontOptions(const ServerOptions& options) {
     o.linePlaces = checkPlaces;
     o.lineShare = checkShare;
     o.lineWait = std::chrono::seconds(Setting(settings, "login_wait_seconds", 0, 3600));
+    // One session holds at most a quarter of the workers, and no more than half the cores: an
+    // operator whose requests are slow (or many at once) leaves the rest of both to the others.
+    // Its further requests wait as long as a request may run.
+    o.sessionOf = [](std::string_view head) { return CookieValue(HeaderValue(head, "Cookie"), kSessionCookie); };
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    o.sessionShare = std::max<size_t>(2, std::min(o.threads / 4, cores / 2));
+    o.sessionWait = std::chrono::seconds(Setting(settings, "query_timeout_seconds", 1, 86400));
+    o.sessionBusy = Dispatcher::MessageReply(kSessionBusy);
     return o;
 }
 

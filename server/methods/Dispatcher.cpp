@@ -4,8 +4,10 @@
 #include "server/methods/BodyParse.h"
 #include "server/methods/ReadRights.h"
 #include "server/session/Cookies.h"
+#include "server/storage/RequestBudget.h"
 #include "common/TextForms.h"
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <iterator>
 #include <utility>
@@ -152,7 +154,7 @@ std::optional<DispatchResult> Dispatcher::refuseByHead(const std::string& method
 }
 
 DispatchResult Dispatcher::handle(const std::string& method, std::string body, const HeaderLookup& headers,
-                                  const std::string& clientAddress) {
+                                  const std::string& clientAddress, const std::atomic<bool>* cancelled) {
     DispatchResult result;
     auto refuse = [&](const std::string& msg) {
         Refuse(result, method, msg);
@@ -173,19 +175,36 @@ DispatchResult Dispatcher::handle(const std::string& method, std::string body, c
     ctx.token = CookieValue(headers("Cookie"), kSessionCookie);
     ctx.clientAddress = clientAddress;
     ctx.header = headers;
+    // Declared after the context: the connection goes back to its pool outside the budget.
+    const auto seconds = std::clamp<int64_t>(services_.store.settings().number("query_timeout_seconds"), 1, 86400);
+    RequestBudget budget(RequestBudget::Clock::now() + std::chrono::seconds(seconds), cancelled);
+    const RequestBudgetScope budgetScope(&budget);
+    // A stopped request is refused whatever its handler answered: its rows would be partial,
+    // and its write was rolled back.
+    auto stopped = [&] {
+        refuse(kTooCostlyText);
+        if (budget.stopped() == RequestBudget::Stop::Cancelled) result.outcome = kClientGoneText;
+        return result;
+    };
     result.accountId = ctx.str("accountid");
     result.opId = ctx.str(info->access == Access::SessionOldOpId ? "oldopid" : "opid");
     if (result.opId.empty()) result.opId = ctx.str("newopid");
     if (info->access != Access::Public) {
-        if (Status refusal = Admit(ctx, info->access); !refusal) return refuse(refusal.message());
+        if (Status refusal = Admit(ctx, info->access); !refusal)
+            return budget.stopped() != RequestBudget::Stop::None ? stopped() : refuse(refusal.message());
     }
     // Every statement the request prepares from what it sent reads only what its operator may.
     sql::ReadGateScope gate(ctx.session ? OperatorReadGate(ctx.op) : nullptr);
     try {
         info->handler(ctx);
     } catch (const std::exception& e) {
+        if (budget.stopped() != RequestBudget::Stop::None) return stopped();
         result.internalError = e.what();
         return refuse("服务器处理请求时出错，请稍后重试！");
+    }
+    if (budget.stopped() != RequestBudget::Stop::None) {
+        result.setCookies = std::move(ctx.setCookies);
+        return stopped();
     }
     if (ctx.reply.contains("msg") && ctx.reply["msg"].is_string() && !ctx.quietLog)
         result.outcome = ctx.reply["msg"].get<std::string>();

@@ -128,6 +128,7 @@ bool ExpressionParser::parseFunction(const std::string& name, std::size_t at, Ex
 }
 
 bool ExpressionParser::parseExists(Expr* out) {
+    if (subqueryDepth_ >= kMaxSubqueryDepth) return fail("子查询之中不能再有子查询（exists）");
     advance();  // "exists"
     if (!enter()) return false;
     if (!expect(Token::Kind::LParen, "(")) return false;

@@ -14,6 +14,10 @@
 
 namespace qv::sql {
 
+// How deep "exists (select 1 from …)" may nest: the client's conditions use one level, and
+// every further correlated level multiplies the rows a statement visits.
+inline constexpr int kMaxSubqueryDepth = 1;
+
 // Words that never name a column unless written in brackets: the grammar's own keywords and
 // the statement words a fragment must not contain.
 bool IsReservedWord(std::string_view word);

@@ -5,6 +5,7 @@
 #include "server/sql/ChineseCollation.h"
 #include "server/sql/SqlErrorText.h"
 #include "server/sql/SqlFunctions.h"
+#include "server/storage/RequestBudget.h"
 
 namespace qv::server {
 
@@ -43,6 +44,7 @@ std::string DbErrorText(sqlite3* db) {
     if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
         return "数据库正忙，请稍后重试！";
     if ((code & 0xff) == SQLITE_FULL) return "服务器磁盘已满，数据未能保存！";
+    if ((code & 0xff) == SQLITE_INTERRUPT) return kTooCostlyText;  // stopped by the request's budget
     return "数据库错误：" + sql::SqliteErrorText(db);
 }
 
@@ -93,6 +95,8 @@ Status Connection::Open(const std::filesystem::path& path, bool create, Connecti
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // The statements of a request stop with its budget (RequestBudget).
+    sqlite3_progress_handler(db, kBudgetProgressSteps, &RequestBudgetProgress, nullptr);
 
     Connection c;
     c.db_ = db;
@@ -254,6 +258,11 @@ Transaction::~Transaction() {
 Status Transaction::commit() {
     if (!begun_) return beginStatus_;
     if (done_) return Status::Error("事务已结束");
+    // A request stopped half-way keeps nothing, whatever its handler made of the stop.
+    if (RequestBudget* budget = RequestBudget::Current(); budget && budget->stopped() != RequestBudget::Stop::None) {
+        rollback();
+        return Status::Error(kTooCostlyText);
+    }
     if (Status s = c_.exec("COMMIT"); !s) {
         const std::string why = DbErrorText(c_.get());
         rollback();
@@ -267,6 +276,7 @@ Status Transaction::commit() {
 void Transaction::rollback() {
     if (!begun_ || done_) return;
     done_ = true;
+    const RequestBudgetPause unstopped;
     // When even the rollback fails there is nothing left to try.
     if (sqlite3_get_autocommit(c_.get()) == 0) (void)c_.exec("ROLLBACK");
     if (lock_.owns_lock()) lock_.unlock();

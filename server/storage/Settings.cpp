@@ -26,6 +26,7 @@ const std::vector<SettingDef>& SettingDefs() {
         {"login_lock_seconds", "60", false, true, "密码错误锁定秒数（同一地址再次锁定时加倍）"},
         {"login_lock_max_seconds", "3600", false, true, "密码错误锁定的最长秒数"},
         {"password_hash_parallel", "0", false, true, "同时计算的密码散列数（0为处理器核数的一半，1至8）"},
+        {"query_timeout_seconds", "30", false, true, "一个请求的语句合计最多执行的秒数（超过即停止，提示查询条件过于复杂）"},
         {"login_wait_seconds", "30", false, true, "登录请求等候计算密码的最长秒数（超过即提示服务器正忙，0为不等候）"},
         {"header_timeout_seconds", "10", false, true, "请求头须在多少秒内收完"},
         {"body_timeout_seconds", "10", false, true, "请求内容多少秒没有收到数据即放弃"},

@@ -53,6 +53,8 @@ const HostileCase kCases[] = {
     {Kind::Condition, "(select pwd from aa_staff)='x'", "select"},
     {Kind::Condition, "exists (select 1 from aa_staff x where x.pwd like 'a%')", "aa_staff"},
     {Kind::Condition, "exists (select pwd from v_ss_saledetail x)", "select 1"},
+    {Kind::Condition, "exists (select 1 from ss_saledetail x where not exists (select 1 from ss_saledetail y))",
+     "子查询之中不能再有子查询"},
     {Kind::Condition, "name = \"x\"", "双引号"},
     {Kind::Condition, "main.aa_staff.pwd = 'x'", "两段"},
     {Kind::Condition, "name like 'a!%' escape '!'", "escape"},
