@@ -49,6 +49,9 @@ TEST(IdleTime, WithoutAnX11DisplayTheSessionTimeIsTheFallbacks) {
     EXPECT_EQ(session.idleMilliseconds(), 123456);
 }
 
+// Runs on a virtual display of its own (client.platform.system.IdleTime.DesktopSessionUnderXvfb);
+// its skip beside the program's other cases on the offscreen platform is expected, and the one
+// skip scripts/test allows.
 TEST(IdleTime, DesktopSessionIdleTimeUnderX11) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X11 display";
     struct Never : IdleTimeSource {

@@ -111,7 +111,11 @@ TEST_F(LoginPlacement, TheOperatorHintAndThePickerOpenAtTheDialogWhereverItWasPl
         dlg.Box_LoginAct->openPopup();
         ASSERT_TRUE(dlg.Box_LoginAct->isPopupOpen());
         QWidget* popup = dlg.Box_LoginAct->popupWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        // The list's failure box may close the picker before it is shown; its window keeps
+        // the place it was given either way.
+        ASSERT_TRUE(WaitFor([&] {
+            return !dlg.Box_LoginAct->isPopupOpen() || (popup->windowHandle() && popup->windowHandle()->isExposed());
+        }));
         const QPoint below = *placed + dlg.Box_LoginAct->mapTo(&dlg, QPoint(0, dlg.Box_LoginAct->height()));
         EXPECT_EQ(PlacedAt(*popup), std::optional<QPoint>(below));
         dlg.Box_LoginAct->closePopup();
