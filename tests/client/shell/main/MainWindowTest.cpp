@@ -253,28 +253,42 @@ TEST_F(MainWindow, ImportsSuspendTheIdleLockAndSavedSettingsReload) {
     EXPECT_EQ(main->ReloadFlag, 1);
 }
 
-// The home page opens as the login dialog closes, before the main window is the active window
-// (here another window stays active): its tab is on the strip all the same, as is that of a
+// The home page opens from the session load just after the login dialog closes: the main
+// window waits disabled behind the wait window, and may not be the active window. The child
+// area then has no current window, yet the home page's tab is on the strip, as is that of a
 // window a command opens then.
-TEST_F(MainWindow, AWindowOpenedWhileTheMainWindowIsInactiveGetsItsTab) {
+TEST_F(MainWindow, AWindowOpenedWhileTheMainWindowWaitsOrIsInactiveGetsItsTab) {
     RegisterModuleWindow(QString::fromLatin1(kHomePageWindow),
                          ChildModuleWindow([](QWidget*) { return MakeChild(QString::fromUtf8(kHomePageCaption)); }));
     RegisterModuleWindow(QStringLiteral("B_B_ChargeList"),
                          ChildModuleWindow([](QWidget*) { return MakeChild(QStringLiteral("收费项目")); }));
     main->UpdateCommandStates();
-    QWidget other;
-    other.setWindowTitle(QStringLiteral("登陆"));
-    other.resize(200, 100);
-    other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    other.activateWindow();
-    QApplication::setActiveWindow(&other);
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }));
-    ASSERT_FALSE(main->isActiveWindow());
-    main->OpenHomePage();
-    main->RunModuleCommand(QStringLiteral("B_B_ChargeList"));
-    EXPECT_EQ(pages(), (QStringList{QStringLiteral("导航窗口"), QStringLiteral("收费项目")}));
-    EXPECT_EQ(main->ChildCaptions(), (QStringList{QStringLiteral("导航窗口"), QStringLiteral("收费项目")}));
+    main->activateWindow();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(WaitFor([&] { return main->isActiveWindow(); }));
+    for (const bool behindAnother : {false, true}) {
+        SCOPED_TRACE(behindAnother ? "behind another window" : "waiting for its load");
+        QWidget other;
+        if (behindAnother) {
+            other.setWindowTitle(QStringLiteral("登陆"));
+            other.resize(200, 100);
+            other.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+            other.activateWindow();
+            QApplication::setActiveWindow(&other);
+            ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }));
+        } else {
+            main->setEnabled(false);  // as while its load job runs
+        }
+        main->OpenHomePage();
+        main->RunModuleCommand(QStringLiteral("B_B_ChargeList"));
+        main->setEnabled(true);
+        EXPECT_EQ(pages(), (QStringList{QStringLiteral("导航窗口"), QStringLiteral("收费项目")}));
+        EXPECT_EQ(main->ChildCaptions(), (QStringList{QStringLiteral("导航窗口"), QStringLiteral("收费项目")}));
+        for (QMdiSubWindow* s : main->MdiArea->subWindowList())
+            if (s->windowTitle() != QString::fromUtf8(kHomePageCaption)) delete s;
+        ASSERT_TRUE(WaitFor([&] { return pages() == QStringList{QStringLiteral("导航窗口")}; }));
+    }
 }
 
 TEST_F(MainWindow, PageStripNeverClosesTheHomePage) {
