@@ -56,6 +56,9 @@ struct FrontOptions {
     std::vector<Queued> queued;
     size_t linePlaces = 1, lineShare = 1;
     std::chrono::milliseconds lineWait{30000};
+    // A queued request whose head carries this header with the value "1" is told that it waits
+    // (an interim "102 Processing" answer) when it finds no place; empty: never.
+    std::string lineNoticeHeader;
 };
 
 class ConnectionFront {
@@ -102,6 +105,7 @@ private:
     void closeConnection(ClientConnection& c);
     const std::string* queuedBusy(std::string_view bytes) const;  // a line's request: its answer
     void leaveLine(const ConnPtr& c);
+    void tellWaiting(const ClientConnection& c, std::string_view head) const;
     void endLineWaits(Clock::time_point now);
     size_t countOf(const std::string& peer);
     void noteRefusal(const char* what);  // a refusal, in the log now and then with their count

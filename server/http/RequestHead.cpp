@@ -28,9 +28,11 @@ std::optional<size_t> HeadEnd(std::string_view bytes) {
     return at + 4;
 }
 
-AnnouncedBody ReadAnnouncedBody(std::string_view head) {
-    AnnouncedBody out;
-    bool lengthSeen = false;
+namespace {
+
+// Calls `each` with every header's name and trimmed value in order, until it returns false.
+template <class Each>
+void ForEachHeader(std::string_view head, Each each) {
     size_t pos = head.find("\r\n");  // the request line carries no header
     while (pos != std::string_view::npos) {
         pos += 2;
@@ -39,8 +41,16 @@ AnnouncedBody ReadAnnouncedBody(std::string_view head) {
         pos = end;
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string_view name = line.substr(0, colon);
-        const std::string_view value = TrimSpaces(line.substr(colon + 1));
+        if (!each(line.substr(0, colon), TrimSpaces(line.substr(colon + 1)))) return;
+    }
+}
+
+}  // namespace
+
+AnnouncedBody ReadAnnouncedBody(std::string_view head) {
+    AnnouncedBody out;
+    bool lengthSeen = false;
+    ForEachHeader(head, [&](std::string_view name, std::string_view value) {
         if (SameName(name, "Transfer-Encoding")) {
             out.chunked = true;
         } else if (SameName(name, "Content-Length") && !lengthSeen) {
@@ -57,8 +67,19 @@ AnnouncedBody ReadAnnouncedBody(std::string_view head) {
             if (ok) out.length = n;
             else out.badLength = true;
         }
-    }
+        return true;
+    });
     return out;
+}
+
+std::optional<std::string_view> HeaderValue(std::string_view head, std::string_view name) {
+    std::optional<std::string_view> found;
+    ForEachHeader(head, [&](std::string_view n, std::string_view value) {
+        if (!SameName(n, name)) return true;
+        found = value;
+        return false;
+    });
+    return found;
 }
 
 std::string_view RequestPath(std::string_view head) {

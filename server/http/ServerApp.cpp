@@ -330,6 +330,7 @@ FrontOptions ServerApp::Impl::frontOptions(const ServerOptions& options) {
     o.linePlaces = checkPlaces;
     o.lineShare = checkShare;
     o.lineWait = std::chrono::seconds(Setting(settings, "login_wait_seconds", 0, 3600));
+    o.lineNoticeHeader = qv::method::kQueueNoticeHeader;
     return o;
 }
 

@@ -89,6 +89,7 @@ public:
     void LoginThread();
     void LoadThread();
     void ShowLoginWait(bool on, const QString& text);
+    void ShowLoginQueued(int round);
     void ShowPickerBusy(bool on);
     void ShowResult(const QString& text);
     // The first password after a login with an empty one (SetFirstPasswordDialog); true when set.
@@ -110,7 +111,7 @@ private:
     int CurrentPickRow() const;
 
     TWaitSteps steps_;
-    int waitRound_ = 0;  // counts the login waits, so a late notice finds its own
+    int waitRound_ = 0;  // counts the login waits' starts and ends, so a late notice finds its own
     MemTableModel* popModel_ = nullptr;
     bool loading_ = false;
     // The inputs of the running list job, copied before it starts.
