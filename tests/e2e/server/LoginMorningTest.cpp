@@ -120,10 +120,13 @@ TEST(LoginMorning, ALoginWaitingInLineIsToldSoWhenItAsks) {
         const size_t final = r.find("HTTP/1.1 200");
         ASSERT_NE(final, std::string::npos) << r;
         EXPECT_NE(r.find("\"myresult\":\"0\""), std::string::npos) << r;
-        const bool interim = r.rfind("HTTP/1.1 102 Processing\r\n\r\n", 0) == 0;
-        if (i % 2 != 0) EXPECT_FALSE(interim) << r;
+        const std::string processing = "HTTP/1.1 102 Processing\r\n\r\n";
+        const bool interim = r.rfind(processing, 0) == 0;
+        if (i % 2 != 0) {
+            EXPECT_FALSE(interim) << r;
+        }
         if (interim) ++told;
-        EXPECT_EQ(r.find("102 Processing", interim ? 1 : 0), std::string::npos) << "told once: " << r;
+        EXPECT_EQ(r.find("102 Processing", interim ? processing.size() : 0), std::string::npos) << "told once: " << r;
     }
     // One hash at a time: most of those that asked waited in line.
     EXPECT_GT(told, 0);

@@ -157,6 +157,15 @@ TEST_F(QtChinese, EveryFileDialogShowsItsColumnsWholeAndItsFiltersByTheirTexts) 
         seen.size = d->size();
         qv::test::SaveShot(d, QString::fromLatin1(shot));
     };
+    // The static questions: the dialog is looked at when it is up, then cancelled.
+    const auto lookAtNext = [&look](Seen& seen, const char* shot) {
+        OnNextModal([&look, &seen, shot](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d) return;
+            look(d, seen, shot);
+            d->reject();
+        });
+    };
     struct Case {
         const char* name;
         std::function<void(Seen&)> open;
@@ -180,24 +189,14 @@ TEST_F(QtChinese, EveryFileDialogShowsItsColumnsWholeAndItsFiltersByTheirTexts) 
          1, QStringLiteral("号码.txt")},
         {"the static open question",
          [&](Seen& seen) {
-             OnNextModal([&](QWidget* w) {
-                 auto* d = qobject_cast<QFileDialog*>(w);
-                 if (!d) return;
-                 look(d, seen, "qt_file_dialog_open");
-                 d->reject();
-             });
+             lookAtNext(seen, "qt_file_dialog_open");
              QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图文"), dir.path(), filters, nullptr,
                                           QFileDialog::DontUseNativeDialog);
          },
          0, QString()},
         {"the static save question",
          [&](Seen& seen) {
-             OnNextModal([&](QWidget* w) {
-                 auto* d = qobject_cast<QFileDialog*>(w);
-                 if (!d) return;
-                 look(d, seen, "qt_file_dialog_save");
-                 d->reject();
-             });
+             lookAtNext(seen, "qt_file_dialog_save");
              QString chosen = text;
              QFileDialog::getSaveFileName(nullptr, QStringLiteral("导出为PDF 文件"), dir.filePath(QStringLiteral("收据.txt")),
                                           filters, &chosen,
