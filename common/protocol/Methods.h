@@ -9,6 +9,9 @@ inline constexpr char kGetUserInfo[] = "XT_GetUserInfo";
 inline constexpr char kGetLoginData[] = "AA_GetLoginData";
 inline constexpr char kLoginUser[] = "XT_LoginUser";
 inline constexpr char kLoginPwd[] = "XT_LoginPWD";
+// A login or password change sent with this request header ("1") is told at once, by an interim
+// "102 Processing" answer before its reply, when it waits in line for the password check.
+inline constexpr char kQueueNoticeHeader[] = "X-QV-Queue-Notice";
 // Tables and views.
 inline constexpr char kGetPackData[] = "AA_GetPackData";
 inline constexpr char kInsert1[] = "AA_Insert1";

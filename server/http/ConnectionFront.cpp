@@ -354,7 +354,10 @@ void ConnectionFront::tryDispatch(const ConnPtr& c, bool now) {
         if (const std::string* busy = queuedBusy(bytes)) {
             c->deadline = Clock::now() + options_.lineWait;
             c->lineBusy = busy;
-            if (!line_->enter(c)) return;  // it waits, holding no worker
+            if (!line_->enter(c)) {  // it waits, holding no worker
+                tellWaiting(*c, bytes.substr(0, *end));
+                return;
+            }
             c->lineBusy = nullptr;
             c->holdsPlace = true;
         } else if (!takeSessionPlace(c)) {
@@ -387,6 +390,16 @@ const std::string* ConnectionFront::queuedBusy(std::string_view bytes) const {
         return q.passes && q.passes(body) ? nullptr : &q.busyReply;
     }
     return nullptr;
+}
+
+// The client that asked hears at once that its request waits in line; the reply follows later
+// on the same connection (a client of HTTP/1.1 reads any number of 1xx answers before it).
+void ConnectionFront::tellWaiting(const ClientConnection& c, std::string_view head) const {
+    if (options_.lineNoticeHeader.empty()) return;
+    const auto asked = HeaderValue(head, options_.lineNoticeHeader);
+    if (!asked || *asked != "1") return;
+    static constexpr std::string_view kProcessing = "HTTP/1.1 102 Processing\r\n\r\n";
+    (void)!::send(c.fd, kProcessing.data(), kProcessing.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 // On a worker: the answered request gives its place to the next in line.

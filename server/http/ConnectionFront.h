@@ -64,6 +64,9 @@ struct FrontOptions {
     size_t sessionShare = 0;
     std::chrono::milliseconds sessionWait{30000};
     std::string sessionBusy;
+    // A queued request whose head carries this header with the value "1" is told that it waits
+    // (an interim "102 Processing" answer) when it finds no place; empty: never.
+    std::string lineNoticeHeader;
 };
 
 class ConnectionFront {
@@ -118,6 +121,7 @@ private:
     bool takeSessionPlace(const ConnPtr& c);
     void leaveSessionLine(const ConnPtr& c);
     void closeWaiting();  // at the stop
+    void tellWaiting(const ClientConnection& c, std::string_view head) const;
     void endLineWaits(Clock::time_point now);
     size_t countOf(const std::string& peer);
     void noteRefusal(const char* what);  // a refusal, in the log now and then with their count

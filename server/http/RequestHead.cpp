@@ -30,9 +30,8 @@ std::optional<size_t> HeadEnd(std::string_view bytes) {
 
 namespace {
 
-// Calls `each(name, value)` for the header lines of a complete head, in order, until it
-// returns false.
-template <typename Each>
+// Calls `each` with every header's name and trimmed value in order, until it returns false.
+template <class Each>
 void ForEachHeader(std::string_view head, Each each) {
     size_t pos = head.find("\r\n");  // the request line carries no header
     while (pos != std::string_view::npos) {
@@ -73,14 +72,14 @@ AnnouncedBody ReadAnnouncedBody(std::string_view head) {
     return out;
 }
 
-std::string_view HeaderValue(std::string_view head, std::string_view name) {
-    std::string_view out;
+std::optional<std::string_view> HeaderValue(std::string_view head, std::string_view name) {
+    std::optional<std::string_view> found;
     ForEachHeader(head, [&](std::string_view n, std::string_view value) {
         if (!SameName(n, name)) return true;
-        out = value;
+        found = value;
         return false;
     });
-    return out;
+    return found;
 }
 
 std::string_view RequestPath(std::string_view head) {

@@ -19,8 +19,8 @@ struct AnnouncedBody {
 // The body the complete head `head` announces (the first Content-Length counts).
 AnnouncedBody ReadAnnouncedBody(std::string_view head);
 
-// The value of the first header `name` of the complete head (blanks trimmed; "" when absent).
-std::string_view HeaderValue(std::string_view head, std::string_view name);
+// The value of the first header `name` (any case), trimmed; nothing when the head has none.
+std::optional<std::string_view> HeaderValue(std::string_view head, std::string_view name);
 
 // The path the request line names, without its query ("" when the line has none).
 std::string_view RequestPath(std::string_view head);

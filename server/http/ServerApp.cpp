@@ -336,11 +336,12 @@ FrontOptions ServerApp::Impl::frontOptions(const ServerOptions& options) {
     // One session holds at most a quarter of the workers, and no more than half the cores: an
     // operator whose requests are slow (or many at once) leaves the rest of both to the others.
     // Its further requests wait as long as a request may run.
-    o.sessionOf = [](std::string_view head) { return CookieValue(HeaderValue(head, "Cookie"), kSessionCookie); };
+    o.sessionOf = [](std::string_view head) { return CookieValue(HeaderValue(head, "Cookie").value_or(""), kSessionCookie); };
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     o.sessionShare = std::max<size_t>(2, std::min(o.threads / 4, cores / 2));
     o.sessionWait = std::chrono::seconds(Setting(settings, "query_timeout_seconds", 1, 86400));
     o.sessionBusy = Dispatcher::MessageReply(kSessionBusy);
+    o.lineNoticeHeader = qv::method::kQueueNoticeHeader;
     return o;
 }
 

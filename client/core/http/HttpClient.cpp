@@ -114,6 +114,7 @@ struct Transfer {
     curl_off_t sent = 0;
     curl_off_t received = 0;
     bool idleTimedOut = false;
+    const InterimReplyHook* interim = nullptr;
 };
 
 size_t WriteBody(char* data, size_t size, size_t n, void* user) {
@@ -143,7 +144,15 @@ size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
     t->lastMoved = Clock::now();
     std::string_view line(data, size * n);
     // A status line starts the headers of a new reply (after "100 Continue").
-    if (line.rfind("HTTP/", 0) == 0) t->setCookies.clear();
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->setCookies.clear();
+        const size_t space = line.find(' ');
+        int code = 0;
+        if (space != std::string_view::npos && t->interim && *t->interim &&
+            std::from_chars(line.data() + space + 1, line.data() + line.size(), code).ec == std::errc{} &&
+            code > 100 && code < 200)
+            (*t->interim)(code);
+    }
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos) return size * n;
     const std::string name = LowerAscii(line.substr(0, colon));
@@ -241,6 +250,7 @@ HttpResponse HttpClient::perform(const std::string& firstUrl, bool isPost, const
         // Live connections, DNS and the handle's own cookies survive a reset.
         curl_easy_reset(c);
         Transfer t;
+        t.interim = &interimHook_;
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs_));

@@ -11,6 +11,7 @@
 // host and port (UseServer in Globals.h names them) and to no other address.
 // Logout and a change of server clear it. Bodies are never logged.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -39,6 +40,10 @@ inline constexpr int kDetailResponseTimeoutMs = 180000;
 // the server's login_wait_seconds, 30 by default).
 inline constexpr int kPasswordCheckResponseTimeoutMs = 90000;
 
+// Told of each interim reply (a 1xx status but "100 Continue") while a request waits for its
+// reply, on the requesting thread.
+using InterimReplyHook = std::function<void(int status)>;
+
 class HttpClient {
 public:
     explicit HttpClient(int responseTimeoutMs = kResponseTimeoutMs, int connectTimeoutMs = kConnectTimeoutMs);
@@ -52,6 +57,8 @@ public:
     int responseTimeout() const { return responseTimeoutMs_; }
     // Off for clients that talk to other services: they neither send nor take the session cookie.
     void setUseSessionCookie(bool on) { useSessionCookie_ = on; }
+    // Set between requests only (an empty hook ends it).
+    void setInterimReplyHook(InterimReplyHook hook) { interimHook_ = std::move(hook); }
 
     // POST of a JSON text (UTF-8) with the standard headers and any extra ones.
     HttpResponse post(const std::string& url, const std::string& body, const HttpHeaders& extra = {});
@@ -69,6 +76,7 @@ private:
     int connectTimeoutMs_;
     int responseTimeoutMs_;
     bool useSessionCookie_ = true;
+    InterimReplyHook interimHook_;
 };
 
 // The response time-out of `http` raised to at least `ms` for the requests of a scope.

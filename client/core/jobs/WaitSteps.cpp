@@ -3,7 +3,10 @@
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QItemSelectionModel>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 
 #include "client/core/session/Globals.h"
 #include "common/MemTable.h"
@@ -25,6 +28,38 @@ MemTable* TableOfView(QAbstractItemView* view) {
 namespace {
 // The window whose wait step last showed the shared wait window (identity only).
 const QWidget* s_waitOwner = nullptr;
+
+// A held view's picture as it was when the hold began, in its place and following its
+// geometry: the view itself paints nothing meanwhile, and a window shown (or uncovered) then
+// would show black or the window behind where the view was never drawn.
+class HeldViewPicture : public QWidget {
+public:
+    explicit HeldViewPicture(QWidget* view) : QWidget(view->parentWidget()), view_(view), picture_(view->grab()) {
+        setObjectName(QStringLiteral("HeldViewPicture"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(view->geometry());
+        view->installEventFilter(this);
+        raise();
+        show();
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == view_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize)) setGeometry(view_->geometry());
+        return QWidget::eventFilter(watched, e);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), view_ ? view_->palette().color(QPalette::Base) : palette().color(QPalette::Base));
+        p.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPointer<QWidget> view_;
+    QPixmap picture_;
+};
+
 }  // namespace
 
 void ReleaseWaitWindowOf(QWidget* window) {
@@ -55,13 +90,16 @@ void TWaitSteps::addTable(MemTable* table, QWidget* view, bool detail) {
 void TWaitSteps::hold(Held& h, bool on) {
     if (h.holding == on) return;
     h.holding = on;
-    // While the job fills the table, its grid neither hears of the rows nor paints them.
+    // While the job fills the table, its grid neither hears of the rows nor paints them; its
+    // picture from before stands in its place (taken while the job waits for this step).
     if (on) {
+        if (h.view && h.view->parentWidget() && !h.view->isHidden()) h.cover = new HeldViewPicture(h.view);
         if (h.table) h.table->beginUpdate();
         if (h.view) h.view->setUpdatesEnabled(false);
     } else {
         if (h.table) h.table->endUpdate();
         if (h.view) h.view->setUpdatesEnabled(true);
+        delete h.cover.data();
     }
 }
 

@@ -57,6 +57,7 @@ private:
     struct Held {
         MemTable* table = nullptr;
         QPointer<QWidget> view;
+        QPointer<QWidget> cover;  // the view's picture over it while it does not paint
         bool detail = false;
         bool holding = false;
     };

@@ -14,6 +14,7 @@
 #include <QDateTime>
 
 #include "client/platform/report/PageRenderer.h"
+#include "client/platform/report/Papers.h"
 #include "client/platform/report/ReportExport.h"
 #include "client/platform/system/WholeFile.h"
 
@@ -21,13 +22,7 @@ namespace qv::report {
 
 namespace {
 
-QPageLayout LayoutFor(const PageSettings& s) {
-    const bool landscape = s.width > s.height;
-    const QSizeF portrait = landscape ? QSizeF(s.height, s.width) : QSizeF(s.width, s.height);
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
-}
+QPageLayout LayoutFor(const PageSettings& s) { return PageLayoutOf(s, QPageSize::ExactMatch); }
 
 QByteArray PdfString(const QString& s) {
     bool ascii = true;

@@ -18,12 +18,15 @@ namespace qv::report {
 // Called after each page: (pages done, pages in all); false cancels.
 using ExportProgress = std::function<bool(int done, int total)>;
 
+// The name the system's files carry as their author and maker.
+inline QString SystemNameForFiles() { return QStringLiteral("Quorvel 物业收费收据管理系统"); }
+
 struct PdfExportOptions {
-    QString title;
-    QString author = QStringLiteral("QRV");
-    QString creator = QStringLiteral("QRV");
-    QString producer = QStringLiteral("QRV");
-    QString subject = QStringLiteral("QRV PDF export");
+    QString title;    // the document, e.g. the receipt's number
+    QString author = SystemNameForFiles();
+    QString creator = SystemNameForFiles();
+    QString producer = SystemNameForFiles();
+    QString subject;  // what the document is, e.g. the print style's name
     int resolution = 1200;
 };
 

@@ -2,7 +2,7 @@
 // The template file (".fr3"): versioned XML of the document model.
 //
 //   <report version="1" name="收款收据" printer="票据打印机">   printer: optional, else the default
-//     <page paper="Custom" width="241" height="140" marginLeft="8" …/>
+//     <page paper="收据二等分" width="241" height="140" marginLeft="8" …/>
 //     <band type="ReportTitle" name="ReportTitle1" height="12">
 //       <text name="Title" left="0" top="0" width="225" height="9" fontSize="16" bold="1" hAlign="center">收款收据</text>
 //       <picture name="Logo" file="logo.png" …/>        a plain file name in the "Print" folder

@@ -3,6 +3,7 @@
 #include <QXmlStreamReader>
 
 #include "client/platform/report/ObjectProperties.h"
+#include "client/platform/report/Papers.h"
 #include "client/platform/report/PictureSource.h"
 #include "client/platform/report/TemplateIO.h"
 #include "client/platform/report/TemplateScan.h"
@@ -130,6 +131,9 @@ private:
             if (t != QXmlStreamReader::StartElement) continue;
             if (xml_.name() == QLatin1String("page")) {
                 applyAttributes([&](const QString& n, const QString& v) { return SetPageProperty(doc.page, n, v); });
+                // The paper's name follows its size: files of older versions name every paper
+                // of its own size by Qt's English "Custom".
+                doc.page.paperName = PaperNameOf(doc.page.width, doc.page.height);
                 skip();
             } else if (xml_.name() == QLatin1String("band")) {
                 readBand(doc);

@@ -1,5 +1,6 @@
 #include "client/platform/widgets/QtChinese.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -7,9 +8,12 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 #include <QTreeView>
+#include <algorithm>
 
 namespace qv {
 
@@ -82,18 +86,58 @@ public:
     }
 };
 
+// The filters' own texts alone ("Excel文件(*.xls,*.xlsx)", not followed by Qt's copy of the
+// patterns); the filter and the name chosen before stay chosen. (Qt's selectNameFilter does not
+// find a filter by its whole text once the details are hidden: the list is set by its place.)
+void ShowFilterTextsAlone(QFileDialog* dialog) {
+    if (dialog->testOption(QFileDialog::HideNameFilterDetails)) return;
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!combo) return;
+    const qsizetype chosen = dialog->nameFilters().indexOf(dialog->selectedNameFilter());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = name ? name->text() : QString();
+    dialog->setOption(QFileDialog::HideNameFilterDetails, true);
+    if (chosen > 0 && chosen < combo->count()) {
+        combo->setCurrentIndex(static_cast<int>(chosen));
+        emit combo->activated(static_cast<int>(chosen));  // the list shows that filter's files again
+    }
+    if (name && name->text() != typed) name->setText(typed);
+}
+
+// The dialog wide enough for every column of its list, within the screen.
+void WidenForColumns(QFileDialog* dialog, QTreeView* view) {
+    const int columns = view->header()->length();
+    const int frame = view->width() - view->viewport()->width();
+    const int needed = dialog->width() + columns + frame - view->width();
+    if (needed <= dialog->width()) return;
+    const QScreen* screen = dialog->screen();
+    const int room = screen ? screen->availableGeometry().width() - 40 : needed;
+    dialog->resize(std::min(needed, std::max(room, dialog->width())), dialog->height());
+}
+
 }  // namespace
 
 void PrepareFileDialog(QFileDialog* dialog) {
     auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!view) return;  // a native dialog: the desktop draws it
     dialog->setProxyModel(new FileDialogCells(dialog));
+    ShowFilterTextsAlone(dialog);
     QHeaderView* header = view->header();
     const QFontMetrics fm = view->fontMetrics();
     const int pad = 3 * fm.horizontalAdvance(u'0');
+    const int icon = view->iconSize().isValid() ? view->iconSize().width() : 16;
+    header->resizeSection(0, std::max(header->sectionSize(0),
+                                      fm.horizontalAdvance(QStringLiteral("SK-20261217-0001 收据.xlsx")) + icon + pad));
     header->resizeSection(1, fm.horizontalAdvance(QStringLiteral("1023.9 KB")) + pad);
     header->resizeSection(2, fm.horizontalAdvance(QStringLiteral("Microsoft Excel 工作表")) + pad);
     header->resizeSection(3, fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + pad);
+    WidenForColumns(dialog, view);
+}
+
+int ChosenFilterIndex(const QFileDialog& dialog) {
+    const auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (combo && combo->count() == dialog.nameFilters().size()) return combo->currentIndex();
+    return static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
 }
 
 void PrepareChineseSystemLocale() {

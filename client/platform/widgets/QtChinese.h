@@ -4,7 +4,8 @@
 // becomes Chinese (PRC), so their dates, month and day names follow it, and
 // Qt's Chinese translations are installed with the few texts they lack. The
 // file dialog drawn by Qt shows sizes in KB and MB and its times as
-// yyyy-mm-dd hh:mm:ss in a column wide enough for them. The component-text localizer,
+// yyyy-mm-dd hh:mm:ss, opens wide enough for all its columns, and shows its
+// filters by their own texts alone. The component-text localizer,
 // when its file is there, is asked before these (Localizer.h).
 class QFileDialog;
 
@@ -19,7 +20,11 @@ void PrepareChineseSystemLocale();
 // It also has every file dialog prepared (PrepareFileDialog) when it is first shown.
 bool InstallQtChineseTexts();
 
-// The cells and the column widths of a file dialog drawn by Qt; nothing for a native one.
+// The cells, the column widths, the width and the filter texts of a file dialog drawn by Qt;
+// nothing for a native one.
 void PrepareFileDialog(QFileDialog* dialog);
+// The place among dialog.nameFilters() of the filter chosen (-1: none). With the details hidden
+// Qt's selectedNameFilter() and filterSelected() give the shown text, not the whole filter.
+int ChosenFilterIndex(const QFileDialog& dialog);
 
 }  // namespace qv

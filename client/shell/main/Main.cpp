@@ -22,6 +22,7 @@
 #include "client/platform/widgets/Ribbon.h"
 #include "client/shell/startup/SessionSettings.h"
 #include "client/shell/startup/ShellExit.h"
+#include "client/shell/startup/ShellPictures.h"
 #include "client/shell/main/ShellRules.h"
 #include "client/shell/startup/ShellWidgets.h"
 #include "client/shell/startup/StartupLogic.h"
@@ -38,7 +39,7 @@ const QString kHomePage = QString::fromUtf8(kHomePageCaption);
 TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), steps_(this) {
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowTitle(ApplicationTitle());
-    setWindowIcon(DrawnIcon(IconKind::NewReceipt));
+    setWindowIcon(ProgramIcon());
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(12);
     setFont(f);

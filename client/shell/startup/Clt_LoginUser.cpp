@@ -34,7 +34,6 @@
 namespace qv {
 
 namespace {
-constexpr int kLoginTurnNoticeMs = 3000;
 
 QLabel* BoldLabel(const QString& text, const char* name, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -203,7 +202,12 @@ void TFrm_Clt_LoginUser::LoginThread() {
     LoginOutcome out;
     out.message = QStringLiteral("登陆错误！");
     try {
-        out = PostLogin(NHP_User, request_, [](const std::function<void()>& step) { Synchronize(step); });
+        const int round = waitRound_;
+        // Posted, not synchronised: the request goes on waiting for its reply meanwhile.
+        const auto queued = [this, round] {
+            QMetaObject::invokeMethod(this, [this, round] { ShowLoginQueued(round); }, Qt::QueuedConnection);
+        };
+        out = PostLogin(NHP_User, request_, [](const std::function<void()>& step) { Synchronize(step); }, queued);
     } catch (...) {
         Synchronize([] { gLoggedIn = false; });
     }
@@ -230,16 +234,16 @@ void TFrm_Clt_LoginUser::LoginThread() {
     Synchronize([this] { CloseDialog(); });
 }
 
-// A login that takes more than a moment waits its turn at the server for the password check
-// (many log in at once): the wait window says so while its time counts on.
 void TFrm_Clt_LoginUser::ShowLoginWait(bool on, const QString& text) {
     steps_.SetWaiting(on, text);
-    const int round = ++waitRound_;
-    if (!on) return;
-    QTimer::singleShot(kLoginTurnNoticeMs, this, [this, round] {
-        if (round == waitRound_ && gDialogWaitForm)
-            gDialogWaitForm->LB_Content->setText(QStringLiteral("正在排队等候登陆，请稍候......"));
-    });
+    ++waitRound_;
+}
+
+// The server said the login waits its turn for the password check (many log in at once): the
+// wait window says so while its time counts on, as long as it is this login's wait.
+void TFrm_Clt_LoginUser::ShowLoginQueued(int round) {
+    if (round == waitRound_ && gDialogWaitForm)
+        gDialogWaitForm->LB_Content->setText(QStringLiteral("正在排队等候登陆，请稍候......"));
 }
 
 void TFrm_Clt_LoginUser::ShowResult(const QString& text) { ShowHint(text); }

@@ -82,6 +82,7 @@ public:
     void LoginThread();
     void LoadThread();
     void ShowLoginWait(bool on, const QString& text);
+    void ShowLoginQueued(int round);
     void ShowPickerBusy(bool on);
     void ShowResult(const QString& text);
     void CloseDialog();
@@ -101,7 +102,7 @@ private:
     int CurrentPickRow() const;
 
     TWaitSteps steps_;
-    int waitRound_ = 0;  // counts the login waits, so a late notice finds its own
+    int waitRound_ = 0;  // counts the login waits' starts and ends, so a late notice finds its own
     MemTableModel* popModel_ = nullptr;
     bool loading_ = false;
     // The inputs of the running list job, copied before it starts.

@@ -66,7 +66,8 @@ void Take(T& global, const T& value) {
 }  // namespace
 
 LoginOutcome PostLogin(HttpClient& http, const LoginRequest& r,
-                       const std::function<void(const std::function<void()>&)>& onMain) {
+                       const std::function<void(const std::function<void()>&)>& onMain,
+                       const std::function<void()>& onQueued) {
     const auto apply = [&onMain](const std::function<void()>& step) {
         if (onMain) onMain(step);
         else step();
@@ -75,7 +76,13 @@ LoginOutcome PostLogin(HttpClient& http, const LoginRequest& r,
     apply([] { Take(gLoggedIn, false); });
     out.message = QStringLiteral("登陆错误！");
     const ResponseTimeoutAtLeast waitForTurn(http, kPasswordCheckResponseTimeoutMs);
-    const std::optional<Json> reply = PostRequest(http, MethodPath(method::kLoginUser), LoginUserBody(r));
+    // The server says so at once when the login waits its turn for the password check.
+    http.setInterimReplyHook([&onQueued](int status) {
+        if (status == 102 && onQueued) onQueued();
+    });
+    const std::optional<Json> reply = PostRequest(http, MethodPath(method::kLoginUser), LoginUserBody(r),
+                                                  {{method::kQueueNoticeHeader, "1"}});
+    http.setInterimReplyHook({});
     if (!reply) return out;
     const std::optional<int> result = ResultInt(*reply, "myresult");
     if (!result) return out;

@@ -42,8 +42,10 @@ struct LoginOutcome {
 // or less the role, rights, idle minutes, area and print way. A job passes
 // `onMain` (Synchronize): the values are then written on the main thread, and
 // only those that changed, since the open windows' jobs read them (a lock's
-// login gives the same ones back).
+// login gives the same ones back). `onQueued` is called on the requesting thread when the
+// server says the login waits in line for its password check.
 LoginOutcome PostLogin(HttpClient& http, const LoginRequest& r,
-                       const std::function<void(const std::function<void()>&)>& onMain = {});
+                       const std::function<void(const std::function<void()>&)>& onMain = {},
+                       const std::function<void()>& onQueued = {});
 
 }  // namespace qv

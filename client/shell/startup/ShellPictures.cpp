@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 
+#include "client/platform/widgets/DrawnIcons.h"
 #include "client/platform/widgets/FontSubstitutes.h"
 
 namespace qv {
@@ -102,5 +103,7 @@ QPixmap DialogLogoPicture(const QSize& size) {
     }
     return pm;
 }
+
+QIcon ProgramIcon() { return DrawnIcon(IconKind::NewReceipt); }
 
 }  // namespace qv

@@ -9,5 +9,7 @@ namespace qv {
 
 QPixmap DialogSidePicture(const QSize& size);
 QPixmap DialogLogoPicture(const QSize& size);
+// Every window's icon, also of the boxes shown before the main window.
+QIcon ProgramIcon();
 
 }  // namespace qv

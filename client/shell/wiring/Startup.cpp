@@ -23,6 +23,7 @@
 #include "client/shell/startup/Clt_ConCfg.h"
 #include "client/shell/startup/Clt_LoginUser.h"
 #include "client/shell/startup/LoginLogic.h"
+#include "client/shell/startup/ShellPictures.h"
 #include "client/shell/startup/StartupLogic.h"
 #include "client/shell/wiring/ShellWiring.h"
 #include "client/core/jobs/ReadRefusalBoxes.h"
@@ -32,6 +33,8 @@ namespace qv {
 namespace {
 
 void Prepare() {
+    // Before any window: the boxes of the start-up steps carry it too.
+    QApplication::setWindowIcon(ProgramIcon());
     InstallFontSubstitutes();
     InstallQtChineseTexts();
     QFont font(QStringLiteral("Tahoma"));

@@ -54,3 +54,19 @@ TEST(RequestHeadTest, TheRequestLineNamesThePath) {
     };
     for (const auto& c : cases) EXPECT_EQ(RequestPath(c.head), c.path) << c.head;
 }
+
+TEST(RequestHeadTest, AHeaderIsFoundByItsNameInAnyCase) {
+    const struct {
+        const char* head;
+        const char* name;
+        std::optional<std::string_view> value;
+    } cases[] = {
+        {"POST / HTTP/1.1\r\nX-QV-Queue-Notice: 1\r\n\r\n", "X-QV-Queue-Notice", "1"},
+        {"POST / HTTP/1.1\r\nHost: x\r\nx-qv-queue-notice:\t 1 \r\n\r\n", "X-QV-Queue-Notice", "1"},
+        {"POST / HTTP/1.1\r\nX-QV-Queue-Notice: 0\r\nX-QV-Queue-Notice: 1\r\n\r\n", "X-QV-Queue-Notice", "0"},
+        {"POST / HTTP/1.1\r\nX-QV-Queue-Notice:\r\n\r\n", "X-QV-Queue-Notice", ""},
+        {"POST / HTTP/1.1\r\nHost: x\r\n\r\n", "X-QV-Queue-Notice", std::nullopt},
+        {"POST /X-QV-Queue-Notice: 1 HTTP/1.1\r\nX-QV-Queue-Notices: 1\r\n\r\n", "X-QV-Queue-Notice", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HeaderValue(c.head, c.name), c.value) << c.head;
+}

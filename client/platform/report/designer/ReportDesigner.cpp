@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "client/platform/report/ObjectProperties.h"
+#include "client/platform/report/Papers.h"
 #include "client/platform/report/PictureSource.h"
 #include "client/platform/report/designer/DesignCanvas.h"
 #include "client/platform/report/designer/DesignerPanels.h"
@@ -214,7 +215,7 @@ void ReportDesigner::showStatus(const QString& message) {
         where = QStringLiteral("%1  高 %2（毫米）").arg(b->name, NumberText(b->height));
     else {
         const PageSettings& p = design_.document().page;
-        where = QStringLiteral("纸张 %1  %2 × %3 毫米").arg(p.paperName, NumberText(p.width), NumberText(p.height));
+        where = QStringLiteral("纸张 %1  %2 × %3 毫米").arg(PaperNameOf(p.width, p.height), NumberText(p.width), NumberText(p.height));
     }
     status_->setText(message.isEmpty() ? where : where + QStringLiteral("    ") + message);
 }

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "client/platform/report/Papers.h"
+
 namespace qv::report {
 
 namespace {
@@ -24,17 +26,14 @@ QDoubleSpinBox* MmBox(QWidget* parent, const char* name, double lo, double hi) {
     return s;
 }
 
-bool Same(double a, double b) { return std::abs(a - b) < 0.05; }
-
 }  // namespace
 
-const std::vector<PageSetupDialog::Paper>& PageSetupDialog::Papers() {
-    static const std::vector<Paper> papers = {
-        {QStringLiteral("A4"), 210, 297},          {QStringLiteral("A5"), 148, 210},
-        {QStringLiteral("B5"), 176, 250},          {QStringLiteral("16开"), 184, 260},
-        {QStringLiteral("Letter"), 215.9, 279.4},  {QStringLiteral("收据二等分"), 140, 241},
-        {QStringLiteral("收据三等分"), 93, 241},   {QStringLiteral("自定义"), 0, 0},
-    };
+const std::vector<Paper>& PageSetupDialog::Papers() {
+    static const std::vector<Paper> papers = [] {
+        std::vector<Paper> all = KnownPapers();
+        all.push_back({CustomPaperName(), 0, 0});
+        return all;
+    }();
     return papers;
 }
 
@@ -126,10 +125,7 @@ void PageSetupDialog::orientationChosen() {
 
 void PageSetupDialog::sizeEdited() {
     if (updating_) return;
-    const double w = std::min(width_->value(), height_->value()), h = std::max(width_->value(), height_->value());
-    int match = static_cast<int>(Papers().size()) - 1;
-    for (size_t i = 0; i + 1 < Papers().size(); ++i)
-        if (Same(Papers()[i].width, w) && Same(Papers()[i].height, h)) match = static_cast<int>(i);
+    const int match = paper_->findText(PaperNameOf(width_->value(), height_->value()));
     paper_->setCurrentIndex(match);
     updating_ = true;
     (width_->value() > height_->value() ? landscape_ : portrait_)->setChecked(true);
@@ -139,7 +135,7 @@ void PageSetupDialog::sizeEdited() {
 PageSettings PageSetupDialog::settings() const {
     PageSettings s;
     const Paper& p = Papers()[static_cast<size_t>(paper_->currentIndex())];
-    s.paperName = p.width > 0 ? p.name : QStringLiteral("Custom");
+    s.paperName = p.width > 0 ? p.name : CustomPaperName();
     s.width = width_->value();
     s.height = height_->value();
     s.marginLeft = left_->value();

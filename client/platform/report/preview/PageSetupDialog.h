@@ -2,7 +2,7 @@
 // Page setup of the preview: paper, orientation and margins in millimetres.
 #include <QDialog>
 
-#include "client/platform/report/ReportModel.h"
+#include "client/platform/report/Papers.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -16,11 +16,7 @@ public:
     explicit PageSetupDialog(const PageSettings& settings, QWidget* parent = nullptr);
     PageSettings settings() const;
 
-    // The papers offered, with their sizes (mm, portrait).
-    struct Paper {
-        QString name;
-        double width, height;
-    };
+    // The papers offered (the listed ones, then the custom one of no size).
     static const std::vector<Paper>& Papers();
 
 private:

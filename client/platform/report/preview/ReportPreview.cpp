@@ -345,7 +345,8 @@ ReportStatus ReportPreview::exportTo(ExportKind kind, const QString& path) {
     ReportStatus s;
     if (kind == ExportKind::Pdf) {
         PdfExportOptions o;
-        o.title = name_;
+        o.title = name_.isEmpty() ? engine_.document().name : name_;
+        o.subject = engine_.document().name;
         s = ExportPdf(engine_.prepared(), path, o, step);
     } else {
         ImageExportOptions o;

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "client/platform/report/PageRenderer.h"
+#include "client/platform/report/Papers.h"
 
 namespace qv::report {
 
@@ -19,13 +20,7 @@ std::mutex g_testMutex;
 QString g_testOutput;
 std::atomic<int> g_testJobs{0};
 
-QPageLayout LayoutFor(const PageSettings& s) {
-    const bool landscape = s.width > s.height;
-    const QSizeF portrait = landscape ? QSizeF(s.height, s.width) : QSizeF(s.width, s.height);
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
-}
+QPageLayout LayoutFor(const PageSettings& s) { return PageLayoutOf(s, QPageSize::FuzzyOrientationMatch); }
 
 }  // namespace
 

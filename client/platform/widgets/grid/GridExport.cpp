@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "client/platform/widgets/QtChinese.h"
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/DisplayFormat.h"
 #include "client/platform/widgets/grid/GridModel.h"
@@ -221,14 +222,14 @@ ExportPrompts DefaultExportPrompts() {
         dlg.setOption(QFileDialog::DontUseNativeDialog, true);
         dlg.setNameFilters(filters);
         dlg.setDefaultSuffix(QStringLiteral("xlsx"));
-        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filters](const QString& f) {
-            const int i = static_cast<int>(filters.indexOf(f));
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg] {
+            const int i = ChosenFilterIndex(dlg);
             dlg.setDefaultSuffix(ExportExtension(static_cast<ExportFormat>(i < 0 ? 1 : i + 1)));
         });
         dlg.selectFile(defaultName);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
         chosen = dlg.selectedFiles().first();
-        const int i = static_cast<int>(filters.indexOf(dlg.selectedNameFilter()));
+        const int i = ChosenFilterIndex(dlg);
         entry = i < 0 ? 1 : i + 1;
         return true;
     };

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -9,6 +13,7 @@
 #include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "client/core/session/Globals.h"
 #include "client/core/jobs/WaitLoading1.h"
+#include "client/core/jobs/WaitSteps.h"
 #include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/widgets/PageStrip.h"
 #include "client/core/jobs/WindowHelpers.h"
@@ -242,4 +247,35 @@ TEST(WindowHelpers, PopupHangsBelowTheControl) {
     const QPoint expected = button->mapToGlobal(QPoint(0, button->height()));
     EXPECT_EQ(menu.pos(), expected);
     menu.hide();
+}
+
+// A list whose job holds its grid before the window was first drawn: the grid stands as it was
+// (its picture), not as a black hole or what lay behind the window, until the rows are in.
+TEST(WaitSteps, AGridHeldAsItsWindowFirstShowsIsDrawnNotLeftBlack) {
+    QWidget window;
+    window.resize(520, 320);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("短信内容"), &window));
+    auto* grid = new QTableWidget(12, 3, &window);
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 3; ++c) grid->setItem(r, c, new QTableWidgetItem(QStringLiteral("行%1").arg(r)));
+    layout->addWidget(grid, 1);
+    TWaitSteps steps(&window);
+    steps.addTable(nullptr, grid);
+    window.show();
+    steps.SetWaiting(true, QStringLiteral("正在加载数据，请稍候......"), 1);  // before the first paint
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100);
+    const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+    if (const QByteArray dir = qgetenv("QV_SCREENSHOT_DIR"); !dir.isEmpty())
+        shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/qv_held_grid_first_show.png"));
+    const QRect area = grid->geometry().adjusted(3, 3, -3, -3);
+    int black = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 16) ++black;
+    EXPECT_LT(black, area.width() * area.height() / 20) << black << " of " << area.width() * area.height() << " black";
+    steps.SetWaiting(false, QString(), 1);
+    EXPECT_TRUE(grid->updatesEnabled());
+    EXPECT_TRUE(window.findChildren<QWidget*>(QStringLiteral("HeldViewPicture")).isEmpty());
 }

@@ -101,8 +101,10 @@ TEST_F(ExportFixture, PdfHoldsTheReceiptAsExtractableChineseText) {
                         &missing))
         << "missing: " << missing.toStdString() << "\nin: " << text.toStdString();
     const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
-    for (const char* line : {"Pages:           1", "PDF version:     1.6", "Author:          QRV", "Creator:         QRV",
-                             "Producer:        QRV", "Subject:         QRV PDF export", "Title:           收款收据"})
+    // The properties name the system and the document in Chinese.
+    for (const char* line : {"Pages:           1", "PDF version:     1.6", "Author:          Quorvel 物业收费收据管理系统",
+                             "Creator:         Quorvel 物业收费收据管理系统", "Producer:        Quorvel 物业收费收据管理系统",
+                             "Title:           收款收据"})
         EXPECT_TRUE(info.contains(QString::fromUtf8(line))) << line << "\n" << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("683 x 397 pts"))) << info.toStdString();  // 241 × 140 mm
     // Every font is embedded.

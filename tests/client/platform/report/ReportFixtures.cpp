@@ -2,6 +2,7 @@
 
 #include <QProcess>
 
+#include "client/platform/report/Papers.h"
 #include "common/money/Amounts.h"
 
 namespace qv::report::test {
@@ -82,7 +83,7 @@ Band TextBand(BandType type, const QString& bandName, const QString& objectName,
 
 ReportDocument Document(double heightMm) {
     ReportDocument d;
-    d.page.paperName = QStringLiteral("Custom");
+    d.page.paperName = CustomPaperName();
     d.page.width = 210;
     d.page.height = heightMm;
     d.page.marginLeft = d.page.marginRight = d.page.marginTop = d.page.marginBottom = 10;

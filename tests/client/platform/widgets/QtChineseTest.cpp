@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -13,14 +14,18 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
+#include <functional>
 
 #include "client/platform/widgets/QtChinese.h"
+#include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
 
@@ -115,6 +120,100 @@ TEST_F(QtChinese, TheFileDialogsCellsShowChineseTypesKilobytesAndWholeDates) {
     EXPECT_GT(view->header()->sectionSize(3), fm.horizontalAdvance(file[3]) + 8);
     EXPECT_GT(view->header()->sectionSize(1), fm.horizontalAdvance(file[1]) + 8);
     d.reject();
+}
+
+// However the client opens a file dialog (an object of its own, the static questions), it opens
+// wide enough for every column of its list, the date whole, and lists its filters by their own
+// texts ("Excel文件(*.xls,*.xlsx)") without Qt's copy of the patterns after them; the filter and
+// the name proposed stay chosen.
+TEST_F(QtChinese, EveryFileDialogShowsItsColumnsWholeAndItsFiltersByTheirTexts) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("SK-20261217-0001.xlsx")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    const QString excel = QStringLiteral("Excel文件(*.xls,*.xlsx) (*.xls *.xlsx)");
+    const QString text = QStringLiteral("文本文件(*.txt,*TXT) (*.txt *TXT)");
+    const QString filters = excel + QStringLiteral(";;") + text;
+    struct Seen {
+        QStringList items;
+        int chosen = -1;
+        QString typed;
+        int columnsRight = 0, viewportWidth = 0;
+        QSize size;
+    };
+    const auto look = [](QFileDialog* d, Seen& seen, const char* shot) {
+        auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* combo = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!view || !combo || !name) return;
+        d->setViewMode(QFileDialog::Detail);
+        QApplication::processEvents();
+        for (int i = 0; i < combo->count(); ++i) seen.items << combo->itemText(i);
+        seen.chosen = qv::ChosenFilterIndex(*d);
+        seen.typed = name->text();
+        seen.columnsRight = view->header()->sectionViewportPosition(3) + view->header()->sectionSize(3);
+        seen.viewportWidth = view->viewport()->width();
+        seen.size = d->size();
+        qv::test::SaveShot(d, QString::fromLatin1(shot));
+    };
+    // The static questions: the dialog is looked at when it is up, then cancelled.
+    const auto lookAtNext = [&look](Seen& seen, const char* shot) {
+        OnNextModal([&look, &seen, shot](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d) return;
+            look(d, seen, shot);
+            d->reject();
+        });
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Seen&)> open;
+        int chosen;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"an object of the client's own",
+         [&](Seen& seen) {
+             QFileDialog d(nullptr, QStringLiteral("另存为"), dir.path(), filters);
+             d.setOption(QFileDialog::DontUseNativeDialog);
+             d.setAcceptMode(QFileDialog::AcceptSave);
+             d.selectNameFilter(text);
+             d.selectFile(QStringLiteral("号码.txt"));
+             QTimer::singleShot(0, &d, [&] {
+                 look(&d, seen, "qt_file_dialog_object");
+                 d.reject();
+             });
+             d.exec();
+         },
+         1, QStringLiteral("号码.txt")},
+        {"the static open question",
+         [&](Seen& seen) {
+             lookAtNext(seen, "qt_file_dialog_open");
+             QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图文"), dir.path(), filters, nullptr,
+                                          QFileDialog::DontUseNativeDialog);
+         },
+         0, QString()},
+        {"the static save question",
+         [&](Seen& seen) {
+             lookAtNext(seen, "qt_file_dialog_save");
+             QString chosen = text;
+             QFileDialog::getSaveFileName(nullptr, QStringLiteral("导出为PDF 文件"), dir.filePath(QStringLiteral("收据.txt")),
+                                          filters, &chosen,
+                                          QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+         },
+         1, QStringLiteral("收据.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen;
+        c.open(seen);
+        ASSERT_FALSE(seen.items.isEmpty()) << "the dialog was not seen";
+        EXPECT_EQ(seen.items, (QStringList{QStringLiteral("Excel文件(*.xls,*.xlsx)"), QStringLiteral("文本文件(*.txt,*TXT)")}));
+        EXPECT_EQ(seen.chosen, c.chosen);
+        EXPECT_EQ(seen.typed, c.typed);
+        EXPECT_LE(seen.columnsRight, seen.viewportWidth) << "the list's last column is cut; dialog " << seen.size.width();
+    }
 }
 
 TEST_F(QtChinese, ThePrintColourAndFontDialogsAndTheMessageBoxButtonsAreChinese) {

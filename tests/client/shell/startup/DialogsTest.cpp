@@ -2,6 +2,11 @@
 // remembered login and the connection job against a recording server.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -237,34 +242,115 @@ TEST_F(Dialogs, LoginDialogFormAndChecks) {
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
-// A login that waits its turn at the server for its password check: the wait window says so
-// while it waits (the server here answers only once the test has seen that), then the login ends.
-TEST_F(Dialogs, ALoginWaitingItsTurnSaysSoInTheWaitWindow) {
-    FakeServer server;
+constexpr char kLoggedIn[] = R"({"result":[{"myresult":"0","msg":"","rightname":"操作员","rightdetail":"","leavemin":"30",)"
+                              R"("departmentid":"0","departmentname":"","printwayid":"0","printwayname":""}]})";
+
+// One login's server on a socket of its own: it tells the client that the login waits in line
+// ("102 Processing", when asked for with the notice header) and answers only when `answer` is
+// set.
+class QueueingServer {
+public:
+    QueueingServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listener_, 4) != 0) return;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~QueueingServer() {
+        answer = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+    int port() const { return port_; }
     std::atomic<bool> answer{false};
-    server.on("/QRVSrv/22.2/TServerMethods1/XT_LoginUser/", [&](const httplib::Request&, httplib::Response& res) {
+    std::atomic<bool> askedForNotice{false};
+
+private:
+    void serve() {
+        const int c = ::accept(listener_, nullptr, nullptr);
+        if (c < 0) return;
+        std::string got;
+        char buf[4096];
+        size_t head = std::string::npos;
+        while (head == std::string::npos) {
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.append(buf, static_cast<size_t>(n));
+            head = got.find("\r\n\r\n");
+        }
+        askedForNotice = got.find("X-QV-Queue-Notice: 1\r\n") != std::string::npos;
+        const std::string processing = "HTTP/1.1 102 Processing\r\n\r\n";
+        if (askedForNotice) (void)!::send(c, processing.data(), processing.size(), MSG_NOSIGNAL);
         while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        res.set_content(R"({"result":[{"myresult":"0","msg":"","rightname":"操作员","rightdetail":"","leavemin":"30",)"
-                        R"("departmentid":"0","departmentname":"","printwayid":"0","printwayname":""}]})",
-                        "application/json");
-    });
-    gBaseUrl = QStringLiteral("http://127.0.0.1:%1/QRVSrv/22.2/TServerMethods1/").arg(server.port());
-    TFrm_Clt_LoginUser dlg;
-    dlg.LoginMode = kLoginStartup;
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    dlg.Box_LoginAct->setChoice(QStringLiteral("演示账套"), 1);
-    dlg.Box_LoginUser->setChoice(QStringLiteral("系统管理员"), 1);
-    dlg.MaskEdit1->setText(QStringLiteral("pw"));
-    dlg.BitBtn1Click();
-    const QString waiting = QStringLiteral("正在排队等候登陆，请稍候......");
-    const bool said = WaitFor([&] { return gDialogWaitForm && gDialogWaitForm->LB_Content->text() == waiting; });
-    if (said) qv::test::SaveShot(gDialogWaitForm.data(), QStringLiteral("qv_login_waits_its_turn"));
-    answer = true;
-    EXPECT_TRUE(said) << (gDialogWaitForm ? gDialogWaitForm->LB_Content->text() : QStringLiteral("no wait window")).toStdString();
-    ASSERT_TRUE(WaitFor([&] { return !dlg.isVisible(); }));
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_TRUE(gLoggedIn);
+        const std::string body = kLoggedIn;
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        (void)!::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+        ::shutdown(c, SHUT_WR);
+        while (::recv(c, buf, sizeof buf, 0) > 0) {
+        }
+        ::close(c);
+    }
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// The login's wait window says "正在登陆系统" for as long as the login takes, and that it waits its
+// turn only when the server says so: a slow server (as one out of reach) is no queue.
+TEST_F(Dialogs, TheLoginWaitSaysItQueuesOnlyWhenTheServerSaysSo) {
+    const QString logging = QStringLiteral("正在登陆系统，请稍候......");
+    const QString queued = QStringLiteral("正在排队等候登陆，请稍候......");
+    for (const bool serverQueues : {false, true}) {
+        SCOPED_TRACE(serverQueues ? "the server queues the login" : "the server is slow");
+        FakeServer slow;
+        QueueingServer line;
+        std::atomic<bool> answer{false};
+        slow.on("/QRVSrv/22.2/TServerMethods1/XT_LoginUser/", [&](const httplib::Request&, httplib::Response& res) {
+            while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            res.set_content(kLoggedIn, "application/json");
+        });
+        const int port = serverQueues ? line.port() : slow.port();
+        gBaseUrl = QStringLiteral("http://127.0.0.1:%1/QRVSrv/22.2/TServerMethods1/").arg(port);
+        gLoggedIn = false;
+        TFrm_Clt_LoginUser dlg;
+        dlg.LoginMode = kLoginStartup;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.Box_LoginAct->setChoice(QStringLiteral("演示账套"), 1);
+        dlg.Box_LoginUser->setChoice(QStringLiteral("系统管理员"), 1);
+        dlg.MaskEdit1->setText(QStringLiteral("pw"));
+        dlg.BitBtn1Click();
+        const auto text = [] { return gDialogWaitForm ? gDialogWaitForm->LB_Content->text() : QString(); };
+        ASSERT_TRUE(WaitFor([&] { return !text().isEmpty(); }));
+        if (serverQueues) {
+            const bool said = WaitFor([&] { return text() == queued; });
+            if (said) qv::test::SaveShot(gDialogWaitForm.data(), QStringLiteral("qv_login_waits_its_turn"));
+            EXPECT_TRUE(said) << text().toStdString();
+            EXPECT_TRUE(line.askedForNotice);
+        } else {
+            // Longer than any "a moment" the wait window might take for a queue.
+            bool onlyLogging = true;
+            for (int i = 0; i < 45 && onlyLogging; ++i) {
+                QTest::qWait(100);
+                onlyLogging = text() == logging;
+            }
+            if (onlyLogging) qv::test::SaveShot(gDialogWaitForm.data(), QStringLiteral("qv_login_waits_slow_server"));
+            EXPECT_TRUE(onlyLogging) << text().toStdString();
+            EXPECT_NE(gDialogWaitForm->LB_Time->text(), QStringLiteral("用时0秒"));  // its time counts on
+        }
+        answer = true;
+        line.answer = true;
+        ASSERT_TRUE(WaitFor([&] { return !dlg.isVisible(); }));
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(gLoggedIn);
+    }
 }
 
 TEST_F(Dialogs, RememberedLoginFillsTheDialog) {

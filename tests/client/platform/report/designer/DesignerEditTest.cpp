@@ -4,6 +4,11 @@
 // are saved when QV_SCREENSHOT_DIR is set.
 #include "tests/client/platform/report/designer/DesignerFixture.h"
 
+#include <QRegularExpression>
+
+#include "client/platform/report/ObjectProperties.h"
+#include "client/platform/report/Papers.h"
+
 using namespace qv;
 using namespace qv::report;
 using namespace qv::report::test;
@@ -233,6 +238,50 @@ TEST_F(DesignerFixture, PageSetupTurnsThePageAndAPictureIsEmbeddedFromAChosenFil
     ASSERT_TRUE(ReadTemplateFile(file, printDir, back).ok);
     ASSERT_NE(back.findObject(name), nullptr);
     EXPECT_EQ(back.findObject(name)->image.size(), QSize(12, 7));
+}
+
+// A paper is named in Chinese by its size wherever the designer shows it (the status line, the
+// page's properties, the page setup), also when the file names it by Qt's English "Custom".
+TEST_F(DesignerFixture, ThePaperIsNamedInChineseWhereverItShows) {
+    struct Case {
+        const char* paper;
+        double width, height;
+        const char* name;
+    } cases[] = {{"Custom", 241, 140, "收据二等分"}, {"Custom", 200, 100, "自定义"}, {"A4", 210, 297, "A4"},
+                 {"自定义", 93, 241, "收据三等分"}};
+    QFile sample(file);
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(sample.readAll());
+    sample.close();
+    static const QRegularExpression pageLine(QStringLiteral("<page [^>]*/>"));
+    ASSERT_TRUE(text.contains(pageLine));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString page = QStringLiteral("<page paper=\"%1\" width=\"%2\" height=\"%3\" marginLeft=\"5\" marginTop=\"5\" "
+                                            "marginRight=\"5\" marginBottom=\"5\"/>")
+                                 .arg(QString::fromUtf8(c.paper))
+                                 .arg(c.width)
+                                 .arg(c.height);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QString(text).replace(pageLine, page).toUtf8());
+        out.close();
+        ASSERT_TRUE(engine.loadFromFile(file, printDir).ok);
+        Open();
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_TRUE(designer->statusText().startsWith(
+            QStringLiteral("纸张 %1  %2 × %3 毫米").arg(name).arg(c.width).arg(c.height)))
+            << designer->statusText().toStdString();
+        QString property;
+        ASSERT_TRUE(GetPageProperty(designer->design().document().page, QStringLiteral("paper"), property));
+        EXPECT_EQ(property, name);
+        PageSetupDialog setup(designer->design().document().page);
+        EXPECT_EQ(setup.findChild<QComboBox*>(QStringLiteral("paper"))->currentText(), name);
+        EXPECT_EQ(setup.settings().paperName, name);
+        if (QString::fromUtf8(c.paper) == QStringLiteral("Custom") && name == CustomPaperName())
+            qv::test::SaveShot(designer.get(), QStringLiteral("report_designer_custom_paper"));
+        designer.reset();
+    }
 }
 
 }  // namespace

@@ -277,7 +277,14 @@ TEST_F(PreviewFixture, TheCallersNameCaptionsThePreviewAndNamesTheExport) {
     Trigger("export_pdf");
     EXPECT_EQ(asked, QStringLiteral("SK0003等3张收据.pdf"));
     const QString info = RunTool(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("named.pdf"))});
-    EXPECT_TRUE(info.contains(QStringLiteral("SK0003等3张收据"))) << info.toStdString();
+    // The properties: the receipts as the title, the print style as the subject, the system as
+    // author and maker, all in its own words.
+    for (const QString& line :
+         {QStringLiteral("Title:           SK0003等3张收据"), QStringLiteral("Subject:         ") + engine.document().name, QStringLiteral("Author:          Quorvel 物业收费收据管理系统"),
+          QStringLiteral("Creator:         Quorvel 物业收费收据管理系统"),
+          QStringLiteral("Producer:        Quorvel 物业收费收据管理系统")})
+        EXPECT_TRUE(info.contains(line)) << line.toStdString() << "\n" << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("QRV"))) << info.toStdString();
 }
 
 // Without a print system there is no printer at all: the message says so, as a sentence.
