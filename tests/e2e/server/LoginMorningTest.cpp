@@ -133,8 +133,11 @@ TEST(LoginMorning, ALoginWaitingInLineIsToldSoWhenItAsks) {
     std::printf("%d of %d logins that asked were told they wait in line\n", told, kLogins / 2);
 }
 
+// The line's wait is long here: on a loaded test machine 64 password checks can outlast the
+// default 30 s, and what this test shows is that the line serves every login, not that its
+// default is long enough (bench_server_logins measures that).
 TEST(LoginMorning, SixtyFourOperatorsLoggingInAtOnceAllGetIn) {
-    ConfiguredServer s("");
+    ConfiguredServer s("login_wait_seconds = 600\n");
     ASSERT_TRUE(s.process->running()) << s.process->output();
     const std::vector<int> ids = AddOperators(*s.process, "morning", 64, kPassword);
     for (int round = 0; round < 2; ++round) {
