@@ -19,6 +19,7 @@ public:
         if (e->type() == QEvent::Show && !shown_) {
             shown_ = true;
             OpenAtChildSize(window_);
+            CentreOverOwner(window_);
         } else if (e->type() == QEvent::Resize) {
             KeepMinFormSize(window_);
         }
@@ -68,6 +69,21 @@ void ResizeToMainClient(QWidget* window, const QSize& fallback) {
 void OpenAtChildSize(QWidget* window) {
     SetChildFormSize(window);
     EnsureMinFormSize(window);
+}
+
+void CentreOverOwner(QWidget* window) {
+    if (!window || !window->isWindow() || !window->parentWidget()) return;
+    QWidget* owner = window->parentWidget()->window();
+    if (!owner->isVisible() || owner->isMinimized()) return;
+    // Client area on client area (setGeometry places the area inside the frame, where a move
+    // before the first map is read differently by window managers), so that a window of the
+    // owner's size covers it whole: the dialogs' own placement leaves it a title's height
+    // higher, and the owner's bottom rows show under it as if they were its own.
+    const QRect area = owner->geometry();
+    const QSize size = window->size();
+    window->setGeometry(QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2,
+                                                      (area.height() - size.height()) / 2),
+                              size));
 }
 
 void KeepMinFormSize(QWidget* window) {

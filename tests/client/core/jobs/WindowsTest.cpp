@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QScreen>
 #include <QTableWidget>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/Clt_ShowBillInfo.h"
 #include "client/core/session/Globals.h"
 #include "client/core/jobs/WaitLoading1.h"
@@ -173,6 +175,37 @@ TEST(WindowHelpers, StandardSizes) {
     QWidget d;
     SetChildFormSize(&d);
     EXPECT_EQ(d.size(), QSize(765, 450));
+}
+
+// A window of the child size opened over another window (the composer over a reminder list)
+// stands over it, centred on its area: one of the owner's size covers it whole, and no row of
+// the owner shows under it as if it were its own.
+TEST(WindowHelpers, AChildSizeWindowOpensCentredOverItsOwner) {
+    gMainClientWidth = 1240;
+    gMainClientHeight = 720;
+    struct Case {
+        const char* what;
+        bool ownerAtChildSize;
+    };
+    for (const Case& c : {Case{"over a list of the child size", true}, Case{"over a larger window", false}}) {
+        QDialog owner;
+        if (c.ownerAtChildSize)
+            KeepChildSize(&owner);
+        else
+            owner.resize(1180, 700);
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner)) << c.what;
+        QDialog over(&owner);
+        KeepChildSize(&over);
+        over.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&over)) << c.what;
+        // The areas inside the frames (the frames are the window manager's, of one decoration).
+        const auto placed = [&] { return over.geometry().center() == owner.geometry().center(); };
+        EXPECT_TRUE(WaitFor(placed, 5000)) << c.what << ": owner " << owner.geometry().x() << ","
+                                           << owner.geometry().y() << " over " << over.geometry().x() << ","
+                                           << over.geometry().y();
+        EXPECT_EQ(over.size(), QSize(930, 540)) << c.what;
+    }
 }
 
 TEST(WindowHelpers, PanelCheckBoxes) {
