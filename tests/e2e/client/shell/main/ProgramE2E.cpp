@@ -144,7 +144,9 @@ TEST(Program, WindowsShowTheirOwnCaptionsUnderTheProgramsDesktopName) {
     }
     QStringList names;
     for (const ShownWindow& w : shown) names << w.name + QStringLiteral(" (") + w.resourceClass + u')';
-    EXPECT_TRUE(seen) << names.join(QStringLiteral(", ")).toStdString();
+    // What the program printed tells why no dialog came (a crash, a wait on the display).
+    EXPECT_TRUE(seen) << names.join(QStringLiteral(", ")).toStdString() << "\nthe program printed:\n"
+                      << client.readAll().toStdString();
     for (const ShownWindow& w : shown) {
         EXPECT_FALSE(w.name.contains(QStringLiteral("Quorvel物业收据打印软件客户端"))) << w.name.toStdString();
         EXPECT_EQ(w.resourceClass, QStringLiteral("quorvel")) << w.name.toStdString();
