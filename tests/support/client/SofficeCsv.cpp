@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <utility>
 
 #include <QCoreApplication>
@@ -63,9 +64,9 @@ const Listener& TheListener() {
 
 // Opens source with the load filter (LibreOffice detects the type when there is none) and
 // stores it as target with the store filter. Returns target, or nothing with LibreOffice's word.
-std::optional<QString> Convert(const QString& source, const QString& target, const QString& loadFilter,
-                               const QString& loadOptions, const QString& storeFilter, const QString& storeOptions,
-                               QString* message) {
+std::optional<QString> ConvertOnce(const QString& source, const QString& target, const QString& loadFilter,
+                                   const QString& loadOptions, const QString& storeFilter,
+                                   const QString& storeOptions, QString* message, bool* finished) {
     const Listener& l = TheListener();
     QStringList args{QStringLiteral(QV_SOFFICE_LISTENER), QStringLiteral("convert"), l.base,
                      QString::number(l.watch), source, target, QStringLiteral("--store-filter"), storeFilter};
@@ -81,14 +82,36 @@ std::optional<QString> Convert(const QString& source, const QString& target, con
         p.kill();
         p.waitForFinished();
         if (message) *message = "LibreOffice did not finish converting " + source;
+        *finished = false;
         return std::nullopt;
     }
     const QString said = QString::fromUtf8(p.readAll()).trimmed();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo::exists(target)) {
-        if (message) *message = "no " + QFileInfo(target).fileName() + " from LibreOffice: " + said;
+        const QString how = p.exitStatus() != QProcess::NormalExit
+                                ? QStringLiteral("the converter crashed")
+                                : QStringLiteral("the converter's exit code %1").arg(p.exitCode());
+        if (message) *message = "no " + QFileInfo(target).fileName() + " from LibreOffice (" + how + "): " + said;
         return std::nullopt;
     }
     return target;
+}
+
+// A file LibreOffice cannot read fails every time; a conversion that failed once in a whole-suite
+// run, and never when repeated, is tried a second time, and the first failure stays in the log.
+// One that did not finish in five minutes is not tried again.
+std::optional<QString> Convert(const QString& source, const QString& target, const QString& loadFilter,
+                               const QString& loadOptions, const QString& storeFilter, const QString& storeOptions,
+                               QString* message) {
+    QString first;
+    bool finished = true;
+    if (auto done = ConvertOnce(source, target, loadFilter, loadOptions, storeFilter, storeOptions, &first, &finished))
+        return done;
+    if (!finished) {
+        if (message) *message = first;
+        return std::nullopt;
+    }
+    std::fprintf(stderr, "LibreOffice failed once, trying again: %s\n", qPrintable(first));
+    return ConvertOnce(source, target, loadFilter, loadOptions, storeFilter, storeOptions, message, &finished);
 }
 
 const QString kCsvFilter = QStringLiteral("Text - txt - csv (StarCalc)");

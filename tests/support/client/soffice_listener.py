@@ -14,6 +14,7 @@ ended by its supervisor; a folder left by a killed supervisor is removed by the 
 Exit 0 when done; otherwise 1 and LibreOffice's message on stderr.
 """
 import argparse
+import faulthandler
 import fcntl
 import json
 import os
@@ -263,9 +264,20 @@ def convert(args):
                 doc.close(True)
         except Exception as e:  # UNO's exceptions carry LibreOffice's message
             message = getattr(e, "Message", "") or str(e)
-            print("%s: %s" % (type(e).__name__, message), file=sys.stderr)
+            print("%s: %s%s" % (type(e).__name__, message, listener_said(run, state)), file=sys.stderr)
             return 1
+    if not os.path.exists(args.target):
+        print("LibreOffice stored no %s, and said nothing of it%s" % (args.target, listener_said(run, state)),
+              file=sys.stderr)
+        return 1
     return 0
+
+
+def listener_said(run, state):
+    """Whether the listener still runs, and the end of its log: what a failed conversion adds."""
+    running = "runs" if len(theirs(state)) == 2 else "has ended"
+    tail = log_tail(run)
+    return " (the listener %s%s)" % (running, "; its log: " + tail if tail else "")
 
 
 def stop(base, watch):
@@ -282,6 +294,8 @@ def stop(base, watch):
 
 
 def main():
+    # A crash of the UNO bridge then leaves its stack on stderr, which the test shows.
+    faulthandler.enable()
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest="command", required=True)
     for name in ("convert", "stop", "serve"):

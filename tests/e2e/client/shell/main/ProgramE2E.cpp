@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -62,14 +63,16 @@ TEST(Program, SecondCopyEndsSilentlyWhileTheFirstRuns) {
 
 namespace {
 
-// A display of its own: Xvfb picks a free number and reports it.
+// A display of its own: Xvfb picks a free number and reports it. -noreset: by default the server
+// resets when its last client leaves, and the program's connection, made while one of the test's
+// own window listings had just left, was then refused ("could not connect to display").
 class PrivateDisplay {
 public:
     PrivateDisplay() {
         server_.setProgram(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
         server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1280x800x24")});
+                              QStringLiteral("1280x800x24"), QStringLiteral("-noreset")});
         server_.start();
         if (!server_.waitForStarted(10000)) return;
         QByteArray out;
@@ -82,10 +85,19 @@ public:
         if (ok) name_ = QStringLiteral(":%1").arg(n);
     }
     ~PrivateDisplay() {
-        server_.kill();
-        server_.waitForFinished(5000);
+        server_.terminate();
+        if (!server_.waitForFinished(5000)) {
+            server_.kill();
+            server_.waitForFinished(5000);
+        }
     }
     QString name() const { return name_; }
+    // Whether the server still runs, and what it printed: when the program could not use the display.
+    QString state() {
+        const QString running = server_.state() == QProcess::Running ? QStringLiteral("Xvfb runs")
+                                                                      : QStringLiteral("Xvfb has ended");
+        return running + QStringLiteral("; it printed:\n") + QString::fromLocal8Bit(server_.readAllStandardError());
+    }
 
 private:
     QProcess server_;
@@ -137,16 +149,32 @@ TEST(Program, WindowsShowTheirOwnCaptionsUnderTheProgramsDesktopName) {
     const QStringList dialogs = {QStringLiteral("服务器配置"), QStringLiteral("系统登陆")};
     std::vector<ShownWindow> shown;
     bool seen = false;
-    for (int i = 0; i < 300 && !seen; ++i) {
+    bool ended = false;
+    for (int i = 0; i < 300 && !seen && !ended; ++i) {
         shown = ClientWindows(display.name());
         for (const ShownWindow& w : shown) seen = seen || dialogs.contains(w.name);
-        if (!seen) QThread::msleep(100);
+        if (!seen) ended = client.waitForFinished(100);
     }
     QStringList names;
     for (const ShownWindow& w : shown) names << w.name + QStringLiteral(" (") + w.resourceClass + u')';
-    // What the program printed tells why no dialog came (a crash, a wait on the display).
-    EXPECT_TRUE(seen) << names.join(QStringLiteral(", ")).toStdString() << "\nthe program printed:\n"
-                      << client.readAll().toStdString();
+    // What the program printed, how it ended and what it wrote into its folder (the error log
+    // among them) tell why no dialog came.
+    QString ending = QStringLiteral("still running");
+    if (ended)
+        ending = client.exitStatus() == QProcess::CrashExit
+                     ? QStringLiteral("crashed")
+                     : QStringLiteral("ended with exit code %1").arg(client.exitCode());
+    QString left;
+    for (const QFileInfo& f : QDir(program.path()).entryInfoList(QDir::Files)) {
+        if (f.fileName() == QStringLiteral("quorvel") || f.suffix() == QStringLiteral("mdb")) continue;
+        QFile file(f.filePath());
+        if (file.open(QIODevice::ReadOnly)) left += f.fileName() + QStringLiteral(":\n") + file.read(4000) + u'\n';
+    }
+    EXPECT_TRUE(seen) << names.join(QStringLiteral(", ")).toStdString() << "\nthe program " << ending.toStdString()
+                      << "; it printed:\n"
+                      << client.readAll().toStdString() << "\nit left in its folder:\n"
+                      << left.toStdString() << "\n"
+                      << display.state().toStdString();
     for (const ShownWindow& w : shown) {
         EXPECT_FALSE(w.name.contains(QStringLiteral("Quorvel物业收据打印软件客户端"))) << w.name.toStdString();
         EXPECT_EQ(w.resourceClass, QStringLiteral("quorvel")) << w.name.toStdString();
