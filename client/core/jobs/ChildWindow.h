@@ -31,8 +31,8 @@ void ResizeToMainClient(QWidget* window, const QSize& fallback);
 // A window opened over the main window, at its first show: three quarters of the main
 // window's client area, never below the minimum size (EnsureMinFormSize).
 void OpenAtChildSize(QWidget* window);
-// A window over another window of the program: centred on its owner's frame, so that one of
-// the owner's size stands exactly over it.
+// A window over another window of the program: its area centred on its owner's area (inside
+// the frames), so that one of the owner's size stands exactly over it.
 void CentreOverOwner(QWidget* window);
 // From its resize handler: back to the minimum size when it was made smaller.
 void KeepMinFormSize(QWidget* window);
