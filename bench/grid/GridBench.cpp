@@ -1,18 +1,22 @@
 // Loads 100 000 rows into a DataGrid and into a plain QTableView over the same
 // kind of model, then paints a full scroll through each, page by page, in the
 // same run on the offscreen platform. Prints the times and the grid's ratios
-// to the plain view (the grid adds grouping, summaries and its painters).
+// to the plain view (the grid adds grouping, summaries and its painters), and the
+// footer's exact sum of the amounts against adding them as doubles.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/platform/widgets/grid/GridHelpers.h"
 #include "client/platform/widgets/grid/GridModel.h"
+#include "client/platform/widgets/grid/GridValues.h"
 #include "client/platform/widgets/grid/GridView.h"
 #include "client/platform/model/MemTableModel.h"
 
@@ -158,11 +162,30 @@ int main(int argc, char** argv) {
     grid.view()->viewport()->repaint();
     const double gridGroup = t.nsecsElapsed() / 1e9;
 
+    // The footer's sum of the amounts, exact in decimal, against adding the same values as doubles.
+    std::vector<int> rows(kRows);
+    for (int i = 0; i < kRows; ++i) rows[static_cast<size_t>(i)] = i;
+    const int amount = gridTable.fieldIndex("amount");
+    double exactSeconds = 1e9, doubleSeconds = 1e9, exactSum = 0, doubleSum = 0;
+    for (int round = 0; round < 5; ++round) {
+        t.restart();
+        exactSum = ComputeSummary(SummaryKind::Sum, gridTable, amount, rows.data(), rows.size()).number;
+        exactSeconds = std::min(exactSeconds, t.nsecsElapsed() / 1e9);
+        t.restart();
+        double sum = 0;
+        for (int r : rows)
+            if (const auto x = NumericValue(gridTable.valueAt(r, amount))) sum += *x;
+        doubleSum = sum;
+        doubleSeconds = std::min(doubleSeconds, t.nsecsElapsed() / 1e9);
+    }
+
     std::printf("rows: %d, visible rows per page: %d\n", kRows, grid.view()->verticalScrollBar()->pageStep());
     std::printf("load + first paint   grid %.3f s   plain QTableView %.3f s   ratio %.2f\n", gridLoad, plainLoad,
                 gridLoad / plainLoad);
     std::printf("full scroll painting grid %.3f s (%ld cells)   plain QTableView %.3f s (%ld cells)   ratio %.2f\n",
                 gridScroll, gridCells, plainScroll, plainCells, gridScroll / plainScroll);
     std::printf("sort by a text column (pinyin) %.3f s; group by a column, expanded %.3f s\n", gridSort, gridGroup);
+    std::printf("footer sum of %d amounts exact %.4f s (%.2f)   as doubles %.4f s (%.17g)   ratio %.2f\n", kRows,
+                exactSeconds, exactSum, doubleSeconds, doubleSum, exactSeconds / doubleSeconds);
     return 0;
 }

@@ -141,7 +141,7 @@ Status TotalStatement(const std::string& select, const std::string& group, const
     out->columns.push_back(Column("by_name", FieldType::WideString, 200));
     out->columns.push_back(Column("billcnt", FieldType::Int32));
     for (const char* sum : kSums) {
-        list += std::string(", sum(b.") + sum + ") AS " + sum;
+        list += std::string(", qv_exactsum(b.") + sum + ") AS " + sum;
         out->columns.push_back(Column(sum, FieldType::Float));
     }
     for (const auto& item : sort.items) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/money/Amounts.h"
+#include "common/money/ReceiptSums.h"
 #include "server/methods/OperationLog.h"
 
 namespace qv::server {
@@ -135,20 +136,36 @@ Status LoadStoredReceipt(Connection& c, int64_t saleid, StoredReceipt* out, bool
     return s.status();
 }
 
-bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, double yh, double ys, double lineSum) {
-    for (double v : {xm, bj, zn, t, dk, yh, ys, lineSum})
+bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, double yh, double ys,
+                        const std::vector<double>& lineAmounts) {
+    for (double v : {xm, bj, zn, t, dk, yh, ys})
         if (!std::isfinite(v)) return false;
-    // Adding the same doubles in another order differs in the last digits only.
+    ReceiptSumsInput in;
+    for (double amt : lineAmounts) {
+        const auto d = Decimal::OfAmount(amt);
+        if (!d) return false;
+        in.lines.push_back(*d);
+    }
+    in.arrearsPaid = *Decimal::OfAmount(bj);
+    in.lateFee = *Decimal::OfAmount(zn);
+    in.prepaidUsed = *Decimal::OfAmount(dk);
+    in.discount = *Decimal::OfAmount(yh);
+    const ReceiptSums exact = ComputeReceiptSums(in);
+    // The item amount as a double holds it: a sum of more digits than 15 is stored to the
+    // nearest double, and receipts stored before the sums were exact carry their noise.
+    const double lineSum = exact.items.toDouble();
     if (std::fabs(xm - lineSum) > 1e-6 + 1e-12 * std::fabs(lineSum)) return false;
     constexpr double kHalfCent = 0.005 + 1e-9;
-    if (std::fabs(t - RoundAmount(2, xm + bj + zn)) > kHalfCent) return false;
-    if (std::fabs(ys - RoundAmount(2, xm + bj + zn - dk - yh)) > kHalfCent) return false;
-    return true;
+    auto near = [&](double stored, const Decimal& expected, double legacy) {
+        // Receipts stored before the sums were exact rounded the stored item amount in doubles.
+        return std::fabs(stored - expected.toDouble()) <= kHalfCent || std::fabs(stored - legacy) <= kHalfCent;
+    };
+    return near(t, exact.total, RoundAmount(2, xm + bj + zn)) && near(ys, exact.due, RoundAmount(2, xm + bj + zn - dk - yh));
 }
 
 Status CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
     if (r.lines.empty()) return Status::Error("明细不能为空，请新增！");
-    double sum = 0;
+    std::vector<double> amounts;
     for (size_t i = 0; i < r.lines.size(); ++i) {
         const StoredLine& l = r.lines[i];
         const std::string row = std::to_string(i + 1);
@@ -156,7 +173,7 @@ Status CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
             return Status::Error("请删除第(" + row + ")行，收费编号或收费名称为空的收费明细！");
         if (!l.chargeItemExists)
             return Status::Error("第(" + row + ")行的收费项目不存在（可能已被删除），请重新选择！");
-        sum += l.amt;
+        amounts.push_back(l.amt);
     }
     if (!r.houseid || *r.houseid == 0) return Status::Error("门牌号不能为空，请重新选择！");
     if (Status e = Exists(c, "aa_house", "houseid", *r.houseid, kHouseMissing); !e)
@@ -169,7 +186,7 @@ Status CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
             !e)
             return e;
     }
-    if (!ReceiptTotalsMatch(r.xm, r.bj, r.zn, r.t, r.dk, r.yh, r.ys, sum))
+    if (!ReceiptTotalsMatch(r.xm, r.bj, r.zn, r.t, r.dk, r.yh, r.ys, amounts))
         return Status::Error("单据金额与明细不符，请重新计算后保存！");
     return Status::Ok();
 }

@@ -46,10 +46,13 @@ struct StoredReceipt {
 // *found false when there is no such receipt.
 Status LoadStoredReceipt(Connection& c, int64_t saleid, StoredReceipt* out, bool* found);
 
-// The header's amounts against the lines: xm_amt the sum of the line amounts (up to the noise of
-// adding doubles), t_amt = RoundAmount(2, xm + bj + zn) and ys_amt = RoundAmount(2, xm + bj + zn
-// − dk − yh), each within half a cent (so the import's unrounded sums pass).
-bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, double yh, double ys, double lineSum);
+// The header's amounts against the lines, by the entry's own computation (ComputeReceiptSums):
+// xm_amt the exact sum of the line amounts as a double holds it, t_amt that sum + bj + zn and
+// ys_amt that sum + bj + zn − dk − yh to the fen, each within half a cent (so the unrounded sums of
+// earlier imports pass). Receipts stored before the sums were exact, whose totals were rounded
+// from the stored item amount in doubles, pass as they were stored.
+bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, double yh, double ys,
+                        const std::vector<double>& lineAmounts);
 
 // The refusal of a receipt whose house is not there.
 inline constexpr const char* kHouseMissing = "门牌号不存在（可能已被删除），请重新选择！";

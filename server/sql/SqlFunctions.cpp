@@ -8,6 +8,7 @@
 
 #include "common/DateTime.h"
 #include "common/TextForms.h"
+#include "common/money/Decimal.h"
 
 namespace qv::sql {
 namespace {
@@ -233,6 +234,41 @@ void Convert(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ResultText(ctx, CutChars(text, len));
 }
 
+// qv_exactsum: the sum of amounts as the decimals they are written in (Decimal::OfAmount), so a
+// group whose receipts cancel sums to 0 and not to binary noise. The aggregate's context holds a
+// pointer to the running sum, made at the first value; SQLite finalizes every context it made,
+// an interrupted statement's too.
+AmountSum** SumSlot(sqlite3_context* ctx, int bytes) {
+    return static_cast<AmountSum**>(sqlite3_aggregate_context(ctx, bytes));
+}
+
+void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) return;
+    AmountSum** slot = SumSlot(ctx, sizeof(AmountSum*));
+    if (!slot) return sqlite3_result_error_nomem(ctx);
+    try {
+        if (!*slot) *slot = new AmountSum;
+        if (type == SQLITE_INTEGER) {
+            (*slot)->add(Decimal(sqlite3_value_int64(argv[0])));
+        } else if (type == SQLITE_FLOAT) {
+            (*slot)->add(sqlite3_value_double(argv[0]));
+        } else if (const auto d = Decimal::Parse(TextArg(argv[0]))) {
+            (*slot)->add(*d);
+        }
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void ExactSumFinal(sqlite3_context* ctx) {
+    AmountSum** slot = SumSlot(ctx, 0);
+    if (!slot || !*slot) return sqlite3_result_null(ctx);  // as sum() of no values
+    sqlite3_result_double(ctx, (*slot)->value().toDouble());
+    delete *slot;
+    *slot = nullptr;
+}
+
 }  // namespace
 
 Status RegisterSqlFunctions(sqlite3* db, NowFunction now) {
@@ -258,6 +294,9 @@ Status RegisterSqlFunctions(sqlite3* db, NowFunction now) {
             return Status::Error(std::string("注册数据库函数失败：") + d.name + "（" +
                                  sqlite3_errmsg(db) + "）");
     }
+    if (sqlite3_create_function_v2(db, "qv_exactsum", 1, pure, nullptr, nullptr, ExactSumStep, ExactSumFinal,
+                                   nullptr) != SQLITE_OK)
+        return Status::Error(std::string("注册数据库函数失败：qv_exactsum（") + sqlite3_errmsg(db) + "）");
     return Status::Ok();
 }
 

@@ -15,6 +15,8 @@ namespace qv::sql {
 //                             (kDateBelowAll / kDateAboveAll beyond years 1 to 9999)
 //   qv_convert(x, style, len) date text of x in style 23 / 120 (and 20, 21, 121, 8, 108, 112),
 //                             cut to len characters; a value that is no date is its text, cut
+//   qv_exactsum(x)            aggregate: the exact decimal sum of the amounts (as sum(), NULL over
+//                             no values), as the nearest double
 // Dates are texts 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss'; NULL or a text that is no date gives NULL
 // (qv_convert: the text itself). Call once per connection, before preparing translated statements.
 // now: the clock of qv_getdate (tests pass a fixed one); nullptr = the server's local time.
@@ -27,6 +29,6 @@ inline constexpr const char kDateAboveAll[] = "9999-12-32";
 
 // Names of the functions above, for the authorizer's list.
 inline constexpr const char* kSqlFunctionNames[] = {"qv_datediff", "qv_dateadd", "qv_getdate",
-                                                    "qv_convert", "qv_datebound"};
+                                                    "qv_convert", "qv_datebound", "qv_exactsum"};
 
 }  // namespace qv::sql

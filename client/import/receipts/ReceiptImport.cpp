@@ -9,7 +9,6 @@
 #include "client/core/text/TextUtils.h"
 #include "client/import/logic/ImportCells.h"
 #include "client/platform/spreadsheet/SheetReader.h"
-#include "client/receipts/logic/BillTotals.h"
 #include "client/receipts/logic/LineComputation.h"
 #include "client/receipts/logic/ReceiptFields.h"
 #include "common/TextForms.h"
@@ -144,6 +143,7 @@ void ReceiptImportRun::Open(const sheet::Row& row) {
     fields_.clear();
     values_.clear();
     billId_.clear();
+    totals_ = {};
     total_ = 0;
     // The count is read first: whatever fails later, the receipt's rows are known.
     const QString count = mapping_.empty() ? QString() : Cell(row, mapping_.front().caption);
@@ -267,9 +267,10 @@ void ReceiptImportRun::Finish(const UnitResult& result) {
         } else if (!lines_.isOpen() || lines_.isEmpty()) {
             message_ = QString::fromUtf16(kNoLines);
         } else {
-            // The entry's own total: the lines' sum to the cent, so the amounts, the words and
-            // the digit columns agree with the lines as the server checks them.
-            total_ = ParseFloat(RecalcBillTotals(lines_, {}).total.toStdString()).value_or(0);
+            // The entry's own totals: the lines' exact sum, and that sum to the fen for the
+            // amounts, the words and the digit columns, as the server checks them.
+            totals_ = RecalcBillTotals(lines_, {});
+            total_ = ParseFloat(totals_.total.toStdString()).value_or(0);
             if (!settings_.allowNegative && total_ < 0) message_ = QString::fromUtf16(kNegativeTotal);
         }
     }
@@ -282,11 +283,11 @@ void ReceiptImportRun::Finish(const UnitResult& result) {
 }
 
 int ReceiptImportRun::Save() {
-    const QString t = General(total_);
+    const QString& t = totals_.total;
     fields_ += QStringLiteral("billsource,billtype,");
     values_ += QStringLiteral("0,0,");
     fields_ += QStringLiteral("xm_amt,t_amt,ys_amt,ss_amt,cnamt,");
-    values_ += t + u',' + t + u',' + t + u',' + t + u',' + Quoted(QString::fromStdString(AmountInWords(total_))) + u',';
+    values_ += totals_.itemAmount + u',' + t + u',' + t + u',' + t + u',' + Quoted(QString::fromStdString(AmountInWords(total_))) + u',';
     const auto digits = DigitColumnTexts(total_, settings_.amountUnit);
     for (size_t p = 0; p < kDigitColumns.size(); ++p) {
         if (p > 0) fields_ += u',', values_ += u',';

@@ -16,6 +16,7 @@
 #include "client/core/requests/Requests.h"
 #include "client/import/logic/ImportKinds.h"
 #include "client/import/logic/ImportRun.h"
+#include "client/receipts/logic/BillTotals.h"
 #include "common/MemTable.h"
 
 namespace qv {
@@ -117,7 +118,8 @@ private:
     QString message_;      // why it fails; the first reason counts
     QString fields_, values_;
     QString billId_;
-    double total_ = 0;
+    BillTotals totals_;  // the lines' exact sum and that sum to the fen
+    double total_ = 0;   // totals_.total as a number
 };
 
 // The texts of a cell as the run reads them: a date "yyyy-mm-dd" (with

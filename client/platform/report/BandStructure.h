@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/platform/report/BandRender.h"
+#include "common/money/Decimal.h"
 
 namespace qv::report {
 
@@ -36,11 +37,11 @@ struct AggregateSite {
     int target = -1;            // data band it counts
     const ExprNode* value = nullptr;  // the expression summed (null for COUNT)
     bool inPageFooter = false;  // counts only rows that are placed, page by page
-    double sum = 0;
+    AmountSum sum;              // exact: amounts that cancel print 0, not binary noise
     int count = 0;
     double min = 0, max = 0;
     void reset() {
-        sum = 0;
+        sum = {};
         count = 0;
         min = max = 0;
     }

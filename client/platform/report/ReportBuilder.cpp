@@ -64,8 +64,8 @@ public:
         if (call.site < 0 || call.site >= static_cast<int>(sites_.size())) return false;
         const AggregateSite& s = sites_[static_cast<size_t>(call.site)];
         if (s.function == QLatin1String("COUNT")) out = ExprValue::Num(s.count);
-        else if (s.function == QLatin1String("SUM")) out = ExprValue::Num(s.sum);
-        else if (s.function == QLatin1String("AVG")) out = ExprValue::Num(s.count ? s.sum / s.count : 0);
+        else if (s.function == QLatin1String("SUM")) out = ExprValue::Num(s.sum.value().toDouble());
+        else if (s.function == QLatin1String("AVG")) out = ExprValue::Num(s.count ? s.sum.value().toDouble() / s.count : 0);
         else out = s.count ? ExprValue::Num(s.function == QLatin1String("MIN") ? s.min : s.max) : ExprValue();
         return true;
     }
@@ -130,7 +130,7 @@ private:
                 if (!ok) throw EvalError{QStringLiteral("“%1”不是数字").arg(v.toText())};
                 s.min = s.count ? std::min(s.min, x) : x;
                 s.max = s.count ? std::max(s.max, x) : x;
-                s.sum += x;
+                s.sum.add(x);
                 ++s.count;
             } catch (const EvalError& e) {
                 warn(QStringLiteral("%1：%2").arg(s.function, e.message));

@@ -3,27 +3,35 @@
 #include "client/core/text/TextUtils.h"
 #include "client/receipts/logic/ReceiptFields.h"
 #include "common/MemTable.h"
-#include "common/TextForms.h"
-#include "common/money/Amounts.h"
+#include "common/money/ReceiptSums.h"
 
 namespace qv {
 
 namespace {
 
-QString General(double v) { return QString::fromStdString(FormatGeneral(v)); }
+QString Text(const Decimal& d) { return QString::fromStdString(d.text()); }
 
-double InputNumber(const QString& text) { return ParsePlainNumber(text).value_or(0); }
+// A typed figure as typed; a text that is not a number counts as 0, as the edit's exit rule will
+// make it.
+Decimal TypedAmount(const QString& text) {
+    if (!IsPlainNumber(text)) return {};
+    return Decimal::Parse(text.toStdString()).value_or(Decimal());
+}
 
 }  // namespace
 
 BillTotals RecalcBillTotals(const MemTable& lines, const TotalsInputs& in) {
-    double xm = 0;
+    ReceiptSumsInput sums;
     const int amt = lines.fieldIndex(ReceiptLine::amt);
     if (amt >= 0)
-        for (int r = 0; r < lines.recordCount(); ++r) xm += ParseFloat(lines.textAt(r, amt)).value_or(0);
-    const double bj = InputNumber(in.arrearsPaid), zn = InputNumber(in.lateFee);
-    const double dk = InputNumber(in.prepaidUsed), yh = InputNumber(in.discount);
-    return {General(xm), General(RoundAmount(2, xm + bj + zn)), General(RoundAmount(2, xm + bj + zn - dk - yh))};
+        for (int r = 0; r < lines.recordCount(); ++r)
+            sums.lines.push_back(Decimal::Parse(lines.textAt(r, amt)).value_or(Decimal()));
+    sums.arrearsPaid = TypedAmount(in.arrearsPaid);
+    sums.lateFee = TypedAmount(in.lateFee);
+    sums.prepaidUsed = TypedAmount(in.prepaidUsed);
+    sums.discount = TypedAmount(in.discount);
+    const ReceiptSums t = ComputeReceiptSums(sums);
+    return {Text(t.items), Text(t.total), Text(t.due)};
 }
 
 BillTotals DeleteCurrentLine(MemTable& lines, const TotalsInputs& in) {

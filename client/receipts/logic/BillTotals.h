@@ -18,15 +18,17 @@ struct TotalsInputs {
     QString discount;     // 优惠金额 Edit13 (yh)
 };
 
-// The three computed texts, in general number form.
+// The three computed texts, each the shortest text of its exact decimal value
+// (common/money/ReceiptSums.h): lines that cancel give "0", never binary noise.
 struct BillTotals {
-    QString itemAmount;  // 项目金额 Edit20: xm, the sum of the lines' amt, not rounded
-    QString total;       // 总金额 Edit11: RoundAmount(2, xm + bj + zn)
-    QString amountDue;   // 本次应收 Edit14: RoundAmount(2, xm + bj + zn − dk − yh)
+    QString itemAmount;  // 项目金额 Edit20: xm, the exact sum of the lines' amt, not rounded
+    QString total;       // 总金额 Edit11: xm + bj + zn to the fen, halves away from zero
+    QString amountDue;   // 本次应收 Edit14: xm + bj + zn − dk − yh to the fen
     bool operator==(const BillTotals&) const = default;
 };
 
-// Over every row of the line table (deleted lines are not among them). An
+// Over every row of the line table (deleted lines are not among them), each
+// amt as its text is written, each input as typed. An
 // empty or null amt counts as 0; so does an input text that is not a number,
 // which is what the edit's exit rule will make of it.
 BillTotals RecalcBillTotals(const MemTable& lines, const TotalsInputs& in);

@@ -175,22 +175,34 @@ TEST_F(ReceiptSaveTest, RefusedRequestsStoreNothing) {
 TEST_F(ReceiptSaveTest, TotalsFollowTheEntrysRoundingAndTheImportsSums) {
     struct Case {
         const char* what;
-        double xm, bj, zn, t, dk, yh, ys, lines;
+        double xm, bj, zn, t, dk, yh, ys;
+        std::vector<double> lines;
         bool ok;
     } cases[] = {
-        {"all amounts of one line", 100, 0, 0, 100, 0, 0, 100, 100, true},
-        {"arrears, fee, prepaid and discount", 100, 5, 1, 106, 2, 0.5, 103.5, 100, true},
-        {"three decimals rounded by the entry", 30.005, 0, 0, 30.01, 0, 0, 30.01, 30.005, true},
-        {"three decimals left unrounded by the import", 30.005, 0, 0, 30.005, 0, 0, 30.005, 30.005, true},
-        {"the due amount rounded from all five amounts", 100, 0, 0, 100, 0.005, 0, 100, 100, true},
-        {"the due amount as the total less the deductions", 100, 0, 0, 100, 0.005, 0, 99.99, 100, false},
-        {"a discount above the total", 10, 0, 0, 10, 0, 15, -5, 10, true},
-        {"lines summed in another order", 0.1 + 0.2 + 0.3, 0, 0, 0.6, 0, 0, 0.6, 0.3 + 0.2 + 0.1, true},
-        {"a total off by 0.02", 100, 0, 0, 100.02, 0, 0, 100, 100, false},
-        {"a due amount off by 0.01", 100, 5, 1, 106, 2, 0.5, 103.51, 100, false},
-        {"an item amount other than the lines", 100, 0, 0, 100, 0, 0, 100, 99.99, false},
-        {"a total without the late fee", 100, 0, 1, 100, 0, 0, 101, 100, false},
-        {"not a number", std::nan(""), 0, 0, 0, 0, 0, 0, 0, false},
+        {"all amounts of one line", 100, 0, 0, 100, 0, 0, 100, {100}, true},
+        {"arrears, fee, prepaid and discount", 100, 5, 1, 106, 2, 0.5, 103.5, {40, 60}, true},
+        {"three decimals rounded by the entry", 30.005, 0, 0, 30.01, 0, 0, 30.01, {10.005, 20}, true},
+        {"three decimals left unrounded by an earlier import", 30.005, 0, 0, 30.005, 0, 0, 30.005, {30.005}, true},
+        {"the due amount rounded from all five amounts", 100, 0, 0, 100, 0.005, 0, 100, {100}, true},
+        {"the due amount as the total less the deductions", 100, 0, 0, 100, 0.005, 0, 99.99, {100}, false},
+        {"a discount above the total", 10, 0, 0, 10, 0, 15, -5, {10}, true},
+        {"lines that cancel, as the entry shows them", 0, 0, 0, 0, 0, 0, 0, {150.70, -100.25, -50.45}, true},
+        {"lines that cancel, with the noise stored before sums were exact", 0.1 + 0.2 - 0.3, 0, 0, 0, 0, 0, 0,
+         {0.1, 0.2, -0.3}, true},
+        {"a half fen the doubles put below the half", 737646.665, 0, 0, 737646.67, 0, 0, 737646.67,
+         {733682.342, 3964.323}, true},
+        {"that half fen rounded down as receipts stored before", 733682.342 + 3964.323, 0, 0, 737646.66, 0, 0,
+         737646.66, {733682.342, 3964.323}, true},
+        // Adding 1.9 and 99999999999.995 as doubles gives 100000000001.89499…, rounded .89.
+        {"a typed figure whose half fen the doubles lose", 1.9, 99999999999.995, 0, 100000000001.90, 0, 0,
+         100000000001.90, {1.9}, true},
+        {"the same a fen too low", 1.9, 99999999999.995, 0, 100000000001.88, 0, 0, 100000000001.88, {1.9}, false},
+        {"a total off by 0.02", 100, 0, 0, 100.02, 0, 0, 100, {100}, false},
+        {"a due amount off by 0.01", 100, 5, 1, 106, 2, 0.5, 103.51, {100}, false},
+        {"an item amount other than the lines", 100, 0, 0, 100, 0, 0, 100, {99.99}, false},
+        {"a total without the late fee", 100, 0, 1, 100, 0, 0, 101, {100}, false},
+        {"not a number", std::nan(""), 0, 0, 0, 0, 0, 0, {0}, false},
+        {"a line that is not a number", 0, 0, 0, 0, 0, 0, 0, {std::nan("")}, false},
     };
     for (const auto& k : cases)
         EXPECT_EQ(ReceiptTotalsMatch(k.xm, k.bj, k.zn, k.t, k.dk, k.yh, k.ys, k.lines), k.ok) << k.what;

@@ -5,6 +5,7 @@
 #include "client/platform/widgets/grid/DisplayFormat.h"
 #include "client/platform/model/MemTableModel.h"
 #include "common/TextForms.h"
+#include "common/money/Decimal.h"
 
 namespace qv {
 
@@ -91,7 +92,8 @@ SummaryValue ComputeSummary(SummaryKind kind, const MemTable& table, int field, 
     }
     if (field < 0 || field >= table.fieldCount()) return out;
     const int n = table.recordCount();
-    double sum = 0;
+    // Added as the decimals the cells show: 0.1, 0.2 and −0.3 sum to 0, not 5.55E-17.
+    AmountSum sum;
     size_t used = 0;
     for (size_t i = 0; i < count; ++i) {
         const int r = rows[i];
@@ -109,15 +111,16 @@ SummaryValue ComputeSummary(SummaryKind kind, const MemTable& table, int field, 
         if (!x) continue;
         if (kind == SummaryKind::Maximum || kind == SummaryKind::Minimum)
             if (used == 0 || (kind == SummaryKind::Maximum ? *x > out.number : *x < out.number)) out.number = *x;
-        sum += *x;
+        if (const auto* whole = std::get_if<int64_t>(&v)) sum.add(Decimal(*whole));
+        else sum.add(*x);
         ++used;
     }
     if (kind == SummaryKind::Sum) {
         out.isNull = false;  // the sum of no values is 0
-        out.number = sum;
+        out.number = sum.value().toDouble();
     } else if (kind == SummaryKind::Average) {
         out.isNull = used == 0;
-        out.number = used ? sum / static_cast<double>(used) : 0;
+        out.number = used ? sum.value().toDouble() / static_cast<double>(used) : 0;
     } else if (!out.isDate) {
         out.isNull = used == 0;
     }

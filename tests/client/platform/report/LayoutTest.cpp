@@ -105,6 +105,24 @@ TEST(LayoutTest, GroupsOpenAndCloseWithTheirTotals) {
                            "总计 36", "共 5 户"}));
 }
 
+// Amounts that cancel print a total of 0, not the noise of adding doubles.
+TEST(LayoutTest, SumsAreExactInDecimal) {
+    MemTable master;
+    master.addField("amt", FieldType::Float);
+    master.beginLoad();
+    for (double amt : {150.70, -100.25, -50.45, 0.1, 0.2, -0.3}) master.loadRow({Value{amt}});
+    master.endLoad();
+    ReportDocument doc = Document();
+    doc.bands.push_back(TextBand(BandType::MasterData, "MasterData1", "M", "[frxDBDataset1.\"amt\"]", 6, "frxDBDataset1"));
+    doc.bands.push_back(TextBand(BandType::MasterFooter, "MasterFooter1", "MF",
+                                 "总计 [SUM(<frxDBDataset1.\"amt\">)] 平均 [AVG(<frxDBDataset1.\"amt\">)]"));
+    ReportEngine engine;
+    engine.bindTable(1, &master);
+    engine.setDocument(doc);
+    ASSERT_TRUE(engine.prepare());
+    EXPECT_EQ(Texts(engine.prepared().pages[0]).back(), QStringLiteral("总计 0 平均 0"));
+}
+
 TEST(LayoutTest, EachMasterRowPrintsItsOwnLinkedDetails) {
     MemTable master, detail;
     FillBill(Bill{}, master, detail);

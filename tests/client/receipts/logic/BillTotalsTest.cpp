@@ -1,7 +1,12 @@
 // The receipt totals and the rules of when the entry recalculates them.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
+#include "client/core/text/TextUtils.h"
 #include "client/receipts/logic/BillTotals.h"
+#include "common/TextForms.h"
 #include "tests/client/receipts/logic/ReceiptFixtures.h"
 #include "tests/support/client/QStringPrinter.h"
 
@@ -46,6 +51,159 @@ TEST(BillTotals, FromTheLinesAndTheFourInputs) {
         EXPECT_EQ(t.itemAmount, QString::fromUtf8(c.xm));
         EXPECT_EQ(t.total, QString::fromUtf8(c.total));
         EXPECT_EQ(t.amountDue, QString::fromUtf8(c.due));
+    }
+}
+
+// Lines that cancel, and sums whose half a fen the noise of adding doubles decided the wrong way.
+TEST(BillTotals, ExactInDecimalWhereDoublesLeaveNoise) {
+    struct Case {
+        std::vector<double> lines;
+        TotalsInputs in;
+        const char *xm, *total, *due;
+    } cases[] = {
+        {{150.70, -100.25, -50.45}, Inputs("0", "0", "0", "0"), "0", "0", "0"},
+        {{0.10, 0.20, -0.30}, Inputs("0", "0", "0", "0"), "0", "0", "0"},
+        {{100.1, 200.2, -300.3}, Inputs("0", "0", "0", "0"), "0", "0", "0"},
+        {{196.643, 12.476, 257.293, -218.058, -283.722}, Inputs("0", "0", "0", "0"), "-35.368", "-35.37", "-35.37"},
+        {{1.115, -1.13}, Inputs("0", "0", "0", "0"), "-0.015", "-0.02", "-0.02"},
+        {{733682.342, 3964.323}, Inputs("0", "0", "0", "0"), "737646.665", "737646.67", "737646.67"},
+        {{763625.744, 885030.135, 675375.176}, Inputs("0", "0", "0", "0"), "2324031.055", "2324031.06", "2324031.06"},
+        {{1.9, 99999999999.995}, Inputs("0", "0", "0", "0"), "100000000001.895", "100000000001.9", "100000000001.9"},
+        // The typed figures as typed: 补交欠款 with three decimals, a discount cancelling the lines.
+        {{1.9}, Inputs("99999999999.995", "0", "0", "0"), "1.9", "100000000001.9", "100000000001.9"},
+        {{0.1, 0.2}, Inputs("0", "0", "0", "0.30"), "0.3", "0.3", "0"},
+        {{10}, Inputs(" 0.115 ", "-0.13", "0", "0"), "10", "9.99", "9.99"},  // 9.985
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xm);
+        MemTable lines;
+        test::MakeLineTable(lines);
+        AddLines(lines, c.lines);
+        const BillTotals t = RecalcBillTotals(lines, c.in);
+        EXPECT_EQ(t.itemAmount, QString::fromUtf8(c.xm));
+        EXPECT_EQ(t.total, QString::fromUtf8(c.total));
+        EXPECT_EQ(t.amountDue, QString::fromUtf8(c.due));
+    }
+}
+
+// An independent oracle: every amount in whole billionths in a 128-bit integer.
+namespace oracle {
+
+using Units = __int128;
+constexpr int kScale = 9;
+
+Units Pow10(int n) {
+    Units p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+// A text of the entry's plain number form (blanks, "-", digits, ".digits") in billionths.
+Units Read(const std::string& text) {
+    std::string s = text;
+    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative) s.erase(s.begin());
+    const size_t dot = s.find('.');
+    std::string whole = s.substr(0, dot), frac = dot == std::string::npos ? "" : s.substr(dot + 1);
+    frac.resize(kScale, '0');
+    Units v = 0;
+    for (char c : whole + frac) v = v * 10 + (c - '0');
+    return negative ? -v : v;
+}
+
+// To the fen, halves away from zero.
+Units ToFen(Units v) {
+    const Units unit = Pow10(kScale - 2);
+    const bool negative = v < 0;
+    Units m = negative ? -v : v;
+    Units q = m / unit;
+    if (m % unit >= unit / 2) ++q;
+    return (negative ? -q : q) * unit;
+}
+
+std::string Text(Units v) {
+    if (v == 0) return "0";
+    const bool negative = v < 0;
+    Units m = negative ? -v : v;
+    std::string digits;
+    while (m > 0) {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+        m /= 10;
+    }
+    if (digits.size() <= kScale) digits.insert(0, kScale + 1 - digits.size(), '0');
+    std::string whole = digits.substr(0, digits.size() - kScale), frac = digits.substr(digits.size() - kScale);
+    while (!frac.empty() && frac.back() == '0') frac.pop_back();
+    return (negative ? "-" : "") + whole + (frac.empty() ? "" : "." + frac);
+}
+
+}  // namespace oracle
+
+TEST(BillTotals, AgreeWithExactDecimalArithmeticOverRandomReceipts) {
+    std::mt19937_64 rng(20261217);
+    auto uniform = [&](uint64_t lo, uint64_t hi) { return std::uniform_int_distribution<uint64_t>(lo, hi)(rng); };
+    // A decimal text of up to `maxWhole` integer digits and exactly `decimals` decimals.
+    auto number = [&](int maxWhole, int decimals) {
+        const int wholeDigits = static_cast<int>(uniform(1, static_cast<uint64_t>(maxWhole)));
+        std::string s = std::to_string(uniform(0, static_cast<uint64_t>(oracle::Pow10(wholeDigits) - 1)));
+        if (decimals > 0) {
+            std::string frac = std::to_string(uniform(0, static_cast<uint64_t>(oracle::Pow10(decimals) - 1)));
+            s += "." + std::string(static_cast<size_t>(decimals) - frac.size(), '0') + frac;
+        }
+        return (uniform(0, 2) == 0 ? "-" : "") + s;
+    };
+    // Every form the entry's amount edits accept: blanks, leading and trailing zeros, "-0", up to
+    // nine decimals.
+    auto typed = [&]() -> std::string {
+        switch (uniform(0, 5)) {
+        case 0: return "0";
+        case 1: return "-0.000";
+        case 2: return " " + number(12, static_cast<int>(uniform(0, 9))) + " ";
+        case 3: {
+            std::string n = number(6, 2);
+            const bool negative = n[0] == '-';
+            if (negative) n.erase(0, 1);
+            return (negative ? "-00" : "00") + n + "0";
+        }
+        default: return number(12, static_cast<int>(uniform(0, 9)));
+        }
+    };
+    int wrong = 0;
+    for (int receipt = 0; receipt < 20000 && wrong < 10; ++receipt) {
+        MemTable lines;
+        test::MakeLineTable(lines);
+        oracle::Units xm = 0;
+        const int count = static_cast<int>(uniform(2, 12));
+        for (int i = 0; i < count; ++i) {
+            // A line's amount as the line computation stores it: at most 15 significant digits.
+            const int decimals = static_cast<int>(uniform(0, 6));
+            const std::string amount = number(std::min(12, 15 - decimals), decimals);
+            lines.append();
+            lines.field("chargeitemid").setInteger(1);
+            lines.field("amt").setFloat(ParseFloat(amount).value());
+            lines.post();
+            xm += oracle::Read(amount);
+        }
+        std::string in[4];
+        for (auto& t : in) t = typed();
+        oracle::Units v[4];
+        for (int i = 0; i < 4; ++i) {
+            if (!IsPlainNumber(QString::fromStdString(in[i]))) in[i] = "0";
+            v[i] = oracle::Read(in[i]);
+        }
+        const BillTotals t = RecalcBillTotals(lines, {QString::fromStdString(in[0]), QString::fromStdString(in[1]),
+                                                      QString::fromStdString(in[2]), QString::fromStdString(in[3])});
+        const std::string want[3] = {oracle::Text(xm), oracle::Text(oracle::ToFen(xm + v[0] + v[1])),
+                                     oracle::Text(oracle::ToFen(xm + v[0] + v[1] - v[2] - v[3]))};
+        const QString got[3] = {t.itemAmount, t.total, t.amountDue};
+        for (int k = 0; k < 3; ++k)
+            if (got[k].toStdString() != want[k]) {
+                ++wrong;
+                ADD_FAILURE() << "receipt " << receipt << " figure " << k << ": " << got[k].toStdString()
+                              << ", exactly " << want[k] << " (inputs " << in[0] << " / " << in[1] << " / " << in[2]
+                              << " / " << in[3] << ")";
+            }
     }
 }
 

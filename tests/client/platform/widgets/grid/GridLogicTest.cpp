@@ -163,6 +163,43 @@ TEST(GridSummaries, KindsOverRows) {
     EXPECT_EQ(text(SummaryKind::Count, "合计", amount, {}), "合计");
 }
 
+// Amounts that cancel sum to 0 in a footer without a format, not to the noise of adding doubles.
+TEST(GridSummaries, SumsAreExactInDecimal) {
+    MemTable t;
+    t.addField("amount", FieldType::Float);
+    t.addField("count", FieldType::Int32);
+    t.open();
+    const std::vector<std::vector<double>> sets = {{0.1, 0.2, -0.3}, {150.70, -100.25, -50.45},
+                                                   {196.643, 12.476, 257.293, -218.058, -283.722}, {1.115, -1.13}};
+    const char* sums[] = {"0", "0", "-35.368", "-0.015"};
+    GridColumnSpec col;
+    col.field = "amount";
+    const SummarySpec sum{SummaryKind::Sum, SummaryPosition::Footer, QString()};
+    for (size_t k = 0; k < sets.size(); ++k) {
+        t.emptyTable();
+        std::vector<int> rows;
+        for (double a : sets[k]) {
+            t.append();
+            t.field("amount").setFloat(a);
+            t.post();
+            rows.push_back(static_cast<int>(rows.size()));
+        }
+        const SummaryValue v = ComputeSummary(SummaryKind::Sum, t, 0, rows.data(), rows.size());
+        EXPECT_EQ(SummaryText(sum, col, &t.fieldDef(0), v).toStdString(), sums[k]);
+    }
+    // The average of 0.1 and 0.2 is 0.15.
+    t.emptyTable();
+    for (double a : {0.1, 0.2}) {
+        t.append();
+        t.field("amount").setFloat(a);
+        t.post();
+    }
+    const std::vector<int> two{0, 1};
+    const SummarySpec avg{SummaryKind::Average, SummaryPosition::Footer, QString()};
+    EXPECT_EQ(SummaryText(avg, col, &t.fieldDef(0), ComputeSummary(SummaryKind::Average, t, 0, two.data(), 2)).toStdString(),
+              "0.15");
+}
+
 TEST(GridCellText, EachEditorKindShowsItsValue) {
     MemTable t;
     gridtest::MakeLineTable(t);

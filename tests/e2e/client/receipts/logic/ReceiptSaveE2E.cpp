@@ -14,6 +14,7 @@
 #include "common/MemTable.h"
 #include "tests/client/receipts/logic/SaveFixtures.h"
 #include "tests/support/client/ListTestServer.h"
+#include "tests/support/client/QStringPrinter.h"
 #include "tests/support/e2e/RealServer.h"
 
 using namespace qv;
@@ -113,6 +114,76 @@ TEST_F(ReceiptSaveE2E, TheEntrysSaveIsStoredEditedAuditedAndThenRefused) {
               QString(), QStringLiteral("b.billcode,a.by_chargeitemno asc"));
     ASSERT_TRUE(report.isOpen());
     EXPECT_EQ(report.recordCount(), 2);
+}
+
+// Receipts whose lines cancel, or whose half fen the noise of adding doubles decided the wrong way:
+// the entry's figures are what the server stores and gives back, and the total statistics add the
+// receipts as exactly.
+TEST_F(ReceiptSaveE2E, ReceiptTotalsAreStoredAsTheEntryShowsThem) {
+    ASSERT_EQ(server->exec("INSERT INTO aa_house(houseid, name, tablecode, useflag, departmentid) VALUES"
+                           "(2, '李四', 'B202', 0, 1), (3, '王五', 'C303', 0, 1)"),
+              "");
+    auto save = [&](int house, const std::vector<double>& amounts, const char* bj, const char* zn) {
+        test::SaveCase c = test::NewMinimalReceipt();
+        read(*c.lines, "v_ss_saledetail a", QStringLiteral("saleid=0"), "saledetailid asc");
+        RememberLoadedAmounts(*c.lines);
+        for (double a : amounts) {
+            c.lines->append();
+            c.lines->field("chargeitemid").setInteger(1);
+            c.lines->field("by_chargeitemno").setString("WY001");
+            c.lines->field("by_chargeitemname").setString("物业费");
+            c.lines->field("amt").setFloat(a);
+            c.lines->post();
+        }
+        c.in.header.houseId = house;
+        test::FillTotals(c, bj, zn, "0", "0");
+        FillSessionValues(c.in);
+        const BillSaveOutcome saved = BuildBillSaveRequest(http, c.in, *c.lines);
+        EXPECT_EQ(saved.result, QString());
+        return std::pair{std::move(c), saved.saleId};
+    };
+    struct Case {
+        std::vector<double> lines;
+        const char *bj, *zn, *xm, *total;
+        const char* words;
+    } cases[] = {
+        {{150.70, -100.25, -50.45}, "0", "0", "0", "0", "零元整"},
+        {{0.10, 0.20, -0.30}, "0", "0", "0", "0", "零元整"},
+        {{100.1, 200.2, -300.3}, "0", "0", "0", "0", "零元整"},
+        {{196.643, 12.476, 257.293, -218.058, -283.722}, "0", "0", "-35.368", "-35.37", "负叁拾伍元叁角柒分"},
+        {{1.115, -1.13}, "0", "0", "-0.015", "-0.02", "负贰分"},
+        {{733682.342, 3964.323}, "0", "0", "737646.665", "737646.67", "柒拾叁万柒仟陆佰肆拾陆元陆角柒分"},
+        {{763625.744, 885030.135, 675375.176}, "0", "0", "2324031.055", "2324031.06", "贰佰叁拾贰万肆仟零叁拾壹元零陆分"},
+        {{1.9, 99999999999.995}, "0", "0", "100000000001.895", "100000000001.9", "壹仟亿零壹元玖角"},
+        // A typed figure whose half fen the doubles lost: the server used to refuse this one.
+        {{1.9}, "99999999999.995", "0", "1.9", "100000000001.9", "壹仟亿零壹元玖角"},
+        {{1.115}, "0", "-1.13", "1.115", "-0.02", "负贰分"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.xm);
+        auto [c, saleId] = save(2, k.lines, k.bj, k.zn);
+        ASSERT_GT(saleId, 0);
+        EXPECT_EQ(c.in.header.itemAmount, QString::fromUtf8(k.xm));
+        EXPECT_EQ(c.in.header.total, QString::fromUtf8(k.total));
+        MemTable stored;
+        read(stored, "v_ss_sale a", QStringLiteral("saleid=") + QString::number(saleId), "saleid asc");
+        ASSERT_EQ(stored.recordCount(), 1);
+        EXPECT_EQ(FormatGeneral(stored.field("xm_amt").asFloat()), k.xm);
+        EXPECT_EQ(FormatGeneral(stored.field("t_amt").asFloat()), k.total);
+        EXPECT_EQ(FormatGeneral(stored.field("ys_amt").asFloat()), k.total);
+        EXPECT_EQ(stored.field("cnamt").asString(), k.words);
+    }
+
+    // Three receipts of one house whose item amounts cancel: the statistics' row sums them to 0.
+    for (double a : {0.1, 0.2, -0.3}) ASSERT_GT(save(3, {a}, "0", "0").second, 0);
+    MemTable total;
+    GetReport(total, http, 0, 1, 0, QString(), QString(), QStringLiteral("b.houseid=3"),
+              QStringLiteral("convert(nvarchar(7),b.billdate,120) as by_date,b.by_skr"),
+              QStringLiteral("convert(nvarchar(7),b.billdate,120),b.by_skr"), QStringLiteral("by_date desc,by_name asc"));
+    ASSERT_TRUE(total.isOpen());
+    ASSERT_EQ(total.recordCount(), 1);
+    for (const char* column : {"xm_amt", "t_amt", "ys_amt", "ss_amt"})
+        EXPECT_EQ(FormatGeneral(total.field(column).asFloat()), "0") << column;
 }
 
 TEST_F(ReceiptSaveE2E, TheShippedLayoutsNameColumnsTheServerDelivers) {
