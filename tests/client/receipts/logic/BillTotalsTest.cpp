@@ -41,41 +41,27 @@ TEST(BillTotals, FromTheLinesAndTheFourInputs) {
         {"inputs as typed with decimals", {1}, Inputs("0.10", "0.20", "0", "0"), "1", "1.3", "1.3"},
         // What the exit rule will turn them into: 0.
         {"inputs that are not numbers count as 0", {10}, Inputs("", "abc", "1e2", "inf"), "10", "10", "10"},
+        // Exact in decimal: lines that cancel, and sums whose half a fen the noise of adding
+        // doubles decided the wrong way.
+        {"lines that cancel", {150.70, -100.25, -50.45}, Inputs("0", "0", "0", "0"), "0", "0", "0"},
+        {"tenths that cancel", {0.10, 0.20, -0.30}, Inputs("0", "0", "0", "0"), "0", "0", "0"},
+        {"larger tenths that cancel", {100.1, 200.2, -300.3}, Inputs("0", "0", "0", "0"), "0", "0", "0"},
+        {"five lines of three decimals", {196.643, 12.476, 257.293, -218.058, -283.722}, Inputs("0", "0", "0", "0"),
+         "-35.368", "-35.37", "-35.37"},
+        {"a negative half fen", {1.115, -1.13}, Inputs("0", "0", "0", "0"), "-0.015", "-0.02", "-0.02"},
+        {"a half fen the doubles put below", {733682.342, 3964.323}, Inputs("0", "0", "0", "0"), "737646.665",
+         "737646.67", "737646.67"},
+        {"three lines to a half fen", {763625.744, 885030.135, 675375.176}, Inputs("0", "0", "0", "0"), "2324031.055",
+         "2324031.06", "2324031.06"},
+        {"a large line to a half fen", {1.9, 99999999999.995}, Inputs("0", "0", "0", "0"), "100000000001.895",
+         "100000000001.9", "100000000001.9"},
+        {"a typed figure of three decimals", {1.9}, Inputs("99999999999.995", "0", "0", "0"), "1.9", "100000000001.9",
+         "100000000001.9"},
+        {"a discount cancelling the lines", {0.1, 0.2}, Inputs("0", "0", "0", "0.30"), "0.3", "0.3", "0"},
+        {"typed figures with blanks and a sign", {10}, Inputs(" 0.115 ", "-0.13", "0", "0"), "10", "9.99", "9.99"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MemTable lines;
-        test::MakeLineTable(lines);
-        AddLines(lines, c.lines);
-        const BillTotals t = RecalcBillTotals(lines, c.in);
-        EXPECT_EQ(t.itemAmount, QString::fromUtf8(c.xm));
-        EXPECT_EQ(t.total, QString::fromUtf8(c.total));
-        EXPECT_EQ(t.amountDue, QString::fromUtf8(c.due));
-    }
-}
-
-// Lines that cancel, and sums whose half a fen the noise of adding doubles decided the wrong way.
-TEST(BillTotals, ExactInDecimalWhereDoublesLeaveNoise) {
-    struct Case {
-        std::vector<double> lines;
-        TotalsInputs in;
-        const char *xm, *total, *due;
-    } cases[] = {
-        {{150.70, -100.25, -50.45}, Inputs("0", "0", "0", "0"), "0", "0", "0"},
-        {{0.10, 0.20, -0.30}, Inputs("0", "0", "0", "0"), "0", "0", "0"},
-        {{100.1, 200.2, -300.3}, Inputs("0", "0", "0", "0"), "0", "0", "0"},
-        {{196.643, 12.476, 257.293, -218.058, -283.722}, Inputs("0", "0", "0", "0"), "-35.368", "-35.37", "-35.37"},
-        {{1.115, -1.13}, Inputs("0", "0", "0", "0"), "-0.015", "-0.02", "-0.02"},
-        {{733682.342, 3964.323}, Inputs("0", "0", "0", "0"), "737646.665", "737646.67", "737646.67"},
-        {{763625.744, 885030.135, 675375.176}, Inputs("0", "0", "0", "0"), "2324031.055", "2324031.06", "2324031.06"},
-        {{1.9, 99999999999.995}, Inputs("0", "0", "0", "0"), "100000000001.895", "100000000001.9", "100000000001.9"},
-        // The typed figures as typed: 补交欠款 with three decimals, a discount cancelling the lines.
-        {{1.9}, Inputs("99999999999.995", "0", "0", "0"), "1.9", "100000000001.9", "100000000001.9"},
-        {{0.1, 0.2}, Inputs("0", "0", "0", "0.30"), "0.3", "0.3", "0"},
-        {{10}, Inputs(" 0.115 ", "-0.13", "0", "0"), "10", "9.99", "9.99"},  // 9.985
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.xm);
         MemTable lines;
         test::MakeLineTable(lines);
         AddLines(lines, c.lines);
