@@ -1,5 +1,7 @@
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -155,6 +157,60 @@ TEST(PageStripMdi, FollowsTheChildWindows) {
     strip->requestClose(0);
     ASSERT_TRUE(WaitUntil([&] { return guardA.isNull(); }));
     EXPECT_EQ(strip->count(), 0);
+}
+
+// A window opened over another gives the page back to it when it closes, neither to its neighbour
+// in the strip nor to the next one opened: the order the windows were last active in.
+TEST(PageStripMdi, TheWindowActiveBeforeAClosedOneGetsThePageBack) {
+    // As the program's windows: their close removes their page before the frame goes.
+    class RemovesItsPage : public QWidget {
+    public:
+        explicit RemovesItsPage(PageStrip* strip) : strip_(strip) {}
+
+    protected:
+        void closeEvent(QCloseEvent* e) override {
+            QWidget::closeEvent(e);
+            strip_->removePage(windowTitle());
+        }
+
+    private:
+        PageStrip* strip_;
+    };
+    const std::vector<std::pair<const char*, bool>> closes = {{"its close removes its page first", true},
+                                                              {"its page goes with its frame", false}};
+    for (const auto& [what, removesPage] : closes) {
+        SCOPED_TRACE(what);
+        QWidget frame;
+        auto* area = new QMdiArea(&frame);
+        area->resize(600, 400);
+        auto* strip = new PageStrip(&frame);
+        strip->setMdiArea(area);
+        frame.resize(600, 430);
+        frame.show();
+        auto open = [&](const QString& caption) {
+            QWidget* w = removesPage ? new RemovesItsPage(strip) : new QWidget;
+            w->setWindowTitle(caption);
+            QMdiSubWindow* sub = area->addSubWindow(w);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->show();
+            area->setActiveSubWindow(sub);
+            strip->addPage(sub);
+            return sub;
+        };
+        open(QStringLiteral("导航窗口"));
+        QMdiSubWindow* items = open(QStringLiteral("收费项目"));
+        open(QStringLiteral("业主目录"));
+        strip->setCurrentIndex(1);  // the tab of 收费项目
+        ASSERT_EQ(area->activeSubWindow(), items);
+        QPointer<QMdiSubWindow> query = open(QStringLiteral("收据查询"));
+        ASSERT_EQ(strip->currentIndex(), 3);
+
+        query->close();
+        ASSERT_TRUE(WaitUntil([&] { return query.isNull(); }));
+        ASSERT_EQ(strip->count(), 3);
+        EXPECT_EQ(area->activeSubWindow(), items);
+        EXPECT_EQ(strip->caption(strip->currentIndex()), QStringLiteral("收费项目"));
+    }
 }
 
 TEST(PageStripMdi, TheAreaGoingWithItsWindowsTakesTheirPagesWithoutBringingAnyUp) {
