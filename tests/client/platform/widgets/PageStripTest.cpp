@@ -110,24 +110,35 @@ TEST_F(StripFixture, RemovingTheCurrentPageMakesItsNeighbourCurrent) {
     EXPECT_EQ(strip.currentIndex(), -1);
 }
 
-TEST(PageStripMdi, FollowsTheChildWindows) {
+namespace {
+// A child area with its page strip below it, as in the main window.
+struct AreaWithStrip {
     QWidget frame;
-    auto* area = new QMdiArea(&frame);
-    area->resize(600, 400);
-    auto* strip = new PageStrip(&frame);
-    strip->setMdiArea(area);
-    frame.resize(600, 430);
-    frame.show();
-
-    auto makeChild = [&](const QString& caption) {
-        auto* w = new QWidget;
+    QMdiArea* area = new QMdiArea(&frame);
+    PageStrip* strip = new PageStrip(&frame);
+    AreaWithStrip() {
+        area->resize(600, 400);
+        strip->setMdiArea(area);
+        frame.resize(600, 430);
+        frame.show();
+    }
+    // The window shown in a frame that goes when it closes, with its page.
+    QMdiSubWindow* open(QWidget* w, const QString& caption) {
         w->setWindowTitle(caption);
         QMdiSubWindow* sub = area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
         strip->addPage(sub);
         return sub;
-    };
+    }
+};
+}  // namespace
+
+TEST(PageStripMdi, FollowsTheChildWindows) {
+    AreaWithStrip mdi;
+    QMdiArea* area = mdi.area;
+    PageStrip* strip = mdi.strip;
+    auto makeChild = [&](const QString& caption) { return mdi.open(new QWidget, caption); };
     QMdiSubWindow* a = makeChild(QStringLiteral("业主目录"));
     QMdiSubWindow* b = makeChild(QStringLiteral("收据查询"));
     ASSERT_EQ(strip->count(), 2);
@@ -180,21 +191,12 @@ TEST(PageStripMdi, TheWindowActiveBeforeAClosedOneGetsThePageBack) {
                                                               {"its page goes with its frame", false}};
     for (const auto& [what, removesPage] : closes) {
         SCOPED_TRACE(what);
-        QWidget frame;
-        auto* area = new QMdiArea(&frame);
-        area->resize(600, 400);
-        auto* strip = new PageStrip(&frame);
-        strip->setMdiArea(area);
-        frame.resize(600, 430);
-        frame.show();
+        AreaWithStrip mdi;
+        QMdiArea* area = mdi.area;
+        PageStrip* strip = mdi.strip;
         auto open = [&](const QString& caption) {
-            QWidget* w = removesPage ? new RemovesItsPage(strip) : new QWidget;
-            w->setWindowTitle(caption);
-            QMdiSubWindow* sub = area->addSubWindow(w);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->show();
+            QMdiSubWindow* sub = mdi.open(removesPage ? new RemovesItsPage(strip) : new QWidget, caption);
             area->setActiveSubWindow(sub);
-            strip->addPage(sub);
             return sub;
         };
         open(QStringLiteral("导航窗口"));

@@ -140,12 +140,14 @@ TEST_F(DesktopAddresses, EachWindowSaysWhatTheDesktopCouldNotOpen) {
          },
          QStringLiteral("无法打开邮件地址，请在邮件程序中写信给：wuye@example.com")},
     };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         TestDesktop desktop(TestDesktop::NoOpener);
         BoxAnswer box;
+        const QString shot = QStringLiteral("desktop_cannot_open_%1").arg(++n);
         c.show([&](QWidget* target) {
-            box.expect();
+            box.expect(QMessageBox::Ok, shot);
             if (!target) return;  // the case clicks its text itself
             ASSERT_TRUE(QTest::qWaitForWindowExposed(target->window()));
             QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(8, target->height() / 2));

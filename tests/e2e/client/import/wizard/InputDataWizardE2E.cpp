@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -238,6 +239,9 @@ TEST_F(InputDataWizardE2E, TheTemplateAndTheExportedListsSayWithTheirPathWhenThe
         {"nothing opens files", TestDesktop::NoOpener},
         {"the opener finds no program", TestDesktop::OpenerFindsNoProgram},
     };
+    const auto shot = [](const QString& what, TestDesktop::Kind kind) {
+        return QStringLiteral("TFrm_Clt_InputData1_cannot_open_%1_%2").arg(what).arg(static_cast<int>(kind));
+    };
     const QString cannot = "无法打开文件，请用其他程序打开：";
 
     TFrm_Clt_InputData1 w;
@@ -248,7 +252,7 @@ TEST_F(InputDataWizardE2E, TheTemplateAndTheExportedListsSayWithTheirPathWhenThe
     for (const auto& [what, kind] : desktops) {
         SCOPED_TRACE(what);
         TestDesktop desktop(kind);
-        box.expect();
+        box.expect(QMessageBox::Ok, shot("template", kind));
         QTest::mouseClick(w.Label5, Qt::LeftButton, {}, QPoint(12, w.Label5->height() / 2));
         ASSERT_TRUE(WaitFor([&] { return box.seen; }, 60000));
         EXPECT_EQ(box.text, cannot + model);
@@ -277,7 +281,7 @@ TEST_F(InputDataWizardE2E, TheTemplateAndTheExportedListsSayWithTheirPathWhenThe
                 emit e.list->customContextMenuRequested(QPoint(20, 10));
                 ASSERT_TRUE(WaitFor([&] { return w.PopupMenu1->isVisible(); }));
             }
-            box.expect();
+            box.expect(QMessageBox::Ok, shot(QFileInfo(e.file).baseName(), kind));
             QTest::mouseClick(w.PopupMenu1, Qt::LeftButton, {}, w.PopupMenu1->actionGeometry(e.action).center());
             ASSERT_TRUE(WaitFor([&] { return box.seen; }, 60000));
             EXPECT_EQ(box.text, cannot + programDir.filePath(e.file));
