@@ -103,6 +103,9 @@ TEST(DesktopOpenBoxes, WhatTheDesktopOpensIsHandedOverOnceAndNothingIsSaid) {
     EXPECT_TRUE(OpenOnDesktop(DesktopItem::WebAddress, QStringLiteral("https://www.example.com/")));
     ASSERT_TRUE(WaitFor([&] { return desktop.opened().size() == 2 && TestDesktop::OpenersEnded(); }, 60000));
     QTest::qWait(100);
-    EXPECT_EQ(desktop.opened(), (QStringList{file, QStringLiteral("https://www.example.com/")}));
+    // The two openers run side by side: either may note its argument first.
+    QStringList opened = desktop.opened();
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{file, QStringLiteral("https://www.example.com/")}));
     EXPECT_EQ(boxes, 0);
 }
