@@ -323,7 +323,7 @@ void RecordList::CloseWindow() {
 bool RecordList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && spec_.childWindow) {
         switch (event->type()) {
-            case QEvent::WindowActivate: SelectOrCloseTab(true, window_->windowTitle()); break;
+            case QEvent::WindowActivate: ChildWindowActivated(window_); break;
             case QEvent::Resize: EnsureMinChildSize(window_); break;
             case QEvent::Close:
                 if (event->isAccepted()) {

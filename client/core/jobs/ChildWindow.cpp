@@ -1,6 +1,8 @@
 #include "client/core/jobs/ChildWindow.h"
 
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 #include "client/core/jobs/WindowHelpers.h"
@@ -40,11 +42,20 @@ void CloseChildWindow(QWidget* window) {
         window->close();
 }
 
+void ChildWindowActivated(QWidget* window) {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        if (!frame->mdiArea() || frame->mdiArea()->activeSubWindow() != frame) return;
+    } else if (!window->isActiveWindow()) {
+        return;
+    }
+    SelectOrCloseTab(true, window->windowTitle());
+}
+
 bool IsPlainEscape(const QKeyEvent* e) { return e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier; }
 
 bool ChildWindowEvent(QWidget* window, QEvent* e, const std::function<bool()>& base,
                       const std::function<void()>& closed) {
-    if (e->type() == QEvent::WindowActivate) SelectOrCloseTab(true, window->windowTitle());
+    if (e->type() == QEvent::WindowActivate) ChildWindowActivated(window);
     const bool handled = base();
     if (e->type() == QEvent::Close && e->isAccepted()) {
         if (closed) closed();

@@ -14,10 +14,15 @@ namespace qv {
 // Closes a window of the main window's child area together with its frame; any other
 // window alone.
 void CloseChildWindow(QWidget* window);
+// A child window's activation (its WindowActivate) selects its page-strip tab, only when it is
+// the window now active: in the child area, its frame the area's active one. The main window's
+// own activation reaches every window of the area, and would otherwise give the page to
+// whichever of them heard it last instead of the one that had it.
+void ChildWindowActivated(QWidget* window);
 // Esc without a modifier, the key a child window closes on.
 bool IsPlainEscape(const QKeyEvent* e);
 // The tab of a child window, from the window's event(): activation selects its page-strip
-// tab; a close the window accepted (base, the window's own handling, decides) runs closed,
+// tab (ChildWindowActivated); a close the window accepted (base, the window's own handling, decides) runs closed,
 // then removes the tab. Returns what base returned.
 bool ChildWindowEvent(QWidget* window, QEvent* e, const std::function<bool()>& base,
                       const std::function<void()>& closed = {});

@@ -18,12 +18,21 @@
 
 namespace qv {
 
-void ShowHint(const QString& text, QWidget* owner) {
+namespace {
+void HintBox(const QString& text, QWidget* owner, Qt::TextInteractionFlags textFlags) {
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok,
                     owner ? owner : QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ShowHintBox"));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    if (textFlags != Qt::NoTextInteraction) box.setTextInteractionFlags(textFlags);
     box.exec();
+}
+}  // namespace
+
+void ShowHint(const QString& text, QWidget* owner) { HintBox(text, owner, Qt::NoTextInteraction); }
+
+void ShowCopyableHint(const QString& text, QWidget* owner) {
+    HintBox(text, owner, Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 bool ShowQuestion(const QString& text) {

@@ -17,6 +17,8 @@ namespace qv {
 // Modal information box captioned "提示" with one OK button, centred over
 // `owner` (the active window when none is given).
 void ShowHint(const QString& text = QString(), QWidget* owner = nullptr);
+// ShowHint with its text selectable, for a path or an address to be copied from it.
+void ShowCopyableHint(const QString& text, QWidget* owner = nullptr);
 // Modal Yes/No box captioned "询问" with the question icon; true on Yes.
 bool ShowQuestion(const QString& text);
 

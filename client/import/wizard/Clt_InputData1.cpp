@@ -1,16 +1,15 @@
 #include "client/import/wizard/Clt_InputData1.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "client/core/errorlog/ErrorLog.h"
+#include "client/core/jobs/DesktopOpenBoxes.h"
 #include "client/core/jobs/Closures.h"
 #include "client/core/jobs/WaitSteps.h"
 #include "client/core/jobs/WindowHelpers.h"
@@ -18,7 +17,6 @@
 #include "client/import/logic/ImportRun.h"
 #include "client/import/receipts/ServerReceiptImport.h"
 #include "client/platform/spreadsheet/SheetReader.h"
-#include "client/platform/system/DesktopOpen.h"
 #include "client/platform/system/HeapUse.h"
 
 namespace qv {
@@ -264,10 +262,10 @@ void TFrm_Clt_InputData1::Label5Click() {
         ShowHint(QStringLiteral("导入模板不存在！"));
         return;
     }
-    OpenLocalFile(path);
+    OpenOnDesktop(DesktopItem::File, path, this);
 }
 
-void TFrm_Clt_InputData1::LB_OfficialURLClick() { OpenWebAddress(gMakerWebUrl); }
+void TFrm_Clt_InputData1::LB_OfficialURLClick() { OpenOnDesktop(DesktopItem::WebAddress, gMakerWebUrl, this); }
 
 QComboBox* TFrm_Clt_InputData1::MappingBox(int row) const {
     return qobject_cast<QComboBox*>(ValueListEditor1->cellWidget(row, 1));
@@ -474,7 +472,7 @@ void TFrm_Clt_InputData1::ExportList(QTreeWidget* list, const QString& fileName)
         ShowHint(QStringLiteral("导出失败：") + QString::fromStdString(s.message()));
         return;
     }
-    OpenLocalFile(path);
+    OpenOnDesktop(DesktopItem::File, path, this);
 }
 
 void TFrm_Clt_InputData1::N1Click() { ExportList(ListView3, QStringLiteral("InSuccessInfo.txt")); }

@@ -6,7 +6,7 @@
 
 #include "client/office/records/AuthoredRecords.h"
 #include "client/office/records/ContentLinks.h"
-#include "client/platform/system/DesktopOpen.h"
+#include "client/core/jobs/DesktopOpenBoxes.h"
 
 namespace qv {
 
@@ -31,7 +31,7 @@ ContentEdit::ContentEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTabChangesFocus(true);
     new LinkHighlighter(document());
-    OpenAddress = [](const QString& address) { return OpenLinkAddress(address); };
+    OpenAddress = [this](const QString& address) { return OpenOnDesktop(DesktopItem::Link, address, this); };
     setMouseTracking(true);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The content editor of a notice or a note: plain text, its http, https and
 // mailto addresses shown as links while typing; a click with Ctrl held hands
-// the address under the mouse to the desktop (OpenLinkAddress).
+// the address under the mouse to the desktop (OpenOnDesktop, which says so when
+// it cannot be opened).
 #include <QPlainTextEdit>
 #include <functional>
 

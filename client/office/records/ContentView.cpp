@@ -6,7 +6,7 @@
 
 #include "client/office/records/AuthoredRecords.h"
 #include "client/office/records/ContentLinks.h"
-#include "client/platform/system/DesktopOpen.h"
+#include "client/core/jobs/DesktopOpenBoxes.h"
 
 namespace qv {
 
@@ -31,7 +31,7 @@ ContentView::ContentView(QWidget* parent) : QTextBrowser(parent) {
     setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    OpenAddress = [](const QString& address) { return OpenLinkAddress(address); };
+    OpenAddress = [this](const QString& address) { return OpenOnDesktop(DesktopItem::Link, address, this); };
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         const QString address = url.toString();
         // Only what the text showed as a link: an anchor can hold nothing else.

@@ -1,7 +1,8 @@
 #pragma once
 // The read-only content of a notice or a note: plain text with its http,
 // https and mailto addresses shown as links; activating one hands it to the
-// desktop (OpenLinkAddress), and no other link is ever followed.
+// desktop (OpenOnDesktop, which says so when it cannot be opened), and no other
+// link is ever followed.
 #include <QTextBrowser>
 #include <functional>
 
@@ -16,7 +17,7 @@ public:
     void setContent(const QString& text);
     QString content() const { return content_; }
 
-    // Where an activated link goes (tests replace it); by default OpenLinkAddress.
+    // Where an activated link goes (tests replace it); by default the desktop.
     std::function<bool(const QString& address)> OpenAddress;
 
 private:

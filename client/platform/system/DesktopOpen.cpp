@@ -1,6 +1,7 @@
 #include "client/platform/system/DesktopOpen.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
@@ -44,6 +45,43 @@ bool OpenLocalFile(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool OpenDesktopItem(DesktopItem kind, const QString& where) {
+    switch (kind) {
+        case DesktopItem::File:
+            return OpenLocalFile(where);
+        case DesktopItem::Folder:
+            return OpenLocalFolder(where);
+        case DesktopItem::WebAddress:
+            return OpenWebAddress(where);
+        case DesktopItem::Link:
+            return OpenLinkAddress(where);
+    }
+    return false;
+}
+
+QString CannotOpenText(DesktopItem kind, const QString& where) {
+    switch (kind) {
+        case DesktopItem::File:
+            return QStringLiteral("无法打开文件，请用其他程序打开：") + QDir::toNativeSeparators(where);
+        case DesktopItem::Folder:
+            return QStringLiteral("无法打开文件夹，请在文件管理器中打开：") + QDir::toNativeSeparators(where);
+        case DesktopItem::Link:
+            if (IsMailAddress(where))
+                return QStringLiteral("无法打开邮件地址，请在邮件程序中写信给：") +
+                       QUrl(where.trimmed(), QUrl::StrictMode).path();
+            break;
+        case DesktopItem::WebAddress:
+            break;
+    }
+    return QStringLiteral("无法打开网址，请复制到浏览器中打开：") + where.trimmed();
+}
+
+std::pair<DesktopItem, QString> DesktopItemOf(const QUrl& url) {
+    if (!url.isLocalFile()) return {DesktopItem::Link, url.toString()};
+    const QString path = url.toLocalFile();
+    return {QFileInfo(path).isDir() ? DesktopItem::Folder : DesktopItem::File, path};
 }
 
 QStringList CalculatorCandidates() {

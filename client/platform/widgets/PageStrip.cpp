@@ -36,6 +36,9 @@ void PageStrip::setMdiArea(QMdiArea* area) {
     if (!area_)
         return;
     connect(area_, &QMdiArea::subWindowActivated, this, &PageStrip::windowActivated);
+    // A window that goes without its page going first leaves the area to choose the next
+    // one: the same as the strip's choice, the window active before it.
+    area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     // The area's windows go after it has stopped being an area: none of them is brought
     // up any more while they go.
     connect(area_, &QObject::destroyed, this, [this] { area_ = nullptr; });
@@ -61,6 +64,7 @@ int PageStrip::addPage(QMdiSubWindow* window) {
 void PageStrip::removePageAt(int index) {
     if (index < 0 || index >= count())
         return;
+    const QObject* removed = pages_.at(index).key;
     if (QMdiSubWindow* w = pages_.at(index).window)
         disconnect(w, &QObject::destroyed, this, &PageStrip::windowGone);
     const bool wasCurrent = index == current_;
@@ -71,11 +75,28 @@ void PageStrip::removePageAt(int index) {
     if (index < current_) {
         --current_;  // the same page stays current
     } else if (wasCurrent) {
-        // The page that takes its place (or the new last one) becomes current.
-        const int next = count() == 0 ? -1 : qMin(index, count() - 1);
+        // The page of the window that was active before this one becomes current; without
+        // one, the page that takes its place (or the new last one).
+        int next = lastActivePage(removed);
+        if (next < 0)
+            next = count() == 0 ? -1 : qMin(index, count() - 1);
         current_ = -2;
         setCurrentIndex(next);
     }
+}
+
+int PageStrip::lastActivePage(const QObject* leaving) const {
+    if (!area_)
+        return -1;
+    // Most recently active last; the window whose page goes may still be listed.
+    const QList<QMdiSubWindow*> history = area_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        if (*it == leaving || (*it)->isHidden())
+            continue;
+        if (const int i = indexOfWindow(*it); i >= 0)
+            return i;
+    }
+    return -1;
 }
 
 bool PageStrip::selectPage(const QString& caption) {

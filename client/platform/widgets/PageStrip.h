@@ -3,7 +3,8 @@
 // per open child window, captioned like the window. Only the current page has
 // a close button; pressing it asks the close hook, which may veto. Bound to a
 // QMdiArea, the strip brings a page's window up when the page becomes current,
-// follows the active window, and drops a page when its window is destroyed.
+// follows the active window, and drops a page when its window is destroyed; when
+// the current page goes, the page of the window active before it takes over.
 #include <QList>
 #include <QMdiArea>
 #include <QPointer>
@@ -81,6 +82,8 @@ private:
     void windowActivated(QMdiSubWindow* w);
     void windowGone(QObject* w);
     int indexOfWindow(const QObject* w) const;
+    // The page of the most recently active window of the area other than leaving; -1 for none.
+    int lastActivePage(const QObject* leaving) const;
 
     QList<Page> pages_;
     QList<QRect> rects_;

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "client/core/jobs/ChildWindow.h"
 #include "client/core/jobs/WindowHelpers.h"
 #include "client/core/session/Globals.h"
 #include "client/receipts/entry/SS_SaleInfo1.h"
@@ -59,7 +60,7 @@ void TFrm_AA_ModalAdd1::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TFrm_AA_ModalAdd1::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) SelectOrCloseTab(true, windowTitle());
+    if (e->type() == QEvent::WindowActivate) ChildWindowActivated(this);
     const bool handled = QWidget::event(e);
     if (e->type() == QEvent::Close && e->isAccepted()) SelectOrCloseTab(false, windowTitle());
     return handled;

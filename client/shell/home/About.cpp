@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "client/platform/system/DesktopOpen.h"
+#include "client/core/jobs/DesktopOpenBoxes.h"
 #include "client/platform/widgets/FontSubstitutes.h"
 #include "client/core/session/Globals.h"
 
@@ -86,7 +86,7 @@ TFrm_About::TFrm_About(QWidget* owner)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     Contacts = LoadMakerContacts(gExeDir + QStringLiteral("/config.ini"));
-    OpenAddress = [](const QString& url) { return OpenWebAddress(url); };
+    OpenAddress = [this](const QString& url) { return OpenOnDesktop(DesktopItem::WebAddress, url, this); };
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

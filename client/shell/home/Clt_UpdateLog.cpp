@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "client/shell/home/AboutLogic.h"
-#include "client/platform/system/DesktopOpen.h"
 #include "common/text/GbkText.h"
 #include "client/core/session/Globals.h"
 #include "client/core/jobs/ChildWindow.h"
+#include "client/core/jobs/DesktopOpenBoxes.h"
 #include "client/core/jobs/WindowHelpers.h"
 
 namespace qv {
@@ -45,10 +45,10 @@ TFrm_Clt_UpdateLog::TFrm_Clt_UpdateLog(QWidget* owner) : QWidget(owner) {
     RichEdit1->setOpenLinks(false);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);
-    connect(RichEdit1, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+    connect(RichEdit1, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         QString address = url.toString();
         if (address.startsWith(QLatin1String("www."))) address.prepend(QLatin1String("http://"));
-        OpenWebAddress(address);
+        OpenOnDesktop(DesktopItem::WebAddress, address, this);
     });
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

@@ -7,7 +7,6 @@
 #include "client/core/requests/BillRequests.h"
 #include "client/shell/startup/Clt_ConCfg.h"
 #include "client/shell/startup/Clt_LoginUser.h"
-#include "client/platform/system/DesktopOpen.h"
 #include "client/core/session/Globals.h"
 #include "client/platform/system/IdleTime.h"
 #include "client/shell/main/Main.h"
@@ -16,6 +15,7 @@
 #include "client/shell/settings/SettingsCommands.h"
 #include "client/shell/startup/ShellExit.h"
 #include "client/shell/main/ShellRules.h"
+#include "client/core/jobs/DesktopOpenBoxes.h"
 #include "client/core/jobs/WindowHelpers.h"
 
 namespace qv {
@@ -75,7 +75,7 @@ void TFrm_Main::CopyReceiptToNew(int mode) {
     if (window && window->restart && active && active->widget()) window->restart(active->widget());
 }
 
-void TFrm_Main::B_M_URLClick() { OpenWebAddress(gMakerWebUrl); }
+void TFrm_Main::B_M_URLClick() { OpenOnDesktop(DesktopItem::WebAddress, gMakerWebUrl, this); }
 
 void TFrm_Main::dxBarLargeButton12Click() { OpenProgramFolder(this); }
 

@@ -6,11 +6,11 @@
 #include "client/shell/settings/Clt_MyCfg.h"
 #include "client/shell/settings/Clt_SysCfg.h"
 #include "client/shell/settings/Clt_UserChangePWD.h"
-#include "client/platform/system/DesktopOpen.h"
 #include "client/core/session/Globals.h"
 #include "client/core/rights/Rights.h"
 #include "client/shell/settings/ServerToolRequests.h"
 #include "client/shell/settings/ServerTools.h"
+#include "client/core/jobs/DesktopOpenBoxes.h"
 #include "client/core/jobs/WindowHelpers.h"
 
 namespace qv {
@@ -69,9 +69,7 @@ void BackupAccountData(QWidget* mainWindow) {
     if (TServerTools* tools = TServerTools::Of(mainWindow)) tools->StartBackupJob();
 }
 
-void OpenProgramFolder(QWidget*) {
-    if (!OpenLocalFolder(gExeDir)) ShowHint(QStringLiteral("打开安装目录失败！"));
-}
+void OpenProgramFolder(QWidget* mainWindow) { OpenOnDesktop(DesktopItem::Folder, gExeDir, mainWindow); }
 
 void OpenCalculator(QWidget*) {
     const QString program = CalculatorProgram(gExeDir + QStringLiteral("/config.ini"));

@@ -11,8 +11,8 @@
 
 #include "client/shell/startup/ShellPictures.h"
 
-#include "client/platform/system/DesktopOpen.h"
 #include "client/core/session/Globals.h"
+#include "client/core/jobs/DesktopOpenBoxes.h"
 #include "client/core/jobs/WindowHelpers.h"
 
 namespace qv {
@@ -41,7 +41,7 @@ ClickLabel* MakeOfficialUrlLabel(QWidget* parent) {
         l->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
         l->setCursor(Qt::PointingHandCursor);
         l->setToolTip(QStringLiteral("点击打开官方网站"));
-        QObject::connect(l, &ClickLabel::clicked, l, [] { OpenWebAddress(gMakerWebUrl); });
+        QObject::connect(l, &ClickLabel::clicked, l, [l] { OpenOnDesktop(DesktopItem::WebAddress, gMakerWebUrl, l->window()); });
     }
     return l;
 }

@@ -9,6 +9,7 @@
 
 #include "client/core/errorlog/CrashLog.h"
 #include "client/core/http/HttpClient.h"
+#include "client/core/jobs/DesktopOpenBoxes.h"
 #include "client/core/jobs/Jobs.h"
 #include "client/core/jobs/WaitLoading1.h"
 #include "client/core/jobs/WindowHelpers.h"
@@ -49,6 +50,8 @@ void Prepare() {
     InitGlobalTexts();
     // A read the server refuses says so in a box instead of leaving its list empty.
     InstallReadRefusalBoxes();
+    // A file or an address the desktop's opener finds no program for is said so, with its path.
+    InstallDesktopOpenBoxes();
     gAppTitle = QString::fromUtf8(kAppTitle);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));

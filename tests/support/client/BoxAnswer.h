@@ -6,11 +6,14 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "tests/support/client/Screenshot.h"
+
 struct BoxAnswer {
     QString text;
     bool seen = false;
     QTimer timer;
     QMessageBox::StandardButton button = QMessageBox::Ok;
+    QString shot;
     BoxAnswer() {
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [this] {
@@ -19,14 +22,18 @@ struct BoxAnswer {
             timer.stop();
             text = box->text();
             seen = true;
+            // The whole screen with the box over its window (QV_SCREENSHOT_DIR, real displays).
+            if (!shot.isEmpty()) qv::test::SaveShot(box, shot, qv::test::ShotOf::Screen);
             if (QAbstractButton* b = box->button(button)) b->click();
             else box->accept();
         });
     }
-    // Starts watching; the box is answered with this button (accepted when it has none).
-    void expect(QMessageBox::StandardButton answer = QMessageBox::Ok) {
+    // Starts watching; the box is answered with this button (accepted when it has none), after
+    // a picture of the screen under the name, when one is given.
+    void expect(QMessageBox::StandardButton answer = QMessageBox::Ok, const QString& shotName = QString()) {
         seen = false;
         button = answer;
+        shot = shotName;
         timer.start();
     }
 };

@@ -1,5 +1,7 @@
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -108,24 +110,35 @@ TEST_F(StripFixture, RemovingTheCurrentPageMakesItsNeighbourCurrent) {
     EXPECT_EQ(strip.currentIndex(), -1);
 }
 
-TEST(PageStripMdi, FollowsTheChildWindows) {
+namespace {
+// A child area with its page strip below it, as in the main window.
+struct AreaWithStrip {
     QWidget frame;
-    auto* area = new QMdiArea(&frame);
-    area->resize(600, 400);
-    auto* strip = new PageStrip(&frame);
-    strip->setMdiArea(area);
-    frame.resize(600, 430);
-    frame.show();
-
-    auto makeChild = [&](const QString& caption) {
-        auto* w = new QWidget;
+    QMdiArea* area = new QMdiArea(&frame);
+    PageStrip* strip = new PageStrip(&frame);
+    AreaWithStrip() {
+        area->resize(600, 400);
+        strip->setMdiArea(area);
+        frame.resize(600, 430);
+        frame.show();
+    }
+    // The window shown in a frame that goes when it closes, with its page.
+    QMdiSubWindow* open(QWidget* w, const QString& caption) {
         w->setWindowTitle(caption);
         QMdiSubWindow* sub = area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
         strip->addPage(sub);
         return sub;
-    };
+    }
+};
+}  // namespace
+
+TEST(PageStripMdi, FollowsTheChildWindows) {
+    AreaWithStrip mdi;
+    QMdiArea* area = mdi.area;
+    PageStrip* strip = mdi.strip;
+    auto makeChild = [&](const QString& caption) { return mdi.open(new QWidget, caption); };
     QMdiSubWindow* a = makeChild(QStringLiteral("业主目录"));
     QMdiSubWindow* b = makeChild(QStringLiteral("收据查询"));
     ASSERT_EQ(strip->count(), 2);
@@ -155,6 +168,51 @@ TEST(PageStripMdi, FollowsTheChildWindows) {
     strip->requestClose(0);
     ASSERT_TRUE(WaitUntil([&] { return guardA.isNull(); }));
     EXPECT_EQ(strip->count(), 0);
+}
+
+// A window opened over another gives the page back to it when it closes, neither to its neighbour
+// in the strip nor to the next one opened: the order the windows were last active in.
+TEST(PageStripMdi, TheWindowActiveBeforeAClosedOneGetsThePageBack) {
+    // As the program's windows: their close removes their page before the frame goes.
+    class RemovesItsPage : public QWidget {
+    public:
+        explicit RemovesItsPage(PageStrip* strip) : strip_(strip) {}
+
+    protected:
+        void closeEvent(QCloseEvent* e) override {
+            QWidget::closeEvent(e);
+            strip_->removePage(windowTitle());
+        }
+
+    private:
+        PageStrip* strip_;
+    };
+    const std::vector<std::pair<const char*, bool>> closes = {{"its close removes its page first", true},
+                                                              {"its page goes with its frame", false}};
+    for (const auto& [what, removesPage] : closes) {
+        SCOPED_TRACE(what);
+        AreaWithStrip mdi;
+        QMdiArea* area = mdi.area;
+        PageStrip* strip = mdi.strip;
+        auto open = [&](const QString& caption) {
+            QMdiSubWindow* sub = mdi.open(removesPage ? new RemovesItsPage(strip) : new QWidget, caption);
+            area->setActiveSubWindow(sub);
+            return sub;
+        };
+        open(QStringLiteral("导航窗口"));
+        QMdiSubWindow* items = open(QStringLiteral("收费项目"));
+        open(QStringLiteral("业主目录"));
+        strip->setCurrentIndex(1);  // the tab of 收费项目
+        ASSERT_EQ(area->activeSubWindow(), items);
+        QPointer<QMdiSubWindow> query = open(QStringLiteral("收据查询"));
+        ASSERT_EQ(strip->currentIndex(), 3);
+
+        query->close();
+        ASSERT_TRUE(WaitUntil([&] { return query.isNull(); }));
+        ASSERT_EQ(strip->count(), 3);
+        EXPECT_EQ(area->activeSubWindow(), items);
+        EXPECT_EQ(strip->caption(strip->currentIndex()), QStringLiteral("收费项目"));
+    }
 }
 
 TEST(PageStripMdi, TheAreaGoingWithItsWindowsTakesTheirPagesWithoutBringingAnyUp) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/SofficeCsv.h"
 #include "tests/support/client/OpenAnswer.h"
+#include "tests/support/client/TestDesktop.h"
 #include "tests/support/client/WindowWaits.h"
 #include "tests/e2e/client/import/wizard/WizardE2E.h"
 #include "tests/support/e2e/RealServer.h"
@@ -223,6 +225,73 @@ TEST_F(InputDataWizardE2E, OwnersFromAnXlsThroughAllThreePages) {
     EXPECT_EQ(Lines(w.ListView2).first(), "导入失败！行(2)门牌号已存在：W-1");
     EXPECT_EQ(Lines(w.ListView2).last(), "导入失败！行(7)门牌号已存在：W-4");
     EXPECT_EQ(errorLog().size(), 10);
+}
+
+// On a desktop that cannot open the template or an exported list, the wizard says so with the
+// file's path: whether nothing there opens files, or its opener finds no program for .xls or .txt.
+TEST_F(InputDataWizardE2E, TheTemplateAndTheExportedListsSayWithTheirPathWhenTheDesktopCannotOpenThem) {
+    QDesktopServices::unsetUrlHandler("file");  // the desktop's own way, not the recorder
+    QDir(programDir.path()).mkpath("Template");
+    const QString model = programDir.filePath("Template/业主资料导入模板.xls");
+    ASSERT_TRUE(QFile::copy(QString(QV_BIN_DIR) + "/Template/业主资料导入模板.xls", model));
+    const QString book = workbook("owners", kOwnersCsv, "xls");
+    const std::vector<std::pair<const char*, TestDesktop::Kind>> desktops = {
+        {"nothing opens files", TestDesktop::NoOpener},
+        {"the opener finds no program", TestDesktop::OpenerFindsNoProgram},
+    };
+    const auto shot = [](const QString& what, TestDesktop::Kind kind) {
+        return QStringLiteral("TFrm_Clt_InputData1_cannot_open_%1_%2").arg(what).arg(static_cast<int>(kind));
+    };
+    const QString cannot = "无法打开文件，请用其他程序打开：";
+
+    TFrm_Clt_InputData1 w;
+    w.ImportKind = 0;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    BoxAnswer box;
+    for (const auto& [what, kind] : desktops) {
+        SCOPED_TRACE(what);
+        TestDesktop desktop(kind);
+        box.expect(QMessageBox::Ok, shot("template", kind));
+        QTest::mouseClick(w.Label5, Qt::LeftButton, {}, QPoint(12, w.Label5->height() / 2));
+        ASSERT_TRUE(WaitFor([&] { return box.seen; }, 60000));
+        EXPECT_EQ(box.text, cannot + model);
+        if (kind == TestDesktop::OpenerFindsNoProgram) {
+            EXPECT_EQ(desktop.opened(), QStringList{model});
+        }
+    }
+
+    Choose(w, book);
+    NextToMapping(w);
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return RunEnded(w) && Lines(w.ListView3).size() + Lines(w.ListView2).size() == 6; }, 60000));
+    struct Export {
+        QTreeWidget* list;
+        QAction* action;
+        const char* file;
+    };
+    for (const auto& [what, kind] : desktops) {
+        TestDesktop desktop(kind);
+        for (const Export& e : {Export{w.ListView2, w.N2, "InErrorInfo.txt"}, Export{w.ListView3, w.N1, "InSuccessInfo.txt"}}) {
+            SCOPED_TRACE(std::string(what) + ": " + e.file);
+            QFile::remove(programDir.filePath(e.file));
+            // The menu at a right click on the list, its entry clicked.
+            QTest::mouseClick(e.list->viewport(), Qt::RightButton, {}, QPoint(20, 10));
+            if (!WaitFor([&] { return w.PopupMenu1->isVisible(); }, 2000)) {
+                emit e.list->customContextMenuRequested(QPoint(20, 10));
+                ASSERT_TRUE(WaitFor([&] { return w.PopupMenu1->isVisible(); }));
+            }
+            box.expect(QMessageBox::Ok, shot(QFileInfo(e.file).baseName(), kind));
+            QTest::mouseClick(w.PopupMenu1, Qt::LeftButton, {}, w.PopupMenu1->actionGeometry(e.action).center());
+            ASSERT_TRUE(WaitFor([&] { return box.seen; }, 60000));
+            EXPECT_EQ(box.text, cannot + programDir.filePath(e.file));
+            EXPECT_EQ(readUtf8(e.file).count("\r\n"), Lines(e.list).size()) << "written all the same";
+        }
+        if (kind == TestDesktop::OpenerFindsNoProgram) {
+            EXPECT_EQ(desktop.opened(),
+                      (QStringList{programDir.filePath("InErrorInfo.txt"), programDir.filePath("InSuccessInfo.txt")}));
+        }
+    }
 }
 
 // A sheet with a cell in Excel's last column (XFD) is 16 384 columns wide: the mapping's lists
