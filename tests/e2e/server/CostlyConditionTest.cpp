@@ -106,6 +106,25 @@ TEST_F(CostlyConditionTest, AStatementPastTheTimeIsRefusedAndItsWriteUndone) {
     EXPECT_EQ(count("aa_house", "useflag=1"), 0);
 }
 
+// A client that sends its next request on the same connection while a statement runs has not
+// hung up: the statement runs to its time limit, and both requests are answered in turn.
+TEST_F(CostlyConditionTest, ANextRequestSentMeanwhileIsNoHangUp) {
+    auto reader = Reader(*server, "cc-next");
+    const std::string cookie = SessionCookieOf(*reader);
+    ASSERT_FALSE(cookie.empty());
+    RawSocket socket(server->port());
+    ASSERT_TRUE(socket.send(RawRead(*reader, cookie, "ss_saledetail a", kCrossCondition)));
+    // Sent while the first one runs: it waits unread in the socket, nothing else closed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(socket.send(RawRead(*reader, cookie, "ss_sale a", "a.saleid<=10")));
+    const std::string first = socket.answer(std::chrono::seconds(60));
+    const std::string second = socket.answer(std::chrono::seconds(60));
+    EXPECT_EQ(AnswerMessage(first), kTooCostly) << first.substr(0, 300);
+    EXPECT_EQ(AnswerStatus(second), 200) << second.substr(0, 300);
+    EXPECT_NE(second.find("\"datacount\":\"10\""), std::string::npos) << second.substr(0, 300);
+    EXPECT_EQ(Occurrences(server->dataDir() / "server.log", kClientGone), 0u) << "taken for a hang-up";
+}
+
 // Slow but what an office asks: a text inside the remarks of 100 000 lines.
 TEST_F(CostlyConditionTest, ALikeOverAHundredThousandLinesIsAnswered) {
     auto reader = Reader(*server, "cc-like");
