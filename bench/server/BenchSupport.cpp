@@ -170,11 +170,12 @@ void TakeTurns(int clients, double seconds, pid_t oursPid, const Request& ours, 
     for (double done = 0; done < seconds - 1e-9; done += kSlice) {
         const double slice = std::min(kSlice, seconds - done);
         double cpu = CpuSeconds(oursPid);
-        Load part = RunLoad(clients, slice, ours);
-        Add(&line->ours, part, CpuSeconds(oursPid) - cpu);
+        const Load oursPart = RunLoad(clients, slice, ours);
+        Add(&line->ours, oursPart, CpuSeconds(oursPid) - cpu);
         cpu = CpuSeconds(anchorPid);
-        part = RunLoad(clients, slice, anchor);
-        Add(&line->anchor, part, CpuSeconds(anchorPid) - cpu);
+        const Load anchorPart = RunLoad(clients, slice, anchor);
+        Add(&line->anchor, anchorPart, CpuSeconds(anchorPid) - cpu);
+        if (anchorPart.perSecond() > 0) line->turnRatios.push_back(oursPart.perSecond() / anchorPart.perSecond());
     }
 }
 
@@ -183,8 +184,8 @@ void Print(const Line& l, const char* target) {
                 l.anchor.perSecond(), l.anchor.perSecond() > 0 ? l.ours.perSecond() / l.anchor.perSecond() : 0.0,
                 static_cast<long long>(l.ours.errors), static_cast<long long>(l.anchor.errors), target[0] ? "  " : "",
                 target);
-    std::printf("  %-44s CPU per request: ours %.0f us, anchor %.0f us\n", "", l.ours.cpuMicrosPerRequest(),
-                l.anchor.cpuMicrosPerRequest());
+    std::printf("  %-44s median of %zu turns' ratios %.3f; CPU per request: ours %.0f us, anchor %.0f us\n", "",
+                l.turnRatios.size(), Median(l.turnRatios), l.ours.cpuMicrosPerRequest(), l.anchor.cpuMicrosPerRequest());
     if (!l.ours.firstError.empty()) std::printf("    first wrong reply (ours): %.300s\n", l.ours.firstError.c_str());
     if (!l.anchor.firstError.empty()) std::printf("    first wrong reply (anchor): %.300s\n", l.anchor.firstError.c_str());
     std::fflush(stdout);

@@ -65,10 +65,12 @@ struct Load {
 // `seconds` have passed. request returns "" for a right reply, else what was wrong.
 Load RunLoad(int clients, double seconds, const std::function<std::string(int, int64_t)>& request);
 
-// A figure of ours beside its anchor, each of the loads that took turns.
+// A figure of ours beside its anchor, each of the loads that took turns, and the ratio of each
+// turn of ours to the anchor's turn after it.
 struct Line {
     const char* name;
     Load ours, anchor;
+    std::vector<double> turnRatios;
 };
 
 // Ours and the anchor take turns, a second each, `clients` threads each turn, until each had
@@ -76,7 +78,9 @@ struct Line {
 using Request = std::function<std::string(int, int64_t)>;
 void TakeTurns(int clients, double seconds, pid_t oursPid, const Request& ours, pid_t anchorPid, const Request& anchor,
                Line* line);
-// Both figures, their ratio, errors and CPU per request; `target` follows when not empty.
+// Both figures, their ratio (and the median of the turns' ratios, which a burst of other work
+// on the machine during a few turns does not move), errors and CPU per request; `target` follows
+// when not empty.
 void Print(const Line& l, const char* target);
 
 // A data folder (new, under the temporary folder) made by the server itself (`program`, this

@@ -148,9 +148,9 @@ int RunThroughput(const BenchOptions& options) {
             return r.str("msg") == "" && std::atoll(r.str("mytbid").c_str()) > 0 ? "" : raw.raw;
         };
 
-        Line lines[3] = {{"small read (5 rows of aa_department)", {}, {}},
-                         {"page of the 90 000-row owner view", {}, {}},
-                         {"small reads, one insert in five", {}, {}}};
+        Line lines[3] = {{"small read (5 rows of aa_department)", {}, {}, {}},
+                         {"page of the 90 000-row owner view", {}, {}, {}},
+                         {"small reads, one insert in five", {}, {}, {}}};
         AnchorClients smallAnchor(small.raw), pageAnchor(firstPage);
         if (!smallAnchor.process.running() || !pageAnchor.process.running()) {
             std::fprintf(stderr, "bench_http_anchor did not start\n");

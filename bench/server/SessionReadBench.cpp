@@ -4,7 +4,7 @@
 // the session share, see run-session-reads), the two taking turns a second at a time in the same
 // run. Every reply is checked against the one its server gave first. Prints figures and ratios;
 // asserts nothing.
-//   bench_session_reads --reference PATH [--seconds N]
+//   bench_session_reads --reference PATH [--seconds 20]
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +25,7 @@ namespace {
 
 constexpr int64_t kOwners = 1000;  // the departments come with them (WriteOwners)
 constexpr int kServerThreads = 64;  // the server's default http_threads
+constexpr const char* kUsage = "usage: bench_session_reads --reference PATH [--seconds 20]\n";
 
 struct Shape {
     const char* name;
@@ -127,7 +128,7 @@ struct Side {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    double seconds = 10;
+    double seconds = 20;
     std::string reference;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
@@ -135,12 +136,12 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--reference") && i + 1 < argc) {
             reference = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: bench_session_reads --reference PATH [--seconds N]\n");
+            std::fprintf(stderr, "%s", kUsage);
             return 2;
         }
     }
     if (reference.empty()) {
-        std::fprintf(stderr, "usage: bench_session_reads --reference PATH [--seconds N]\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -163,14 +164,14 @@ int main(int argc, char** argv) {
                 return 1;
             }
         std::fprintf(stderr, "[bench] %s\n", shape.name);
-        Line line{shape.name, {}, {}};
+        Line line{shape.name, {}, {}, {}};
         const int clients = shape.sessions * shape.connections;
         TakeTurns(clients, seconds, ours.server->pid(), ours.requests(), ref.server->pid(), ref.requests(), &line);
         char target[96] = "(one session's share of the workers)";
         if (shape.target > 0) {
-            const bool met = line.anchor.perSecond() > 0 && line.ours.errors == 0 &&
-                             line.ours.perSecond() >= shape.target * line.anchor.perSecond();
-            std::snprintf(target, sizeof target, "(target >= %.2f: %s)", shape.target, met ? "met" : "NOT met");
+            // Judged by the turns' median: a burst of other work during a few turns weighs on one side only.
+            const bool met = line.ours.errors == 0 && Median(line.turnRatios) >= shape.target;
+            std::snprintf(target, sizeof target, "(target: median >= %.2f: %s)", shape.target, met ? "met" : "NOT met");
         }
         Print(line, target);
         failures += line.ours.errors > 0 || line.anchor.errors > 0;
