@@ -209,6 +209,22 @@ std::filesystem::path PreparedDataFolder(int64_t owners, double* fillSeconds, co
     return dir;
 }
 
+std::string ReadBody(int page, const char* table, const char* condition, const char* sort) {
+    test::Json b;
+    b["loginflag"] = "0";
+    b["accountid"] = "1";
+    b["opid"] = "1";
+    b["flag"] = "1";
+    b["tablename"] = table;
+    b["fldname"] = "*";
+    b["sort"] = sort;
+    b["curpage"] = std::to_string(page);
+    b["condition"] = condition;
+    return b.dump();
+}
+
+std::string SmallReadBody() { return ReadBody(1, "aa_department a", " 1=1 and a.useflag=0", "departmentid asc"); }
+
 test::Reply ParseReply(const std::string& raw) {
     test::Reply r;
     r.raw = raw;

@@ -88,6 +88,11 @@ void Print(const Line& l, const char* target);
 // is stopped. Empty on failure.
 std::filesystem::path PreparedDataFolder(int64_t owners, double* fillSeconds, const std::string& program = {});
 
+// The body of an "AA_GetPackData/" read of operator 1 in account set 1: page `page` of `table`.
+std::string ReadBody(int page, const char* table, const char* condition, const char* sort);
+// The small read of the benchmarks: the 5 areas of aa_department.
+std::string SmallReadBody();
+
 // A reply as QvClient would have parsed it.
 test::Reply ParseReply(const std::string& raw);
 

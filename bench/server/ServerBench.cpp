@@ -28,21 +28,6 @@ constexpr int kClients = 50;
 constexpr int kServerThreads = 64;  // the server's default http_threads
 constexpr int64_t kOwners = 100000;
 
-std::string ReadBody(int page, const char* table, const char* condition, const char* sort) {
-    test::Json b;
-    b["loginflag"] = "0";
-    b["accountid"] = "1";
-    b["opid"] = "1";
-    b["flag"] = "1";
-    b["tablename"] = table;
-    b["fldname"] = "*";
-    b["sort"] = sort;
-    b["curpage"] = std::to_string(page);
-    b["condition"] = condition;
-    return b.dump();
-}
-
-std::string SmallReadBody() { return ReadBody(1, "aa_department a", " 1=1 and a.useflag=0", "departmentid asc"); }
 std::string OwnerPageBody(int page) { return ReadBody(page, "v_aa_houselist a", " 1=1 and a.useflag=0", "houseid asc"); }
 
 // The anchor's clients: its one reply expected back for every request.

@@ -39,20 +39,6 @@ constexpr Shape kShapes[] = {
     {"1 session x 50 connections", 1, 50, 0},
 };
 
-std::string SmallReadBody() {
-    test::Json b;
-    b["loginflag"] = "0";
-    b["accountid"] = "1";
-    b["opid"] = "1";
-    b["flag"] = "1";
-    b["tablename"] = "aa_department a";
-    b["fldname"] = "*";
-    b["sort"] = "departmentid asc";
-    b["curpage"] = "1";
-    b["condition"] = " 1=1 and a.useflag=0";
-    return b.dump();
-}
-
 // One server (ours or the reference) with its own data folder, and the clients of one shape:
 // each session logged in once, its further connections carrying the same cookie.
 struct Side {

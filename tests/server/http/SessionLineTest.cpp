@@ -7,26 +7,11 @@
 #include <thread>
 
 #include "server/http/SessionLine.h"
+#include "tests/server/http/LineConnections.h"
 
 using namespace qv::server;
+using namespace qv::test;
 using Clock = std::chrono::steady_clock;
-
-namespace {
-
-SessionLine::ConnPtr Conn(const std::string& name, Clock::time_point deadline = Clock::now() + std::chrono::hours(1)) {
-    auto c = std::make_shared<ClientConnection>();
-    c->peer = name;
-    c->deadline = deadline;
-    return c;
-}
-
-std::string Names(const std::vector<SessionLine::ConnPtr>& cs) {
-    std::string out;
-    for (const auto& c : cs) out += c->peer;
-    return out;
-}
-
-}  // namespace
 
 TEST(SessionLineTest, ASessionHoldsItsShareAndItsWaitingRequestsTakeFreedPlacesInTurn) {
     SessionLine line(2);
