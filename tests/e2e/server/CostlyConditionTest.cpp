@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kTooCostly = "查询条件过于复杂，执行超时，请简化条件后重试！";
 constexpr const char* kClientGone = "客户端已断开连接，已停止执行";
+constexpr const char* kSessionBusy = "您同时发出的请求太多，服务器正忙，请稍后再试！";
 constexpr int kReceipts = 2000;
 constexpr int kLines = 100000;
 
@@ -171,4 +172,35 @@ TEST_F(SessionShareTest, OneSessionsSlowRequestsLeaveWorkersToTheOthersAndStopWh
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_GE(Occurrences(log, kClientGone), 2u);
     EXPECT_EQ(Outcome(slow->read("ss_sale a", "saleid", "a.saleid<=10", "", 1)), "rows 10");
+}
+
+// A session at its share: a further request of it waits, holding no worker, and hears at the end
+// of its wait (as long as a request may run) that the server is busy; another session is answered
+// meanwhile.
+class SessionBusyTest : public E2eTest {
+protected:
+    static void SetUpTestSuite() { StartSeeded("query_timeout_seconds=2\nhttp_threads=16\n", &server); }
+};
+
+TEST_F(SessionBusyTest, ARequestPastItsSessionsShareWaitsThenHearsTheServerIsBusy) {
+    auto busy = Reader(*server, "sb-busy");
+    const std::string cookie = SessionCookieOf(*busy);
+    ASSERT_FALSE(cookie.empty());
+    // Requests whose bodies never come whole hold the session's places (a quarter of the 16
+    // workers at most) while their workers wait for the rest; the ones past the share wait too.
+    const std::string head =
+        MethodHead("AA_GetPackData", "Cookie: QVSESSION=" + cookie + "\r\nContent-Length: 100000\r\n");
+    std::vector<RawSocket> holding;
+    for (int i = 0; i < 8; ++i) {
+        holding.emplace_back(server->port());
+        ASSERT_TRUE(holding.back().send(head + "{\"loginflag\":"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // they came first
+    RawSocket waiting(server->port());
+    ASSERT_TRUE(waiting.send(RawRead(*busy, cookie, "ss_sale a", "a.saleid<=10")));
+    auto other = Reader(*server, "sb-other");
+    EXPECT_EQ(Outcome(other->read("ss_sale a", "saleid", "a.saleid<=10", "", 1)), "rows 10");
+    const std::string answer = waiting.answer(std::chrono::seconds(30));  // a hang guard only
+    EXPECT_EQ(AnswerStatus(answer), 200) << answer.substr(0, 300);
+    EXPECT_EQ(AnswerMessage(answer), kSessionBusy) << answer.substr(0, 300);
 }
