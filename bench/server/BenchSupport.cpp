@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <latch>
 #include <mutex>
@@ -150,10 +151,50 @@ Load RunLoad(int clients, double seconds, const std::function<std::string(int, i
     return load;
 }
 
-std::filesystem::path PreparedDataFolder(int64_t owners, double* fillSeconds) {
+namespace {
+
+constexpr double kSlice = 1.0;
+
+void Add(Load* total, const Load& part, double cpu) {
+    total->requests += part.requests;
+    total->errors += part.errors;
+    total->seconds += part.seconds;
+    total->cpuSeconds += cpu;
+    if (total->firstError.empty()) total->firstError = part.firstError;
+}
+
+}  // namespace
+
+void TakeTurns(int clients, double seconds, pid_t oursPid, const Request& ours, pid_t anchorPid, const Request& anchor,
+               Line* line) {
+    for (double done = 0; done < seconds - 1e-9; done += kSlice) {
+        const double slice = std::min(kSlice, seconds - done);
+        double cpu = CpuSeconds(oursPid);
+        const Load oursPart = RunLoad(clients, slice, ours);
+        Add(&line->ours, oursPart, CpuSeconds(oursPid) - cpu);
+        cpu = CpuSeconds(anchorPid);
+        const Load anchorPart = RunLoad(clients, slice, anchor);
+        Add(&line->anchor, anchorPart, CpuSeconds(anchorPid) - cpu);
+        if (anchorPart.perSecond() > 0) line->turnRatios.push_back(oursPart.perSecond() / anchorPart.perSecond());
+    }
+}
+
+void Print(const Line& l, const char* target) {
+    std::printf("  %-44s ours %8.0f/s  anchor %8.0f/s  ratio %.3f  errors %lld/%lld%s%s\n", l.name, l.ours.perSecond(),
+                l.anchor.perSecond(), l.anchor.perSecond() > 0 ? l.ours.perSecond() / l.anchor.perSecond() : 0.0,
+                static_cast<long long>(l.ours.errors), static_cast<long long>(l.anchor.errors), target[0] ? "  " : "",
+                target);
+    std::printf("  %-44s median of %zu turns' ratios %.3f; CPU per request: ours %.0f us, anchor %.0f us\n", "",
+                l.turnRatios.size(), Median(l.turnRatios), l.ours.cpuMicrosPerRequest(), l.anchor.cpuMicrosPerRequest());
+    if (!l.ours.firstError.empty()) std::printf("    first wrong reply (ours): %.300s\n", l.ours.firstError.c_str());
+    if (!l.anchor.firstError.empty()) std::printf("    first wrong reply (anchor): %.300s\n", l.anchor.firstError.c_str());
+    std::fflush(stdout);
+}
+
+std::filesystem::path PreparedDataFolder(int64_t owners, double* fillSeconds, const std::string& program) {
     const std::filesystem::path dir = test::NewTempPath("qv-bench");
     {
-        test::ServerProcess first({"--admin-password", kPassword}, dir);
+        test::ServerProcess first({"--admin-password", kPassword}, dir, program);
         if (!first.running()) return {};
         first.stop();
     }
@@ -167,6 +208,22 @@ std::filesystem::path PreparedDataFolder(int64_t owners, double* fillSeconds) {
     }
     return dir;
 }
+
+std::string ReadBody(int page, const char* table, const char* condition, const char* sort) {
+    test::Json b;
+    b["loginflag"] = "0";
+    b["accountid"] = "1";
+    b["opid"] = "1";
+    b["flag"] = "1";
+    b["tablename"] = table;
+    b["fldname"] = "*";
+    b["sort"] = sort;
+    b["curpage"] = std::to_string(page);
+    b["condition"] = condition;
+    return b.dump();
+}
+
+std::string SmallReadBody() { return ReadBody(1, "aa_department a", " 1=1 and a.useflag=0", "departmentid asc"); }
 
 test::Reply ParseReply(const std::string& raw) {
     test::Reply r;

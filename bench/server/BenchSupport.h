@@ -65,9 +65,33 @@ struct Load {
 // `seconds` have passed. request returns "" for a right reply, else what was wrong.
 Load RunLoad(int clients, double seconds, const std::function<std::string(int, int64_t)>& request);
 
-// A data folder (new, under the temporary folder) made by the server itself, whose account set
-// then gets `owners` owners (WriteOwners) while the server is stopped. Empty on failure.
-std::filesystem::path PreparedDataFolder(int64_t owners, double* fillSeconds);
+// A figure of ours beside its anchor, each of the loads that took turns, and the ratio of each
+// turn of ours to the anchor's turn after it.
+struct Line {
+    const char* name;
+    Load ours, anchor;
+    std::vector<double> turnRatios;
+};
+
+// Ours and the anchor take turns, a second each, `clients` threads each turn, until each had
+// `seconds`: whatever else the machine does meanwhile weighs on both alike.
+using Request = std::function<std::string(int, int64_t)>;
+void TakeTurns(int clients, double seconds, pid_t oursPid, const Request& ours, pid_t anchorPid, const Request& anchor,
+               Line* line);
+// Both figures, their ratio (and the median of the turns' ratios, which a burst of other work
+// on the machine during a few turns does not move), errors and CPU per request; `target` follows
+// when not empty.
+void Print(const Line& l, const char* target);
+
+// A data folder (new, under the temporary folder) made by the server itself (`program`, this
+// build's when empty), whose account set then gets `owners` owners (WriteOwners) while the server
+// is stopped. Empty on failure.
+std::filesystem::path PreparedDataFolder(int64_t owners, double* fillSeconds, const std::string& program = {});
+
+// The body of an "AA_GetPackData/" read of operator 1 in account set 1: page `page` of `table`.
+std::string ReadBody(int page, const char* table, const char* condition, const char* sort);
+// The small read of the benchmarks: the 5 areas of aa_department.
+std::string SmallReadBody();
 
 // A reply as QvClient would have parsed it.
 test::Reply ParseReply(const std::string& raw);

@@ -28,64 +28,7 @@ constexpr int kClients = 50;
 constexpr int kServerThreads = 64;  // the server's default http_threads
 constexpr int64_t kOwners = 100000;
 
-std::string ReadBody(int page, const char* table, const char* condition, const char* sort) {
-    test::Json b;
-    b["loginflag"] = "0";
-    b["accountid"] = "1";
-    b["opid"] = "1";
-    b["flag"] = "1";
-    b["tablename"] = table;
-    b["fldname"] = "*";
-    b["sort"] = sort;
-    b["curpage"] = std::to_string(page);
-    b["condition"] = condition;
-    return b.dump();
-}
-
-std::string SmallReadBody() { return ReadBody(1, "aa_department a", " 1=1 and a.useflag=0", "departmentid asc"); }
 std::string OwnerPageBody(int page) { return ReadBody(page, "v_aa_houselist a", " 1=1 and a.useflag=0", "houseid asc"); }
-
-struct Line {
-    const char* name;
-    Load ours, anchor;
-};
-
-void Print(const Line& l, const char* target) {
-    std::printf("  %-44s ours %8.0f/s  anchor %8.0f/s  ratio %.3f  errors %lld/%lld%s%s\n", l.name, l.ours.perSecond(),
-                l.anchor.perSecond(), l.anchor.perSecond() > 0 ? l.ours.perSecond() / l.anchor.perSecond() : 0.0,
-                static_cast<long long>(l.ours.errors), static_cast<long long>(l.anchor.errors), target[0] ? "  " : "",
-                target);
-    std::printf("  %-44s CPU per request: ours %.0f us, anchor %.0f us\n", "", l.ours.cpuMicrosPerRequest(),
-                l.anchor.cpuMicrosPerRequest());
-    if (!l.ours.firstError.empty()) std::printf("    first wrong reply (ours): %.300s\n", l.ours.firstError.c_str());
-    if (!l.anchor.firstError.empty()) std::printf("    first wrong reply (anchor): %.300s\n", l.anchor.firstError.c_str());
-    std::fflush(stdout);
-}
-
-// Ours and the anchor take turns, a second each, until each had its time: whatever else the
-// machine does meanwhile weighs on both alike.
-constexpr double kSlice = 1.0;
-using Request = std::function<std::string(int, int64_t)>;
-
-void Add(Load* total, const Load& part, double cpu) {
-    total->requests += part.requests;
-    total->errors += part.errors;
-    total->seconds += part.seconds;
-    total->cpuSeconds += cpu;
-    if (total->firstError.empty()) total->firstError = part.firstError;
-}
-
-void TakeTurns(double seconds, pid_t oursPid, const Request& ours, pid_t anchorPid, const Request& anchor, Line* line) {
-    for (double done = 0; done < seconds - 1e-9; done += kSlice) {
-        const double slice = std::min(kSlice, seconds - done);
-        double cpu = CpuSeconds(oursPid);
-        Load part = RunLoad(kClients, slice, ours);
-        Add(&line->ours, part, CpuSeconds(oursPid) - cpu);
-        cpu = CpuSeconds(anchorPid);
-        part = RunLoad(kClients, slice, anchor);
-        Add(&line->anchor, part, CpuSeconds(anchorPid) - cpu);
-    }
-}
 
 // The anchor's clients: its one reply expected back for every request.
 struct AnchorClients {
@@ -190,9 +133,9 @@ int RunThroughput(const BenchOptions& options) {
             return r.str("msg") == "" && std::atoll(r.str("mytbid").c_str()) > 0 ? "" : raw.raw;
         };
 
-        Line lines[3] = {{"small read (5 rows of aa_department)", {}, {}},
-                         {"page of the 90 000-row owner view", {}, {}},
-                         {"small reads, one insert in five", {}, {}}};
+        Line lines[3] = {{"small read (5 rows of aa_department)", {}, {}, {}},
+                         {"page of the 90 000-row owner view", {}, {}, {}},
+                         {"small reads, one insert in five", {}, {}, {}}};
         AnchorClients smallAnchor(small.raw), pageAnchor(firstPage);
         if (!smallAnchor.process.running() || !pageAnchor.process.running()) {
             std::fprintf(stderr, "bench_http_anchor did not start\n");
@@ -205,7 +148,7 @@ int RunThroughput(const BenchOptions& options) {
         const Request ours[3] = {smallRead, pageRead, mixed};
         for (int i = 0; i < 3; ++i) {
             std::fprintf(stderr, "[bench] %s\n", lines[i].name);
-            TakeTurns(options.seconds, server.pid(), ours[i], anchorPids[i], anchors[i], &lines[i]);
+            TakeTurns(kClients, options.seconds, server.pid(), ours[i], anchorPids[i], anchors[i], &lines[i]);
         }
         server.stop();
 

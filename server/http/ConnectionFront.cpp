@@ -95,7 +95,10 @@ void ConnectionFront::CloseAfterReply() {
     if (tCurrent) tCurrent->mustClose = true;
 }
 
-const std::atomic<bool>* ConnectionFront::HungUp() { return tCurrent ? &tCurrent->hungUp : nullptr; }
+std::function<bool()> ConnectionFront::HangupCheck() {
+    if (!tCurrent || tCurrent->sentAll) return {};
+    return [fd = tCurrent->fd] { return PeerHungUp(fd); };
+}
 
 Status ConnectionFront::listen() {
     addrinfo hints{};
@@ -133,10 +136,7 @@ Status ConnectionFront::listen() {
 void ConnectionFront::start() {
     pool_ = std::make_unique<WorkerPool>(options_.threads);
     if (!options_.queued.empty()) line_ = std::make_unique<RequestLine>(options_.linePlaces, options_.lineShare);
-    if (options_.sessionShare > 0 && options_.sessionOf)
-        sessionLine_ = std::make_unique<RequestLine>(
-            SIZE_MAX, options_.sessionShare, [](const ClientConnection& c) -> const std::string& { return c.sessionKey; });
-    hangups_ = std::make_unique<HangupWatch>();
+    if (options_.sessionShare > 0 && options_.sessionOf) sessionLine_ = std::make_unique<SessionLine>(options_.sessionShare);
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     for (int fd : {listenFd_, wakeFd_}) {
@@ -201,9 +201,10 @@ void ConnectionFront::run() {
 }
 
 void ConnectionFront::closeWaiting() {
-    for (RequestLine* line : {line_.get(), sessionLine_.get()})
-        if (line)
-            for (auto& c : line->takeAll()) closeConnection(*c);
+    if (line_)
+        for (auto& c : line_->takeAll()) closeConnection(*c);
+    if (sessionLine_)
+        for (auto& c : sessionLine_->takeAll()) closeConnection(*c);
 }
 
 size_t ConnectionFront::countOf(const std::string& peer) {
@@ -422,11 +423,17 @@ bool ConnectionFront::takeSessionPlace(const ConnPtr& c) {
     if (!sessionLine_) return true;
     const std::string_view bytes = c->pending();
     const auto end = HeadEnd(bytes);
-    c->sessionKey = end ? options_.sessionOf(bytes.substr(0, *end)) : std::string();
-    if (c->sessionKey.empty()) return true;
+    std::string key = end ? options_.sessionOf(bytes.substr(0, *end)) : std::string();
+    if (key.empty()) return true;
+    // The connection keeps its session's places: the next request of the same session on it
+    // looks nothing up.
+    if (!c->sessionPlaces || key != c->sessionKey) {
+        c->sessionPlaces = sessionLine_->find(key);
+        c->sessionKey = std::move(key);
+    }
     c->deadline = Clock::now() + options_.sessionWait;
     c->lineBusy = &options_.sessionBusy;
-    if (!sessionLine_->enter(c)) return false;  // it waits, holding no worker
+    if (!sessionLine_->enter(*c->sessionPlaces, c)) return false;  // it waits, holding no worker
     c->lineBusy = nullptr;
     c->holdsSessionPlace = true;
     return true;
@@ -434,25 +441,26 @@ bool ConnectionFront::takeSessionPlace(const ConnPtr& c) {
 
 void ConnectionFront::leaveSessionLine(const ConnPtr& c) {
     c->holdsSessionPlace = false;
-    serveGranted(sessionLine_->leave(c->sessionKey), &ClientConnection::holdsSessionPlace);
+    serveGranted(sessionLine_->leave(*c->sessionPlaces), &ClientConnection::holdsSessionPlace);
 }
 
 // Waits that ran out are answered with the line's busy answer; clients that left are closed.
 void ConnectionFront::endLineWaits(Clock::time_point now) {
-    for (RequestLine* line : {line_.get(), sessionLine_.get()}) {
-        if (!line) continue;
-        for (auto& c : line->takeOut(now, [](const ClientConnection& w) { return PeerGone(w.fd); })) {
+    auto gone = [](const ClientConnection& w) { return PeerGone(w.fd); };
+    auto end = [&](const std::vector<ConnPtr>& out, const char* what) {
+        for (auto& c : out) {
             if (c->deadline > now || PeerGone(c->fd)) {
                 closeConnection(*c);
             } else {
                 const std::string busy = *c->lineBusy;
                 c->lineBusy = nullptr;
                 refuse(c, 200, "OK", busy);
-                noteRefusal(line == line_.get() ? "等候计算密码的请求已超时，回复服务器正忙"
-                                                : "同一登录的请求等候已超时，回复服务器正忙");
+                noteRefusal(what);
             }
         }
-    }
+    };
+    if (line_) end(line_->takeOut(now, gone), "等候计算密码的请求已超时，回复服务器正忙");
+    if (sessionLine_) end(sessionLine_->takeOut(now, gone), "同一登录的请求等候已超时，回复服务器正忙");
 }
 
 void ConnectionFront::expire() {
@@ -512,14 +520,9 @@ void ConnectionFront::serve(const ConnPtr& c) {
         c->mustClose = false;
         ConnectionStream stream(*c, *pool_, stopping_, options_.stream);
         bool closed = false;
-        // A client that closed its sending side on purpose still waits for its answer.
-        c->hungUp = false;
-        const bool watched = !c->sentAll;
-        if (watched) hangups_->add(c->fd, &c->hungUp);
         tCurrent = c.get();
         const bool ok = serve_(stream, stopping_.load(), closed);
         tCurrent = nullptr;
-        if (watched) hangups_->remove(c->fd);
         c->servedOne = true;
         if (c->holdsPlace) leaveLine(c);
         if (c->holdsSessionPlace) leaveSessionLine(c);

@@ -21,8 +21,8 @@
 #include <httplib.h>
 
 #include "server/http/ConnectionStream.h"
-#include "server/http/HangupWatch.h"
 #include "server/http/RequestLine.h"
+#include "server/http/SessionLine.h"
 #include "common/Status.h"
 #include "server/http/WorkerPool.h"
 
@@ -89,8 +89,10 @@ public:
     // Called from inside a request: the connection closes after this answer, because part of
     // the request was left unread.
     static void CloseAfterReply();
-    // Called from inside a request: true once its client hung up (nullptr outside a request).
-    static const std::atomic<bool>* HungUp();
+    // Called from inside a request: asks whether its client hung up since (a system call, for
+    // statements that run long to ask now and then). Empty outside a request, and for a client
+    // that closed its sending side on purpose after its request: it still waits for the answer.
+    static std::function<bool()> HangupCheck();
 
 private:
     using ConnPtr = std::shared_ptr<ClientConnection>;
@@ -133,8 +135,7 @@ private:
     int port_ = 0;
     std::unique_ptr<WorkerPool> pool_;
     std::unique_ptr<RequestLine> line_;
-    std::unique_ptr<RequestLine> sessionLine_;
-    std::unique_ptr<HangupWatch> hangups_;
+    std::unique_ptr<SessionLine> sessionLine_;
     std::thread poller_;
     std::atomic<bool> stopping_{false};
 

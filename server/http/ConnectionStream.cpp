@@ -24,6 +24,11 @@ int Millis(Clock::duration d) {
 
 }  // namespace
 
+bool PeerHungUp(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
 // Reads wait on the pool's pressure too, so a stalled request is noticed as soon as another
 // connection queues up, not only when its own time-out ends.
 ConnectionStream::Wait ConnectionStream::waitReadable() const {

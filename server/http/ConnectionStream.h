@@ -6,6 +6,7 @@
 // stall.
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include <httplib.h>
@@ -13,6 +14,8 @@
 #include "server/http/WorkerPool.h"
 
 namespace qv::server {
+
+struct SessionPlaces;
 
 struct ClientConnection {
     int fd = -1;
@@ -30,9 +33,9 @@ struct ClientConnection {
     bool holdsPlace = false;  // its request holds a place of the front's request line
     const std::string* lineBusy = nullptr;  // while waiting in a line: the answer if the wait ends
     std::string sessionKey;          // the session its request carries ("" when none)
+    std::shared_ptr<SessionPlaces> sessionPlaces;  // that session's places (SessionLine)
     bool holdsSessionPlace = false;  // its request holds one of its session's places on the workers
     bool sentAll = false;            // the client closed its sending side after its request
-    std::atomic<bool> hungUp{false};  // the client hung up while its request ran
 
     std::string_view pending() const { return std::string_view(buffer).substr(consumed); }
     void compact() {
@@ -51,6 +54,10 @@ struct StreamLimits {
     std::chrono::milliseconds readStall{300};
     std::chrono::milliseconds writeStallAtStop{2000};
 };
+
+// The peer of `fd` closed or reset the connection. Asks without reading: bytes it sent before
+// (its next request) stay in the socket and are no hang-up by themselves.
+bool PeerHungUp(int fd);
 
 class ConnectionStream : public httplib::Stream {
 public:

@@ -4,23 +4,21 @@
 
 namespace qv::server {
 
-RequestLine::RequestLine(size_t places, size_t perAddress, KeyOf keyOf)
-    : places_(std::max<size_t>(1, places)), perAddress_(std::max<size_t>(1, perAddress)),
-      keyOf_(keyOf ? std::move(keyOf) : KeyOf([](const ClientConnection& c) -> const std::string& { return c.peer; })) {}
+RequestLine::RequestLine(size_t places, size_t perAddress)
+    : places_(std::max<size_t>(1, places)), perAddress_(std::max<size_t>(1, perAddress)) {}
 
 bool RequestLine::enter(const ConnPtr& c) {
-    const std::string& key = keyOf_(*c);
     std::lock_guard<std::mutex> lock(mutex_);
-    auto& queue = waiting_[key];
+    auto& queue = waiting_[c->peer];
     // Behind the address's own earlier requests, never past them.
-    const auto held = held_.find(key);
+    const auto held = held_.find(c->peer);
     if (queue.empty() && taken_ < places_ && (held == held_.end() || held->second < perAddress_)) {
-        waiting_.erase(key);
+        waiting_.erase(c->peer);
         ++taken_;
-        ++held_[key];
+        ++held_[c->peer];
         return true;
     }
-    if (queue.empty()) order_.push_back(key);
+    if (queue.empty()) order_.push_back(c->peer);
     queue.push_back(c);
     return false;
 }

@@ -4,8 +4,7 @@
 // its connection; a freed place goes to the waiting addresses one request each in turn, and
 // one address holds at most its share of the places, so a burst from one address neither
 // fills the places nor makes the others wait behind it. A request waits a bounded time, then
-// the front answers that the server is busy. The same line keeps a session's requests to
-// their share of the workers: then its key is the session, not the address.
+// the front answers that the server is busy.
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -24,15 +23,12 @@ class RequestLine {
 public:
     using ConnPtr = std::shared_ptr<ClientConnection>;
 
-    // What a request waits behind and holds its share under (its address unless told).
-    using KeyOf = std::function<const std::string&(const ClientConnection&)>;
-
-    RequestLine(size_t places, size_t perAddress, KeyOf keyOf = {});
+    RequestLine(size_t places, size_t perAddress);
 
     // True when the connection's request takes a place now; else it waits in line (its
     // deadline set by the caller) until leave() hands it a place or takeOut() ends its wait.
     bool enter(const ConnPtr& c);
-    // The request of `peer` (its key) that held a place was answered: the connections that take the
+    // The request of `peer` that held a place was answered: the connections that take the
     // freed place (at most one), to be served.
     std::vector<ConnPtr> leave(const std::string& peer);
     // The waiting connections past their deadline or for which `gone` says so, taken out of
@@ -46,7 +42,6 @@ private:
     void grantLocked(std::vector<ConnPtr>& out);
 
     const size_t places_, perAddress_;
-    const KeyOf keyOf_;
     std::mutex mutex_;
     size_t taken_ = 0;
     std::map<std::string, size_t> held_;                 // places per address

@@ -200,7 +200,7 @@ void ServerApp::Impl::handle(const httplib::Request& req, std::string&& body, ht
     const std::string method = req.matches[1];
     auto headers = [&req](const std::string& name) { return req.get_header_value(name); };
     const std::string client = req.remote_addr + ":" + std::to_string(req.remote_port);
-    DispatchResult r = dispatcher->handle(method, std::move(body), headers, client, ConnectionFront::HungUp());
+    DispatchResult r = dispatcher->handle(method, std::move(body), headers, client, ConnectionFront::HangupCheck());
     for (const auto& c : r.setCookies) res.set_header("Set-Cookie", c);
     // The body moves into the response: a whole read's reply is too large to copy.
     res.body = std::move(r.body);

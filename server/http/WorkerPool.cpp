@@ -36,16 +36,18 @@ void WorkerPool::updatePressureLocked() {
 }
 
 void WorkerPool::post(Task task) {
+    bool queued = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!stopping_) {
             queue_.push_back(std::move(task));
             updatePressureLocked();
-            cond_.notify_one();
-            return;
+            queued = true;
         }
     }
-    task(false);
+    if (!queued) return task(false);
+    // Told once the lock is given back: the worker woken does not wait for the lock at once.
+    cond_.notify_one();
 }
 
 void WorkerPool::work() {

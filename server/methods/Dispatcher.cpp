@@ -154,7 +154,7 @@ std::optional<DispatchResult> Dispatcher::refuseByHead(const std::string& method
 }
 
 DispatchResult Dispatcher::handle(const std::string& method, std::string body, const HeaderLookup& headers,
-                                  const std::string& clientAddress, const std::atomic<bool>* cancelled) {
+                                  const std::string& clientAddress, std::function<bool()> hungUp) {
     DispatchResult result;
     auto refuse = [&](const std::string& msg) {
         Refuse(result, method, msg);
@@ -177,7 +177,7 @@ DispatchResult Dispatcher::handle(const std::string& method, std::string body, c
     ctx.header = headers;
     // Declared after the context: the connection goes back to its pool outside the budget.
     const auto seconds = std::clamp<int64_t>(services_.store.settings().number("query_timeout_seconds"), 1, 86400);
-    RequestBudget budget(RequestBudget::Clock::now() + std::chrono::seconds(seconds), cancelled);
+    RequestBudget budget(RequestBudget::Clock::now() + std::chrono::seconds(seconds), std::move(hungUp));
     const RequestBudgetScope budgetScope(&budget);
     // A stopped request is refused whatever its handler answered: its rows would be partial,
     // and its write was rolled back.

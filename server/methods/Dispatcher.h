@@ -2,7 +2,7 @@
 // One request from body text to reply text: the method is looked up, the body parsed, the
 // session checked (account set and operator must be the body's), then the handler runs.
 // Every outcome is a reply object {"result":[{…}]} written in pure ASCII (\u escapes).
-#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +26,10 @@ public:
 
     using HeaderLookup = std::function<std::string(const std::string&)>;
     // The body is the dispatcher's: it is let go as soon as it is parsed. The request's
-    // statements stop at its time ("query_timeout_seconds") and once `cancelled` (may be null)
-    // turns true, and the request is then refused.
+    // statements stop at its time ("query_timeout_seconds") and once `hungUp` (may be empty)
+    // says that its client hung up, and the request is then refused.
     DispatchResult handle(const std::string& method, std::string body, const HeaderLookup& headers,
-                          const std::string& clientAddress, const std::atomic<bool>* cancelled = nullptr);
+                          const std::string& clientAddress, std::function<bool()> hungUp = {});
     // The refusal that the head alone decides (an unknown method, the paused service, a method
     // that needs a session without a live one), given before any byte of the body is read;
     // nothing when the body must be read. handle() checks the same again with the body.

@@ -8,8 +8,12 @@ thread_local RequestBudget* tBudget = nullptr;
 
 bool RequestBudget::spent() {
     if (stop_ != Stop::None) return true;
-    if (cancelled_ && cancelled_->load(std::memory_order_relaxed)) stop_ = Stop::Cancelled;
-    else if (Clock::now() >= deadline_) stop_ = Stop::TimedOut;
+    const auto now = Clock::now();
+    if (hungUp_ && now >= nextHangupCheck_) {
+        nextHangupCheck_ = now + kHangupEvery;
+        if (hungUp_()) stop_ = Stop::Cancelled;
+    }
+    if (stop_ == Stop::None && now >= deadline_) stop_ = Stop::TimedOut;
     return stop_ != Stop::None;
 }
 

@@ -5,8 +5,10 @@
 // statement past the request's deadline or of a request whose connection closed is stopped
 // (SQLITE_INTERRUPT), and so is every statement after it: a condition too costly to answer
 // holds its worker no longer than the budget, and never turns into a short, wrong answer.
-#include <atomic>
+// The connection is asked only once the request has run a while, and then now and then: a
+// request that ends within its first moments costs no system call for it.
 #include <chrono>
+#include <functional>
 
 namespace qv::server {
 
@@ -20,9 +22,13 @@ public:
     using Clock = std::chrono::steady_clock;
     enum class Stop { None, TimedOut, Cancelled };
 
-    // `cancelled` (may be null) turns true when the request's connection closes.
-    RequestBudget(Clock::time_point deadline, const std::atomic<bool>* cancelled)
-        : deadline_(deadline), cancelled_(cancelled) {}
+    // Tells whether the request's client hung up (empty: nobody to ask).
+    using HangupCheck = std::function<bool()>;
+    // The connection is first asked this long after the budget starts, then as often.
+    static constexpr std::chrono::milliseconds kHangupEvery{10};
+
+    RequestBudget(Clock::time_point deadline, HangupCheck hungUp)
+        : deadline_(deadline), hungUp_(std::move(hungUp)), nextHangupCheck_(Clock::now() + kHangupEvery) {}
 
     // Why the request's statements were stopped (None while they may run). Once stopped, it
     // stays stopped.
@@ -35,7 +41,8 @@ public:
 
 private:
     Clock::time_point deadline_;
-    const std::atomic<bool>* cancelled_;
+    HangupCheck hungUp_;
+    Clock::time_point nextHangupCheck_;
     Stop stop_ = Stop::None;
 };
 

@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kTooCostly = "查询条件过于复杂，执行超时，请简化条件后重试！";
 constexpr const char* kClientGone = "客户端已断开连接，已停止执行";
+constexpr const char* kSessionBusy = "您同时发出的请求太多，服务器正忙，请稍后再试！";
 constexpr int kReceipts = 2000;
 constexpr int kLines = 100000;
 
@@ -106,6 +107,25 @@ TEST_F(CostlyConditionTest, AStatementPastTheTimeIsRefusedAndItsWriteUndone) {
     EXPECT_EQ(count("aa_house", "useflag=1"), 0);
 }
 
+// A client that sends its next request on the same connection while a statement runs has not
+// hung up: the statement runs to its time limit, and both requests are answered in turn.
+TEST_F(CostlyConditionTest, ANextRequestSentMeanwhileIsNoHangUp) {
+    auto reader = Reader(*server, "cc-next");
+    const std::string cookie = SessionCookieOf(*reader);
+    ASSERT_FALSE(cookie.empty());
+    RawSocket socket(server->port());
+    ASSERT_TRUE(socket.send(RawRead(*reader, cookie, "ss_saledetail a", kCrossCondition)));
+    // Sent while the first one runs: it waits unread in the socket, nothing else closed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(socket.send(RawRead(*reader, cookie, "ss_sale a", "a.saleid<=10")));
+    const std::string first = socket.answer(std::chrono::seconds(60));
+    const std::string second = socket.answer(std::chrono::seconds(60));
+    EXPECT_EQ(AnswerMessage(first), kTooCostly) << first.substr(0, 300);
+    EXPECT_EQ(AnswerStatus(second), 200) << second.substr(0, 300);
+    EXPECT_NE(second.find("\"datacount\":\"10\""), std::string::npos) << second.substr(0, 300);
+    EXPECT_EQ(Occurrences(server->dataDir() / "server.log", kClientGone), 0u) << "taken for a hang-up";
+}
+
 // Slow but what an office asks: a text inside the remarks of 100 000 lines.
 TEST_F(CostlyConditionTest, ALikeOverAHundredThousandLinesIsAnswered) {
     auto reader = Reader(*server, "cc-like");
@@ -152,4 +172,35 @@ TEST_F(SessionShareTest, OneSessionsSlowRequestsLeaveWorkersToTheOthersAndStopWh
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_GE(Occurrences(log, kClientGone), 2u);
     EXPECT_EQ(Outcome(slow->read("ss_sale a", "saleid", "a.saleid<=10", "", 1)), "rows 10");
+}
+
+// A session at its share: a further request of it waits, holding no worker, and hears at the end
+// of its wait (as long as a request may run) that the server is busy; another session is answered
+// meanwhile.
+class SessionBusyTest : public E2eTest {
+protected:
+    static void SetUpTestSuite() { StartSeeded("query_timeout_seconds=2\nhttp_threads=16\n", &server); }
+};
+
+TEST_F(SessionBusyTest, ARequestPastItsSessionsShareWaitsThenHearsTheServerIsBusy) {
+    auto busy = Reader(*server, "sb-busy");
+    const std::string cookie = SessionCookieOf(*busy);
+    ASSERT_FALSE(cookie.empty());
+    // Requests whose bodies never come whole hold the session's places (a quarter of the 16
+    // workers at most) while their workers wait for the rest; the ones past the share wait too.
+    const std::string head =
+        MethodHead("AA_GetPackData", "Cookie: QVSESSION=" + cookie + "\r\nContent-Length: 100000\r\n");
+    std::vector<RawSocket> holding;
+    for (int i = 0; i < 8; ++i) {
+        holding.emplace_back(server->port());
+        ASSERT_TRUE(holding.back().send(head + "{\"loginflag\":"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // they came first
+    RawSocket waiting(server->port());
+    ASSERT_TRUE(waiting.send(RawRead(*busy, cookie, "ss_sale a", "a.saleid<=10")));
+    auto other = Reader(*server, "sb-other");
+    EXPECT_EQ(Outcome(other->read("ss_sale a", "saleid", "a.saleid<=10", "", 1)), "rows 10");
+    const std::string answer = waiting.answer(std::chrono::seconds(30));  // a hang guard only
+    EXPECT_EQ(AnswerStatus(answer), 200) << answer.substr(0, 300);
+    EXPECT_EQ(AnswerMessage(answer), kSessionBusy) << answer.substr(0, 300);
 }

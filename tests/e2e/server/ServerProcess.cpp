@@ -24,7 +24,7 @@ std::filesystem::path NewTempPath(const std::string& prefix) {
     return tmpl;
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> args, std::filesystem::path dataDir) {
+ServerProcess::ServerProcess(std::vector<std::string> args, std::filesystem::path dataDir, const std::string& program) {
     if (dataDir.empty()) {
         dataDir = NewTempPath("qv-e2e");
         ownDir_ = true;
@@ -32,7 +32,7 @@ ServerProcess::ServerProcess(std::vector<std::string> args, std::filesystem::pat
     dataDir_ = dataDir;
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
-    std::vector<std::string> argv = {QV_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data", dataDir_.string()};
+    std::vector<std::string> argv = {program.empty() ? QV_SERVER_BINARY : program, "--listen", "127.0.0.1:0", "--data", dataDir_.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t parent = ::getpid();
     pid_ = ::fork();

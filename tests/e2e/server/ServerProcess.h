@@ -12,8 +12,10 @@ namespace qv::test {
 
 class ServerProcess {
 public:
-    // Extra arguments after --listen/--data (for example {"--admin-password", "pw"}).
-    explicit ServerProcess(std::vector<std::string> args, std::filesystem::path dataDir = {});
+    // Extra arguments after --listen/--data (for example {"--admin-password", "pw"}); `program`
+    // another build of the server (a benchmark's reference), this build's when empty.
+    explicit ServerProcess(std::vector<std::string> args, std::filesystem::path dataDir = {},
+                           const std::string& program = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -2,26 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "server/http/RequestLine.h"
+#include "tests/server/http/LineConnections.h"
 
 using namespace qv::server;
+using namespace qv::test;
 using Clock = std::chrono::steady_clock;
-
-namespace {
-
-RequestLine::ConnPtr Conn(const std::string& peer, Clock::time_point deadline = Clock::now() + std::chrono::hours(1)) {
-    auto c = std::make_shared<ClientConnection>();
-    c->peer = peer;
-    c->deadline = deadline;
-    return c;
-}
-
-std::string Peers(const std::vector<RequestLine::ConnPtr>& cs) {
-    std::string out;
-    for (const auto& c : cs) out += c->peer;
-    return out;
-}
-
-}  // namespace
 
 TEST(RequestLineTest, FreedPlacesGoToTheWaitingAddressesInTurn) {
     RequestLine line(3, 2);
@@ -37,14 +22,14 @@ TEST(RequestLineTest, FreedPlacesGoToTheWaitingAddressesInTurn) {
     EXPECT_FALSE(line.enter(Conn("C"))) << "no place left";
     EXPECT_FALSE(line.enter(Conn("D")));
     // Each freed place goes to the next address in turn, not all to A.
-    EXPECT_EQ(Peers(line.leave("A")), "A");
-    EXPECT_EQ(Peers(line.leave("A")), "C");
-    EXPECT_EQ(Peers(line.leave("B")), "D");
-    EXPECT_EQ(Peers(line.leave("C")), "A");
+    EXPECT_EQ(Names(line.leave("A")), "A");
+    EXPECT_EQ(Names(line.leave("A")), "C");
+    EXPECT_EQ(Names(line.leave("B")), "D");
+    EXPECT_EQ(Names(line.leave("C")), "A");
     // A at its share is passed over while a place is free; its waiting ones keep their turn.
-    EXPECT_EQ(Peers(line.leave("D")), "");
+    EXPECT_EQ(Names(line.leave("D")), "");
     EXPECT_TRUE(line.enter(Conn("E")));
-    EXPECT_EQ(Peers(line.leave("A")), "A");
+    EXPECT_EQ(Names(line.leave("A")), "A");
 }
 
 TEST(RequestLineTest, AWaitEndsAtItsDeadlineOrWhenTheClientLeft) {
@@ -57,7 +42,7 @@ TEST(RequestLineTest, AWaitEndsAtItsDeadlineOrWhenTheClientLeft) {
     auto waiting = Conn("D");
     for (const auto& c : {due, gone, waiting}) EXPECT_FALSE(line.enter(c));
     const auto out = line.takeOut(now, [](const ClientConnection& c) { return c.fd == 7; });
-    EXPECT_EQ(Peers(out), "BC");
-    EXPECT_EQ(Peers(line.leave("A")), "D") << "the ones taken out lost their turn";
+    EXPECT_EQ(Names(out), "BC");
+    EXPECT_EQ(Names(line.leave("A")), "D") << "the ones taken out lost their turn";
     EXPECT_TRUE(line.takeAll().empty());
 }
