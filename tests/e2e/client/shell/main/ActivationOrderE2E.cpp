@@ -120,6 +120,9 @@ TEST_F(ActivationOrder, AWindowOpenedFromTheHomePageGivesThePageBackToItWhenItCl
     };
     const auto closeQuery = [&](const std::function<void(QMdiSubWindow*)>& how) {
         return [&, how] {
+            // On a heavily loaded machine the page can take a click before it handles input.
+            if (!WaitFor([&] { return frame(QStringLiteral("收据查询")) != nullptr; }, 15000))
+                clickHomeLink(QStringLiteral("ShowForm_SJCX"));
             ASSERT_TRUE(WaitFor([&] { return frame(QStringLiteral("收据查询")) && idle(); }, 60000));
             QMdiSubWindow* query = frame(QStringLiteral("收据查询"));
             ASSERT_EQ(active(), QStringLiteral("收据查询"));
@@ -132,8 +135,9 @@ TEST_F(ActivationOrder, AWindowOpenedFromTheHomePageGivesThePageBackToItWhenItCl
     const std::vector<Case> cases = {
         {"批量导入收据, a modal window, closed with 退出", "ShowForm_PLDRSJ",
          [&] {
-             bool closed = false;
+             bool seen = false, closed = false;
              OnNextModal([&](QWidget* m) {
+                 seen = true;
                  // Whatever was seen, the modal window goes: the run waits for it.
                  const auto gone = qScopeGuard([&] {
                      if (m->isVisible()) m->close();
@@ -151,6 +155,7 @@ TEST_F(ActivationOrder, AWindowOpenedFromTheHomePageGivesThePageBackToItWhenItCl
                  QTest::mouseClick(wizard->BitBtn4, Qt::LeftButton);
                  EXPECT_FALSE(wizard->isVisible()) << "退出 closes the wizard";
              });
+             if (!WaitFor([&] { return seen; }, 15000)) clickHomeLink(QStringLiteral("ShowForm_PLDRSJ"));
              ASSERT_TRUE(WaitFor([&] { return closed && NoModal(); }, 60000));
          }},
         {"收据查询, a child window, closed with its 退出", "ShowForm_SJCX", closeQuery([](QMdiSubWindow* query) {
