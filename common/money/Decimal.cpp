@@ -191,7 +191,7 @@ Decimal Decimal::rounded(int decimals) const {
     const mpz_class& divisor = PowerOfTen(drop);
     mpz_class magnitude = abs(coefficient_);
     mpz_class kept, rest;
-    mpz_tdiv_qr(kept.get_mpz_t(), rest.get_mpz_t(), magnitude.get_mpz_t(), mpz_class(divisor).get_mpz_t());
+    mpz_tdiv_qr(kept.get_mpz_t(), rest.get_mpz_t(), magnitude.get_mpz_t(), divisor.get_mpz_t());
     // Away from zero when rest / divisor >= 0.5 − 1e-9, in whole numbers: rest × 10^10 >= divisor × 4999999990.
     mpz_class lhs = rest;
     MultiplyByPowerOfTen(lhs, 10);
