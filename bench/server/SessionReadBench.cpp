@@ -4,8 +4,9 @@
 // the session share, see run-session-reads), the two taking turns a second at a time in the same
 // run. Every reply is checked against the one its server gave first. Prints figures and ratios;
 // asserts nothing.
-//   bench_session_reads --reference PATH [--seconds 20]
+//   bench_session_reads --reference PATH [--seconds 20] [--shape N]   (N: only the Nth load, from 1)
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "bench/server/BenchSupport.h"
+#include "common/Cores.h"
 #include "common/MemTable.h"
 #include "tests/e2e/server/QvClient.h"
 #include "tests/e2e/server/ServerProcess.h"
@@ -25,7 +27,8 @@ namespace {
 
 constexpr int64_t kOwners = 1000;  // the departments come with them (WriteOwners)
 constexpr int kServerThreads = 64;  // the server's default http_threads
-constexpr const char* kUsage = "usage: bench_session_reads --reference PATH [--seconds 20]\n";
+constexpr const char* kLoginBusy = "登录的人太多，服务器正忙，请稍后再试！";
+constexpr const char* kUsage = "usage: bench_session_reads --reference PATH [--seconds 20] [--shape N]\n";
 
 struct Shape {
     const char* name;
@@ -68,7 +71,17 @@ struct Side {
                 logins.emplace_back([&, s] {
                     auto c = std::make_unique<test::QvClient>(server->baseUrl());
                     c->guid = "{BENCH-" + std::to_string(s) + "}";
-                    if (c->login(1, 1, kPassword).str("myresult") == "0") first[static_cast<size_t>(s)] = std::move(c);
+                    // Checks of one operator's password at once are capped (each may be a
+                    // failure): one told the server is busy tries again a moment later.
+                    for (int attempt = 0; attempt < 100; ++attempt) {
+                        const test::Reply r = c->login(1, 1, kPassword);
+                        if (r.str("myresult") == "0") {
+                            first[static_cast<size_t>(s)] = std::move(c);
+                            break;
+                        }
+                        if (r.str("msg") != kLoginBusy) break;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
                 });
             for (auto& t : logins) t.join();
         }
@@ -116,8 +129,11 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     double seconds = 20;
     std::string reference;
+    int only = 0;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
+        if (!std::strcmp(argv[i], "--shape") && i + 1 < argc) {
+            only = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
             seconds = std::max(1.0, std::atof(argv[++i]));
         } else if (!std::strcmp(argv[i], "--reference") && i + 1 < argc) {
             reference = argv[++i];
@@ -137,13 +153,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", why.c_str());
             return 1;
         }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCores();
     const size_t share = std::max<size_t>(2, std::min<size_t>(kServerThreads / 4, cores / 2));
     std::printf("kept-alive small reads (5 rows of aa_department): %d server threads, a session's share %zu, "
                 "%u cores, %.0f s per figure; anchor: %s\n",
                 kServerThreads, share, cores, seconds, reference.c_str());
     int failures = 0;
-    for (const Shape& shape : kShapes) {
+    for (int n = 1; const Shape& shape : kShapes) {
+        if (const int index = n++; only > 0 && index != only) continue;
         for (Side* side : {&ours, &ref})
             if (const std::string why = side->connect(shape); !why.empty()) {
                 std::fprintf(stderr, "%s\n", why.c_str());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <thread>
 #include <utility>
 
 #include <malloc.h>
@@ -22,6 +21,7 @@
 #include "server/session/SessionManager.h"
 #include "server/sms/SmsSender.h"
 #include "server/storage/Store.h"
+#include "common/Cores.h"
 #include "common/TextForms.h"
 #include "common/protocol/Methods.h"
 
@@ -337,7 +337,7 @@ FrontOptions ServerApp::Impl::frontOptions(const ServerOptions& options) {
     // operator whose requests are slow (or many at once) leaves the rest of both to the others.
     // Its further requests wait as long as a request may run.
     o.sessionOf = [](std::string_view head) { return CookieValue(HeaderValue(head, "Cookie").value_or(""), kSessionCookie); };
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t cores = UsableCores();
     o.sessionShare = std::max<size_t>(2, std::min(o.threads / 4, cores / 2));
     o.sessionWait = std::chrono::seconds(Setting(settings, "query_timeout_seconds", 1, 86400));
     o.sessionBusy = Dispatcher::MessageReply(kSessionBusy);

@@ -12,9 +12,10 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include <sodium.h>
+
+#include "common/Cores.h"
 
 namespace qv::server {
 
@@ -144,7 +145,7 @@ void KeyedDigest(std::string_view key, std::string_view secret, unsigned char ou
 }  // namespace
 
 int DefaultPasswordHashingParallel() {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int cores = static_cast<int>(UsableCores());
     return std::clamp(cores / 2, 1, 8);
 }
 
