@@ -83,7 +83,22 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
                         const std::string& sort, const std::string& condition, ReadRequest* out,
                         const ReadOpener& opener) {
     ReadRequest req;
-    if (Status s = ResolveTable(tablename, catalog, &req.table); !s) return s;
+    {
+        // Windows name the same few tables again and again: each request thread keeps the names
+        // it resolved (a function of the text and the schema alone).
+        thread_local std::unordered_map<std::string, TableUse> resolved;
+        std::string key = std::to_string(reinterpret_cast<uintptr_t>(&catalog));
+        key.append(1, '\0').append(tablename);
+        if (auto it = resolved.find(key); it != resolved.end()) {
+            req.table = it->second;
+        } else {
+            if (Status s = ResolveTable(tablename, catalog, &req.table); !s) return s;
+            if (tablename.size() <= 256) {
+                if (resolved.size() >= 64) resolved.clear();
+                resolved.emplace(std::move(key), req.table);
+            }
+        }
+    }
     const std::string table = ToLowerAscii(req.table.def->name);
     ReadOpening opening;
     if (opener)
@@ -243,18 +258,39 @@ Status RunCount(Connection& c, const std::string& sql, const sql::AuthConfig& cf
     return Status::Ok();
 }
 
+// The statements of a paged read, each built only where it runs: a read runs one of them.
+std::string KeyColumn(const ReadRequest& req) { return req.table.qualified(req.table.def->key()); }
+
+std::string KeyWalkSql(const ReadRequest& req, const ReadParts& p) {
+    return "SELECT " + KeyColumn(req) + p.from + p.order + p.top;
+}
+
+std::string FirstPageSql(const std::string& select, const ReadParts& p) { return select + p.from + p.order + " LIMIT ?"; }
+
+std::string ByKeysSql(const ReadRequest& req, const std::string& select, const ReadParts& p) {
+    const std::string key = KeyColumn(req);
+    return select + " FROM " + req.table.fromSql() + " WHERE " + key + " IN (SELECT " + key + p.from + p.order +
+           " LIMIT ? OFFSET ?)" + p.order;
+}
+
+std::string FromAnchorSql(const ReadRequest& req, const std::string& select, const ReadParts& p, KeyOrder order) {
+    return select + p.from + (p.where.empty() ? " WHERE " : " AND ") + KeyColumn(req) +
+           (order == KeyOrder::Ascending ? " >= ?" : " <= ?") + p.order + " LIMIT ? OFFSET ?";
+}
+
+std::string UnpagedSql(const ReadRequest& req, const std::string& select, const ReadParts& p) {
+    return select + p.from + p.order + (req.top ? " LIMIT ?" : "");
+}
+
 PagedReadStatements StatementsOf(const ReadRequest& req, const ReadParts& p, KeyOrder order) {
     PagedReadStatements st;
     const std::string select = "SELECT " + SelectList(req);
-    const std::string key = req.table.qualified(req.table.def->key());
     st.count = CountSql(p);
-    st.firstPage = select + p.from + p.order + " LIMIT ?";
-    st.byKeys = select + " FROM " + req.table.fromSql() + " WHERE " + key + " IN (SELECT " + key + p.from + p.order +
-                " LIMIT ? OFFSET ?)" + p.order;
+    st.firstPage = FirstPageSql(select, p);
+    st.byKeys = ByKeysSql(req, select, p);
     if (order != KeyOrder::Other) {
-        st.keyWalk = "SELECT " + key + p.from + p.order + p.top;
-        st.fromAnchor = select + p.from + (p.where.empty() ? " WHERE " : " AND ") + key +
-                        (order == KeyOrder::Ascending ? " >= ?" : " <= ?") + p.order + " LIMIT ? OFFSET ?";
+        st.keyWalk = KeyWalkSql(req, p);
+        st.fromAnchor = FromAnchorSql(req, select, p, order);
     }
     return st;
 }
@@ -266,9 +302,8 @@ Status LoadPageIndex(Connection& c, ConnectionPool* pool, const ReadRequest& req
                      KeyOrder order, std::shared_ptr<const PageIndex>* out) {
     bool keep = pool && sqlite3_get_autocommit(c.get()) != 0 && !NamesClockColumn(req);
     const std::string configKey = p.config.key();
-    const PagedReadStatements st = StatementsOf(req, p, order);
-    const std::string& passSql = st.keyWalk;
-    const std::string& countSql = st.count;
+    const std::string passSql = order != KeyOrder::Other ? KeyWalkSql(req, p) : std::string();
+    const std::string countSql = CountSql(p);
     const uint64_t version = pool ? pool->dataVersion() : 0;
     if (keep) {
         if (order != KeyOrder::Other)
@@ -322,10 +357,7 @@ Status CountRows(Connection& c, const ReadRequest& req, int64_t* out, Connection
     return Status::Ok();
 }
 
-std::string UnpagedReadSql(const ReadRequest& req) {
-    const ReadParts p = PartsOf(req);
-    return "SELECT " + SelectList(req) + p.from + p.order + (req.top ? " LIMIT ?" : "");
-}
+std::string UnpagedReadSql(const ReadRequest& req) { return UnpagedSql(req, "SELECT " + SelectList(req), PartsOf(req)); }
 
 PagedReadStatements PagedReadSql(const ReadRequest& req) {
     return StatementsOf(req, PartsOf(req), KeyOrderOf(req));
@@ -353,25 +385,24 @@ Status RunRead(Connection& c, const ReadRequest& req, ReadResult* out, Connectio
         int64_t limit = size;
         if (req.top) limit = std::max<int64_t>(0, std::min(size, *req.top - offset));
         if (offset >= total) limit = 0;  // past the last row: no rows, as LIMIT/OFFSET would give
-        const PagedReadStatements st = StatementsOf(req, p, order);
         if (limit == 0) {
             sql = select + p.from + p.order + " LIMIT 0";
         } else if (order != KeyOrder::Other && !index->anchors.empty()) {
             // From the kept key of the row at or before the page's first row.
             const size_t at = static_cast<size_t>(offset / kPageAnchorEvery);
-            sql = st.fromAnchor;
+            sql = FromAnchorSql(req, select, p, order);
             params = {index->anchors[at], limit, offset % kPageAnchorEvery};
         } else if (offset == 0) {
-            sql = st.firstPage;
+            sql = FirstPageSql(select, p);
             params = {limit};
         } else {
             // The page's keys first, on what the condition and the order need; the view's
             // columns for those rows only. The keys are the table's: one row of the view each.
-            sql = st.byKeys;
+            sql = ByKeysSql(req, select, p);
             params = {limit, offset};
         }
     } else {
-        sql = UnpagedReadSql(req);
+        sql = UnpagedSql(req, select, p);
         if (req.top) params = {*req.top};
     }
     sql::CheckedStatement stmt;
