@@ -29,31 +29,13 @@ const mpz_class& PowerOfTen(unsigned n) {
 
 void MultiplyByPowerOfTen(mpz_class& v, unsigned n) {
     if (n == 0 || v == 0) return;
-    if (n <= 19) {
-        static constexpr unsigned long kTen[] = {1UL,
-                                                 10UL,
-                                                 100UL,
-                                                 1000UL,
-                                                 10000UL,
-                                                 100000UL,
-                                                 1000000UL,
-                                                 10000000UL,
-                                                 100000000UL,
-                                                 1000000000UL,
-                                                 10000000000UL,
-                                                 100000000000UL,
-                                                 1000000000000UL,
-                                                 10000000000000UL,
-                                                 100000000000000UL,
-                                                 1000000000000000UL,
-                                                 10000000000000000UL,
-                                                 100000000000000000UL,
-                                                 1000000000000000000UL,
-                                                 10000000000000000000UL};
-        mpz_mul_ui(v.get_mpz_t(), v.get_mpz_t(), kTen[n]);
-        return;
+    const mpz_class& p = PowerOfTen(n);
+    // Up to 10^19 the power fits a machine word, and a product by one is the cheaper call.
+    if (mpz_fits_ulong_p(p.get_mpz_t())) {
+        mpz_mul_ui(v.get_mpz_t(), v.get_mpz_t(), mpz_get_ui(p.get_mpz_t()));
+    } else {
+        v *= p;
     }
-    v *= PowerOfTen(n);
 }
 
 }  // namespace
