@@ -144,7 +144,6 @@ void ReceiptImportRun::Open(const sheet::Row& row) {
     values_.clear();
     billId_.clear();
     totals_ = {};
-    total_ = 0;
     // The count is read first: whatever fails later, the receipt's rows are known.
     const QString count = mapping_.empty() ? QString() : Cell(row, mapping_.front().caption);
     const auto n = ParseInt(count.toStdString());
@@ -270,8 +269,7 @@ void ReceiptImportRun::Finish(const UnitResult& result) {
             // The entry's own totals: the lines' exact sum, and that sum to the fen for the
             // amounts, the words and the digit columns, as the server checks them.
             totals_ = RecalcBillTotals(lines_, {});
-            total_ = ParseFloat(totals_.total.toStdString()).value_or(0);
-            if (!settings_.allowNegative && total_ < 0) message_ = QString::fromUtf16(kNegativeTotal);
+            if (!settings_.allowNegative && ParseFloat(totals_.total.toStdString()).value_or(0) < 0) message_ = QString::fromUtf16(kNegativeTotal);
         }
     }
     int saleId = 0;
@@ -284,11 +282,12 @@ void ReceiptImportRun::Finish(const UnitResult& result) {
 
 int ReceiptImportRun::Save() {
     const QString& t = totals_.total;
+    const double total = ParseFloat(t.toStdString()).value_or(0);
     fields_ += QStringLiteral("billsource,billtype,");
     values_ += QStringLiteral("0,0,");
     fields_ += QStringLiteral("xm_amt,t_amt,ys_amt,ss_amt,cnamt,");
-    values_ += totals_.itemAmount + u',' + t + u',' + t + u',' + t + u',' + Quoted(QString::fromStdString(AmountInWords(total_))) + u',';
-    const auto digits = DigitColumnTexts(total_, settings_.amountUnit);
+    values_ += totals_.itemAmount + u',' + t + u',' + t + u',' + t + u',' + Quoted(QString::fromStdString(AmountInWords(total))) + u',';
+    const auto digits = DigitColumnTexts(total, settings_.amountUnit);
     for (size_t p = 0; p < kDigitColumns.size(); ++p) {
         if (p > 0) fields_ += u',', values_ += u',';
         fields_ += QString::fromLatin1(kDigitColumns[p]);

@@ -119,7 +119,6 @@ private:
     QString fields_, values_;
     QString billId_;
     BillTotals totals_;  // the lines' exact sum and that sum to the fen
-    double total_ = 0;   // totals_.total as a number
 };
 
 // The texts of a cell as the run reads them: a date "yyyy-mm-dd" (with
