@@ -77,6 +77,32 @@ Status ParseReadRequest(const Catalog& catalog, ReadRequest req, const std::stri
     return Status::Ok();
 }
 
+// What a request thread keeps of its recent work, by a text key: windows send the same few
+// requests again and again. Long keys are not kept (every thread would hold its largest ones
+// until they are pushed out), and a full store starts again.
+template <class Value>
+class KeptPerThread {
+public:
+    const Value* find(const std::string& key) const {
+        auto it = kept_.find(key);
+        return it == kept_.end() ? nullptr : &it->second;
+    }
+    void keep(std::string key, const Value& value) {
+        if (key.size() > kLongestKept) return;
+        if (kept_.size() >= kMost) kept_.clear();
+        kept_.emplace(std::move(key), value);
+    }
+
+private:
+    static constexpr size_t kLongestKept = 8 * 1024, kMost = 64;
+    std::unordered_map<std::string, Value> kept_;
+};
+
+// The start of a kept key: what is kept of one schema is not taken for another.
+std::string CatalogKey(const Catalog& catalog) {
+    return std::to_string(reinterpret_cast<uintptr_t>(&catalog)).append(1, '\0');
+}
+
 }  // namespace
 
 Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, const std::string& fldname,
@@ -84,19 +110,14 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
                         const ReadOpener& opener) {
     ReadRequest req;
     {
-        // Windows name the same few tables again and again: each request thread keeps the names
-        // it resolved (a function of the text and the schema alone).
-        thread_local std::unordered_map<std::string, TableUse> resolved;
-        std::string key = std::to_string(reinterpret_cast<uintptr_t>(&catalog));
-        key.append(1, '\0').append(tablename);
-        if (auto it = resolved.find(key); it != resolved.end()) {
-            req.table = it->second;
+        // The table a name resolves to is a function of the text and the schema alone.
+        thread_local KeptPerThread<TableUse> resolved;
+        std::string key = CatalogKey(catalog).append(tablename);
+        if (const TableUse* kept = resolved.find(key)) {
+            req.table = *kept;
         } else {
             if (Status s = ResolveTable(tablename, catalog, &req.table); !s) return s;
-            if (tablename.size() <= 256) {
-                if (resolved.size() >= 64) resolved.clear();
-                resolved.emplace(std::move(key), req.table);
-            }
+            resolved.keep(std::move(key), req.table);
         }
     }
     const std::string table = ToLowerAscii(req.table.def->name);
@@ -109,27 +130,21 @@ Status BuildReadRequest(const Catalog& catalog, const std::string& tablename, co
         if (!opening.shape) return refusal;
         shape = true;
     }
-    // The parse is a function of the four texts, the schema and the rights alone, and a window
-    // sends the same ones again and again: each request thread keeps its recent parses.
-    thread_local std::unordered_map<std::string, ReadRequest> parsed;
-    constexpr size_t kLongestKept = 8 * 1024;
-    std::string key;
-    key.reserve(tablename.size() + fldname.size() + sort.size() + condition.size() + 64);
-    key.append(std::to_string(reinterpret_cast<uintptr_t>(&catalog))).append(1, '\0');
+    // The parse is a function of the four texts, the schema and the rights alone.
+    thread_local KeptPerThread<ReadRequest> parsed;
+    std::string key = CatalogKey(catalog);
+    key.reserve(key.size() + tablename.size() + fldname.size() + sort.size() + condition.size() + 48);
     key.append(tablename).append(1, '\0').append(fldname).append(1, '\0').append(sort).append(1, '\0');
     key.append(condition).append(1, '\0').append(shape ? "shape" : "rows");
     for (const std::string& own : opening.own) key.append(1, '\0').append(own);
     // An operator kept to his area sees other sub-query rows: his gate's key is part of the parse.
     if (const auto& gate = sql::CurrentReadGate()) key.append(1, '\0').append(gate->key);
-    if (auto it = parsed.find(key); it != parsed.end()) {
-        *out = it->second;
+    if (const ReadRequest* kept = parsed.find(key)) {
+        *out = *kept;
         return Status::Ok();
     }
     if (Status s = ParseReadRequest(catalog, std::move(req), fldname, sort, condition, shape, out); !s) return s;
-    // Long texts are not kept: every thread would hold its largest ones until they are pushed out.
-    if (key.size() > kLongestKept) return Status::Ok();
-    if (parsed.size() >= 64) parsed.clear();
-    parsed.emplace(std::move(key), *out);
+    parsed.keep(std::move(key), *out);
     return Status::Ok();
 }
 
