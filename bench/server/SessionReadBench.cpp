@@ -6,7 +6,6 @@
 // asserts nothing.
 //   bench_session_reads --reference PATH [--seconds 20] [--shape N]   (N: only the Nth load, from 1)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,7 +26,6 @@ namespace {
 
 constexpr int64_t kOwners = 1000;  // the departments come with them (WriteOwners)
 constexpr int kServerThreads = 64;  // the server's default http_threads
-constexpr const char* kLoginBusy = "登录的人太多，服务器正忙，请稍后再试！";
 constexpr const char* kUsage = "usage: bench_session_reads --reference PATH [--seconds 20] [--shape N]\n";
 
 struct Shape {
@@ -71,17 +69,7 @@ struct Side {
                 logins.emplace_back([&, s] {
                     auto c = std::make_unique<test::QvClient>(server->baseUrl());
                     c->guid = "{BENCH-" + std::to_string(s) + "}";
-                    // Checks of one operator's password at once are capped (each may be a
-                    // failure): one told the server is busy tries again a moment later.
-                    for (int attempt = 0; attempt < 100; ++attempt) {
-                        const test::Reply r = c->login(1, 1, kPassword);
-                        if (r.str("myresult") == "0") {
-                            first[static_cast<size_t>(s)] = std::move(c);
-                            break;
-                        }
-                        if (r.str("msg") != kLoginBusy) break;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    }
+                    if (c->loginWhenFree(1, 1, kPassword).str("myresult") == "0") first[static_cast<size_t>(s)] = std::move(c);
                 });
             for (auto& t : logins) t.join();
         }

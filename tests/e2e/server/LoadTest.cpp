@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <chrono>
 #include <thread>
 
 #include "tests/e2e/server/E2eFixture.h"
@@ -44,13 +43,8 @@ TEST_F(E2eTest, ManyClientsAtOnceLoseNothing) {
         threads.emplace_back([&, t] {
             QvClient c(server->baseUrl());
             c.guid = "{LOAD-" + std::to_string(t) + "}";
-            // One operator logs in from one address many times at once: beyond the checks the lock
-            // allows at a time the server answers "busy", and the client tries again as a user would.
-            Reply login = c.login(1, 1, kAdminPassword);
-            for (int retry = 0; retry < 200 && login.str("msg") == "登录的人太多，服务器正忙，请稍后再试！"; ++retry) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                login = c.login(1, 1, kAdminPassword);
-            }
+            // One operator logs in from one address many times at once.
+            const Reply login = c.loginWhenFree(1, 1, kAdminPassword);
             if (login.str("myresult") != "0") return fail("login: " + login.raw);
             for (int i = 0; i < kRequests; ++i) {
                 Reply r;

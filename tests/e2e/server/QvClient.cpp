@@ -1,6 +1,8 @@
 #include "tests/e2e/server/QvClient.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "common/DatasetStream.h"
 
@@ -74,6 +76,15 @@ Reply QvClient::link(const std::string& accessCode, const std::string& user, con
     b["loginflag"] = "0";
     b["cltpwd"] = accessCode;
     return post("AA_LinkSrv", b, {"DSAuthUser: " + user, "DSAuthPassword: " + password});
+}
+
+Reply QvClient::loginWhenFree(int accountId, int opId, const std::string& pwd) {
+    Reply r = login(accountId, opId, pwd);
+    for (int retry = 0; retry < 200 && r.str("msg") == "登录的人太多，服务器正忙，请稍后再试！"; ++retry) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        r = login(accountId, opId, pwd);
+    }
+    return r;
 }
 
 Reply QvClient::login(int accountId, int opId, const std::string& pwd, int status, int oldOp) {

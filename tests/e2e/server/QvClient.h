@@ -37,6 +37,9 @@ public:
     Reply link(const std::string& accessCode = "", const std::string& user = "Iftcbt_Jqtdw",
                const std::string& password = "Tab_Visit478");
     Reply login(int account, int op, const std::string& pwd, int status = 1, int oldOp = -1);
+    // A login of one operator among many at once: beyond the password checks the server runs at a
+    // time for him it answers "busy", and this tries again a moment later, as a user would.
+    Reply loginWhenFree(int account, int op, const std::string& pwd);
     Reply logout();
     Reply read(const std::string& table, const std::string& fields, const std::string& condition,
                const std::string& sort = "", int flag = 0, int page = 1);
