@@ -1,6 +1,7 @@
 #include "server/storage/attachments/Thumbnails.h"
 
 #include <vips/vips.h>
+#include <vips/vector.h>
 
 #include <algorithm>
 #include <cstring>
@@ -116,6 +117,10 @@ bool StartImaging() {
         // The server's own workers run thumbnails side by side: each one gets one helper thread,
         // and nothing is cached between requests (every picture is a new one).
         vips_concurrency_set(1);
+        // Its run-time compiled SIMD code (liborc) frees programs that another thread's picture
+        // may still run: thumbnails side by side crashed now and then (a double free). The plain
+        // loops give the same pixels at about 8 % more time a picture.
+        vips_vector_set_enabled(FALSE);
         vips_cache_set_max(0);
         vips_cache_set_max_mem(0);
         vips_cache_set_max_files(0);
