@@ -1,7 +1,9 @@
 #include "client/platform/widgets/FramelessDialog.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -54,6 +56,29 @@ std::optional<QPoint> ServerPosition(QWidget* window) {
     Q_UNUSED(window);
     return std::nullopt;
 #endif
+}
+
+// Where the window system ignores a program's own moves (Wayland), a drag is handed to it.
+// Elsewhere the dialog follows the mouse itself. Under X11 a move handed to the window
+// manager from a press that Qt reads late, its release already queued behind it, outlives
+// the button: the window followed the mouse until the next click, which the manager took.
+bool WindowSystemMovesWindows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// A press at `local` on `on` lands on a control when the widget under it, or one between that
+// widget and `on`, takes input of its own. A disabled control passes its press on to its parent,
+// so this asks what the widget is, not whether it took the press.
+bool OnControl(const QWidget* on, const QPoint& local) {
+    for (const QWidget* w = on->childAt(local); w && w != on; w = w->parentWidget()) {
+        if (w->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(w))
+            return true;
+        // A label's links (every label follows them by default) or its selectable text.
+        const auto* label = qobject_cast<const QLabel*>(w);
+        if (label && ((label->textInteractionFlags() & Qt::TextSelectableByMouse) ||
+                      ((label->textInteractionFlags() & Qt::LinksAccessibleByMouse) &&
+                       label->text().contains(QLatin1String("href"), Qt::CaseInsensitive))))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -122,6 +147,10 @@ void FramelessDialog::setEnterChain(const QList<QWidget*>& chain) {
 }
 
 bool FramelessDialog::event(QEvent* e) {
+    // A box or dialog over this one, or another window taking the input, ends a drag: the
+    // release may never come here.
+    if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide)
+        endDrag();
     // A box or dialog opened over this one centres itself on it when it is shown: it is
     // watched, so this one's position is checked just before.
     if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved) {
@@ -151,8 +180,10 @@ void FramelessDialog::centreOnScreen() {
 
 bool FramelessDialog::eventFilter(QObject* watched, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w && e->type() == QEvent::Show && w->isWindow() && w->parentWidget() == this)
+    if (w && e->type() == QEvent::Show && w->isWindow() && w->parentWidget() == this) {
+        endDrag();
         SyncPlacedPosition(this);
+    }
     if (w && e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&
@@ -174,23 +205,19 @@ bool FramelessDialog::eventFilter(QObject* watched, QEvent* e) {
     }
     if (w && isDragHandle(w)) {
         // Read as a mouse event only once the type says it is one.
-        const auto at = [e] { return static_cast<QMouseEvent*>(e)->globalPosition().toPoint(); };
+        const auto mouse = [e] { return static_cast<const QMouseEvent*>(e); };
         switch (e->type()) {
         case QEvent::MouseButtonPress:
-            if (beginDrag(at()))
+            if (pressDrag(w, mouse()))
                 return true;
             break;
         case QEvent::MouseMove:
-            if (dragging_) {
-                dragTo(at());
+            if (moveDrag(mouse()))
                 return true;
-            }
             break;
         case QEvent::MouseButtonRelease:
-            if (dragging_) {
-                dragging_ = false;
+            if (releaseDrag(mouse()))
                 return true;
-            }
             break;
         default: break;
         }
@@ -198,17 +225,48 @@ bool FramelessDialog::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
-bool FramelessDialog::beginDrag(const QPoint& globalPos) {
-    // The window system moves the window where it can; otherwise we follow
-    // the mouse ourselves.
-    if (QWindow* win = windowHandle(); win && win->startSystemMove())
+bool FramelessDialog::pressDrag(QWidget* on, const QMouseEvent* e) {
+    // Another button during a drag changes nothing; the drag's own button again means its
+    // release went elsewhere, and the drag begins anew from here.
+    if (dragButton_ != Qt::NoButton && e->button() != dragButton_)
         return true;
-    dragging_ = true;
-    dragOffset_ = globalPos - frameGeometry().topLeft();
+    endDrag();
+    if (OnControl(on, e->position().toPoint()))
+        return false;
+    // The offset is taken from where the window stands, not from a place Qt may still keep.
+    SyncPlacedPosition(this);
+    dragButton_ = e->button();
+    dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
     return true;
 }
 
-void FramelessDialog::dragTo(const QPoint& globalPos) { move(globalPos - dragOffset_); }
+bool FramelessDialog::moveDrag(const QMouseEvent* e) {
+    if (dragButton_ == Qt::NoButton)
+        return false;
+    // The button went up where this window did not see it.
+    if (!(e->buttons() & dragButton_)) {
+        endDrag();
+        return true;
+    }
+    if (WindowSystemMovesWindows()) {
+        endDrag();
+        if (QWindow* win = windowHandle())
+            win->startSystemMove();
+        return true;
+    }
+    move(e->globalPosition().toPoint() - dragOffset_);
+    return true;
+}
+
+bool FramelessDialog::releaseDrag(const QMouseEvent* e) {
+    if (dragButton_ == Qt::NoButton)
+        return false;
+    if (e->button() == dragButton_)
+        endDrag();
+    return true;
+}
+
+void FramelessDialog::endDrag() { dragButton_ = Qt::NoButton; }
 
 void FramelessDialog::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape && !escapeCloses_) {
@@ -219,18 +277,17 @@ void FramelessDialog::keyPressEvent(QKeyEvent* e) {
 }
 
 void FramelessDialog::mousePressEvent(QMouseEvent* e) {
-    beginDrag(e->globalPosition().toPoint());
+    pressDrag(this, e);
     e->accept();
 }
 
 void FramelessDialog::mouseMoveEvent(QMouseEvent* e) {
-    if (dragging_)
-        dragTo(e->globalPosition().toPoint());
+    moveDrag(e);
     e->accept();
 }
 
 void FramelessDialog::mouseReleaseEvent(QMouseEvent* e) {
-    dragging_ = false;
+    releaseDrag(e);
     e->accept();
 }
 

@@ -3,6 +3,10 @@
 // no caption, a rounded window outline, a thin border in place of the drop
 // shadow, dragging by the background or by any widget named as a drag handle,
 // Enter moving the focus along a chain of inputs, and Esc doing nothing.
+//
+// A press on a control (a button, an input, a link, enabled or not) never drags, even where
+// the control stands on a handle. A drag follows the mouse only while the button that began
+// it is down, and ends when a box or dialog opens over the window.
 #include <QDialog>
 #include <QList>
 #include <QPoint>
@@ -33,7 +37,7 @@ public:
     void setBorderColor(const QColor& c);
 
     // A press of any mouse button on one of these widgets drags the window
-    // (the window background always does).
+    // (the window background always does), unless it lands on a control inside it.
     void addDragHandle(QWidget* w);
     bool isDragHandle(const QWidget* w) const;
 
@@ -56,8 +60,13 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    bool beginDrag(const QPoint& globalPos);
-    void dragTo(const QPoint& globalPos);
+    // A press on `on` (this dialog or one of its handles): true when it begins a drag and
+    // is taken.
+    bool pressDrag(QWidget* on, const QMouseEvent* e);
+    // True when the event was the drag's and is taken.
+    bool moveDrag(const QMouseEvent* e);
+    bool releaseDrag(const QMouseEvent* e);
+    void endDrag();
     void updateMask();
 
     QSize corner_{2, 2};
@@ -65,7 +74,8 @@ private:
     QList<QPointer<QWidget>> handles_;
     QList<QPointer<QWidget>> chain_;
     bool escapeCloses_ = false;
-    bool dragging_ = false;
+    // The button that began the drag; none while there is no drag.
+    Qt::MouseButton dragButton_ = Qt::NoButton;
     QPoint dragOffset_;
 };
 

@@ -21,6 +21,8 @@ signals:
     void clicked();
 
 protected:
+    // The press is the label's own: passed on, it would drag the borderless dialog under it.
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 

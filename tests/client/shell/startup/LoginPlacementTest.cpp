@@ -1,36 +1,60 @@
-// The login dialog under a real window manager (openbox on Xvfb, see CMakeLists.txt). Qt can
-// read a configure event while the window manager is still placing a borderless window and
-// keep (0,0) for it while the window stands centred on the screen; the pickers and message
-// boxes opened from the dialog then appeared at the screen's corner, over the left half of
-// the dialog. Each round opens them as soon as the dialog is active, and where they are is
-// read from the X server, not from Qt.
+// The login dialog under a real window manager (openbox on Xvfb, see CMakeLists.txt).
+//
+// Placement: Qt can read a configure event while the window manager is still placing a
+// borderless window and keep (0,0) for it while the window stands centred on the screen; the
+// pickers and message boxes opened from the dialog then appeared at the screen's corner, over
+// the left half of the dialog. Each round opens them as soon as the dialog is active, and where
+// they are is read from the X server, not from Qt.
+//
+// The mouse: the dialog moves itself when dragged by its background. Clicked with the real
+// mouse (xdotool, through the X server's XTest extension, as the window manager sees a mouse),
+// a link at its foot whose box opens over it must leave the dialog where it was.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMap>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 #include <optional>
 
+#include "client/core/session/Globals.h"
 #include "client/platform/widgets/PopupEdit.h"
 #include "client/shell/startup/Clt_LoginUser.h"
+#include "client/shell/startup/ShellWidgets.h"
+#include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/ShellFixture.h"
 #include "tests/support/client/ShellTestHelpers.h"
+#include "tests/support/client/TestDesktop.h"
 #include "tests/support/client/WindowWaits.h"
 
 using namespace qv;
 
 namespace {
 
+// The X tools by their paths, found once: a case's stand-in desktop puts a folder of its own in
+// place of the path.
+QString Tool(const char* name) {
+    static QMap<QString, QString> found;
+    const QString n = QString::fromLatin1(name);
+    if (!found.contains(n)) found.insert(n, QStandardPaths::findExecutable(n));
+    return found.value(n);
+}
+
 // Where the X server has the window's top-left corner (its client area), as xwininfo reports it.
 std::optional<QPoint> PlacedAt(const QWidget& w) {
     QProcess x;
-    x.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w.winId())});
+    x.start(Tool("xwininfo"), {QStringLiteral("-id"), QString::number(w.winId())});
     if (!x.waitForFinished(10000)) return std::nullopt;
     const QString out = QString::fromUtf8(x.readAllStandardOutput());
     static const QRegularExpression ax(QStringLiteral(R"(Absolute upper-left X:\s+(-?\d+))"));
@@ -45,6 +69,23 @@ bool UnderAWindowManager() {
     QProcess x;
     x.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
     return x.waitForFinished(10000) && x.readAllStandardOutput().contains("window id");
+}
+
+// Moves the pointer there through the X server and clicks its left button once, as a mouse
+// does. The program's event loop waits meanwhile: the press and the release are both queued
+// before the program reads the press, as on a loaded machine.
+bool ClickAt(const QPoint& global) {
+    QProcess x;
+    x.start(Tool("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                              QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return x.waitForFinished(20000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+}
+
+bool MovePointerTo(const QPoint& global) {
+    QProcess x;
+    x.start(Tool("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                              QString::number(global.y())});
+    return x.waitForFinished(20000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
 }
 
 class LoginPlacement : public ProgramFolder {
@@ -123,4 +164,85 @@ TEST_F(LoginPlacement, TheOperatorHintAndThePickerOpenAtTheDialogWhereverItWasPl
         ASSERT_TRUE(WaitFor([&] { return !dlg.PickerLoading(); }));
         dlg.BitBtn2Click();
     }
+}
+
+namespace {
+
+class LoginMouse : public LoginPlacement {
+protected:
+    void SetUp() override {
+        LoginPlacement::SetUp();
+        savedUrl_ = gMakerWebUrl;
+        if (HasFatalFailure() || IsSkipped()) return;
+        for (const char* tool : {"xwininfo", "xdotool"}) ASSERT_FALSE(Tool(tool).isEmpty()) << tool << " (scripts/setup installs it)";
+        gMakerWebUrl = QStringLiteral("https://www.example.com/wuye");
+    }
+    void TearDown() override {
+        gMakerWebUrl = savedUrl_;
+        LoginPlacement::TearDown();
+    }
+    QString savedUrl_;
+};
+
+}  // namespace
+
+// The dialog is frameless and moves itself. A press on its maker's address started a move of
+// the window manager's that the box opened by the click took the release of: the box stayed
+// after one click on 确定, and the dialog followed the mouse to 确定, its top off the screen.
+TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) {
+    test::TestDesktop desktop(test::TestDesktop::OpenerFindsNoProgram);
+    TFrm_Clt_LoginUser dlg;
+    dlg.LoginMode = kLoginStartup;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    const std::optional<QPoint> placed = PlacedAt(dlg);
+    ASSERT_TRUE(placed.has_value());
+    QLabel* link = dlg.LB_OfficialURL;
+    ASSERT_EQ(link->text(), gMakerWebUrl);
+
+    // The box runs its own event loop: it is looked for and answered from a timer.
+    enum class Step { WaitingForBox, ClickedOk, Done } step = Step::WaitingForBox;
+    QString said;
+    bool closedByOneClick = false;
+    QElapsedTimer sinceClick;
+    QPointer<QMessageBox> box;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        poll.stop();  // the waits below run the event loop
+        if (step == Step::WaitingForBox) {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->isVisible() && QTest::qWaitForWindowActive(box)) {
+                said = box->text();
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                const std::optional<QPoint> boxAt = PlacedAt(*box);
+                if (ok && boxAt && ClickAt(*boxAt + ok->mapTo(box.data(), ok->rect().center()))) {
+                    step = Step::ClickedOk;
+                    sinceClick.start();
+                }
+            }
+        } else if (step == Step::ClickedOk) {
+            if (!box || !box->isVisible()) {
+                closedByOneClick = true;
+                step = Step::Done;
+            } else if (sinceClick.hasExpired(5000)) {
+                box->done(QMessageBox::Ok);  // so that the test can go on
+                step = Step::Done;
+            }
+        }
+        if (step != Step::Done) poll.start();
+    });
+    poll.start();
+    ASSERT_TRUE(ClickAt(*placed + link->mapTo(&dlg, link->rect().center())));
+    ASSERT_TRUE(WaitFor([&] { return step == Step::Done; }, 60000)) << "no box opened from the address";
+    EXPECT_EQ(said, QStringLiteral("无法打开网址，请复制到浏览器中打开：https://www.example.com/wuye"));
+    EXPECT_TRUE(closedByOneClick) << "the box stayed after one click on 确定";
+    EXPECT_EQ(PlacedAt(dlg), placed);
+
+    // The mouse moved on takes nothing with it.
+    ASSERT_TRUE(MovePointerTo(*placed + QPoint(30, 30)));
+    QTest::qWait(200);
+    EXPECT_EQ(PlacedAt(dlg), placed);
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.BitBtn2Click();
 }
