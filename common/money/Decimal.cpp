@@ -115,6 +115,17 @@ std::optional<Decimal> Decimal::OfAmount(double value) {
     return Decimal(negative ? -units : units, exponent - 14);
 }
 
+std::optional<Decimal> Decimal::OfAmountText(std::string_view text) {
+    const std::optional<double> value = ParseFloat(text);
+    if (!value) return std::nullopt;
+    return OfAmount(*value);
+}
+
+bool Decimal::fitsAmount() const {
+    const std::optional<Decimal> kept = OfAmount(toDouble());
+    return kept && *kept == *this;
+}
+
 void Decimal::normalize() {
     if (coefficient_ == 0) {
         exponent_ = 0;

@@ -27,6 +27,10 @@ public:
     // number form, FormatGeneral), so 150.7 is 150.7 and not the double's binary expansion.
     // Nothing for NaN and infinities.
     static std::optional<Decimal> OfAmount(double value);
+    // A figure written as text into an amount column, as the column gives it back: the text read
+    // to the nearest double, as the server reads it, then that double's 15 digits (OfAmount).
+    // "939231.4549999999" is kept as 939231.455. Nothing for a text that is no number.
+    static std::optional<Decimal> OfAmountText(std::string_view text);
 
     Decimal& operator+=(const Decimal& other);
     Decimal& operator-=(const Decimal& other);
@@ -35,6 +39,9 @@ public:
     Decimal operator-() const;
 
     int sign() const { return sgn(coefficient_); }
+    // Whether an amount column gives the value back as it is: 15 significant digits at most,
+    // within the range of doubles.
+    bool fitsAmount() const;
     bool isZero() const { return sign() == 0; }
 
     // To `decimals` places (0 to 18), halves away from zero; a value within 1e-9 of a unit of

@@ -2,6 +2,7 @@
 // The money of a receipt computed from its lines and the figures typed beside them, exactly in
 // decimal: by the receipt entry, the receipt import and the server's check of a stored receipt,
 // so that the three never differ by a fen.
+#include <optional>
 #include <vector>
 
 #include "common/money/Decimal.h"
@@ -23,5 +24,15 @@ struct ReceiptSums {
 };
 
 ReceiptSums ComputeReceiptSums(const ReceiptSumsInput& in);
+
+// The first of the two sums to the fen that an amount column cannot keep as it is (more than
+// 15 significant digits, Decimal::fitsAmount), by its caption: "总金额" or "本次应收"; nothing
+// when both fit. The lines' sum is not rounded and may carry more digits: its column keeps
+// the nearest double, as it always has.
+struct SumBeyondAmount {
+    const char* caption;
+    Decimal value;
+};
+std::optional<SumBeyondAmount> FirstSumBeyondAmount(const ReceiptSums& sums);
 
 }  // namespace qv

@@ -136,21 +136,46 @@ Status LoadStoredReceipt(Connection& c, int64_t saleid, StoredReceipt* out, bool
     return s.status();
 }
 
+namespace {
+
+// The sums of a receipt from its stored amounts, as the entry computes them; nothing when an
+// amount is no number.
+std::optional<ReceiptSums> StoredSums(double bj, double zn, double dk, double yh, const std::vector<double>& lineAmounts) {
+    ReceiptSumsInput in;
+    for (double amt : lineAmounts) {
+        const auto d = Decimal::OfAmount(amt);
+        if (!d) return std::nullopt;
+        in.lines.push_back(*d);
+    }
+    const std::optional<Decimal> typed[] = {Decimal::OfAmount(bj), Decimal::OfAmount(zn), Decimal::OfAmount(dk),
+                                            Decimal::OfAmount(yh)};
+    for (const auto& d : typed)
+        if (!d) return std::nullopt;
+    in.arrearsPaid = *typed[0];
+    in.lateFee = *typed[1];
+    in.prepaidUsed = *typed[2];
+    in.discount = *typed[3];
+    return ComputeReceiptSums(in);
+}
+
+}  // namespace
+
+Status CheckSumsFitAmounts(double bj, double zn, double dk, double yh, const std::vector<double>& lineAmounts) {
+    const std::optional<ReceiptSums> sums = StoredSums(bj, zn, dk, yh, lineAmounts);
+    if (!sums) return Status::Ok();  // no number: the totals' check refuses it
+    if (const auto beyond = FirstSumBeyondAmount(*sums))
+        return Status::Error(std::string(beyond->caption) + "【" + beyond->value.text() +
+                             "】超过15位有效数字，无法按原值保存，请核对金额！");
+    return Status::Ok();
+}
+
 bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, double yh, double ys,
                         const std::vector<double>& lineAmounts) {
     for (double v : {xm, bj, zn, t, dk, yh, ys})
         if (!std::isfinite(v)) return false;
-    ReceiptSumsInput in;
-    for (double amt : lineAmounts) {
-        const auto d = Decimal::OfAmount(amt);
-        if (!d) return false;
-        in.lines.push_back(*d);
-    }
-    in.arrearsPaid = *Decimal::OfAmount(bj);
-    in.lateFee = *Decimal::OfAmount(zn);
-    in.prepaidUsed = *Decimal::OfAmount(dk);
-    in.discount = *Decimal::OfAmount(yh);
-    const ReceiptSums exact = ComputeReceiptSums(in);
+    const std::optional<ReceiptSums> sums = StoredSums(bj, zn, dk, yh, lineAmounts);
+    if (!sums) return false;
+    const ReceiptSums& exact = *sums;
     // The item amount as a double holds it: a sum of more digits than 15 is stored to the
     // nearest double, and receipts stored before the sums were exact carry their noise.
     const double lineSum = exact.items.toDouble();
@@ -186,6 +211,8 @@ Status CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
             !e)
             return e;
     }
+    if (Status e = CheckSumsFitAmounts(r.bj, r.zn, r.dk, r.yh, amounts); !e)
+        return e;
     if (!ReceiptTotalsMatch(r.xm, r.bj, r.zn, r.t, r.dk, r.yh, r.ys, amounts))
         return Status::Error("单据金额与明细不符，请重新计算后保存！");
     return Status::Ok();

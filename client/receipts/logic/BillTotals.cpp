@@ -11,11 +11,12 @@ namespace {
 
 QString Text(const Decimal& d) { return QString::fromStdString(d.text()); }
 
-// A typed figure as typed; a text that is not a number counts as 0, as the edit's exit rule will
-// make it.
+// A figure as the server will read and store it, whatever digits were typed: the totals shown
+// are then the ones the save is checked against. A text that is not a number counts as 0, as the
+// edit's exit rule will make it.
 Decimal TypedAmount(const QString& text) {
     if (!IsPlainNumber(text)) return {};
-    return Decimal::Parse(text.toStdString()).value_or(Decimal());
+    return Decimal::OfAmountText(text.toStdString()).value_or(Decimal());
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ BillTotals RecalcBillTotals(const MemTable& lines, const TotalsInputs& in) {
     const int amt = lines.fieldIndex(ReceiptLine::amt);
     if (amt >= 0)
         for (int r = 0; r < lines.recordCount(); ++r)
-            sums.lines.push_back(Decimal::Parse(lines.textAt(r, amt)).value_or(Decimal()));
+            sums.lines.push_back(Decimal::OfAmountText(lines.textAt(r, amt)).value_or(Decimal()));
     sums.arrearsPaid = TypedAmount(in.arrearsPaid);
     sums.lateFee = TypedAmount(in.lateFee);
     sums.prepaidUsed = TypedAmount(in.prepaidUsed);

@@ -28,9 +28,10 @@ struct BillTotals {
 };
 
 // Over every row of the line table (deleted lines are not among them), each
-// amt as its text is written, each input as typed. An
-// empty or null amt counts as 0; so does an input text that is not a number,
-// which is what the edit's exit rule will make of it.
+// amt and each input as the server reads and stores it (Decimal::OfAmountText:
+// 15 significant digits, however many were typed), so that a receipt saves
+// with the totals shown. An empty or null amt counts as 0; so does an input
+// text that is not a number, which is what the edit's exit rule will make of it.
 BillTotals RecalcBillTotals(const MemTable& lines, const TotalsInputs& in);
 
 // Deleting lines posts nothing, so these delete and return the totals at

@@ -50,6 +50,37 @@ TEST(Decimal, StoredAmountsAreTheirFifteenDigitText) {
     EXPECT_FALSE(Decimal::OfAmount(-std::numeric_limits<double>::infinity()));
 }
 
+// A figure sent as text is what its amount column gives back: 15 significant digits of the
+// nearest double. Whether a value comes back as itself.
+TEST(Decimal, TextsAsAnAmountColumnKeepsThem) {
+    const struct {
+        const char* typed;
+        const char* kept;  // nullptr: no number
+        bool fits;         // the typed value itself comes back
+    } cases[] = {
+        {"939231.4549999999", "939231.455", false},
+        {"0.0049999999899999999", "0.00499999999", false},
+        {"123456789012345", "123456789012345", true},
+        {"1234567890123456", "1234567890123460", false},
+        {"99999999999999.91", "99999999999999.9", false},
+        {"-12.345", "-12.345", true},
+        {" 0.10 ", "0.1", true},
+        {"1e-5", "0.00001", true},
+        {"abc", nullptr, false},
+        {"1e400", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto kept = Decimal::OfAmountText(c.typed);
+        ASSERT_EQ(kept.has_value(), c.kept != nullptr);
+        if (!kept) continue;
+        EXPECT_EQ(kept->text(), c.kept);
+        EXPECT_TRUE(kept->fitsAmount());
+        EXPECT_EQ(D(c.typed).fitsAmount(), c.fits);
+    }
+    EXPECT_FALSE(D("1E400").fitsAmount());
+}
+
 TEST(Decimal, AddsAndSubtractsExactly) {
     EXPECT_EQ((D("0.1") + D("0.2") - D("0.3")).text(), "0");
     EXPECT_EQ((D("150.70") + D("-100.25") + D("-50.45")).text(), "0");

@@ -243,6 +243,23 @@ TEST(ReceiptImportGrouping, LineAmountsComeFromTheLineComputationWithTheHousesAr
     EXPECT_EQ(b["masterfldcontent"], "1,0,0,208.5,208.5,208.5,208.5,'贰佰零捌元伍角','0','5','8','0','2','','','','','','','','',''");
 }
 
+// A typed quantity or price of more digits than the server keeps is read as it will be stored
+// (15 significant digits): the line's amount is the one its stored quantity and price give,
+// 3 × 0.0183333333333333 = 0.0549999999999999 to 0.05, not the 0.06 of the typed 19 digits.
+TEST(ReceiptImportGrouping, TypedFiguresCountAsTheServerStoresThem) {
+    Backend backend;
+    const std::vector<const char*> heading = {"*明细行数", "*门牌号", "*收费编号", "数量", "单价"};
+    const Outcome out = RunSheet(MakeSheet(heading, {{"1", "H1", "C1", "3.0000000000000000001", "0.01833333333333333343"}}),
+                                 backend);
+    ASSERT_EQ(out.lines, QStringList{"+导入成功！行(1)"});
+    ASSERT_EQ(backend.saved.size(), 1u);
+    const Json& b = backend.saved[0].body;
+    const std::string values = b["insertdata0"][1];
+    EXPECT_EQ(values.rfind("11,0,0,3,0.0183333333333333,0.05,", 0), 0u) << values;
+    const std::string header = b["masterfldcontent"];
+    EXPECT_EQ(header.rfind("1,0,0,0.05,0.05,0.05,0.05,", 0), 0u) << header;
+}
+
 TEST(ReceiptImportRequest, MembersInOrderAndTheHeaderLists) {
     Backend backend;
     const std::vector<const char*> heading = {"*明细行数", "单据编号", "开单日期", "开单人", "*门牌号", "联系人",

@@ -1,6 +1,8 @@
 // The receipt totals and the rules of when the entry recalculates them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -59,6 +61,18 @@ TEST(BillTotals, FromTheLinesAndTheFourInputs) {
          "100000000001.9"},
         {"a discount cancelling the lines", {0.1, 0.2}, Inputs("0", "0", "0", "0.30"), "0.3", "0.3", "0"},
         {"typed figures with blanks and a sign", {10}, Inputs(" 0.115 ", "-0.13", "0", "0"), "10", "9.99", "9.99"},
+        // More digits than an amount column keeps: each figure counts as the server will store it,
+        // to 15 significant digits (939231.455, 289980925.075, 0.00499999999 twice, 0.00500000001).
+        {"16 digits a hair below a half fen", {0}, Inputs("939231.4549999999", "0", "0", "0"), "0", "939231.46",
+         "939231.46"},
+        {"17 digits a hair below a half fen", {0}, Inputs("289980925.07499999", "0", "0", "0"), "0", "289980925.08",
+         "289980925.08"},
+        {"20 digits under a half fen by more than the rounding's allowance", {100},
+         Inputs("0.0049999999899999999", "0", "0", "0"), "100", "100.01", "100.01"},
+        {"19 digits the same beside a line of cents", {12345.67}, Inputs("0.004999999989999999", "0", "0", "0"),
+         "12345.67", "12345.68", "12345.68"},
+        {"a deduction of 20 digits a hair over a half fen", {10}, Inputs("0", "0", "0.0050000000100000001", "0"), "10",
+         "10", "10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,6 +99,25 @@ Units Pow10(int n) {
 }
 
 // A text of the entry's plain number form (blanks, "-", digits, ".digits") in billionths.
+Units Read(const std::string& text);
+
+// The figure an amount column keeps of a typed text: the nearest double, as the C library reads it,
+// written with 15 significant digits by the C library's printf; in billionths (a typed figure has at
+// most nine decimals, so its 15 digits never reach below them).
+Units ReadStored(const std::string& text) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::strtod(text.c_str(), nullptr));  // "-d.dddddddddddddde+x"
+    const std::string s = buf;
+    const bool negative = s[0] == '-';
+    const size_t first = negative ? 1 : 0, e = s.find('e');
+    const std::string digits = s.substr(first, 1) + s.substr(first + 2, e - first - 2);
+    const int shift = std::atoi(s.c_str() + e + 1) - 14 + kScale;
+    Units v = 0;
+    for (char c : digits) v = v * 10 + (c - '0');
+    v = shift >= 0 ? v * Pow10(shift) : v / Pow10(-shift);
+    return negative ? -v : v;
+}
+
 Units Read(const std::string& text) {
     std::string s = text;
     while (!s.empty() && s.front() == ' ') s.erase(s.begin());
@@ -140,7 +173,7 @@ TEST(BillTotals, AgreeWithExactDecimalArithmeticOverRandomReceipts) {
         return (uniform(0, 2) == 0 ? "-" : "") + s;
     };
     // Every form the entry's amount edits accept: blanks, leading and trailing zeros, "-0", up to
-    // nine decimals.
+    // nine decimals, up to 21 significant digits.
     auto typed = [&]() -> std::string {
         switch (uniform(0, 5)) {
         case 0: return "0";
@@ -176,7 +209,7 @@ TEST(BillTotals, AgreeWithExactDecimalArithmeticOverRandomReceipts) {
         oracle::Units v[4];
         for (int i = 0; i < 4; ++i) {
             if (!IsPlainNumber(QString::fromStdString(in[i]))) in[i] = "0";
-            v[i] = oracle::Read(in[i]);
+            v[i] = oracle::ReadStored(in[i]);
         }
         const BillTotals t = RecalcBillTotals(lines, {QString::fromStdString(in[0]), QString::fromStdString(in[1]),
                                                       QString::fromStdString(in[2]), QString::fromStdString(in[3])});

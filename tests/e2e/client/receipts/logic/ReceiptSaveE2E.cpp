@@ -4,6 +4,7 @@
 // columns that the views and the report replies carry.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "client/core/layouts/GridLayouts.h"
@@ -38,6 +39,29 @@ protected:
     void TearDown() override {
         httpOwner.reset();
         LoggedInServerTest::TearDown();
+    }
+    // A new receipt of the house with lines of these amounts and the four typed figures, its
+    // totals computed by the entry and saved by the entry's request.
+    std::pair<test::SaveCase, BillSaveOutcome> saveNew(int house, const std::vector<double>& amounts, const QString& bj,
+                                                       const QString& zn, const QString& dk = QStringLiteral("0"),
+                                                       const QString& yh = QStringLiteral("0")) {
+        test::SaveCase c = test::NewMinimalReceipt();
+        read(*c.lines, "v_ss_saledetail a", QStringLiteral("saleid=0"), "saledetailid asc");
+        RememberLoadedAmounts(*c.lines);
+        for (double a : amounts) {
+            c.lines->append();
+            c.lines->field("chargeitemid").setInteger(1);
+            c.lines->field("by_chargeitemno").setString("WY001");
+            c.lines->field("by_chargeitemname").setString("物业费");
+            c.lines->field("amt").setFloat(a);
+            c.lines->post();
+        }
+        c.in.header.houseId = house;
+        const QByteArray typed[] = {bj.toUtf8(), zn.toUtf8(), dk.toUtf8(), yh.toUtf8()};
+        test::FillTotals(c, typed[0].constData(), typed[1].constData(), typed[2].constData(), typed[3].constData());
+        FillSessionValues(c.in);
+        BillSaveOutcome saved = BuildBillSaveRequest(http, c.in, *c.lines);
+        return {std::move(c), std::move(saved)};
     }
     void read(MemTable& t, const char* view, const QString& condition, const char* sort) {
         GetPackData(t, http, 0, QString::fromUtf8(view), QStringLiteral("*"), QString::fromUtf8(sort), 1, condition);
@@ -124,21 +148,7 @@ TEST_F(ReceiptSaveE2E, ReceiptTotalsAreStoredAsTheEntryShowsThem) {
                            "(2, '李四', 'B202', 0, 1), (3, '王五', 'C303', 0, 1)"),
               "");
     auto save = [&](int house, const std::vector<double>& amounts, const char* bj, const char* zn) {
-        test::SaveCase c = test::NewMinimalReceipt();
-        read(*c.lines, "v_ss_saledetail a", QStringLiteral("saleid=0"), "saledetailid asc");
-        RememberLoadedAmounts(*c.lines);
-        for (double a : amounts) {
-            c.lines->append();
-            c.lines->field("chargeitemid").setInteger(1);
-            c.lines->field("by_chargeitemno").setString("WY001");
-            c.lines->field("by_chargeitemname").setString("物业费");
-            c.lines->field("amt").setFloat(a);
-            c.lines->post();
-        }
-        c.in.header.houseId = house;
-        test::FillTotals(c, bj, zn, "0", "0");
-        FillSessionValues(c.in);
-        const BillSaveOutcome saved = BuildBillSaveRequest(http, c.in, *c.lines);
+        auto [c, saved] = saveNew(house, amounts, QString::fromUtf8(bj), QString::fromUtf8(zn));
         EXPECT_EQ(saved.result, QString());
         return std::pair{std::move(c), saved.saleId};
     };
@@ -184,6 +194,113 @@ TEST_F(ReceiptSaveE2E, ReceiptTotalsAreStoredAsTheEntryShowsThem) {
     ASSERT_EQ(total.recordCount(), 1);
     for (const char* column : {"xm_amt", "t_amt", "ys_amt", "ss_amt"})
         EXPECT_EQ(FormatGeneral(total.field(column).asFloat()), "0") << column;
+}
+
+// Typed figures of any number of digits, however near a half fen: the entry computes its totals
+// from each figure as the server reads and stores it, so every receipt it shows totals for is
+// stored as shown. A total of more digits than an amount column keeps is refused by its name.
+TEST_F(ReceiptSaveE2E, TypedFiguresOfAnyDigitsAreStoredAsTheEntryShowsThem) {
+    ASSERT_EQ(server->exec("INSERT INTO aa_house(houseid, name, tablecode, useflag, departmentid) VALUES"
+                           "(2, '李四', 'B202', 0, 1)"),
+              "");
+    struct Receipt {
+        std::vector<double> lines;
+        QString typed[4];  // 补交欠款, 滞纳金, 预交抵扣, 优惠金额
+    };
+    // The entry's total for the receipt goes to *total.
+    auto storedAsShown = [&](const Receipt& r, QString* total = nullptr) {
+        auto [c, saved] = saveNew(2, r.lines, r.typed[0], r.typed[1], r.typed[2], r.typed[3]);
+        if (total) *total = c.in.header.total;
+        ASSERT_EQ(saved.result, QString());
+        MemTable stored;
+        read(stored, "v_ss_sale a", QStringLiteral("saleid=") + QString::number(saved.saleId), "saleid asc");
+        ASSERT_EQ(stored.recordCount(), 1);
+        const BillHeaderValues& shown = c.in.header;
+        EXPECT_EQ(QString::fromStdString(FormatGeneral(stored.field("xm_amt").asFloat())), shown.itemAmount);
+        EXPECT_EQ(QString::fromStdString(FormatGeneral(stored.field("t_amt").asFloat())), shown.total);
+        EXPECT_EQ(QString::fromStdString(FormatGeneral(stored.field("ys_amt").asFloat())), shown.amountDue);
+    };
+    // The receipts the entry used to show totals for that the save refused.
+    const struct {
+        Receipt receipt;
+        const char* total;
+    } measured[] = {
+        {{{0}, {QStringLiteral("939231.4549999999"), "0", "0", "0"}}, "939231.46"},
+        {{{0}, {QStringLiteral("289980925.07499999"), "0", "0", "0"}}, "289980925.08"},
+        {{{100}, {QStringLiteral("0.0049999999899999999"), "0", "0", "0"}}, "100.01"},
+        {{{12345.67}, {QStringLiteral("0.004999999989999999"), "0", "0", "0"}}, "12345.68"},
+    };
+    for (const auto& m : measured) {
+        SCOPED_TRACE(m.receipt.typed[0].toStdString());
+        QString total;
+        storedAsShown(m.receipt, &total);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(total, QString::fromUtf8(m.total));
+    }
+
+    // Random figures of 1 to 20 significant digits, and figures a hair under or over a half fen.
+    std::mt19937_64 rng(20261218);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto digits = [&](int n) {
+        std::string d(1, static_cast<char>('1' + uniform(0, 8)));
+        while (static_cast<int>(d.size()) < n) d += static_cast<char>('0' + uniform(0, 9));
+        return d;
+    };
+    auto figure = [&]() -> QString {
+        std::string s;
+        if (uniform(0, 2) == 0) {
+            // Whole fen and a half, then a hair: "12.34" "4" "999…" or "12.34" "5" "000…1".
+            s = std::to_string(uniform(0, 999999)) + "." + std::to_string(uniform(10, 99));
+            const int hair = uniform(6, 14);
+            s += uniform(0, 1) == 0 ? "4" + std::string(static_cast<size_t>(hair), '9')
+                                    : "5" + std::string(static_cast<size_t>(hair), '0') + "1";
+        } else {
+            // n significant digits with the point anywhere from 10^-4 to 10^8.
+            const int n = uniform(1, 20);
+            const int lead = uniform(-4, 8);  // the power of ten of the first digit
+            const std::string d = digits(n);
+            if (lead >= 0) {
+                const size_t whole = static_cast<size_t>(lead) + 1;
+                s = d.size() <= whole ? d + std::string(whole - d.size(), '0') : d.substr(0, whole) + "." + d.substr(whole);
+            } else {
+                s = "0." + std::string(static_cast<size_t>(-lead - 1), '0') + d;
+            }
+        }
+        return QString::fromStdString(s);
+    };
+    for (int i = 0; i < 200; ++i) {
+        Receipt r;
+        const int count = uniform(1, 3);
+        for (int k = 0; k < count; ++k) r.lines.push_back(uniform(0, 9999999) / 100.0);
+        for (QString& t : r.typed) t = uniform(0, 3) == 0 ? QStringLiteral("0") : figure();
+        // The deductions stay below what the lines and the additions come to.
+        for (int k = 2; k < 4; ++k)
+            if (uniform(0, 1) == 0) r.typed[k] = QStringLiteral("0");
+        SCOPED_TRACE(r.typed[0].toStdString() + " / " + r.typed[1].toStdString() + " / " + r.typed[2].toStdString() +
+                     " / " + r.typed[3].toStdString());
+        storedAsShown(r);
+        if (HasFatalFailure()) return;
+    }
+
+    // A total or due amount of more digits than a stored amount keeps: said so, nothing stored.
+    MemTable before;
+    read(before, "v_ss_sale a", QStringLiteral("1=1"), "saleid asc");
+    const struct {
+        Receipt receipt;
+        const char* said;
+    } beyond[] = {
+        {{{0.01}, {QStringLiteral("99999999999999.9"), "0", "0", "0"}},
+         "总金额【99999999999999.91】超过15位有效数字，无法按原值保存，请核对金额！"},
+        {{{100000000000000}, {"0", "0", QStringLiteral("0.01"), "0"}},
+         "本次应收【99999999999999.99】超过15位有效数字，无法按原值保存，请核对金额！"},
+    };
+    for (const auto& b : beyond) {
+        const Receipt& r = b.receipt;
+        EXPECT_EQ(saveNew(2, r.lines, r.typed[0], r.typed[1], r.typed[2], r.typed[3]).second.result, QString::fromUtf8(b.said));
+    }
+    MemTable after;
+    read(after, "v_ss_sale a", QStringLiteral("1=1"), "saleid asc");
+    EXPECT_EQ(after.recordCount(), before.recordCount());
 }
 
 TEST_F(ReceiptSaveE2E, TheShippedLayoutsNameColumnsTheServerDelivers) {
