@@ -71,21 +71,39 @@ bool UnderAWindowManager() {
     return x.waitForFinished(10000) && x.readAllStandardOutput().contains("window id");
 }
 
-// Moves the pointer there through the X server and clicks its left button once, as a mouse
-// does. The program's event loop waits meanwhile: the press and the release are both queued
-// before the program reads the press, as on a loaded machine.
-bool ClickAt(const QPoint& global) {
+// xdotool drives the pointer through the X server's XTest extension, as a mouse does. The
+// program's event loop waits meanwhile: a click's press and release are both queued before the
+// program reads the press, as on a loaded machine.
+bool Xdotool(const QPoint& global, bool click) {
+    QStringList args = {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                        QString::number(global.y())};
+    if (click) args << QStringLiteral("click") << QStringLiteral("1");
     QProcess x;
-    x.start(Tool("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                              QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    x.start(Tool("xdotool"), args);
     return x.waitForFinished(20000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
 }
+bool ClickAt(const QPoint& global) { return Xdotool(global, true); }
 
-bool MovePointerTo(const QPoint& global) {
-    QProcess x;
-    x.start(Tool("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                              QString::number(global.y())});
-    return x.waitForFinished(20000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+// Where the X server has the window once the window manager has done placing it: the same in
+// two readings a tenth of a second apart.
+std::optional<QPoint> SettledAt(const QWidget& w) {
+    std::optional<QPoint> last = PlacedAt(w);
+    for (int i = 0; i < 50 && last; ++i) {
+        QTest::qWait(100);
+        const std::optional<QPoint> now = PlacedAt(w);
+        if (now == last) return now;
+        last = now;
+    }
+    return std::nullopt;
+}
+bool MovePointerTo(const QPoint& global) { return Xdotool(global, false); }
+
+// Shows the dialog as at start-up and waits until it is active: then where the X server has it.
+std::optional<QPoint> ShowPlaced(TFrm_Clt_LoginUser& dlg) {
+    dlg.LoginMode = kLoginStartup;
+    dlg.show();
+    if (!QTest::qWaitForWindowActive(&dlg)) return std::nullopt;
+    return PlacedAt(dlg);
 }
 
 class LoginPlacement : public ProgramFolder {
@@ -110,10 +128,7 @@ TEST_F(LoginPlacement, TheOperatorHintAndThePickerOpenAtTheDialogWhereverItWasPl
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         TFrm_Clt_LoginUser dlg;
-        dlg.LoginMode = kLoginStartup;
-        dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-        const std::optional<QPoint> placed = PlacedAt(dlg);
+        const std::optional<QPoint> placed = ShowPlaced(dlg);
         ASSERT_TRUE(placed.has_value());
 
         // Every box the round raises is answered; the first one's text and place are kept.
@@ -192,10 +207,7 @@ protected:
 TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) {
     test::TestDesktop desktop(test::TestDesktop::OpenerFindsNoProgram);
     TFrm_Clt_LoginUser dlg;
-    dlg.LoginMode = kLoginStartup;
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-    const std::optional<QPoint> placed = PlacedAt(dlg);
+    const std::optional<QPoint> placed = ShowPlaced(dlg);
     ASSERT_TRUE(placed.has_value());
     QLabel* link = dlg.LB_OfficialURL;
     ASSERT_EQ(link->text(), gMakerWebUrl);
@@ -205,6 +217,8 @@ TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) 
     QString said;
     bool closedByOneClick = false;
     QElapsedTimer sinceClick;
+    std::optional<QPoint> boxAt, boxAtLast;
+    QPoint okAt;
     QPointer<QMessageBox> box;
     QTimer poll;
     poll.setInterval(20);
@@ -215,10 +229,13 @@ TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) 
             if (box && box->isVisible() && QTest::qWaitForWindowActive(box)) {
                 said = box->text();
                 QAbstractButton* ok = box->button(QMessageBox::Ok);
-                const std::optional<QPoint> boxAt = PlacedAt(*box);
-                if (ok && boxAt && ClickAt(*boxAt + ok->mapTo(box.data(), ok->rect().center()))) {
-                    step = Step::ClickedOk;
-                    sinceClick.start();
+                boxAt = SettledAt(*box);
+                if (ok && boxAt) {
+                    okAt = *boxAt + ok->mapTo(box.data(), ok->rect().center());
+                    if (ClickAt(okAt)) {
+                        step = Step::ClickedOk;
+                        sinceClick.start();
+                    }
                 }
             }
         } else if (step == Step::ClickedOk) {
@@ -226,6 +243,7 @@ TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) 
                 closedByOneClick = true;
                 step = Step::Done;
             } else if (sinceClick.hasExpired(5000)) {
+                boxAtLast = PlacedAt(*box);
                 box->done(QMessageBox::Ok);  // so that the test can go on
                 step = Step::Done;
             }
@@ -236,7 +254,10 @@ TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) 
     ASSERT_TRUE(ClickAt(*placed + link->mapTo(&dlg, link->rect().center())));
     ASSERT_TRUE(WaitFor([&] { return step == Step::Done; }, 60000)) << "no box opened from the address";
     EXPECT_EQ(said, QStringLiteral("无法打开网址，请复制到浏览器中打开：https://www.example.com/wuye"));
-    EXPECT_TRUE(closedByOneClick) << "the box stayed after one click on 确定";
+    EXPECT_TRUE(closedByOneClick) << "the box stayed after one click on 确定 at " << okAt.x() << "," << okAt.y()
+                                  << ", the box at " << boxAt.value_or(QPoint()).x() << "," << boxAt.value_or(QPoint()).y()
+                                  << " then at " << boxAtLast.value_or(QPoint()).x() << ","
+                                  << boxAtLast.value_or(QPoint()).y();
     EXPECT_EQ(PlacedAt(dlg), placed);
 
     // The mouse moved on takes nothing with it.

@@ -17,6 +17,7 @@
 #include "client/shell/wiring/ModuleWiring.h"
 #include "client/receipts/hooks/ReceiptHooks.h"
 #include "client/shell/main/ModuleCommands.h"
+#include "common/money/Decimal.h"
 #include "tests/e2e/client/receipts/entry/EntryFixture.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
@@ -369,6 +370,35 @@ TEST_F(ReceiptEntryE2E, SavingANewReceiptStoresItPrintsItQueuesItsMessageAndClea
             EXPECT_TRUE(text.contains(QStringLiteral("入口物业费"))) << text.toStdString();
         }
     }
+}
+
+// 补交欠款 typed key by key with more digits than the server keeps: the entry's totals are the
+// ones the save is checked against and stores (it used to show 939231.45 + the lines and refuse
+// the save with "单据金额与明细不符").
+TEST_F(ReceiptEntryE2E, ATypedFigureOfSixteenDigitsSavesWithTheTotalsShown) {
+    loginCashier();
+    TFrm_AA_ModalAdd1 w;
+    open(w);
+    TFrm_SS_SaleInfo1& f = *w.SaleInfo;
+    pickHouse(f, 53);
+    const QString lines = f.Edit20->text();
+    f.Edit19->setFocus();
+    f.Edit19->selectAll();
+    QTest::keyClicks(f.Edit19, QStringLiteral("939231.4549999999"));
+    QTest::keyClick(f.Edit19, Qt::Key_Tab);
+    const QString total = f.Edit11->text();
+    EXPECT_EQ(total, QString::fromStdString((Decimal::Parse(lines.toStdString()).value() + Decimal(939231455, -3)).rounded(2).text()));
+    DoubleClickAt(f.Edit15, f.Edit15->rect().center());
+    const std::string before = scalar("SELECT COUNT(*) FROM ss_sale WHERE houseid=53");
+    BoxAnswer refusal;
+    refusal.expect();
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return refusal.seen || (Idle(&f) && f.Box_House->text().isEmpty()); }));
+    ASSERT_FALSE(refusal.seen) << refusal.text.toStdString();
+    EXPECT_EQ(std::stoi(scalar("SELECT COUNT(*) FROM ss_sale WHERE houseid=53")), std::stoi(before) + 1);
+    const std::string saleId = scalar("SELECT MAX(saleid) FROM ss_sale WHERE houseid=53");
+    EXPECT_EQ(scalar("SELECT t_amt FROM ss_sale WHERE saleid=" + saleId), total.toStdString());
+    EXPECT_EQ(scalar("SELECT bj_amt FROM ss_sale WHERE saleid=" + saleId), "939231.455");
 }
 
 struct EditCase {
