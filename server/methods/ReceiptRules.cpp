@@ -158,24 +158,19 @@ std::optional<ReceiptSums> StoredSums(double bj, double zn, double dk, double yh
     return ComputeReceiptSums(in);
 }
 
-}  // namespace
-
-Status CheckSumsFitAmounts(double bj, double zn, double dk, double yh, const std::vector<double>& lineAmounts) {
-    const std::optional<ReceiptSums> sums = StoredSums(bj, zn, dk, yh, lineAmounts);
-    if (!sums) return Status::Ok();  // no number: the totals' check refuses it
-    if (const auto beyond = FirstSumBeyondAmount(*sums))
+// The total and the due amount the entry shows must be what their columns keep: one of more than
+// 15 significant digits would be stored as another figure than the one shown.
+Status CheckSumsFitAmounts(const ReceiptSums& sums) {
+    if (const auto beyond = FirstSumBeyondAmount(sums))
         return Status::Error(std::string(beyond->caption) + "【" + beyond->value.text() +
                              "】超过15位有效数字，无法按原值保存，请核对金额！");
     return Status::Ok();
 }
 
-bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, double yh, double ys,
-                        const std::vector<double>& lineAmounts) {
+bool TotalsMatchSums(double xm, double bj, double zn, double t, double dk, double yh, double ys,
+                     const ReceiptSums& exact) {
     for (double v : {xm, bj, zn, t, dk, yh, ys})
         if (!std::isfinite(v)) return false;
-    const std::optional<ReceiptSums> sums = StoredSums(bj, zn, dk, yh, lineAmounts);
-    if (!sums) return false;
-    const ReceiptSums& exact = *sums;
     // The item amount as a double holds it: a sum of more digits than 15 is stored to the
     // nearest double, and receipts stored before the sums were exact carry their noise.
     const double lineSum = exact.items.toDouble();
@@ -186,6 +181,14 @@ bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, do
         return std::fabs(stored - expected.toDouble()) <= kHalfCent || std::fabs(stored - legacy) <= kHalfCent;
     };
     return near(t, exact.total, RoundAmount(2, xm + bj + zn)) && near(ys, exact.due, RoundAmount(2, xm + bj + zn - dk - yh));
+}
+
+}  // namespace
+
+bool ReceiptTotalsMatch(double xm, double bj, double zn, double t, double dk, double yh, double ys,
+                        const std::vector<double>& lineAmounts) {
+    const std::optional<ReceiptSums> sums = StoredSums(bj, zn, dk, yh, lineAmounts);
+    return sums && TotalsMatchSums(xm, bj, zn, t, dk, yh, ys, *sums);
 }
 
 Status CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
@@ -211,9 +214,11 @@ Status CheckStoredReceipt(Connection& c, const StoredReceipt& r) {
             !e)
             return e;
     }
-    if (Status e = CheckSumsFitAmounts(r.bj, r.zn, r.dk, r.yh, amounts); !e)
-        return e;
-    if (!ReceiptTotalsMatch(r.xm, r.bj, r.zn, r.t, r.dk, r.yh, r.ys, amounts))
+    const std::optional<ReceiptSums> sums = StoredSums(r.bj, r.zn, r.dk, r.yh, amounts);
+    if (sums)
+        if (Status e = CheckSumsFitAmounts(*sums); !e)
+            return e;
+    if (!sums || !TotalsMatchSums(r.xm, r.bj, r.zn, r.t, r.dk, r.yh, r.ys, *sums))
         return Status::Error("单据金额与明细不符，请重新计算后保存！");
     return Status::Ok();
 }

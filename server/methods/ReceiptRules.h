@@ -46,11 +46,6 @@ struct StoredReceipt {
 // *found false when there is no such receipt.
 Status LoadStoredReceipt(Connection& c, int64_t saleid, StoredReceipt* out, bool* found);
 
-// The total and the due amount the entry shows of the stored amounts must be what their columns
-// keep: one of more than 15 significant digits would be stored as another figure than the one
-// shown, and is refused by its caption.
-Status CheckSumsFitAmounts(double bj, double zn, double dk, double yh, const std::vector<double>& lineAmounts);
-
 // The header's amounts against the lines, by the entry's own computation (ComputeReceiptSums):
 // xm_amt the exact sum of the line amounts as a double holds it, t_amt that sum + bj + zn and
 // ys_amt that sum + bj + zn − dk − yh to the fen, each within half a cent (so the unrounded sums of

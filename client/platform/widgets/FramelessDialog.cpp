@@ -62,7 +62,10 @@ std::optional<QPoint> ServerPosition(QWidget* window) {
 // Elsewhere the dialog follows the mouse itself. Under X11 a move handed to the window
 // manager from a press that Qt reads late, its release already queued behind it, outlives
 // the button: the window followed the mouse until the next click, which the manager took.
-bool WindowSystemMovesWindows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool WindowSystemMovesWindows() {
+    static const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return wayland;
+}
 
 // A press at `local` on `on` lands on a control when the widget under it, or one between that
 // widget and `on`, takes input of its own. A disabled control passes its press on to its parent,
