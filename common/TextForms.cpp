@@ -1,9 +1,8 @@
 #include "common/TextForms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace qv {
 
@@ -46,6 +45,30 @@ std::string FormatRoundTrip(double v) {
     return std::string(buf, p);
 }
 
+DecimalDigits DigitsOf(double value, int significant) {
+    DecimalDigits out;
+    char buf[64];
+    const std::to_chars_result written =
+        significant > 0 ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                        std::min(significant, 17) - 1)
+                        : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    if (written.ec != std::errc()) return out;
+    // buf: [-]d[.ddd]e(+|-)xx, not terminated.
+    const char* const end = written.ptr;
+    const char* s = buf;
+    if (*s == '-') {
+        out.negative = true;
+        ++s;
+    }
+    const char* e = std::find(s, end, 'e');
+    for (const char* q = s; q < e; ++q)
+        if (*q != '.') out.digits.push_back(*q);
+    const char* x = e + 1;
+    if (x < end && *x == '+') ++x;
+    if (x < end) std::from_chars(x, end, out.exponent);
+    return out;
+}
+
 std::string FormatGeneral(double value) { return FormatGeneral(value, 15); }
 
 std::string FormatGeneral(double value, int precision) {
@@ -55,17 +78,10 @@ std::string FormatGeneral(double value, int precision) {
     if (precision > 17) precision = 17;
     if (value == 0) return "0";
     // Digits and decimal exponent of the value rounded to `precision` significant digits.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
-    // buf: [-]d.ddddde[+-]xx
-    const char* s = buf;
-    bool neg = false;
-    if (*s == '-') { neg = true; ++s; }
-    std::string digits;
-    const char* e = std::strchr(s, 'e');
-    for (const char* q = s; q < e; ++q)
-        if (*q != '.') digits.push_back(*q);
-    int exp10 = std::atoi(e + 1);
+    DecimalDigits rounded = DigitsOf(value, precision);
+    std::string& digits = rounded.digits;
+    const bool neg = rounded.negative;
+    const int exp10 = rounded.exponent;
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     if (digits == "0") return "0";
     std::string out;

@@ -21,6 +21,17 @@ std::string FormatGeneral(double value, int precision);
 std::string FormatRoundTrip(double value);
 std::string FormatInt(int64_t value);
 
+// The decimal digits of a finite, nonzero |value| and the power of ten of the first one:
+// |value| = d.ddd... x 10^exponent. `significant` (1..17) rounds to that many digits, trailing
+// zeros kept, as printf's %e would; 0 gives the fewest digits that read back as the same double.
+// Every number text of the program starts here, so none of them follows the process locale.
+struct DecimalDigits {
+    std::string digits;
+    int exponent = 0;
+    bool negative = false;
+};
+DecimalDigits DigitsOf(double value, int significant);
+
 // Strict parsers: the whole text must be the number (surrounding blanks allowed).
 std::optional<int64_t> ParseInt(std::string_view text);
 std::optional<double> ParseFloat(std::string_view text);

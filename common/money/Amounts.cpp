@@ -4,9 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "common/TextForms.h"
@@ -20,16 +17,10 @@ std::string FormatFixed(double value, int decimals) {
     if (decimals > 18) decimals = 18;
 
     // 15 significant digits, as the value's decimal text.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    const char* s = buf;
-    const bool negative = *s == '-';
-    if (negative) ++s;
-    std::string digits;
-    const char* e = std::strchr(s, 'e');
-    for (const char* q = s; q < e; ++q)
-        if (*q != '.') digits.push_back(*q);
-    int intDigits = std::atoi(e + 1) + 1;  // value = 0.digits × 10^intDigits
+    const DecimalDigits rounded = DigitsOf(value, 15);
+    const std::string& digits = rounded.digits;
+    const bool negative = rounded.negative;
+    int intDigits = rounded.exponent + 1;  // value = 0.digits × 10^intDigits
 
     // Round that text to the wanted decimals, half away from zero.
     const int keep = intDigits + decimals;
@@ -78,21 +69,9 @@ namespace {
 // The shortest decimal text of |value| that reads back as the same double: its digits and the
 // power of ten of the first one (value = 0.digits x 10^point).
 void ShortestDigits(double value, std::string& digits, int& point) {
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    digits.clear();
-    point = 0;
-    if (ec != std::errc()) return;
-    const char* e = std::find(buf, end, 'e');
-    if (e == end) return;
-    for (const char* q = buf; q < e; ++q)
-        if (*q != '.') digits.push_back(*q);
-    // The exponent ends where the text does: buf is not terminated.
-    const char* x = e + 1;
-    if (x < end && *x == '+') ++x;
-    int exponent = 0;
-    std::from_chars(x, end, exponent);
-    point = exponent + 1;
+    DecimalDigits shortest = DigitsOf(value, 0);
+    digits = std::move(shortest.digits);
+    point = digits.empty() ? 0 : shortest.exponent + 1;
 }
 
 }  // namespace

@@ -97,22 +97,12 @@ std::optional<Decimal> Decimal::Parse(std::string_view text) {
 std::optional<Decimal> Decimal::OfAmount(double value) {
     if (!std::isfinite(value)) return std::nullopt;
     if (value == 0) return Decimal();
-    // 15 significant digits, as FormatGeneral writes the amount: "d.dddddddddddddde±x".
-    char buf[48];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    if (ec != std::errc()) return std::nullopt;
-    const char* p = buf;
-    const bool negative = *p == '-';
-    if (negative) ++p;
+    // 15 significant digits, as FormatGeneral writes the amount.
+    const DecimalDigits rounded = DigitsOf(value, 15);
+    if (rounded.digits.size() != 15) return std::nullopt;
     int64_t units = 0;
-    const char* e = p;
-    for (; e < end && *e != 'e'; ++e)
-        if (*e != '.') units = units * 10 + (*e - '0');
-    int exponent = 0;
-    const char* x = e + 1;
-    if (x < end && *x == '+') ++x;
-    std::from_chars(x, end, exponent);
-    return Decimal(negative ? -units : units, exponent - 14);
+    for (const char c : rounded.digits) units = units * 10 + (c - '0');
+    return Decimal(rounded.negative ? -units : units, rounded.exponent - 14);
 }
 
 std::optional<Decimal> Decimal::OfAmountText(std::string_view text) {

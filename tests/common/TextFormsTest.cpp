@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "common/TextForms.h"
+#include "tests/support/locale/NumericLocale.h"
 
 using namespace qv;
 
@@ -37,14 +39,36 @@ TEST(TextForms, GeneralNumberForm) {
     for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.value), c.text) << c.value;
 }
 
-TEST(TextForms, GeneralFormIgnoresLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-        EXPECT_EQ(FormatGeneral(12.5), "12.5");
-        EXPECT_EQ(ParseFloat("12.5").value_or(0), 12.5);
-    }
-    std::setlocale(LC_NUMERIC, saved.c_str());
+// A desktop that writes 0,5 changes the C library's number conversions for the whole process
+// (Qt sets them from the environment); the text forms stay those of the data.
+TEST(TextForms, NumberTextsAreTheSameUnderACommaDecimalLocale) {
+    const double values[] = {12.5, -1.5, 0.055, 1.0 / 3, 1e-6, -2.5e-7, 123456789.125, 1e20, 0.1 + 0.2, 100.25};
+    const char* texts[] = {"12.5", "-0.25", "1E-6", "3.14159265358979", "1e300"};
+    const auto forms = [&] {
+        std::vector<std::string> out;
+        for (const double v : values) {
+            out.push_back(FormatGeneral(v));
+            out.push_back(FormatGeneral(v, 17));
+            out.push_back(FormatGeneral(v, 3));
+            out.push_back(FormatRoundTrip(v));
+            for (const int significant : {0, 1, 15}) {
+                const DecimalDigits d = DigitsOf(v, significant);
+                out.push_back((d.negative ? "-" : "") + d.digits + "e" + std::to_string(d.exponent));
+            }
+        }
+        for (const char* t : texts) out.push_back(FormatRoundTrip(ParseFloat(t).value_or(-1)));
+        return out;
+    };
+    const std::vector<std::string> inC = forms();
+    EXPECT_EQ(FormatGeneral(12.5), "12.5");
+    EXPECT_EQ(DigitsOf(0.055, 15).digits, "550000000000000");
+
+    const qv::test::CommaDecimalNumbers comma;
+    ASSERT_TRUE(comma.active()) << comma.missing();
+    EXPECT_EQ(forms(), inC);
+    EXPECT_EQ(FormatGeneral(12.5), "12.5");
+    EXPECT_EQ(ParseFloat("12.5"), 12.5);
+    EXPECT_FALSE(ParseFloat("12,5").has_value());
 }
 
 TEST(TextForms, RoundTripFormReadsBackExactly) {

@@ -96,19 +96,11 @@ std::string NumberText(double v) {
     if (!std::isfinite(v)) return FormatGeneral(v);
     if (v == 0) return "0";
     // The fewest significant digits that read back as the same double.
-    char buf[40];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
-        if (std::strtod(buf, nullptr) == v) break;
-    }
-    const std::string e = buf;
-    const size_t ePos = e.find('e');
-    const int exp = std::atoi(e.c_str() + ePos + 1);
+    const DecimalDigits shortest = DigitsOf(v, 0);
+    const int exp = shortest.exponent;
     // Far outside what a sheet of fees and codes holds: the general form with its exponent.
     if (exp > 20 || exp < -9) return FormatGeneral(v);
-    std::string digits;
-    for (size_t i = 0; i < ePos; ++i)
-        if (e[i] >= '0' && e[i] <= '9') digits += e[i];
+    const std::string& digits = shortest.digits;
     std::string out = v < 0 ? "-" : "";
     if (exp < 0) return out + "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
     const size_t whole = static_cast<size_t>(exp) + 1;

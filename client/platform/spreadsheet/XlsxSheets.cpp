@@ -3,7 +3,6 @@
 #include <orcus/sax_parser.hpp>
 
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
@@ -130,10 +129,8 @@ bool CellAddress(std::string_view a, int64_t& row, int64_t& col) {
 
 std::optional<double> Number(const std::string& s) {
     if (s.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
+    // The file's "." whatever the reader's locale.
+    return ParseFloat(s);
 }
 
 class CellReader : public Quiet {

@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,32 @@
 namespace qv::sheet {
 
 namespace {
+
+// libxlsxwriter prints its numbers (cells, widths, font sizes) with the C library, which
+// follows LC_NUMERIC: under a comma-decimal locale it would write 12,5 where the format wants
+// 12.5. The C conventions hold on this thread while a workbook is written, whatever the
+// process's locale and without touching other threads.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread() {
+        if (const locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
+            own_ = newlocale(LC_NUMERIC_MASK, "C", base);
+            if (!own_) freelocale(base);
+        }
+        if (own_) previous_ = uselocale(own_);
+    }
+    ~CNumbersOnThisThread() {
+        if (!own_) return;
+        uselocale(previous_);
+        freelocale(own_);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+private:
+    locale_t own_ = nullptr;
+    locale_t previous_ = nullptr;
+};
 
 // Formats belong to the workbook; one per (bold, number format) pair in use.
 class FormatCache {
@@ -69,6 +96,7 @@ Status WriteXlsx(const Workbook& book, const std::string& path) {
     if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
         return Status::Error("无法创建文件“" + path + "”：文件夹不存在");
     const std::string tmp = TemporaryPathBeside(path);
+    const CNumbersOnThisThread cNumbers;
     lxw_workbook_options opts{};
     opts.constant_memory = LXW_FALSE;
     opts.tmpdir = nullptr;

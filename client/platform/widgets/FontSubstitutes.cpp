@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <utility>
 #include <vector>
 
@@ -33,21 +34,28 @@ const std::vector<std::pair<QString, QStringList>>& Table() {
     return table;
 }
 
+// The family as the font database lists it, or nothing when no installed face has that name.
+// The database lists a face by its name in the desktop's language (文泉驿微米黑 under a
+// Chinese locale) and knows its other names only as aliases.
+QString InstalledFamily(const QString& name) {
+    if (!QFontDatabase::hasFamily(name)) return {};
+    return QFontInfo(QFont(name)).family();
+}
+
 }  // namespace
 
 QMap<QString, QStringList> InstallFontSubstitutes() {
-    const QStringList installed = QFontDatabase::families();
     QMap<QString, QStringList> applied;
     for (const auto& [name, candidates] : Table()) {
         QStringList found;
         for (const QString& c : candidates) {
-            if (installed.contains(c, Qt::CaseInsensitive))
-                found << c;
+            const QString family = InstalledFamily(c);
+            if (!family.isEmpty() && !found.contains(family)) found << family;
         }
         if (found.isEmpty())
             continue;
         // A real font of that name (a Windows machine with the font) wins.
-        if (installed.contains(name, Qt::CaseInsensitive))
+        if (QFontDatabase::hasFamily(name))
             continue;
         QFont::removeSubstitutions(name);
         QFont::insertSubstitutions(name, found);

@@ -141,7 +141,7 @@ int ChosenFilterIndex(const QFileDialog& dialog) {
 }
 
 void PrepareChineseSystemLocale() {
-    // Dates and times only: numbers and the C library keep the desk's own settings.
+    // Dates and times only: the program writes its numbers the same under every locale.
     qputenv("LC_TIME", "zh_CN.UTF-8");
 }
 

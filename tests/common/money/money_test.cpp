@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <limits>
+#include <vector>
 
+#include "common/TextForms.h"
 #include "common/money/Amounts.h"
+#include "tests/support/locale/NumericLocale.h"
 
 namespace {
 
@@ -204,3 +207,26 @@ TEST(AmountInWords, ReadsTheAmountAsRoundAmountRoundsIt) {
 }
 
 }  // namespace
+
+// A desktop that writes 0,5 changes the C library's number conversions for the whole process;
+// amounts are written and rounded as under C.
+TEST(Amounts, AreTheSameUnderACommaDecimalLocale) {
+    const double amounts[] = {12.5, 100.25, 0.055, 1.005, -2.675, 1.0 / 3, 123456789012.345, 99999999999.995};
+    const auto forms = [&] {
+        std::vector<std::string> out;
+        for (const double v : amounts) {
+            for (const int decimals : {0, 2, 4}) out.push_back(qv::FormatFixed(v, decimals));
+            for (const int decimals : {-1, 2}) out.push_back(qv::FormatAmount(v, decimals));
+            for (const int mode : {1, 2}) out.push_back(qv::FormatGeneral(qv::RoundAmount(mode, v), 17));
+            out.push_back(qv::AmountInWords(v));
+        }
+        return out;
+    };
+    const std::vector<std::string> inC = forms();
+    const qv::test::CommaDecimalNumbers comma;
+    ASSERT_TRUE(comma.active()) << comma.missing();
+    EXPECT_EQ(forms(), inC);
+    EXPECT_EQ(qv::FormatFixed(1.5, 2), "1.50");
+    EXPECT_EQ(qv::FormatAmount(0.055, 2), "0.06");
+    EXPECT_EQ(qv::FormatGeneral(12.5), "12.5");
+}

@@ -132,6 +132,10 @@ def launch_office(run, pipe):
         path = os.path.join(run, "env", var)
         os.makedirs(path, mode=0o700, exist_ok=True)
         env[var] = path
+    # It shows cells as an en-US user sees them, whatever the locale of the case that started it:
+    # the tests compare its texts, and the files they read carry numbers, not a locale's texts.
+    env["LC_ALL"] = "C.UTF-8"
+    env.pop("LANGUAGE", None)
     profile = pathlib.Path(run, "profile").absolute().as_uri()
     log = open(os.path.join(run, "soffice.log"), "ab")
     return subprocess.Popen(

@@ -2,9 +2,7 @@
 
 #include <QStringList>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "common/TextForms.h"
@@ -112,13 +110,9 @@ void Digits(double x, int decimals, std::string& intDigits, std::string& frac) {
     intDigits.clear();
     frac.assign(static_cast<size_t>(decimals), '0');
     if (!(x > 0)) return;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", x);
-    std::string m;
-    for (const char* p = buf; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') m.push_back(*p);
-    int exp10 = std::atoi(std::strchr(buf, 'e') + 1);
-    int intCount = exp10 + 1;  // digits before the decimal point
+    DecimalDigits rounded = DigitsOf(x, 15);
+    std::string& m = rounded.digits;
+    int intCount = rounded.exponent + 1;  // digits before the decimal point
     const int keep = intCount + decimals;  // significant digits to keep
     if (keep < 0) return;
     if (keep < static_cast<int>(m.size())) {

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -152,5 +153,9 @@ TEST(FontSubstitutes, WindowsNamesResolveToInstalledFonts) {
         const QFontInfo info{QFont(family)};
         EXPECT_TRUE(applied.value(family).contains(info.family())) << name << " -> " << info.family().toStdString();
     }
-    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("宋体"))).family(), QString::fromUtf8(kCjkFontFamily));
+    // The CJK face under whatever name the desktop's language lists it (文泉驿微米黑 in Chinese).
+    const QString cjk = QFontInfo(QFont(QString::fromUtf8(kCjkFontFamily))).family();
+    ASSERT_TRUE(QFontDatabase::hasFamily(cjk)) << cjk.toStdString();
+    for (const char* name : {"宋体", "楷体", "黑体", "微软雅黑", "Microsoft YaHei UI", "Tahoma"})
+        EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8(name))).family(), cjk) << name;
 }

@@ -1,3 +1,4 @@
+#include "common/TextForms.h"
 #include "tests/e2e/client/basedata/owners/OwnerE2E.h"
 
 #include <QMessageBox>
@@ -77,7 +78,7 @@ void OwnerE2E::TearDown() {
 int OwnerE2E::chargeItem(const std::string& name, const std::string& code, double price, int kind, int cycle) {
     return static_cast<int>(server->insert(
         "INSERT INTO aa_chargeitem(name, namecode, tablecode, price, chargeflag, cycleflag, gtflag, gtrate, dfrate, "
-        "useflag) VALUES('" + name + "', '', '" + code + "', " + std::to_string(price) + ", " + std::to_string(kind) +
+        "useflag) VALUES('" + name + "', '', '" + code + "', " + qv::FormatRoundTrip(price) + ", " + std::to_string(kind) +
         ", " + std::to_string(cycle) + ", 0, 1, 1, 0)"));
 }
 
@@ -95,7 +96,7 @@ int OwnerE2E::fixedItem(int houseId, int chargeItemId, const std::string& start,
     return static_cast<int>(server->insert(
         "INSERT INTO aa_housechargeitem(houseid, chargeitemid, startdate, enddate, startqty, endqty, qty, price, "
         "remark) VALUES(" + std::to_string(houseId) + ", " + std::to_string(chargeItemId) + ", " + date(start) + ", " +
-        date(end) + ", 0, " + std::to_string(endQty) + ", " + std::to_string(qty) + ", " + std::to_string(price) +
+        date(end) + ", 0, " + qv::FormatRoundTrip(endQty) + ", " + qv::FormatRoundTrip(qty) + ", " + qv::FormatRoundTrip(price) +
         ", '')"));
 }
 

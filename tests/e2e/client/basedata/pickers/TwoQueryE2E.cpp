@@ -26,6 +26,7 @@
 #include "client/platform/widgets/grid/GridEditors.h"
 #include "client/platform/widgets/grid/GridModel.h"
 #include "client/platform/widgets/grid/GridView.h"
+#include "common/TextForms.h"
 #include "tests/e2e/client/basedata/pickers/TwoQueryHost.h"
 #include "tests/support/client/BoxAnswer.h"
 #include "tests/support/client/QStringPrinter.h"
@@ -121,7 +122,7 @@ protected:
             auto d = [](const char* x) { return *x ? "'" + std::string(x) + "'" : std::string("NULL"); };
             sql("INSERT INTO aa_housechargeitem(houseid, chargeitemid, startdate, enddate, startqty, endqty, qty, price, "
                 "remark) VALUES(" + std::to_string(house) + ", " + std::to_string(charge) + ", " + d(start) + ", " +
-                d(end) + ", 0, " + std::to_string(endQty) + ", " + std::to_string(qty) + ", " + std::to_string(price) +
+                d(end) + ", 0, " + qv::FormatRoundTrip(endQty) + ", " + qv::FormatRoundTrip(qty) + ", " + qv::FormatRoundTrip(price) +
                 ", '" + remark + "')");
         };
         item(wang, fee, "2021-01-01", "2021-05-31", 0, 1, 2.5, "前期");

@@ -18,6 +18,7 @@
 #include "client/platform/widgets/grid/DataGrid.h"
 #include "client/receipts/stats/StatsWindow.h"
 #include "common/MemTable.h"
+#include "common/TextForms.h"
 #include "tests/support/client/ListTestServer.h"
 #include "tests/support/client/WindowWaits.h"
 #include "tests/support/e2e/RealServer.h"
@@ -77,10 +78,10 @@ protected:
         for (const Line& l : lines) {
             total += l.amt;
             values += (values.empty() ? "" : ", ") + std::string("(") + std::to_string(id) + ", " +
-                      std::to_string(l.item) + ", " + std::to_string(l.qty) + ", " + std::to_string(l.amt) + ", '第" +
+                      std::to_string(l.item) + ", " + qv::FormatRoundTrip(l.qty) + ", " + qv::FormatRoundTrip(l.amt) + ", '第" +
                       std::to_string(l.item) + "项')";
         }
-        const std::string t = std::to_string(total);
+        const std::string t = qv::FormatRoundTrip(total);
         const std::string sql =
             "INSERT INTO ss_sale(saleid, billcode, billdate, billsource, billtype, opid, houseid, zgid, skrid, "
             "departmentid, chargetypeid, xm_amt, t_amt, ys_amt, ss_amt, billstate, printqty, empdate, zfdate) VALUES(" +
