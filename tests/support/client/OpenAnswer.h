@@ -8,13 +8,15 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "tests/support/client/WindowWaits.h"
 
 namespace qv::test {
 
-// Clicks the button and answers its dialog with the path; false when no dialog took it.
-inline bool ChooseFileThrough(QAbstractButton* button, const QString& path) {
+// Runs click (which opens the dialog, with whatever mouse) and answers the dialog with the path;
+// false when the click failed or no dialog took the path.
+inline bool ChooseFileBy(const std::function<bool()>& click, const QString& path) {
     bool answered = false;
     QTimer watch;
     watch.setInterval(50);
@@ -31,8 +33,18 @@ inline bool ChooseFileThrough(QAbstractButton* button, const QString& path) {
         answered = true;
     });
     watch.start();
-    QTest::mouseClick(button, Qt::LeftButton);
+    if (!click()) return false;
     return WaitFor([&] { return answered; });
+}
+
+// Clicks the button and answers its dialog with the path; false when no dialog took it.
+inline bool ChooseFileThrough(QAbstractButton* button, const QString& path) {
+    return ChooseFileBy(
+        [button] {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        },
+        path);
 }
 
 }  // namespace qv::test
