@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "tests/client/platform/widgets/DialogFixture.h"
+#include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
 #include "tests/support/client/XDisplay.h"
 
@@ -98,4 +99,5 @@ TEST_F(DialogDrag, ADragMovesTheDialogByItsDistanceFromWhereTheXServerHasIt) {
             << "standing at " << before->x() << "," << before->y() << ", the dialog went to " << after->x() << ","
             << after->y() << " on a drag of " << drag.x() << "," << drag.y();
     }
+    SaveShot(&dlg, QStringLiteral("frameless_dialog_dragged_at_scale_%1").arg(scale), ShotOf::Screen);
 }
