@@ -15,18 +15,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMap>
 #include <QPointer>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
-#include <optional>
 
 #include "client/core/session/Globals.h"
 #include "client/platform/widgets/PopupEdit.h"
@@ -37,66 +32,12 @@
 #include "tests/support/client/ShellTestHelpers.h"
 #include "tests/support/client/TestDesktop.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/client/XDisplay.h"
 
 using namespace qv;
+using namespace qv::test;
 
 namespace {
-
-// The X tools by their paths, found once: a case's stand-in desktop puts a folder of its own in
-// place of the path.
-QString Tool(const char* name) {
-    static QMap<QString, QString> found;
-    const QString n = QString::fromLatin1(name);
-    if (!found.contains(n)) found.insert(n, QStandardPaths::findExecutable(n));
-    return found.value(n);
-}
-
-// Where the X server has the window's top-left corner (its client area), as xwininfo reports it.
-std::optional<QPoint> PlacedAt(const QWidget& w) {
-    QProcess x;
-    x.start(Tool("xwininfo"), {QStringLiteral("-id"), QString::number(w.winId())});
-    if (!x.waitForFinished(10000)) return std::nullopt;
-    const QString out = QString::fromUtf8(x.readAllStandardOutput());
-    static const QRegularExpression ax(QStringLiteral(R"(Absolute upper-left X:\s+(-?\d+))"));
-    static const QRegularExpression ay(QStringLiteral(R"(Absolute upper-left Y:\s+(-?\d+))"));
-    const auto mx = ax.match(out), my = ay.match(out);
-    if (!mx.hasMatch() || !my.hasMatch()) return std::nullopt;
-    return QPoint(mx.captured(1).toInt(), my.captured(1).toInt());
-}
-
-bool UnderAWindowManager() {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return false;
-    QProcess x;
-    x.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return x.waitForFinished(10000) && x.readAllStandardOutput().contains("window id");
-}
-
-// xdotool drives the pointer through the X server's XTest extension, as a mouse does. The
-// program's event loop waits meanwhile: a click's press and release are both queued before the
-// program reads the press, as on a loaded machine.
-bool Xdotool(const QPoint& global, bool click) {
-    QStringList args = {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                        QString::number(global.y())};
-    if (click) args << QStringLiteral("click") << QStringLiteral("1");
-    QProcess x;
-    x.start(Tool("xdotool"), args);
-    return x.waitForFinished(20000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
-}
-bool ClickAt(const QPoint& global) { return Xdotool(global, true); }
-
-// Where the X server has the window once the window manager has done placing it: the same in
-// two readings a tenth of a second apart.
-std::optional<QPoint> SettledAt(const QWidget& w) {
-    std::optional<QPoint> last = PlacedAt(w);
-    for (int i = 0; i < 50 && last; ++i) {
-        QTest::qWait(100);
-        const std::optional<QPoint> now = PlacedAt(w);
-        if (now == last) return now;
-        last = now;
-    }
-    return std::nullopt;
-}
-bool MovePointerTo(const QPoint& global) { return Xdotool(global, false); }
 
 // Shows the dialog as at start-up and waits until it is active: then where the X server has it.
 std::optional<QPoint> ShowPlaced(TFrm_Clt_LoginUser& dlg) {
@@ -189,7 +130,7 @@ protected:
         LoginPlacement::SetUp();
         savedUrl_ = gMakerWebUrl;
         if (HasFatalFailure() || IsSkipped()) return;
-        for (const char* tool : {"xwininfo", "xdotool"}) ASSERT_FALSE(Tool(tool).isEmpty()) << tool << " (scripts/setup installs it)";
+        for (const char* tool : {"xwininfo", "xdotool"}) ASSERT_FALSE(XTool(tool).isEmpty()) << tool << " (scripts/setup installs it)";
         gMakerWebUrl = QStringLiteral("https://www.example.com/wuye");
     }
     void TearDown() override {
