@@ -19,7 +19,7 @@
 #include "tests/client/platform/widgets/DialogFixture.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
-#include "tests/support/client/XDisplay.h"
+#include "tests/support/client/XInput.h"
 
 using namespace qv::test;
 
@@ -78,21 +78,21 @@ TEST_F(DialogDrag, ADragMovesTheDialogByItsDistanceFromWhereTheXServerHasIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<QPoint> before = SettledAt(dlg);
+        const std::optional<QPoint> before = XSettledAt(dlg);
         ASSERT_TRUE(before.has_value());
         if (c.claimed) {
             ASSERT_TRUE(ClaimPlace(dlg, *c.claimed));
             const QPoint stale = *c.claimed * (1.0 / scale);
             ASSERT_TRUE(WaitFor([&] { return dlg.geometry().topLeft() == stale; }))
                 << "Qt took no place from the event: it has " << dlg.x() << "," << dlg.y();
-            ASSERT_EQ(PlacedAt(dlg), before) << "the event moved the window itself";
+            ASSERT_EQ(XPlacedAt(dlg), before) << "the event moved the window itself";
         }
         // On the picture, which drags the dialog.
         QPoint from = *before + picture->mapTo(&dlg, picture->rect().center()) * scale;
         from = from / 6 * 6;
-        ASSERT_TRUE(DragWithPointer(from, from + drag));
-        ASSERT_TRUE(WaitFor([&] { return PlacedAt(dlg) != before; })) << "the drag did not move the dialog";
-        const std::optional<QPoint> after = SettledAt(dlg);
+        ASSERT_TRUE(XDrag(from, from + drag));
+        ASSERT_TRUE(WaitFor([&] { return XPlacedAt(dlg) != before; })) << "the drag did not move the dialog";
+        const std::optional<QPoint> after = XSettledAt(dlg);
         ASSERT_TRUE(after.has_value());
         const QPoint off = *after - (*before + drag);
         EXPECT_LE(std::max(std::abs(off.x()), std::abs(off.y())), kRounding)

@@ -16,12 +16,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
 #include <QWindow>
+#include <optional>
 
 #include "client/core/session/Globals.h"
 #include "client/platform/widgets/PopupEdit.h"
@@ -32,19 +32,25 @@
 #include "tests/support/client/ShellTestHelpers.h"
 #include "tests/support/client/TestDesktop.h"
 #include "tests/support/client/WindowWaits.h"
-#include "tests/support/client/XDisplay.h"
+#include "tests/support/client/XInput.h"
 
 using namespace qv;
-using namespace qv::test;
 
 namespace {
+
+using test::UnderAWindowManager;
+using test::XClickAt;
+using test::XMovePointerTo;
+using test::XPlacedAt;
+using test::XSettledAt;
+using test::XTool;
 
 // Shows the dialog as at start-up and waits until it is active: then where the X server has it.
 std::optional<QPoint> ShowPlaced(TFrm_Clt_LoginUser& dlg) {
     dlg.LoginMode = kLoginStartup;
     dlg.show();
     if (!QTest::qWaitForWindowActive(&dlg)) return std::nullopt;
-    return PlacedAt(dlg);
+    return XPlacedAt(dlg);
 }
 
 class LoginPlacement : public ProgramFolder {
@@ -85,7 +91,7 @@ TEST_F(LoginPlacement, TheOperatorHintAndThePickerOpenAtTheDialogWhereverItWasPl
                 hint = mb->text();
                 // Where the window manager has put it: it is shown once it is placed.
                 if (QTest::qWaitForWindowExposed(mb)) {
-                    hintAt = PlacedAt(*mb);
+                    hintAt = XPlacedAt(*mb);
                     hintSize = mb->size();
                 }
             }
@@ -114,7 +120,7 @@ TEST_F(LoginPlacement, TheOperatorHintAndThePickerOpenAtTheDialogWhereverItWasPl
             return !dlg.Box_LoginAct->isPopupOpen() || (popup->windowHandle() && popup->windowHandle()->isExposed());
         }));
         const QPoint below = *placed + dlg.Box_LoginAct->mapTo(&dlg, QPoint(0, dlg.Box_LoginAct->height()));
-        EXPECT_EQ(PlacedAt(*popup), std::optional<QPoint>(below));
+        EXPECT_EQ(XPlacedAt(*popup), std::optional<QPoint>(below));
         dlg.Box_LoginAct->closePopup();
         // The list's failure is told in a box of its own, answered by the poll like the hint.
         ASSERT_TRUE(WaitFor([&] { return !dlg.PickerLoading(); }));
@@ -170,10 +176,10 @@ TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) 
             if (box && box->isVisible() && QTest::qWaitForWindowActive(box)) {
                 said = box->text();
                 QAbstractButton* ok = box->button(QMessageBox::Ok);
-                boxAt = SettledAt(*box);
+                boxAt = XSettledAt(*box);
                 if (ok && boxAt) {
                     okAt = *boxAt + ok->mapTo(box.data(), ok->rect().center());
-                    if (ClickAt(okAt)) {
+                    if (XClickAt(okAt)) {
                         step = Step::ClickedOk;
                         sinceClick.start();
                     }
@@ -184,7 +190,7 @@ TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) 
                 closedByOneClick = true;
                 step = Step::Done;
             } else if (sinceClick.hasExpired(5000)) {
-                boxAtLast = PlacedAt(*box);
+                boxAtLast = XPlacedAt(*box);
                 box->done(QMessageBox::Ok);  // so that the test can go on
                 step = Step::Done;
             }
@@ -192,19 +198,19 @@ TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) 
         if (step != Step::Done) poll.start();
     });
     poll.start();
-    ASSERT_TRUE(ClickAt(*placed + link->mapTo(&dlg, link->rect().center())));
+    ASSERT_TRUE(XClickAt(*placed + link->mapTo(&dlg, link->rect().center())));
     ASSERT_TRUE(WaitFor([&] { return step == Step::Done; }, 60000)) << "no box opened from the address";
     EXPECT_EQ(said, QStringLiteral("无法打开网址，请复制到浏览器中打开：https://www.example.com/wuye"));
     EXPECT_TRUE(closedByOneClick) << "the box stayed after one click on 确定 at " << okAt.x() << "," << okAt.y()
                                   << ", the box at " << boxAt.value_or(QPoint()).x() << "," << boxAt.value_or(QPoint()).y()
                                   << " then at " << boxAtLast.value_or(QPoint()).x() << ","
                                   << boxAtLast.value_or(QPoint()).y();
-    EXPECT_EQ(PlacedAt(dlg), placed);
+    EXPECT_EQ(XPlacedAt(dlg), placed);
 
     // The mouse moved on takes nothing with it.
-    ASSERT_TRUE(MovePointerTo(*placed + QPoint(30, 30)));
+    ASSERT_TRUE(XMovePointerTo(*placed + QPoint(30, 30)));
     QTest::qWait(200);
-    EXPECT_EQ(PlacedAt(dlg), placed);
+    EXPECT_EQ(XPlacedAt(dlg), placed);
     EXPECT_TRUE(dlg.isVisible());
     dlg.BitBtn2Click();
 }

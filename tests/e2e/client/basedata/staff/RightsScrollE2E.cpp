@@ -19,7 +19,7 @@
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/WindowWaits.h"
-#include "tests/support/client/XDisplay.h"
+#include "tests/support/client/XInput.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -119,7 +119,7 @@ TEST_F(StaffRightsScroll, TheNumberAndModuleColumnsStayBesideTheTicksWhereverThe
         showPage(e, e.TabSheet2);
         ASSERT_TRUE(e.RightsShown());
         ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
-        const std::optional<QPoint> at = SettledAt(e);
+        const std::optional<QPoint> at = XSettledAt(e);
         ASSERT_TRUE(at.has_value());
         placed = *at;
         QScrollBar* across = grid->horizontalScrollBar();
@@ -127,32 +127,32 @@ TEST_F(StaffRightsScroll, TheNumberAndModuleColumnsStayBesideTheTicksWhereverThe
         ASSERT_GT(grid->verticalScrollBar()->maximum(), 0) << "and taller";
 
         // A click on 系统字典 浏览 gives the grid the keys (and ticks it).
-        ASSERT_TRUE(ClickAt(onScreen(cellCentre(2, 1))));
+        ASSERT_TRUE(XClickAt(onScreen(cellCentre(2, 1))));
         ASSERT_TRUE(WaitFor([&] { return e.Rights.cell(2, 1) == kRightMark; }));
         expectNamesBesideTheirTicks("nothing scrolled");
         const QImage unscrolled = fixedPart();
 
         // The scroll bar pressed at its right end, then the keys: End; Home and Right to the end.
         const QPoint trough(across->width() - across->height() - 4, across->height() / 2);
-        ASSERT_TRUE(ClickAt(placed + across->mapTo(&e, trough)));
+        ASSERT_TRUE(XClickAt(placed + across->mapTo(&e, trough)));
         ASSERT_TRUE(WaitFor([&] { return across->value() == across->maximum(); }));
         expectNamesBesideTheirTicks("the scroll bar at its end");
         EXPECT_EQ(fixedPart(), unscrolled) << "the fixed columns did not move";
         SaveShot(&e, QStringLiteral("staff_rights_scrolled_by_the_bar"));
-        ASSERT_TRUE(PressKey(QStringLiteral("End")));
+        ASSERT_TRUE(XKey(QStringLiteral("End")));
         ASSERT_TRUE(WaitFor([&] { return e.Rights.currentColumn() == 11; }));
         EXPECT_EQ(across->value(), across->maximum());
         expectNamesBesideTheirTicks("End");
-        ASSERT_TRUE(PressKey(QStringLiteral("Home")));
+        ASSERT_TRUE(XKey(QStringLiteral("Home")));
         ASSERT_TRUE(WaitFor([&] { return e.Rights.currentColumn() == 2 && across->value() == 0; }));
-        for (int k = 0; k < 9; ++k) ASSERT_TRUE(PressKey(QStringLiteral("Right")));
+        for (int k = 0; k < 9; ++k) ASSERT_TRUE(XKey(QStringLiteral("Right")));
         ASSERT_TRUE(WaitFor([&] { return e.Rights.currentColumn() == 11 && across->value() == across->maximum(); }));
         expectNamesBesideTheirTicks("Right to the last column");
         EXPECT_EQ(fixedPart(), unscrolled);
         EXPECT_EQ(e.Rights.cell(2, 1), kRightMark) << "keys tick nothing";
 
         // Down to the last row: the names go down with their rows.
-        ASSERT_TRUE(PressKey(QStringLiteral("ctrl+End")));
+        ASSERT_TRUE(XKey(QStringLiteral("ctrl+End")));
         ASSERT_TRUE(WaitFor([&] {
             return e.Rights.currentRow() == 29 && grid->verticalScrollBar()->value() == grid->verticalScrollBar()->maximum();
         }));
@@ -161,16 +161,16 @@ TEST_F(StaffRightsScroll, TheNumberAndModuleColumnsStayBesideTheTicksWhereverThe
 
         // 权限设置 打印 clicked in the scrolled column: beside it stands its name, and it is ticked.
         const QPoint tick = cellCentre(11, 28);
-        ASSERT_TRUE(ClickAt(onScreen(tick)));
+        ASSERT_TRUE(XClickAt(onScreen(tick)));
         ASSERT_TRUE(WaitFor([&] { return e.Rights.cell(11, 28) == kRightMark; }));
         const QPoint inCells = grid->viewport()->mapFrom(grid, tick);
         EXPECT_EQ(DrawnAt(&e, inWindow(inCells)).value_or(Drawn{}).text, kRightMark);
         EXPECT_EQ(DrawnAt(&e, inWindow(QPoint(100, inCells.y()))).value_or(Drawn{}).text, QStringLiteral("权限设置"));
         // A click on that module's name, and one on 序 above, each toggle the current cell.
-        ASSERT_TRUE(ClickAt(onScreen(grid->viewport()->mapTo(grid, QPoint(100, inCells.y())))));
+        ASSERT_TRUE(XClickAt(onScreen(grid->viewport()->mapTo(grid, QPoint(100, inCells.y())))));
         ASSERT_TRUE(WaitFor([&] { return e.Rights.cell(11, 28).isEmpty(); }));
         QHeaderView* header = grid->horizontalHeader();
-        ASSERT_TRUE(ClickAt(onScreen(header->mapTo(grid, QPoint(12, header->height() / 2)))));
+        ASSERT_TRUE(XClickAt(onScreen(header->mapTo(grid, QPoint(12, header->height() / 2)))));
         ASSERT_TRUE(WaitFor([&] { return e.Rights.cell(11, 28) == kRightMark; }));
         EXPECT_EQ(e.Rights.currentColumn(), 11);
         EXPECT_EQ(e.Rights.currentRow(), 28);
