@@ -93,7 +93,7 @@ void RightsGridModel::marksChanged() {
 }
 
 RightsGrid::RightsGrid(RightsMatrix* matrix, QWidget* parent)
-    : QTableView(parent), matrix_(matrix), model_(new RightsGridModel(matrix, this)) {
+    : TableGrid(parent), matrix_(matrix), model_(new RightsGridModel(matrix, this)) {
     setObjectName(QStringLiteral("StringGrid1"));
     setModel(model_);
     setItemDelegate(new RightsCellDelegate(matrix, this));
@@ -113,6 +113,7 @@ RightsGrid::RightsGrid(RightsMatrix* matrix, QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setFixedHeight(20);
     horizontalHeader()->viewport()->installEventFilter(this);
+    fixedHeader()->viewport()->installEventFilter(this);
     BuildMenu();
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& now, const QModelIndex&) {
         if (now.isValid()) matrix_->SelectCell(now.column(), now.row() + 1);
@@ -151,6 +152,7 @@ void RightsGrid::Refresh(bool shapeChanged) {
     }
     model_->reshape();
     for (int c = 0; c < model_->columnCount(); ++c) setColumnWidth(c, RightsMatrix::ColumnWidth(c));
+    setFixedColumnCount(matrix_->fixedColumns());
 }
 
 void RightsGrid::PressAt(Qt::MouseButton button, const QPoint& global) {
@@ -162,7 +164,7 @@ void RightsGrid::mousePressEvent(QMouseEvent* e) {
     const QModelIndex at = indexAt(e->position().toPoint());
     // Only a left press on an operation cell moves the current cell, before the toggle.
     if (e->button() == Qt::LeftButton && at.isValid() && at.column() >= matrix_->fixedColumns())
-        QTableView::mousePressEvent(e);
+        TableGrid::mousePressEvent(e);
     PressAt(e->button(), e->globalPosition().toPoint());
 }
 
@@ -172,13 +174,13 @@ void RightsGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 bool RightsGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == horizontalHeader()->viewport() &&
+    if ((watched == horizontalHeader()->viewport() || watched == fixedHeader()->viewport()) &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         auto* m = static_cast<QMouseEvent*>(event);
         PressAt(m->button(), m->globalPosition().toPoint());
         return true;
     }
-    return QTableView::eventFilter(watched, event);
+    return TableGrid::eventFilter(watched, event);
 }
 
 }  // namespace qv

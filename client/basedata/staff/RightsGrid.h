@@ -4,9 +4,12 @@
 // the header row holding the operation names. Every mouse press in it (cell,
 // fixed cell or header, any button) toggles the current cell; a left press on
 // an operation cell makes that cell current first, a right press then opens
-// PopupMenu2 with the bulk marks. Cells are never edited.
+// PopupMenu2 with the bulk marks. Cells are never edited. The number and
+// module-name columns are fixed: they stay in view while the operation
+// columns scroll.
 #include <QAbstractTableModel>
-#include <QTableView>
+
+#include "client/platform/widgets/grid/TableGrid.h"
 
 class QAction;
 class QMenu;
@@ -32,7 +35,7 @@ private:
     RightsMatrix* matrix_;
 };
 
-class RightsGrid : public QTableView {
+class RightsGrid : public TableGrid {
     Q_OBJECT
 public:
     RightsGrid(RightsMatrix* matrix, QWidget* parent);

@@ -26,13 +26,31 @@ namespace qv {
 
 namespace {
 
-// The top-left corner of the window's client area on the root window, as the X server has
-// it at this moment (a round trip), once the window is mapped (before, the window manager
-// may still be placing it); nothing off X11, nor where Qt scales the screen's pixels.
+#if defined(QV_USE_XCB)
+// A point of the X server's pixels in Qt's logical ones: Qt scales each screen's pixels by its
+// factor about the screen's top-left corner, which both have alike.
+QPoint LogicalPoint(const QPoint& device, const QWidget* window) {
+    const QScreen* on = window->screen();
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect logical = s->geometry();
+        if (QRect(logical.topLeft(), logical.size() * s->devicePixelRatio()).contains(device)) {
+            on = s;
+            break;
+        }
+    }
+    if (!on)
+        return device;
+    const QPoint origin = on->geometry().topLeft();
+    // As Qt rounds a position it reads from the window system.
+    return (device - origin) * (1.0 / on->devicePixelRatio()) + origin;
+}
+#endif
+
+// The top-left corner of the window's client area on the root window, in Qt's logical pixels,
+// as the X server has it at this moment (a round trip), once the window is mapped (before, the
+// window manager may still be placing it); nothing off X11.
 std::optional<QPoint> ServerPosition(QWidget* window) {
 #if defined(QV_USE_XCB)
-    if (window->devicePixelRatioF() != 1.0)
-        return std::nullopt;
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
@@ -48,7 +66,7 @@ std::optional<QPoint> ServerPosition(QWidget* window) {
     xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(c, where, nullptr);
     std::optional<QPoint> at;
     if (attributes && reply && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-        at = QPoint(reply->dst_x, reply->dst_y);
+        at = LogicalPoint(QPoint(reply->dst_x, reply->dst_y), window);
     std::free(attributes);
     std::free(reply);
     return at;

@@ -34,6 +34,10 @@ QWidget* CreateHomePage(QWidget* mainWindow, RibbonCommandRunner runCommand,
     return w;
 }
 
+void ReloadHomePage(QWidget* homePage) {
+    if (auto* w = qobject_cast<TFrm_XT_Welcome*>(homePage)) w->StartLoadJob();
+}
+
 void SetHomeNoticeViewer(std::function<void(QWidget*, const QString&)> viewer) { NoticeViewer() = std::move(viewer); }
 
 void OpenWarnList(QWidget* owner, int kind) {

@@ -10,7 +10,9 @@
 //             // A link whose window is not part of the program yet does nothing.
 //             if (RegisteredModuleWindow(component)) main->RunModuleCommand(component);
 //         });
-//     }, {}});
+//     }, {}, {}, ReloadHomePage});
+//   A new session's load (after a change of server, account set or operator)
+//   finds it open and restarts it: ReloadHomePage.
 //   The links name the ribbon buttons of their commands (HomeLinkComponent in
 //   HomeLinks.h): B_B_ChargeList, B_B_HouseList, B_Y_NewYmx, B_Y_Input_Bill,
 //   dxBarLargeButton17, B_Y_BillMxTj, B_Y_BillHzTj, B_S_SysSet, B_T_Wdsz,
@@ -60,6 +62,9 @@ using RibbonCommandRunner = std::function<void(const QString& component)>;
 // SetHomeNoticeViewer has run.
 QWidget* CreateHomePage(QWidget* mainWindow, RibbonCommandRunner runCommand,
                         std::function<bool(const QString& component)> commandAvailable = {});
+// The open home page reads its notices, print styles and counts again and
+// rebuilds its page, as a new one does (the session has changed).
+void ReloadHomePage(QWidget* homePage);
 
 // The read-only notice view of the notice-board module, for the notice links.
 void SetHomeNoticeViewer(std::function<void(QWidget* owner, const QString& noticeKey)> viewer);

@@ -111,7 +111,7 @@ void TFrm_Main::LoadJob(int reloadFlag) {
             LoadUserInfo(NHP_SysSet, FDM_SysSet, NHP_SmsCfg, FDM_SmsCfg,
                          [](const std::function<void()>& step) { Synchronize(step); });
             Synchronize([this] { RefreshCaptionAndStatus(); });
-            // The first load only: a reload keeps the defaults and the home page of the first.
+            // A new session only: a reload of the same operator keeps its defaults and home page.
             if (reloadFlag == 0) {
                 LoadReceiptDefaults(NHP_DefaultData, FDM_DefaultData);
                 Synchronize([this] { OpenHomePage(); });
@@ -130,8 +130,12 @@ void TFrm_Main::RefreshCaptionAndStatus() {
 void TFrm_Main::OpenHomePage() {
     // The home page window comes with its own module; until it registers,
     // there is nothing to open here.
-    if (SelectChildWindow(kHomePage)) return;
     const ModuleWindow* home = RegisteredModuleWindow(kHomePageComponent);
+    if (SelectChildWindow(kHomePage)) {
+        // Open since an earlier session: its counts and notices are read again for this one.
+        if (home && home->restart && homeFrame_ && homeFrame_->widget()) home->restart(homeFrame_->widget());
+        return;
+    }
     if (!home || !home->create) return;
     if (QWidget* w = home->create(this)) {
         QMdiSubWindow* s = ShowChildWindow(w);

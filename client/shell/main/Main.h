@@ -45,6 +45,9 @@ public:
     MemTable FDM_SysSet, FDM_DefaultData, FDM_SmsCfg;
     QTimer LockTM;
 
+    // 0: the load of a new session, the first after start-up and the one after a change of
+    // server, account set or operator: settings, receipt defaults and the home page. 1: a reload
+    // of the same session (unlocked, system settings saved): the settings only.
     int ReloadFlag = 0;
     int NewTabSheet = -1;
     bool ExitWithoutQuestion = false;
@@ -54,6 +57,7 @@ public:
     virtual void StartLoadJob();
     void LoadJob(int reloadFlag);
     void RefreshCaptionAndStatus();
+    // Opens the home page, or loads the open one again for the session that has just begun.
     void OpenHomePage();
 
     // ---- child windows ----
@@ -112,7 +116,8 @@ protected:
 private:
     void BuildRibbon();
     void BuildStatusBar();
-    void Reload();
+    // After a session command's dialogs: the load of a new session or a reload of the same one.
+    void Reload(bool newSession);
     bool RefuseSessionCommand();
 
     TWaitSteps steps_;

@@ -90,9 +90,9 @@ bool TFrm_Main::RefuseSessionCommand() {
     return true;
 }
 
-void TFrm_Main::Reload() {
+void TFrm_Main::Reload(bool newSession) {
     if (ApplicationTerminating() || !gLoggedIn) return;
-    ReloadFlag = 1;
+    ReloadFlag = newSession ? 0 : 1;
     StartLoadJob();
 }
 
@@ -118,7 +118,7 @@ void TFrm_Main::B_S_ConCfgClick() {
     RunConCfgDialog(1);
     if (ApplicationTerminating() || !gConnected) return;
     RunLoginDialog(4);
-    Reload();
+    Reload(true);
 }
 
 void TFrm_Main::B_S_ChangeActClick() {
@@ -127,20 +127,21 @@ void TFrm_Main::B_S_ChangeActClick() {
     LockTM.stop();
     SendSessionLogout();
     RunLoginDialog(4);
-    Reload();
+    Reload(true);
 }
 
 void TFrm_Main::B_S_ChangeOPClick() {
     if (RefuseSessionCommand()) return;
     LockTM.stop();
     RunLoginDialog(2);
-    Reload();
+    Reload(true);
 }
 
 void TFrm_Main::B_S_LockClick() {
     LockTM.stop();
     RunLoginDialog(3);
-    Reload();
+    // The same operator again: the defaults and the home page stay as they are.
+    Reload(false);
 }
 
 void TFrm_Main::LockTMTimer() {

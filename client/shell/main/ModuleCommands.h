@@ -47,8 +47,9 @@ enum class AfterCommand {
 // (captioned, owned by the main window), the main window puts it into its
 // child area and adds its tab. Modal windows and jobs: run() does it all and
 // returns what the window reports (系统设置: 1 when it saved); `after` says
-// what the main window does then. restart(): the receipt entry window starts
-// again from the hand-over values when CopyReceiptToNew finds it open.
+// what the main window does then. restart(): an open window starts again: the
+// receipt entry from the hand-over values when CopyReceiptToNew finds it open,
+// the home page with the data of a new session.
 struct ModuleWindow {
     std::function<QWidget*(QWidget* mainWindow)> create;
     std::function<int(QWidget* mainWindow)> run;

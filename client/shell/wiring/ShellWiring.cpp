@@ -138,7 +138,10 @@ void RegisterShellWindows() {
     warn.copyReceiptToNew = [] { CopyToNewReceipt(0); };
     SetWarnListHooks(std::move(warn));
 
-    RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), ChildModuleWindow(CreateWiredHomePage));
+    // A new session's load finds the home page open and has it load again.
+    ModuleWindow home = ChildModuleWindow(CreateWiredHomePage);
+    home.restart = ReloadHomePage;
+    RegisterModuleWindow(QString::fromLatin1(kHomePageWindow), std::move(home));
     RegisterModuleWindow(QStringLiteral("B_M_About"), ModalModuleWindow(RunAboutDialog));
     RegisterModuleWindow(QStringLiteral("dxBarLargeButton18"), ChildModuleWindow(CreateUpdateLogWindow));
     RegisterModuleWindow(QStringLiteral("B_M_Update"),

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "server/storage/Backup.h"
 #include "server/storage/Database.h"
 #include "client/core/session/Globals.h"
 #include "client/core/http/HttpClient.h"
@@ -182,6 +183,49 @@ int RealServer::addStaff(const NewStaff& staff) {
         if (!granted.ok()) return 0;
     }
     return id;
+}
+
+int RealServer::copyAccountSet(const std::string& name) {
+    static int copies = 0;
+    const std::string file = "accounts/copy_" + std::to_string(++copies) + ".db";
+    {
+        server::Connection source;
+        const Status opened = server::Connection::Open(accountFile(), false, &source);
+        EXPECT_TRUE(opened.ok()) << opened.message();
+        if (!opened.ok()) return 0;
+        const Status copied = server::BackupDatabase(source, dataDir() / file);
+        EXPECT_TRUE(copied.ok()) << copied.message();
+        if (!copied.ok()) return 0;
+    }
+    // Listed only once its file is whole: the server opens an account set's file when it is asked for.
+    server::Connection sys;
+    const Status opened = server::Connection::Open(dataDir() / "system.db", false, &sys);
+    EXPECT_TRUE(opened.ok()) << opened.message();
+    if (!opened.ok()) return 0;
+    server::Stmt s(sys, "INSERT INTO xt_sysinfo(accountname, useflag, dbfile, createdate, remark) "
+                        "VALUES(?, 0, ?, '2026-01-01 08:00:00', '')");
+    s.bind(1, name).bind(2, file);
+    const Status added = s.run();
+    EXPECT_TRUE(added.ok()) << added.message();
+    return added.ok() ? static_cast<int>(sys.lastInsertId()) : 0;
+}
+
+std::string RealServer::execIn(int accountId, const std::string& sql) {
+    std::string file;
+    {
+        server::Connection sys;
+        const Status opened = server::Connection::Open(dataDir() / "system.db", false, &sys);
+        if (!opened.ok()) return opened.message();
+        server::Stmt s(sys, "SELECT dbfile FROM xt_sysinfo WHERE sysinfoid = ?");
+        s.bind(1, accountId);
+        if (!s.step()) return "no account set " + std::to_string(accountId);
+        file = s.text(0);
+    }
+    server::Connection c;
+    const Status opened = server::Connection::Open(dataDir() / file, false, &c);
+    if (!opened.ok()) return opened.message();
+    const Status done = c.exec(sql);
+    return done.ok() ? std::string() : done.message();
 }
 
 void LoggedInServerTest::SetUp() {

@@ -74,6 +74,12 @@ public:
     // The staff member with his rights; his staff id, 0 when it failed.
     int addStaff(const NewStaff& staff);
 
+    // A further account set of this name in the login list: a copy of "演示账套" as its rows
+    // are now (its staff and their passwords too). Its key, 0 when it failed.
+    int copyAccountSet(const std::string& name);
+    // Runs SQL on the file of the account set with this key; empty on success, else the error.
+    std::string execIn(int accountId, const std::string& sql);
+
 private:
     std::unique_ptr<ServerProcess> process_;
     int accountId_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         qv_test::AfterApplication();
 #else
+        // As a program on that desktop would run (Qt's application object does the same): the
+        // suite's runs under other locales reach every conversion.
+        std::setlocale(LC_ALL, "");
         qv_test::BeforeApplication();
         qv_test::AfterApplication();
 #endif

@@ -11,44 +11,10 @@
 
 #include "client/platform/widgets/ActivityIndicator.h"
 #include "client/platform/widgets/FramelessDialog.h"
+#include "tests/client/platform/widgets/DialogFixture.h"
 #include "tests/support/client/WaitUntil.h"
 
 using namespace qv;
-
-namespace {
-
-struct DialogFixture : ::testing::Test {
-    FramelessDialog dlg;
-    QLabel* picture = nullptr;
-    QLineEdit* address = nullptr;
-    QLineEdit* port = nullptr;
-    QPushButton* connectButton = nullptr;
-
-    void SetUp() override {
-        auto* lay = new QVBoxLayout(&dlg);
-        picture = new QLabel(QStringLiteral("图片"), &dlg);
-        address = new QLineEdit(&dlg);
-        port = new QLineEdit(&dlg);
-        connectButton = new QPushButton(QStringLiteral("连接服务器(&O)"), &dlg);
-        lay->addWidget(picture);
-        lay->addWidget(address);
-        lay->addWidget(port);
-        lay->addWidget(connectButton);
-        dlg.addDragHandle(picture);
-        dlg.setEnterChain({address, port, connectButton});
-        dlg.resize(680, 518);
-        dlg.move(100, 100);
-        dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    }
-
-    void send(QWidget* w, QEvent::Type type, const QPoint& local, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-};
-
-}  // namespace
 
 TEST_F(DialogFixture, IsBorderlessAndRounded) {
     EXPECT_TRUE(dlg.windowFlags() & Qt::FramelessWindowHint);

@@ -1,6 +1,7 @@
 // The receipt totals and the rules of when the entry recalculates them.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -11,6 +12,7 @@
 #include "common/TextForms.h"
 #include "tests/client/receipts/logic/ReceiptFixtures.h"
 #include "tests/support/client/QStringPrinter.h"
+#include "tests/support/locale/NumericLocale.h"
 
 using namespace qv;
 
@@ -73,17 +75,26 @@ TEST(BillTotals, FromTheLinesAndTheFourInputs) {
          "12345.67", "12345.68", "12345.68"},
         {"a deduction of 20 digits a hair over a half fen", {10}, Inputs("0", "0", "0.0050000000100000001", "0"), "10",
          "10", "10"},
+        {"lines and a typed figure with decimals", {12.5, 100.25}, Inputs("10.5", "0", "0", "0"), "112.75", "123.25",
+         "123.25"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        MemTable lines;
-        test::MakeLineTable(lines);
-        AddLines(lines, c.lines);
-        const BillTotals t = RecalcBillTotals(lines, c.in);
-        EXPECT_EQ(t.itemAmount, QString::fromUtf8(c.xm));
-        EXPECT_EQ(t.total, QString::fromUtf8(c.total));
-        EXPECT_EQ(t.amountDue, QString::fromUtf8(c.due));
-    }
+    const auto check = [&](const char* locale) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " (" + locale + ")");
+            MemTable lines;
+            test::MakeLineTable(lines);
+            AddLines(lines, c.lines);
+            const BillTotals t = RecalcBillTotals(lines, c.in);
+            EXPECT_EQ(t.itemAmount, QString::fromUtf8(c.xm));
+            EXPECT_EQ(t.total, QString::fromUtf8(c.total));
+            EXPECT_EQ(t.amountDue, QString::fromUtf8(c.due));
+        }
+    };
+    check("the suite's locale");
+    // A desktop that writes 0,5 changes the C library's conversions for the whole process.
+    const qv::test::CommaDecimalNumbers comma;
+    ASSERT_TRUE(comma.active()) << comma.missing();
+    check(qv::test::kCommaDecimalLocale);
 }
 
 // An independent oracle: every amount in whole billionths in a 128-bit integer.
@@ -105,8 +116,12 @@ Units Read(const std::string& text);
 // written with 15 significant digits by the C library's printf; in billionths (a typed figure has at
 // most nine decimals, so its 15 digits never reach below them).
 Units ReadStored(const std::string& text) {
+    // The C conventions on this thread, whatever locale the suite runs under.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const locale_t previous = uselocale(cLocale);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", std::strtod(text.c_str(), nullptr));  // "-d.dddddddddddddde+x"
+    uselocale(previous);
     const std::string s = buf;
     const bool negative = s[0] == '-';
     const size_t first = negative ? 1 : 0, e = s.find('e');

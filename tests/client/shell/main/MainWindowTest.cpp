@@ -344,6 +344,7 @@ TEST_F(MainWindow, SessionCommandsRefuseWhileOtherWindowsAreOpen) {
 
 TEST_F(MainWindow, SessionCommandsLogOutAndReloadAfterTheirDialogs) {
     main->LockTM.start();
+    main->ReloadFlag = 1;
     auto q = AnswerNextBox();
     main->B_S_ConCfgClick();
     EXPECT_EQ(q->text, QStringLiteral("是否确定更改服务器配置？更换前将自动关闭当前账套！"));
@@ -352,7 +353,7 @@ TEST_F(MainWindow, SessionCommandsLogOutAndReloadAfterTheirDialogs) {
     EXPECT_EQ(main->loginModes, QList<int>{4});
     EXPECT_FALSE(main->lockTimerDuringDialog);
     EXPECT_EQ(main->loads, 1);
-    EXPECT_EQ(main->ReloadFlag, 1);
+    EXPECT_EQ(main->ReloadFlag, 0) << "another server: a new session, loaded as the first one";
 
     main->connectResult = false;  // a test that failed: no login dialog
     auto yes = AnswerNextBox();
@@ -360,18 +361,32 @@ TEST_F(MainWindow, SessionCommandsLogOutAndReloadAfterTheirDialogs) {
     EXPECT_EQ(main->logouts, 2);
     EXPECT_EQ(main->loginModes, QList<int>{4});
 
-    q = AnswerNextBox();
-    main->B_S_ChangeActClick();
-    EXPECT_EQ(q->text, QStringLiteral("是否确定更换账套？更换前将自动关闭当前账套！"));
-    EXPECT_EQ(main->logouts, 3);
-    main->B_S_ChangeOPClick();  // no question, no logout
-    EXPECT_EQ(main->logouts, 3);
-    EXPECT_EQ(main->loginModes, (QList<int>{4, 4, 2}));
-    EXPECT_EQ(main->loads, 3);
+    // Each session command's load: a new session's but after the lock, where the operator is the same.
+    struct Reload {
+        const char* command;
+        void (TFrm_Main::*click)();
+        int reloadFlag;
+    };
+    const Reload reloads[] = {{"更换账套", &TFrm_Main::B_S_ChangeActClick, 0},
+                              {"更换操作员", &TFrm_Main::B_S_ChangeOPClick, 0},
+                              {"离开锁定", &TFrm_Main::B_S_LockClick, 1}};
+    for (const Reload& r : reloads) {
+        SCOPED_TRACE(r.command);
+        main->ReloadFlag = 1 - r.reloadFlag;
+        auto box = AnswerNextBox();
+        (main.get()->*r.click)();
+        EXPECT_EQ(main->ReloadFlag, r.reloadFlag);
+        EXPECT_EQ(box->text, r.click == &TFrm_Main::B_S_ChangeActClick
+                                 ? QStringLiteral("是否确定更换账套？更换前将自动关闭当前账套！")
+                                 : QString());
+    }
+    EXPECT_EQ(main->logouts, 3) << "更换操作员 and 离开锁定 log nobody out";
+    EXPECT_EQ(main->loginModes, (QList<int>{4, 4, 2, 3}));
+    EXPECT_EQ(main->loads, 4);
 
     main->loginResult = false;  // the login did not succeed: no reload, the idle lock stays off
     main->B_S_ChangeOPClick();
-    EXPECT_EQ(main->loads, 3);
+    EXPECT_EQ(main->loads, 4);
     EXPECT_FALSE(main->LockTM.isActive());
 
     auto no = AnswerNextBox(false);

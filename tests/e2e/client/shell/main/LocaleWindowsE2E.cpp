@@ -27,7 +27,7 @@
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
 #include "tests/support/client/SofficeCsv.h"
-#include "tests/support/client/XTestInput.h"
+#include "tests/support/client/XInput.h"
 #include "tests/support/main/TestMain.h"
 
 // The application object as the client's main (client/main.cpp) makes it: Qt takes the C
@@ -40,7 +40,6 @@ void qv_test::AfterApplication() {
 
 using namespace qv;
 using namespace qv::test;
-namespace x = qv::test::xtest;
 
 namespace {
 
@@ -52,7 +51,7 @@ bool ClickOn(QWidget* w, int count = 1) {
     if (!QTest::qWaitForWindowActive(w->window())) return false;
     if (!WaitFor([w] { return w->isVisible() && w->isEnabled() && QApplication::activeWindow() == w->window(); }))
         return false;
-    return x::Click(CentreOf(w), count);
+    return XClickAt(CentreOf(w), count);
 }
 // The same for a box to type into: until it has the focus.
 bool ClickInto(QWidget* w) { return ClickOn(w) && WaitFor([w] { return w->hasFocus(); }); }
@@ -105,7 +104,7 @@ protected:
     // 门牌号: Down opens the owner picker, a double click takes the owner's row.
     void pickHouseByKeys(TFrm_SS_SaleInfo1& f, int houseId) {
         ASSERT_TRUE(ClickInto(f.Box_House));
-        ASSERT_TRUE(x::Key(QStringLiteral("Down")));
+        ASSERT_TRUE(XKey(QStringLiteral("Down")));
         TFrm_AA_TwoQuery* q = f.Frm_AA_TwoQuery1;
         ASSERT_TRUE(WaitFor([&] { return f.Box_House->isPopupOpen() && !q->Reading() && q->FDM_Pop.isOpen(); }));
         const int src = q->FDM_Pop.findRow({"houseid"}, {Value{int64_t(houseId)}});
@@ -114,7 +113,7 @@ protected:
         QWidget* port = g->view()->viewport();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(port->window()));
         const QRect cell = g->view()->visualRect(g->gridModel()->indexOfViewRow(g->viewRowOfSource(src)));
-        ASSERT_TRUE(x::Click(port->mapToGlobal(cell.center()), 2));
+        ASSERT_TRUE(XClickAt(port->mapToGlobal(cell.center()), 2));
         ASSERT_TRUE(WaitFor([&] { return f.Box_House->tag() == houseId && !f.Box_House->isPopupOpen(); }));
     }
 
@@ -136,9 +135,9 @@ TEST_F(LocaleWindows, ReceiptImportAndExportKeepTheirFigures) {
         figure("entry.lines", Cell(f, 0, "amt") + u'|' + Cell(f, 1, "amt"), QStringLiteral("12.50|100.25"));
         // 补交欠款 typed: clicked into, its text replaced, Tab to the next box.
         ASSERT_TRUE(ClickInto(f.Edit19));
-        ASSERT_TRUE(x::Keys({QStringLiteral("ctrl+a")}));
-        ASSERT_TRUE(x::Type(QStringLiteral("10.5")));
-        ASSERT_TRUE(x::Key(QStringLiteral("Tab")));
+        ASSERT_TRUE(XKey(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(XType(QStringLiteral("10.5")));
+        ASSERT_TRUE(XKey(QStringLiteral("Tab")));
         ASSERT_TRUE(WaitFor([&] { return !f.Edit19->hasFocus(); }));
         figure("entry.arrears", f.Edit19->text(), QStringLiteral("10.5"));
         figure("entry.items", f.Edit20->text(), QStringLiteral("112.75"));
@@ -225,9 +224,9 @@ TEST_F(LocaleWindows, ReceiptImportAndExportKeepTheirFigures) {
         DataGrid* g = w.cxGrid1;
         const QRect first = g->view()->visualRect(g->gridModel()->indexOfViewRow(g->viewRowOfSource(0)));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        ASSERT_TRUE(x::Click(g->view()->viewport()->mapToGlobal(first.center())));
+        ASSERT_TRUE(XClickAt(g->view()->viewport()->mapToGlobal(first.center())));
         ASSERT_TRUE(WaitFor([&] { return g->view()->hasFocus(); }));
-        ASSERT_TRUE(x::Key(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(XKey(QStringLiteral("ctrl+a")));
         ASSERT_TRUE(WaitFor([&] { return g->selectedRowCount() == 2; }));
         const QString path = files.filePath(QStringLiteral("明细.xlsx"));
         BoxAnswer info;

@@ -27,12 +27,11 @@
 #include <map>
 
 #include "tests/e2e/server/ServerProcess.h"
-#include "tests/support/client/XTestInput.h"
+#include "tests/support/client/XInput.h"
 
 namespace {
 
 using namespace qv::test;
-namespace x = qv::test::xtest;
 
 constexpr const char* kPassword = "Locale-Admin-3";
 const QString kMainTitle = QStringLiteral("^Quorvel物业收据打印软件客户端");
@@ -101,8 +100,8 @@ bool WaitWhileRunning(QProcess& program, const std::function<bool()>& cond, int 
 // loaded and a row is chosen.
 constexpr QRgb kSelectionYellow = qRgb(255, 255, 0);
 constexpr int kRowPixels = 2000;  // a row of the picker is about 290 × 28 pixels
-bool ListShown(int before) { return x::PixelsOf(x::Screen(), kSelectionYellow) >= before + kRowPixels; }
-bool ListGone(int before) { return x::PixelsOf(x::Screen(), kSelectionYellow) < before + kRowPixels; }
+bool ListShown(int before) { return XPixelsOf(XScreen(), kSelectionYellow) >= before + kRowPixels; }
+bool ListGone(int before) { return XPixelsOf(XScreen(), kSelectionYellow) < before + kRowPixels; }
 
 // The real program against a server of its own: started, connected, logged in to by keys.
 class RealProgram {
@@ -150,8 +149,8 @@ public:
         // Connected: the login dialog comes, not the connection dialog's failure box (提示).
         QStringList login, box;
         ASSERT_TRUE(WaitWhileRunning(program_, [&] {
-            login = x::VisibleWindows(QStringLiteral("^系统登陆$"));
-            box = x::VisibleWindows(QStringLiteral("^提示$"));
+            login = XVisibleWindows(QStringLiteral("^系统登陆$"));
+            box = XVisibleWindows(QStringLiteral("^提示$"));
             return !login.isEmpty() || !box.isEmpty();
         })) << "no dialog; the program printed:\n" << program_.readAll().toStdString();
         ASSERT_TRUE(box.isEmpty() && login.size() == 1)
@@ -161,30 +160,30 @@ public:
 
         // The account set, then the operator: each list opened with Down, its first row taken
         // with Ctrl+Enter once the list shows it; Enter goes on to the next box.
-        ASSERT_TRUE(x::Activate(login.first()));
+        ASSERT_TRUE(XActivate(login.first()));
         for (const char* list : {"账套", "操作员"}) {
             SCOPED_TRACE(list);
-            const int before = x::PixelsOf(x::Screen(), kSelectionYellow);
-            ASSERT_TRUE(x::Key(QStringLiteral("Down")));
+            const int before = XPixelsOf(XScreen(), kSelectionYellow);
+            ASSERT_TRUE(XKey(QStringLiteral("Down")));
             ASSERT_TRUE(WaitWhileRunning(program_, [&] { return ListShown(before); })) << "the list did not show a row";
-            ASSERT_TRUE(x::Key(QStringLiteral("ctrl+Return")));
+            ASSERT_TRUE(XKey(QStringLiteral("ctrl+Return")));
             ASSERT_TRUE(WaitWhileRunning(program_, [&] { return ListGone(before); })) << "the list stayed open";
-            ASSERT_TRUE(x::Key(QStringLiteral("Return")));
+            ASSERT_TRUE(XKey(QStringLiteral("Return")));
         }
-        ASSERT_TRUE(x::Type(QString::fromLatin1(kPassword)));
-        ASSERT_TRUE(x::Key(QStringLiteral("Return")));
+        ASSERT_TRUE(XType(QString::fromLatin1(kPassword)));
+        ASSERT_TRUE(XKey(QStringLiteral("Return")));
 
         // Logged in: the main window shows, and the server holds the administrator's login.
         const QString system = QString::fromStdString((server_->dataDir() / "system.db").string());
         EXPECT_TRUE(WaitWhileRunning(program_, [&] {
-            return !x::VisibleWindows(kMainTitle).isEmpty() &&
+            return !XVisibleWindows(kMainTitle).isEmpty() &&
                    Scalar(system, "SELECT count(*) FROM xt_session s JOIN xt_sysinfo a ON a.sysinfoid = s.accountid "
                                   "WHERE a.accountname = '演示账套' AND s.opid = 1 AND s.logouttime IS NULL") == "1";
         })) << "not logged in; windows now: "
-            << x::VisibleWindows(QStringLiteral(".")).join(u',').toStdString();
+            << XVisibleWindows(QStringLiteral(".")).join(u',').toStdString();
         // The screen, for looking at it (QV_SCREENSHOT_DIR).
         if (const QString shots = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !shots.isEmpty())
-            x::Screen().save(shots + QStringLiteral("/locale-program-") + locale_ + QStringLiteral(".png"));
+            XScreen().save(shots + QStringLiteral("/locale-program-") + locale_ + QStringLiteral(".png"));
     }
 
 private:
