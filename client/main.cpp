@@ -2,7 +2,6 @@
 // (client/shell/wiring/Startup.h): one copy, the local databases, the data
 // module, the connection and login dialogs, the main window.
 #include <QApplication>
-#include <clocale>
 
 #include "client/platform/system/HeapUse.h"
 #include "client/platform/widgets/QtChinese.h"
@@ -16,9 +15,7 @@ int main(int argc, char** argv) {
     // Qt's own dialogs show their dates in Chinese like the rest of the program.
     qv::PrepareChineseSystemLocale();
     QApplication app(argc, argv);
-    // Qt took the C library's locale from the desktop; the libraries that print or read numbers
-    // through it (the spreadsheet writer among them) must write 0.5 under a desktop that writes 0,5.
-    std::setlocale(LC_NUMERIC, "C");
+    qv::KeepCNumberConventions();
     // The main window ends the run itself (after its exit job), never the last closed dialog.
     app.setQuitOnLastWindowClosed(false);
     return qv::RunStartup(qv::ProgramStartupSteps());

@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <clocale>
 #include <QScreen>
 #include <QTranslator>
 #include <QTreeView>
@@ -144,6 +145,8 @@ void PrepareChineseSystemLocale() {
     // Dates and times only: the program writes its numbers the same under every locale.
     qputenv("LC_TIME", "zh_CN.UTF-8");
 }
+
+void KeepCNumberConventions() { std::setlocale(LC_NUMERIC, "C"); }
 
 bool InstallQtChineseTexts() {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));

@@ -14,6 +14,10 @@ namespace qv {
 // Before the application object: the system locale Qt's file dialog takes its
 // dates from is read from the environment once, when the application starts.
 void PrepareChineseSystemLocale();
+// Right after the application object: Qt has taken the C library's locale from
+// the desktop, and the libraries that print or read numbers through it (the
+// spreadsheet writer among them) must write 0.5 under a desktop that writes 0,5.
+void KeepCNumberConventions();
 
 // Once, after the application object exists; false when Qt's translation
 // file was not found (the locale is set all the same).

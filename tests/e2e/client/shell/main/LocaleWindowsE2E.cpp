@@ -10,18 +10,17 @@
 // names, so the starting test can compare the locales figure for figure.
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 #include <QDateEdit>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "client/core/http/HttpClient.h"
+#include "client/core/session/Globals.h"
 #include "client/import/wizard/Clt_InputData1.h"
+#include "client/platform/widgets/QtChinese.h"
 #include "client/receipts/stats/RE_SS_SaleDetail1.h"
 #include "client/receipts/stats/StatsFilterPanel.h"
-#include "client/core/session/Globals.h"
 #include "tests/e2e/client/receipts/entry/EntryFixture.h"
 #include "tests/support/client/OpenAnswer.h"
 #include "tests/support/client/QStringPrinter.h"
@@ -31,10 +30,10 @@
 #include "tests/support/main/TestMain.h"
 
 // The application object as the client's main (client/main.cpp) makes it: Qt takes the C
-// library's locale from the environment, then the numbers are set back to C as main sets them.
+// library's locale from the environment, then main keeps the C number conventions.
 void qv_test::BeforeApplication() { qv::HttpClient::GlobalInit(); }
 void qv_test::AfterApplication() {
-    std::setlocale(LC_NUMERIC, "C");
+    qv::KeepCNumberConventions();
     qv::InitGlobalTexts();
 }
 
