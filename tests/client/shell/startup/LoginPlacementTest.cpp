@@ -15,15 +15,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMap>
 #include <QPointer>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 #include <optional>
@@ -37,73 +32,25 @@
 #include "tests/support/client/ShellTestHelpers.h"
 #include "tests/support/client/TestDesktop.h"
 #include "tests/support/client/WindowWaits.h"
+#include "tests/support/client/XInput.h"
 
 using namespace qv;
 
 namespace {
 
-// The X tools by their paths, found once: a case's stand-in desktop puts a folder of its own in
-// place of the path.
-QString Tool(const char* name) {
-    static QMap<QString, QString> found;
-    const QString n = QString::fromLatin1(name);
-    if (!found.contains(n)) found.insert(n, QStandardPaths::findExecutable(n));
-    return found.value(n);
-}
-
-// Where the X server has the window's top-left corner (its client area), as xwininfo reports it.
-std::optional<QPoint> PlacedAt(const QWidget& w) {
-    QProcess x;
-    x.start(Tool("xwininfo"), {QStringLiteral("-id"), QString::number(w.winId())});
-    if (!x.waitForFinished(10000)) return std::nullopt;
-    const QString out = QString::fromUtf8(x.readAllStandardOutput());
-    static const QRegularExpression ax(QStringLiteral(R"(Absolute upper-left X:\s+(-?\d+))"));
-    static const QRegularExpression ay(QStringLiteral(R"(Absolute upper-left Y:\s+(-?\d+))"));
-    const auto mx = ax.match(out), my = ay.match(out);
-    if (!mx.hasMatch() || !my.hasMatch()) return std::nullopt;
-    return QPoint(mx.captured(1).toInt(), my.captured(1).toInt());
-}
-
-bool UnderAWindowManager() {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return false;
-    QProcess x;
-    x.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return x.waitForFinished(10000) && x.readAllStandardOutput().contains("window id");
-}
-
-// xdotool drives the pointer through the X server's XTest extension, as a mouse does. The
-// program's event loop waits meanwhile: a click's press and release are both queued before the
-// program reads the press, as on a loaded machine.
-bool Xdotool(const QPoint& global, bool click) {
-    QStringList args = {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                        QString::number(global.y())};
-    if (click) args << QStringLiteral("click") << QStringLiteral("1");
-    QProcess x;
-    x.start(Tool("xdotool"), args);
-    return x.waitForFinished(20000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
-}
-bool ClickAt(const QPoint& global) { return Xdotool(global, true); }
-
-// Where the X server has the window once the window manager has done placing it: the same in
-// two readings a tenth of a second apart.
-std::optional<QPoint> SettledAt(const QWidget& w) {
-    std::optional<QPoint> last = PlacedAt(w);
-    for (int i = 0; i < 50 && last; ++i) {
-        QTest::qWait(100);
-        const std::optional<QPoint> now = PlacedAt(w);
-        if (now == last) return now;
-        last = now;
-    }
-    return std::nullopt;
-}
-bool MovePointerTo(const QPoint& global) { return Xdotool(global, false); }
+using test::UnderAWindowManager;
+using test::XClickAt;
+using test::XMovePointerTo;
+using test::XPlacedAt;
+using test::XSettledAt;
+using test::XTool;
 
 // Shows the dialog as at start-up and waits until it is active: then where the X server has it.
 std::optional<QPoint> ShowPlaced(TFrm_Clt_LoginUser& dlg) {
     dlg.LoginMode = kLoginStartup;
     dlg.show();
     if (!QTest::qWaitForWindowActive(&dlg)) return std::nullopt;
-    return PlacedAt(dlg);
+    return XPlacedAt(dlg);
 }
 
 class LoginPlacement : public ProgramFolder {
@@ -144,7 +91,7 @@ TEST_F(LoginPlacement, TheOperatorHintAndThePickerOpenAtTheDialogWhereverItWasPl
                 hint = mb->text();
                 // Where the window manager has put it: it is shown once it is placed.
                 if (QTest::qWaitForWindowExposed(mb)) {
-                    hintAt = PlacedAt(*mb);
+                    hintAt = XPlacedAt(*mb);
                     hintSize = mb->size();
                 }
             }
@@ -173,7 +120,7 @@ TEST_F(LoginPlacement, TheOperatorHintAndThePickerOpenAtTheDialogWhereverItWasPl
             return !dlg.Box_LoginAct->isPopupOpen() || (popup->windowHandle() && popup->windowHandle()->isExposed());
         }));
         const QPoint below = *placed + dlg.Box_LoginAct->mapTo(&dlg, QPoint(0, dlg.Box_LoginAct->height()));
-        EXPECT_EQ(PlacedAt(*popup), std::optional<QPoint>(below));
+        EXPECT_EQ(XPlacedAt(*popup), std::optional<QPoint>(below));
         dlg.Box_LoginAct->closePopup();
         // The list's failure is told in a box of its own, answered by the poll like the hint.
         ASSERT_TRUE(WaitFor([&] { return !dlg.PickerLoading(); }));
@@ -189,7 +136,7 @@ protected:
         LoginPlacement::SetUp();
         savedUrl_ = gMakerWebUrl;
         if (HasFatalFailure() || IsSkipped()) return;
-        for (const char* tool : {"xwininfo", "xdotool"}) ASSERT_FALSE(Tool(tool).isEmpty()) << tool << " (scripts/setup installs it)";
+        for (const char* tool : {"xwininfo", "xdotool"}) ASSERT_FALSE(XTool(tool).isEmpty()) << tool << " (scripts/setup installs it)";
         gMakerWebUrl = QStringLiteral("https://www.example.com/wuye");
     }
     void TearDown() override {
@@ -229,10 +176,10 @@ TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) 
             if (box && box->isVisible() && QTest::qWaitForWindowActive(box)) {
                 said = box->text();
                 QAbstractButton* ok = box->button(QMessageBox::Ok);
-                boxAt = SettledAt(*box);
+                boxAt = XSettledAt(*box);
                 if (ok && boxAt) {
                     okAt = *boxAt + ok->mapTo(box.data(), ok->rect().center());
-                    if (ClickAt(okAt)) {
+                    if (XClickAt(okAt)) {
                         step = Step::ClickedOk;
                         sinceClick.start();
                     }
@@ -243,7 +190,7 @@ TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) 
                 closedByOneClick = true;
                 step = Step::Done;
             } else if (sinceClick.hasExpired(5000)) {
-                boxAtLast = PlacedAt(*box);
+                boxAtLast = XPlacedAt(*box);
                 box->done(QMessageBox::Ok);  // so that the test can go on
                 step = Step::Done;
             }
@@ -251,19 +198,19 @@ TEST_F(LoginMouse, OneClickClosesTheBoxOfTheAddressAndTheDialogStaysWhereItWas) 
         if (step != Step::Done) poll.start();
     });
     poll.start();
-    ASSERT_TRUE(ClickAt(*placed + link->mapTo(&dlg, link->rect().center())));
+    ASSERT_TRUE(XClickAt(*placed + link->mapTo(&dlg, link->rect().center())));
     ASSERT_TRUE(WaitFor([&] { return step == Step::Done; }, 60000)) << "no box opened from the address";
     EXPECT_EQ(said, QStringLiteral("无法打开网址，请复制到浏览器中打开：https://www.example.com/wuye"));
     EXPECT_TRUE(closedByOneClick) << "the box stayed after one click on 确定 at " << okAt.x() << "," << okAt.y()
                                   << ", the box at " << boxAt.value_or(QPoint()).x() << "," << boxAt.value_or(QPoint()).y()
                                   << " then at " << boxAtLast.value_or(QPoint()).x() << ","
                                   << boxAtLast.value_or(QPoint()).y();
-    EXPECT_EQ(PlacedAt(dlg), placed);
+    EXPECT_EQ(XPlacedAt(dlg), placed);
 
     // The mouse moved on takes nothing with it.
-    ASSERT_TRUE(MovePointerTo(*placed + QPoint(30, 30)));
+    ASSERT_TRUE(XMovePointerTo(*placed + QPoint(30, 30)));
     QTest::qWait(200);
-    EXPECT_EQ(PlacedAt(dlg), placed);
+    EXPECT_EQ(XPlacedAt(dlg), placed);
     EXPECT_TRUE(dlg.isVisible());
     dlg.BitBtn2Click();
 }
