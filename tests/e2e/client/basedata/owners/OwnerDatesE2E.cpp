@@ -1,6 +1,6 @@
 // The owner editor's date boxes under a real window manager (openbox on Xvfb, see
 // CMakeLists.txt), typed into as a clerk types: a click into the box, the keys one by one
-// through the X server (xdotool), then Tab or a click elsewhere. The date is kept, with or
+// through the X server (xdotool), then Tab, Enter or a click elsewhere. The date is kept, with or
 // without its dashes, and saved; a text that is no date leaves the box empty; Delete and
 // Backspace empty it; the calendar of an empty box opens on today's month.
 #include <QCalendarWidget>
@@ -44,7 +44,7 @@ void ClickInto(QWidget* box) {
     ASSERT_TRUE(WaitFor([&] { return HasFocus(box); })) << box->objectName().toStdString();
 }
 
-enum class Leave { ByTab, ByClick };
+enum class Leave { ByTab, ByClick, ByEnter };
 
 }  // namespace
 
@@ -63,7 +63,7 @@ TEST_F(OwnerDates, ADateTypedKeyByKeyIsKeptWhenTheBoxIsLeftAndSaved) {
             {e.Edit_D1, "20210501", Leave::ByTab, "2021-05-01"},
             {e.Edit_D2, "2021-05-10", Leave::ByClick, "2021-05-10"},
             {e.Edit_D3, "20210630", Leave::ByClick, "2021-06-30"},
-            {e.Edit_D6, "2026-1-5", Leave::ByTab, "2026-01-05"},
+            {e.Edit_D6, "2026-1-5", Leave::ByEnter, "2026-01-05"},
             {e.Edit_D4, "2026-13-45", Leave::ByTab, "0000-00-00"},  // no month 13
             {e.Edit_D7, "20260230", Leave::ByClick, "0000-00-00"},  // no 30 February
             {e.Edit_D7, "12345", Leave::ByTab, "0000-00-00"},
@@ -79,6 +79,9 @@ TEST_F(OwnerDates, ADateTypedKeyByKeyIsKeptWhenTheBoxIsLeftAndSaved) {
             if (c.leave == Leave::ByTab) {
                 ASSERT_TRUE(XKey(QStringLiteral("Tab")));
                 EXPECT_TRUE(WaitFor([&] { return !HasFocus(c.box); })) << "Tab stayed in the box";
+            } else if (c.leave == Leave::ByEnter) {
+                ASSERT_TRUE(XKey(QStringLiteral("Return")));
+                EXPECT_TRUE(WaitFor([&] { return !HasFocus(c.box); })) << "Enter stayed in the box";
             } else {
                 ASSERT_TRUE(XClick(*e.Edit9));
                 EXPECT_TRUE(WaitFor([&] { return HasFocus(e.Edit9); }));
