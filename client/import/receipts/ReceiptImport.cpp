@@ -13,7 +13,6 @@
 #include "client/receipts/logic/ReceiptFields.h"
 #include "common/TextForms.h"
 #include "common/money/Amounts.h"
-#include "common/money/Decimal.h"
 
 namespace qv::import {
 
@@ -229,11 +228,11 @@ void ReceiptImportRun::ReadLine(const sheet::Row& row) {
     for (int i = 0; i < 4; ++i) {
         const QString text = Cell(row, numberCaptions[i]);
         if (text.isEmpty()) continue;
-        // As the server will store the figure (15 significant digits), so that the line's amount
-        // is the one its stored readings, quantity and price give.
-        const auto read = Decimal::OfAmountText(text.toStdString());
-        if (!read) return Fail(FormatError(numberCaptions[i], text));
-        numbers[i] = read->toDouble();
+        // The line computation takes it as the server will store it (StoredFigure), as it takes
+        // a figure typed into the entry.
+        const std::optional<double> read = ParseFloat(text.toStdString());
+        if (!read || !StoredFigure(*read)) return Fail(FormatError(numberCaptions[i], text));
+        numbers[i] = *read;
     }
     if (code.isEmpty() || houseId_ == 0) return;
     AddLine(code, dates[0], dates[1], numbers, Cell(row, QStringLiteral("说明")));

@@ -4,9 +4,19 @@
 // "0000-00-00", the editors' text for "no date"; Delete or Backspace with
 // the whole text selected empties it, and its calendar opens on today's
 // month while it is empty.
+//
+// A date is typed into an empty box, or over its whole selected text, with
+// or without dashes (TypedDate); it is taken when the box is left (Tab, a
+// click elsewhere, Enter). A typed text that is no date leaves the box empty.
+#include <QDate>
 #include <QDateEdit>
+#include <optional>
 
 namespace qv {
+
+// The date a typed text names: "yyyy-mm-dd" (also "yyyy-m-d", "yyyy/m/d",
+// "yyyy.m.d") or "yyyymmdd", blanks around it allowed; nothing for any other text.
+std::optional<QDate> TypedDate(const QString& text);
 
 class DateBox : public QDateEdit {
     Q_OBJECT
@@ -25,6 +35,18 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The date of the text being typed, or the box's own.
+    QDate shownDate() const;
+    // Takes the text being typed as the box's date, or empties the box.
+    void takeTyped();
+
+    bool typing_ = false;  // a date is being typed; the box's own date is not yet replaced
 };
 
 }  // namespace qv

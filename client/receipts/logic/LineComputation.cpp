@@ -11,6 +11,7 @@
 #include "common/TextForms.h"
 #include "common/money/Amounts.h"
 #include "common/money/DateHelpers.h"
+#include "common/money/Decimal.h"
 
 namespace qv {
 
@@ -53,6 +54,12 @@ std::pair<double, bool> SharedEnergyAmount(const MemTable& t, double heldAmount,
 }
 
 }  // namespace
+
+std::optional<double> StoredFigure(double figure) {
+    const std::optional<Decimal> kept = Decimal::OfAmount(figure);
+    if (!kept) return std::nullopt;
+    return kept->toDouble();
+}
 
 QString PeriodEnd(int cycleFlag, double qty, const DateTime& start, int endDateOffsetDays) {
     std::string end;
@@ -105,9 +112,16 @@ double FormulaAmount(const QString& preparedFormula, int amountDecimals) {
 }
 
 void ComputeReceiptLine(MemTable& t, const LineInputs& in, TierSource& tiers) {
-    // 1. Empty readings count as 0 from now on.
+    // 1. Empty readings count as 0 from now on; every figure of the line as it will be stored.
     for (const char* reading : {L::startqty, L::endqty})
         if (auto f = t.findField(reading); f && f->asString().empty()) f->setFloat(0);
+    for (const char* figure : {L::startqty, L::endqty, L::qty, L::price}) {
+        auto f = t.findField(figure);
+        if (!f || f->asString().empty()) continue;
+        const double typed = RowNumber(t, figure);
+        const double kept = StoredFigure(typed).value_or(0);
+        if (kept != typed) f->setFloat(kept);
+    }
 
     const ReceiptLine line(t);
     const int kind = line.chargeFlag();

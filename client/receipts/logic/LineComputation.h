@@ -17,6 +17,7 @@
 // post (by_gtbase marks it). A table without by_keptamt is apportioned at
 // every post.
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "client/receipts/logic/TierSource.h"
@@ -36,12 +37,20 @@ struct LineInputs {
 };
 
 // Computes the current row of the line table (the row being posted) in place:
-// empty readings become 0; the period end of a periodic line; the quantity of
-// a metered line; amt and its digit columns. Reads the tiers of by_stepid > 0
-// from `tiers`. Never throws for a value it cannot use: it counts as 0.
+// empty readings become 0; the readings, quantity and price count as the
+// server stores them (StoredFigure), however they were typed; the period end
+// of a periodic line; the quantity of a metered line; amt and its digit
+// columns. Reads the tiers of by_stepid > 0 from `tiers`. Never throws for a
+// value it cannot use: it counts as 0.
 void ComputeReceiptLine(MemTable& lines, const LineInputs& in, TierSource& tiers);
 
 // ---- the steps, for the computation and its tests ----
+
+// A line's figure (起码, 止码, 数量 or 单价) as the server stores it: the double's
+// 15 significant digits (Decimal::OfAmount), however many were typed or read
+// from a sheet, so that a line's amount is the one its stored figures give.
+// Nothing for NaN and infinities.
+std::optional<double> StoredFigure(double figure);
 
 // The period end "yyyy-mm-dd" of a periodic line: cycle 0 天 (qty days), 1 月
 // (qty months), 2 季 (qty × 3 months), 3 年 (qty × 12 months), moved by the

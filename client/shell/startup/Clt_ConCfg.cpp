@@ -117,7 +117,9 @@ void TFrm_Clt_ConCfg::FormShow() {
     Edit1->setText(gServerHost);
     Edit2->setText(QString::number(gServerPort));
     Edit3->setText(gServerAccessCode);
-    FocusAddress(0);
+    // Once shown: the dialog hands its focus widget a focus-in as if tabbed to, which selects the
+    // whole address.
+    QMetaObject::invokeMethod(this, [this] { FocusAddress(0); }, Qt::QueuedConnection);
 }
 
 ConnectInputs TFrm_Clt_ConCfg::CurrentInputs() const {

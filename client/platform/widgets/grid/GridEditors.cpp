@@ -6,10 +6,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QToolButton>
 
+#include "client/platform/widgets/DateBox.h"
 #include "common/money/Formula.h"
 #include "common/TextForms.h"
 
@@ -136,18 +136,6 @@ GridDateEdit::GridDateEdit(QWidget* parent) : QWidget(parent) {
     connect(button_, &QToolButton::clicked, this, &GridDateEdit::showCalendar);
 }
 
-std::optional<QDate> GridDateEdit::ParseDateText(const QString& text) {
-    const QString t = text.trimmed();
-    static const QRegularExpression parts(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
-    static const QRegularExpression packed(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
-    QRegularExpressionMatch m = parts.match(t);
-    if (!m.hasMatch()) m = packed.match(t);
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid() || d.year() < 1) return std::nullopt;
-    return d;
-}
-
 void GridDateEdit::setDate(const QDate& d) {
     edit_->setText(d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     edit_->selectAll();
@@ -157,7 +145,7 @@ bool GridDateEdit::date(QDate& out, QString& error) const {
     out = QDate();
     const QString t = edit_->text().trimmed();
     if (t.isEmpty()) return true;
-    if (const std::optional<QDate> d = ParseDateText(t)) {
+    if (const std::optional<QDate> d = TypedDate(t)) {
         out = *d;
         return true;
     }
@@ -183,7 +171,7 @@ void GridDateEdit::showCalendar() {
         connect(calendar_, &QCalendarWidget::activated, this, &GridDateEdit::pick);
     }
     // The cell's own date, or today for a cell without one (never the calendar's first year).
-    const QDate shown = ParseDateText(edit_->text()).value_or(QDate::currentDate());
+    const QDate shown = TypedDate(edit_->text()).value_or(QDate::currentDate());
     calendar_->setSelectedDate(shown);
     calendar_->setCurrentPage(shown.year(), shown.month());
     popup_->adjustSize();

@@ -36,10 +36,10 @@ private:
     QFrame* pad_ = nullptr;
 };
 
-// A date cell: the date typed as "yyyy-mm-dd" (also "yyyy-m-d", "yyyy/m/d",
-// "yyyy.m.d" or "yyyymmdd") or picked from the calendar of its drop-down
-// button (Alt+Down, F4), or empty for no date. The calendar opens at the
-// date the text holds, else at today.
+// A date cell: the date typed as a date box reads it (TypedDate, with or
+// without dashes) or picked from the calendar of its drop-down button
+// (Alt+Down, F4), or empty for no date. The calendar opens at the date the
+// text holds, else at today.
 class GridDateEdit : public QWidget {
     Q_OBJECT
 public:
@@ -53,8 +53,6 @@ public:
     // is no date gives false and the reason in Chinese.
     bool date(QDate& out, QString& error) const;
     void showCalendar();
-    // The text as a date, or nothing when it names none.
-    static std::optional<QDate> ParseDateText(const QString& text);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

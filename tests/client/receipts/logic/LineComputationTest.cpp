@@ -166,6 +166,51 @@ TEST_F(LineComputation, EmptyReadingsBecomeZeroAndMeteredQuantityIsNotRounded) {
     EXPECT_DOUBLE_EQ(amt(), 6);
 }
 
+// Readings, quantity and price typed with more digits than the server keeps count as it will
+// store them (15 significant digits): the amount is the one the stored figures give, and the line
+// holds those figures.
+TEST_F(LineComputation, TypedFiguresCountAsTheServerStoresThem) {
+    struct Case {
+        const char* what;
+        int kind;
+        const char* start;
+        const char* end;
+        const char* qty;
+        const char* price;
+        const char* keptQty;
+        const char* keptPrice;
+        double amount;  // the typed doubles gave 0.06, 0.06, 0.01 and 0.06
+    } cases[] = {
+        {"a price of 20 digits", ReceiptLine::kOneOff, "", "", "3.0000000000000000001", "0.01833333333333333343", "3",
+         "0.0183333333333333", 0.05},
+        {"a quantity of 20 digits", ReceiptLine::kOneOff, "", "", "1.8333333333333332593", "0.03", "1.83333333333333",
+         "0.03", 0.05},
+        {"a quantity of 17 digits", ReceiptLine::kOneOff, "", "", "0.33333333333333333", "0.015", "0.333333333333333",
+         "0.015", 0},
+        {"readings of 18 digits", ReceiptLine::kMetered, "12.3456789012345678", "15.3456789012345678", "",
+         "0.0183333333333333334", "3", "0.0183333333333333", 0.05},
+        {"figures the server keeps as they are", ReceiptLine::kOneOff, "", "", "2.5", "1.2", "2.5", "1.2", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        post([&](MemTable& t) {
+            t.field("by_chargeflag").setInteger(c.kind);
+            t.field("by_dfrate").setFloat(1);
+            if (*c.start) t.field("startqty").setString(c.start);
+            if (*c.end) t.field("endqty").setString(c.end);
+            if (*c.qty) t.field("qty").setString(c.qty);
+            t.field("price").setString(c.price);
+        });
+        EXPECT_EQ(FormatGeneral(lines.field("qty").asFloat()), c.keptQty);
+        EXPECT_EQ(FormatGeneral(lines.field("price").asFloat()), c.keptPrice);
+        if (*c.start) {
+            EXPECT_EQ(FormatGeneral(lines.field("startqty").asFloat()), "12.3456789012346");
+            EXPECT_EQ(FormatGeneral(lines.field("endqty").asFloat()), "15.3456789012346");
+        }
+        EXPECT_DOUBLE_EQ(amt(), c.amount);
+    }
+}
+
 TEST_F(LineComputation, FormulasAndTiers) {
     tiers.schemes[7] = {{0, 100, 1.0}, {100, 200, 2.0}, {200, 999999, 3.0}};
     struct Case {

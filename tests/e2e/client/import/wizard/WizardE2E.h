@@ -28,6 +28,21 @@ inline QStringList Lines(QTreeWidget* list) {
     return out;
 }
 
+// The path typed into the file dialog's name box and Enter, again until the dialog closes;
+// then the workbook's read on its job until the window is back.
+inline void Choose(TFrm_Clt_InputData1& w, const QString& path) {
+    ASSERT_TRUE(ChooseFileThrough(w.SpeedButton1, path));
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }, 60000));
+}
+// 下一步 on page 1: the sheet is read on a job, then page 2 shows.
+inline void NextToMapping(TFrm_Clt_InputData1& w) {
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }, 60000));
+}
+inline bool RunEnded(TFrm_Clt_InputData1& w) {
+    return RunningJobCount(&w) == 0 && w.isEnabled() && !w.ProgressBar1->isVisible();
+}
+
 class WizardE2E : public LoggedInServerTest {
 protected:
     // A test's own SetUp returns at once when this failed or skipped (HasFatalFailure, IsSkipped).
@@ -47,20 +62,6 @@ protected:
         const auto made = qvtest::WorkbookFromCsv(files.path(), name, csv, format, &why);
         EXPECT_TRUE(made) << why.toStdString();
         return made.value_or(QString());
-    }
-    // The path typed into the file dialog's name box and Enter, again until the dialog closes;
-    // then the workbook's read on its job until the window is back.
-    static void Choose(TFrm_Clt_InputData1& w, const QString& path) {
-        ASSERT_TRUE(ChooseFileThrough(w.SpeedButton1, path));
-        ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }, 60000));
-    }
-    // 下一步 on page 1: the sheet is read on a job, then page 2 shows.
-    static void NextToMapping(TFrm_Clt_InputData1& w) {
-        QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return RunningJobCount(&w) == 0 && w.isEnabled(); }, 60000));
-    }
-    static bool RunEnded(TFrm_Clt_InputData1& w) {
-        return RunningJobCount(&w) == 0 && w.isEnabled() && !w.ProgressBar1->isVisible();
     }
     // The lines of today's error log (UTF-16 after its byte order mark); none when there is no log.
     QStringList errorLogLines() {

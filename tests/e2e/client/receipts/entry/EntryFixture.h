@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "client/basedata/pickers/AA_TwoQuery.h"
 #include "client/core/jobs/Jobs.h"
@@ -13,6 +14,7 @@
 #include "client/platform/report/preview/ReportPrinting.h"
 #include "client/platform/widgets/PopupEdit.h"
 #include "client/platform/widgets/grid/DataGrid.h"
+#include "client/platform/widgets/grid/GridEditors.h"
 #include "client/platform/widgets/grid/GridModel.h"
 #include "client/platform/widgets/grid/GridView.h"
 #include "client/receipts/entry/AA_ModalAdd1.h"
@@ -98,6 +100,43 @@ protected:
             if (QWidget* drop = f.Box_House->popupWindow()) SaveShot(drop, shot);
         DoubleClickAt(g->view()->viewport(), g->view()->visualRect(g->gridModel()->indexOfViewRow(row)).center());
         ASSERT_TRUE(WaitFor([&] { return f.Box_House->tag() == houseId && !f.Box_House->isPopupOpen(); }));
+    }
+    static bool PickerRead(TFrm_AA_TwoQuery* q) {
+        return !q->Reading() && RunningJobCount(q) == 0 && q->FDM_Pop.isOpen();
+    }
+    // 添加(&A), then a click on the ▼ of the new line's 收费编号 cell.
+    static void AddLineAndDropItemPicker(TFrm_SS_SaleInfo1& f) {
+        QTest::mouseClick(f.SpBtAdd, Qt::LeftButton);
+        GridPopupEdit* cell = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (GridPopupEdit* c : f.cxGrid2->view()->findChildren<GridPopupEdit*>())
+                if (c->isVisible()) cell = c;
+            return cell != nullptr;
+        })) << "the new line's first cell is edited";
+        auto* drop = cell->findChild<QToolButton*>();
+        ASSERT_TRUE(drop);
+        QTest::mouseClick(drop, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return f.cxGrid2->popupVisible() && PickerRead(f.Frm_AA_TwoQuery1); }));
+    }
+    static void PickCode(TFrm_AA_TwoQuery* q, const QString& code) {
+        DataGrid* g = q->cxGrid1;
+        int row = -1;
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->cellText(r, 0) == code) row = r;
+        ASSERT_GE(row, 0) << code.toStdString();
+        DoubleClickAt(g->view()->viewport(), g->view()->visualRect(g->gridModel()->indexOfViewRow(row, 1)).center());
+    }
+    // Types the text key by key into a line's cell, over what it held, and commits it as a
+    // click elsewhere commits it.
+    static void TypeIntoCell(TFrm_SS_SaleInfo1& f, int row, const char* field, const QString& text) {
+        DataGrid* g = f.cxGrid2;
+        g->finishEditing();
+        ASSERT_TRUE(g->editCell(row, g->columnOfField(QString::fromLatin1(field)))) << field;
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && g->isAncestorOf(editor)) << field;
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        g->finishEditing();
     }
     static QString Cell(TFrm_SS_SaleInfo1& f, int row, const char* field) {
         return f.cxGrid2->cellText(row, f.cxGrid2->columnOfField(QString::fromLatin1(field)));

@@ -5,10 +5,7 @@
 // on a line just added.
 #include <gtest/gtest.h>
 
-#include <QToolButton>
-
 #include "client/charging/batchpicker/Clt_GoodsSel1.h"
-#include "client/platform/widgets/grid/GridEditors.h"
 #include "tests/e2e/client/receipts/entry/EntryFixture.h"
 #include "tests/support/client/QStringPrinter.h"
 #include "tests/support/client/Screenshot.h"
@@ -28,9 +25,6 @@ protected:
                                "gtrate, dfrate, useflag) VALUES (68, '公摊电费', 'E68', 4, 5, 9, 0.25, 1, 0)"),
                   "");
     }
-    static bool PickerRead(TFrm_AA_TwoQuery* q) {
-        return !q->Reading() && RunningJobCount(q) == 0 && q->FDM_Pop.isOpen();
-    }
     // The codes of the picker's rows a user can see: the list shown, and each
     // row inside its viewport.
     static QStringList VisibleCodes(TFrm_AA_TwoQuery* q) {
@@ -43,28 +37,6 @@ protected:
             if (cell.isValid() && port.intersects(cell)) out << g->cellText(r, 0);
         }
         return out;
-    }
-    // 添加(&A), then a click on the ▼ of the new line's 收费编号 cell.
-    static void AddLineAndDropItemPicker(TFrm_SS_SaleInfo1& f) {
-        QTest::mouseClick(f.SpBtAdd, Qt::LeftButton);
-        GridPopupEdit* cell = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            for (GridPopupEdit* c : f.cxGrid2->view()->findChildren<GridPopupEdit*>())
-                if (c->isVisible()) cell = c;
-            return cell != nullptr;
-        })) << "the new line's first cell is edited";
-        auto* drop = cell->findChild<QToolButton*>();
-        ASSERT_TRUE(drop);
-        QTest::mouseClick(drop, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return f.cxGrid2->popupVisible() && PickerRead(f.Frm_AA_TwoQuery1); }));
-    }
-    static void PickCode(TFrm_AA_TwoQuery* q, const QString& code) {
-        DataGrid* g = q->cxGrid1;
-        int row = -1;
-        for (int r = 0; r < g->rowCount(); ++r)
-            if (g->cellText(r, 0) == code) row = r;
-        ASSERT_GE(row, 0) << code.toStdString();
-        DoubleClickAt(g->view()->viewport(), g->view()->visualRect(g->gridModel()->indexOfViewRow(row, 1)).center());
     }
 };
 
