@@ -55,7 +55,7 @@ struct DialogDrag : DialogFixture {
         for (const char* tool : {"xwininfo", "xdotool"}) ASSERT_FALSE(XTool(tool).isEmpty()) << tool << " (scripts/setup installs it)";
         show(QSize(300, 180), QPoint(100, 100));
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
     }
 };
 

@@ -37,7 +37,8 @@ struct DialogFixture : ::testing::Test {
         dlg.resize(size);
         dlg.move(at);
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        // On a loaded display the window manager can take seconds to map it.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 30000));
     }
 
     void send(QWidget* w, QEvent::Type type, const QPoint& local, Qt::MouseButton button, Qt::MouseButtons buttons) {

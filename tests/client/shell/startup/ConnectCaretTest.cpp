@@ -111,7 +111,7 @@ TEST_F(ConnectCaret, TheAddressHasTheCaretAfterItsTextOnOpeningAndAfterAFailedCo
         });
         if (mode == 0) answer.start();
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
         if (mode != 0) {
             ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == dlg.Edit1; })) << Caret(dlg.Edit1);
             SaveShot(&dlg, QStringLiteral("concfg_caret_opened_mode%1").arg(mode));
@@ -124,7 +124,7 @@ TEST_F(ConnectCaret, TheAddressHasTheCaretAfterItsTextOnOpeningAndAfterAFailedCo
                             60000));
         EXPECT_TRUE(said.startsWith(QStringLiteral("连接服务器失败！"))) << said.toStdString();
         EXPECT_FALSE(gConnected);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
         ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == dlg.Edit1; })) << Caret(dlg.Edit1);
         EXPECT_EQ(dlg.Edit1->text(), address);
         SaveShot(&dlg, QStringLiteral("concfg_caret_after_failure_mode%1").arg(mode));

@@ -28,7 +28,7 @@ protected:
     }
     // The editor as a person has it: shown, active, its first page in front.
     static void ready(TFrm_AA_HouseEdit1& e) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e, 30000));
         showPage(e, 0);
     }
 };

@@ -118,7 +118,7 @@ TEST_F(StaffRightsScroll, TheNumberAndModuleColumnsStayBesideTheTicksWhereverThe
         grid = e.StringGrid1;
         showPage(e, e.TabSheet2);
         ASSERT_TRUE(e.RightsShown());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e, 30000));
         const std::optional<QPoint> at = XSettledAt(e);
         ASSERT_TRUE(at.has_value());
         placed = *at;

@@ -47,7 +47,7 @@ QPoint CentreOf(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 // Clicks the widget once its window is the active one and it can take the click (a click
 // given while the window manager still hands the activation back from a closed dialog is lost).
 bool ClickOn(QWidget* w, int count = 1) {
-    if (!QTest::qWaitForWindowActive(w->window())) return false;
+    if (!QTest::qWaitForWindowActive(w->window(), 30000)) return false;
     if (!WaitFor([w] { return w->isVisible() && w->isEnabled() && QApplication::activeWindow() == w->window(); }))
         return false;
     return XClickAt(CentreOf(w), count);
@@ -110,7 +110,7 @@ protected:
         ASSERT_GE(src, 0);
         DataGrid* g = q->cxGrid1;
         QWidget* port = g->view()->viewport();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(port->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(port->window(), 30000));
         const QRect cell = g->view()->visualRect(g->gridModel()->indexOfViewRow(g->viewRowOfSource(src)));
         ASSERT_TRUE(XClickAt(port->mapToGlobal(cell.center()), 2));
         ASSERT_TRUE(WaitFor([&] { return f.Box_House->tag() == houseId && !f.Box_House->isPopupOpen(); }));
@@ -222,7 +222,7 @@ TEST_F(LocaleWindows, ReceiptImportAndExportKeepTheirFigures) {
         // Both lines chosen: a click on the first, then Ctrl+A.
         DataGrid* g = w.cxGrid1;
         const QRect first = g->view()->visualRect(g->gridModel()->indexOfViewRow(g->viewRowOfSource(0)));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 30000));
         ASSERT_TRUE(XClickAt(g->view()->viewport()->mapToGlobal(first.center())));
         ASSERT_TRUE(WaitFor([&] { return g->view()->hasFocus(); }));
         ASSERT_TRUE(XKey(QStringLiteral("ctrl+a")));

@@ -94,7 +94,7 @@ protected:
         openMain();
         ASSERT_TRUE(main);
         main->setGeometry(0, 0, 1280, 800);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), 30000));
         ASSERT_TRUE(WaitFor([&] { return home() && home()->PageBuilds() > 0 && idle(); }, 60000));
     }
 
