@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 
 #include "client/core/jobs/Closures.h"
 #include "client/core/requests/Requests.h"
@@ -121,7 +122,8 @@ protected:
         return out;
     }
     std::string scalar(const std::string& sql) { return server->scalar(sql); }
-    double number(const std::string& sql) { return std::stod(scalar(sql)); }
+    // Not a number: NaN, which no expected figure equals.
+    double number(const std::string& sql) { return ParseFloat(scalar(sql)).value_or(std::nan("")); }
     std::vector<int> newReceipts(int after) {
         std::vector<int> ids;
         for (int id = after + 1; id <= after + 50; ++id)

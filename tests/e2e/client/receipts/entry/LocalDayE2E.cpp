@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QTest>
 #include <QTimeZone>
+#include <optional>
 
 #include "client/receipts/query/SS_SaleQuery1.h"
 #include "client/receipts/stats/RE_SS_SaleDetail1.h"
@@ -132,7 +133,10 @@ TEST_F(LocalDayE2E, AReceiptSavedAtFiveAfterMidnightCarriesTheLocalDayInItsNumbe
         EXPECT_EQ(Column(w.FDM_Master1, "billcnt"), std::vector<std::string>{"1"});
         const std::vector<std::string> paid = Column(w.FDM_Master1, "ss_amt");
         ASSERT_EQ(paid.size(), 1u);
-        EXPECT_DOUBLE_EQ(std::stod(paid[0]), std::stod(scalar("SELECT ss_amt FROM ss_sale WHERE saleid=" + id)));
+        const std::optional<double> shown = ParseFloat(paid[0]);
+        const std::optional<double> stored = ParseFloat(scalar("SELECT ss_amt FROM ss_sale WHERE saleid=" + id));
+        ASSERT_TRUE(shown && stored) << paid[0];
+        EXPECT_DOUBLE_EQ(*shown, *stored);
     }
 }
 
